@@ -1,0 +1,18 @@
+# cmake -DSQLITE3=... -DOUT=file.db -DSQL="a.sql;b.sql" -P MakeDb.cmake
+set(_tmp ${OUT}.building)
+set(_script ${OUT}.sql)
+file(REMOVE ${_tmp})
+file(WRITE ${_script} "PRAGMA foreign_keys=OFF;\nBEGIN;\n")
+foreach(_f ${SQL})
+  file(READ ${_f} _text)
+  file(APPEND ${_script} "-- ${_f}\n${_text}\n")
+endforeach()
+file(APPEND ${_script} "COMMIT;\n")
+execute_process(COMMAND ${SQLITE3} -bail ${_tmp} INPUT_FILE ${_script}
+  RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+if(NOT _rc EQUAL 0)
+  file(REMOVE ${_tmp})
+  message(FATAL_ERROR "Building ${OUT} failed: ${_err}")
+endif()
+file(RENAME ${_tmp} ${OUT})
+file(REMOVE ${_script})

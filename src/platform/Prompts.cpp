@@ -1,0 +1,119 @@
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMutex>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+namespace Prompts {
+
+namespace {
+Handlers &store()
+{
+    static Handlers h;
+    return h;
+}
+
+bool onWindowThread()
+{
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
+// Runs a dialog on the window thread and waits for its answer.
+template <typename F>
+auto onWindowThreadWait(F f) -> decltype(f())
+{
+    if (onWindowThread())
+        return f();
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+} // namespace
+
+Handlers &handlers() { return store(); }
+
+void resetHandlers() { store() = Handlers{}; }
+
+void info(QWidget *parent, const QString &text, const QString &caption)
+{
+    const QString cap = caption.isEmpty() ? InfoCaption : caption;
+    if (store().info) {
+        store().info(parent, text, cap);
+        return;
+    }
+    onWindowThreadWait([&] {
+        QMessageBox box(QMessageBox::Information, cap, text, QMessageBox::Ok, parent);
+        box.exec();
+        return 0;
+    });
+}
+
+bool question(QWidget *parent, const QString &text, const QString &caption)
+{
+    const QString cap = caption.isEmpty() ? QuestionCaption : caption;
+    if (store().question)
+        return store().question(parent, text, cap);
+    return onWindowThreadWait([&] {
+        QMessageBox box(QMessageBox::Question, cap, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    });
+}
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    if (store().openFile)
+        return store().openFile(parent, caption, dir, filter);
+    return onWindowThreadWait([&] { return QFileDialog::getOpenFileName(parent, caption, dir, filter); });
+}
+
+QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath, const QString &filter)
+{
+    if (store().saveFile)
+        return store().saveFile(parent, caption, defaultPath, filter);
+    // The overwrite question is the caller's, through question().
+    return onWindowThreadWait([&] {
+        return QFileDialog::getSaveFileName(parent, caption, defaultPath, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    });
+}
+
+QString folderName(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (store().folder)
+        return store().folder(parent, caption, dir);
+    return onWindowThreadWait([&] { return QFileDialog::getExistingDirectory(parent, caption, dir); });
+}
+
+bool openUrl(const QString &urlOrPath)
+{
+    if (store().openUrl)
+        return store().openUrl(urlOrPath);
+    const QUrl url = QFileInfo::exists(urlOrPath) ? QUrl::fromLocalFile(urlOrPath)
+                                                  : QUrl::fromUserInput(urlOrPath);
+    return QDesktopServices::openUrl(url);
+}
+
+bool startProgram(const QString &program, const QStringList &args)
+{
+    if (store().startProgram)
+        return store().startProgram(program, args);
+    return QProcess::startDetached(program, args);
+}
+
+QDateTime now()
+{
+    if (store().now)
+        return store().now();
+    return QDateTime::currentDateTime();
+}
+
+QDate today() { return now().date(); }
+
+} // namespace Prompts

@@ -1,0 +1,56 @@
+// Every message box, question, file dialog, launch and clock reading of the program goes
+// through these hooks, so tests can answer them without a screen.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace Prompts {
+
+// What the operator would answer; a test installs one and reads back what was asked.
+struct Handlers {
+    std::function<void(QWidget *parent, const QString &text, const QString &caption)> info;
+    std::function<bool(QWidget *parent, const QString &text, const QString &caption)> question;
+    // Return an empty text for "cancelled".
+    std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
+                          const QString &filter)> openFile;
+    std::function<QString(QWidget *parent, const QString &caption, const QString &defaultPath,
+                          const QString &filter)> saveFile;
+    std::function<QString(QWidget *parent, const QString &caption, const QString &dir)> folder;
+    // Return false when the target could not be opened.
+    std::function<bool(const QString &urlOrPath)> openUrl;
+    std::function<bool(const QString &program, const QStringList &args)> startProgram;
+    std::function<QDateTime()> now;
+};
+
+// The handlers in force; unset members fall back to the real dialogs and the system clock.
+Handlers &handlers();
+// Puts the real dialogs and the system clock back.
+void resetHandlers();
+
+// Information box, caption "提示" unless another is given. Safe from any thread: a worker
+// waits until the window thread has shown it.
+void info(QWidget *parent, const QString &text, const QString &caption = QString());
+// Yes/no question, caption "询问"; true for yes.
+bool question(QWidget *parent, const QString &text, const QString &caption = QString());
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
+                     const QString &filter = QString());
+QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath = QString(),
+                     const QString &filter = QString());
+QString folderName(QWidget *parent, const QString &caption, const QString &dir = QString());
+// A web address, or a local file or folder opened by the desktop's handler.
+bool openUrl(const QString &urlOrPath);
+bool startProgram(const QString &program, const QStringList &args = {});
+
+// The clock: local date and time now.
+QDateTime now();
+QDate today();
+
+inline const QString InfoCaption = QStringLiteral("提示");
+inline const QString QuestionCaption = QStringLiteral("询问");
+
+} // namespace Prompts

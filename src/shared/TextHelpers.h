@@ -1,0 +1,32 @@
+// Small text helpers every subsystem calls. None shows a window except ShowInfoBox.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Doubles every single quote, for a text placed inside an SQL literal.
+QString EscapeSqlText(const QString &text);
+// The text as a quoted SQL literal: 'it''s'.
+QString SqlQuoted(const QString &text);
+
+// A new GUID: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case.
+QString NewGuidText();
+
+// The number in the pattern "0.0" ("6.3").
+QString FormatVersionText(double number);
+
+// Birth date "yyyy-mm-dd" from a 15- or 18-character resident identity number; empty when
+// the number cannot be read.
+QString BirthDateFromIdNumber(const QString &idNumber);
+
+// The text without its last character.
+QString DropLastChar(const QString &text);
+
+// Deletes every file and subfolder of a folder; stops silently at the first failure.
+void DeleteFolderTree(const QString &folder);
+// Empties and removes AppDir/Tmp, leaving what cannot be deleted.
+void ClearTempFolder();
+
+// Information box captioned "提示".
+void ShowInfoBox(const QString &text, QWidget *parent = nullptr);

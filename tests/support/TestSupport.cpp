@@ -1,0 +1,78 @@
+#include "TestSupport.h"
+
+#include "platform/Prompts.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+QString DataDbFileName() { return "TP_datacfg" + FormatVersionText(ProgramVersion) + ".db"; }
+QString GridDbFileName() { return "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db"; }
+QString UpdateDbFileName() { return "TP_updatecfg" + FormatVersionText(ProgramVersion) + ".db"; }
+
+TestHome::TestHome(bool withDatabases)
+{
+    if (withDatabases) {
+        const QDir build(QStringLiteral(TERVOLA_BUILD_HOME));
+        for (const QString &name : {DataDbFileName(), GridDbFileName(), UpdateDbFileName()}) {
+            if (!QFile::copy(build.filePath(name), QDir(path()).filePath(name)))
+                qFatal("cannot copy shipped database %s", qPrintable(name));
+            QFile::setPermissions(QDir(path()).filePath(name),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    AppDir = path();
+    InitProgramTexts();
+
+    Prompts::resetHandlers();
+    auto &h = Prompts::handlers();
+    h.info = [this](QWidget *, const QString &text, const QString &) { infos << text; };
+    h.question = [this](QWidget *, const QString &text, const QString &) {
+        questions << text;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    };
+    h.openFile = [this](QWidget *, const QString &, const QString &, const QString &) { return fileAnswer; };
+    h.saveFile = [this](QWidget *, const QString &, const QString &, const QString &) { return fileAnswer; };
+    h.folder = [this](QWidget *, const QString &, const QString &) { return fileAnswer; };
+    h.openUrl = [](const QString &) { return true; };
+    h.startProgram = [](const QString &, const QStringList &) { return true; };
+}
+
+TestHome::~TestHome()
+{
+    Prompts::resetHandlers();
+}
+
+QString TestHome::file(const QString &relative) const
+{
+    return QDir(path()).filePath(relative);
+}
+
+QStringList ReadErrorLogRecords(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QStringList records;
+    // Each record starts with FF FE; split on the mark at even offsets.
+    QString current;
+    bool inRecord = false;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t u = char16_t(uchar(bytes[i])) | (char16_t(uchar(bytes[i + 1])) << 8);
+        if (u == 0xFEFF) {
+            if (inRecord)
+                records << current;
+            current.clear();
+            inRecord = true;
+            continue;
+        }
+        current.append(QChar(u));
+    }
+    if (inRecord)
+        records << current;
+    return records;
+}

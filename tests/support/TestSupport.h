@@ -1,0 +1,39 @@
+// Test fixture: a fresh installation folder holding copies of the shipped databases, and
+// prompt handlers that answer for the operator and remember what was shown.
+#pragma once
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+class TestHome
+{
+public:
+    // Copies the three shipped databases and resources into a fresh folder, makes it AppDir
+    // and runs InitProgramTexts. withDatabases false gives an empty folder.
+    explicit TestHome(bool withDatabases = true);
+    ~TestHome();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const;
+
+    // What the program showed through Prompts::info, in order.
+    QStringList infos;
+    // What it asked through Prompts::question, in order.
+    QStringList questions;
+    // Answers to questions, used from the front; an empty list answers yes.
+    QVector<bool> answers;
+    // Answer to save/open/folder dialogs; empty means cancelled.
+    QString fileAnswer;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Reads an error-log file back as its record texts.
+QStringList ReadErrorLogRecords(const QString &path);
+
+// Shipped database file names.
+QString DataDbFileName();
+QString GridDbFileName();
+QString UpdateDbFileName();
