@@ -37,16 +37,16 @@ Registry &registry()
     return r;
 }
 
-struct Gate {
+struct GateState {
     std::mutex mutex;
     std::condition_variable closed;
     bool suspended = false;
     int open = 0;
 };
 
-Gate &gate()
+GateState &gate()
 {
-    static Gate g;
+    static GateState g;
     return g;
 }
 
@@ -95,7 +95,7 @@ void RegisterProgramConnections()
 
 bool SuspendConnections(int timeoutMs)
 {
-    Gate &g = gate();
+    GateState &g = gate();
     std::unique_lock lock(g.mutex);
     g.suspended = true;
     const bool allClosed = g.closed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
@@ -125,7 +125,7 @@ int OpenConnectionCount()
 
 // ---- DbConnection ---------------------------------------------------------------------
 
-DbConnection::DbConnection(const QString &definitionName)
+DbConnection::DbConnection(const QString &definitionName, Gate gateRule)
     : m_definition(definitionName)
 {
     const QString file = ConnectionDefinitionFile(definitionName);
@@ -136,9 +136,9 @@ DbConnection::DbConnection(const QString &definitionName)
         throw DbError("database file not found: " + file);
 
     {
-        Gate &g = gate();
+        GateState &g = gate();
         std::lock_guard lock(g.mutex);
-        if (g.suspended)
+        if (g.suspended && gateRule == Gate::Respect)
             throw DbError(QStringLiteral("database maintenance in progress"));
         ++g.open;
         m_counted = true;
@@ -178,7 +178,7 @@ void DbConnection::release() noexcept
         m_handle = nullptr;
     }
     if (m_counted) {
-        Gate &g = gate();
+        GateState &g = gate();
         {
             std::lock_guard lock(g.mutex);
             --g.open;

@@ -57,9 +57,13 @@ inline constexpr int DbBusyTimeoutMs = 10000;
 class DbConnection
 {
 public:
+    // Whether the connection obeys the maintenance gate. Only the maintenance work that
+    // suspended the gate (backup, restore, compaction) opens connections past it.
+    enum class Gate { Respect, Bypass };
+
     // Opens the file of the definition; throws DbError when the definition is unknown, the
     // file is missing, the gate is suspended or the database cannot be opened.
-    explicit DbConnection(const QString &definitionName);
+    explicit DbConnection(const QString &definitionName, Gate gate = Gate::Respect);
     // Rolls back a transaction still open, closes and removes the connection.
     ~DbConnection();
 
