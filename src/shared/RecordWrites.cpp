@@ -57,7 +57,7 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table, c
     }
     if (newKey)
         *newKey = drawnKey;
-    if (reload > 0)
+    if (reload > 0 && reloadTarget)
         LoadPagedData(reloadTarget, PagedMode::AllRowsCounted, reloadFrom, reloadFields, key + " asc",
                       false, key, 1, key + "=" + QString::number(drawnKey));
     return {};
@@ -82,7 +82,7 @@ QString UpdateRecord(int reload, MemTable *reloadTarget, const QString &table, c
         WriteErrorLog(ErrorCode::Update, e.logText());
         return SaveFailedText;
     }
-    if (reload > 0)
+    if (reload > 0 && reloadTarget)
         LoadPagedData(reloadTarget, PagedMode::AllRowsCounted, reloadFrom, reloadFields, key + " asc",
                       false, key, 1, updateCondition);
     return {};
