@@ -126,7 +126,6 @@ void TFrm_WaitLoading1::ShowFor(QObject *shower, const QString &text)
             move(screen->availableGeometry().center() - rect().center());
         show();
     }
-    raise();
     repaint();
 }
 

@@ -211,12 +211,13 @@ bool WaitForAllWorkers(int timeoutMs)
     QObject::connect(Workers(), &WorkerMonitor::allIdle, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (!deadline.isForever())
-        timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
     while (RunningWorkerCount() > 0) {
         if (deadline.hasExpired())
             return false;
+        if (!deadline.isForever())
+            timer.start(int(qMin<qint64>(deadline.remainingTime() + 1, INT_MAX)));
         loop.exec();
     }
 
