@@ -539,6 +539,8 @@ int MemTable::currentRow() const
 
 bool MemTable::checkBrowseMode()
 {
+    if (m_inBeforePost)
+        return fail(QStringLiteral("Table '%1' cannot move while its record is being posted").arg(m_name));
     return m_state == State::Browse || post();
 }
 
@@ -700,14 +702,20 @@ bool MemTable::post()
     if (m_state == State::Browse)
         return true;
 
+    if (m_inBeforePost)
+        return fail(QStringLiteral("Table '%1' is already posting its record").arg(m_name));
     if (m_beforePost) {
+        m_inBeforePost = true;
         try {
             m_beforePost(*this);
         } catch (const std::exception &e) {
+            m_inBeforePost = false;
             return fail(QString::fromUtf8(e.what()));
         } catch (...) {
+            m_inBeforePost = false;
             return fail(QStringLiteral("The record of table '%1' was refused").arg(m_name));
         }
+        m_inBeforePost = false;
         if (m_state == State::Browse)
             return fail(QStringLiteral("The record of table '%1' was cancelled").arg(m_name));
     }
