@@ -466,7 +466,7 @@ bool MemTable::loadFromQuery(QSqlQuery &query, QString *error)
         f.name = record.fieldName(i);
         if (f.name.isEmpty())
             f.name = QStringLiteral("column%1").arg(i + 1);
-        // Joins can repeat a column name; later ones get a number, as the original tables did.
+        // Joins can repeat a column name; later ones get a number so every field has its own.
         for (int n = 1; hasField(f.name); ++n)
             f.name = QStringLiteral("%1_%2").arg(record.fieldName(i)).arg(n);
         if (stmt && i < sqlite3_column_count(stmt)) {
