@@ -41,14 +41,30 @@ QString numberText(double x)
     return mantissa + QLatin1Char('E') + QString::number(e.mid(at + 1).toInt());
 }
 
+int digitsAt(const QString &s, int at, int count)
+{
+    int n = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
 QDate parseDate(const QString &text)
 {
     const QString s = text.trimmed();
-    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (d.isValid() && (s.size() == 10 || s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')))
-        return d;
+    // The stored form, yyyy-MM-dd with or without a time after it, without the slow parser.
+    if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')
+        && (s.size() == 10 || s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T'))) {
+        const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d); // invalid when out of range
+    }
     for (const char *format : {"yyyy-M-d", "yyyy/M/d", "yyyyMMdd"}) {
-        d = QDate::fromString(s, QLatin1String(format));
+        const QDate d = QDate::fromString(s, QLatin1String(format));
         if (d.isValid())
             return d;
     }
@@ -58,6 +74,16 @@ QDate parseDate(const QString &text)
 QDateTime parseDateTime(const QString &text)
 {
     const QString s = text.trimmed();
+    if (s.size() == 19 && (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T'))
+        && s.at(13) == QLatin1Char(':') && s.at(16) == QLatin1Char(':')) {
+        const QDate d = parseDate(s.left(10));
+        const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2);
+        if (d.isValid() && h >= 0 && mi >= 0 && se >= 0) {
+            const QTime t(h, mi, se);
+            if (t.isValid())
+                return QDateTime(d, t);
+        }
+    }
     for (const char *format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz",
                                "yyyy-MM-ddThh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy/M/d h:mm:ss"}) {
         const QDateTime t = QDateTime::fromString(s, QLatin1String(format));
@@ -137,6 +163,23 @@ bool sameValue(const QVariant &a, const QVariant &b, MemFieldType type)
         break;
     }
     return a.toString() == b.toString();
+}
+
+// The metatype a field type keeps its values in.
+int storageType(MemFieldType type)
+{
+    switch (type) {
+    case MemFieldType::Integer: return QMetaType::LongLong;
+    case MemFieldType::Double:
+    case MemFieldType::Currency: return QMetaType::Double;
+    case MemFieldType::Text: return QMetaType::QString;
+    case MemFieldType::Date: return QMetaType::QDate;
+    case MemFieldType::DateTime:
+    case MemFieldType::Timestamp: return QMetaType::QDateTime;
+    case MemFieldType::Boolean: return QMetaType::Bool;
+    case MemFieldType::Blob: return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
 }
 
 MemFieldType typeOfValues(const std::vector<QList<QVariant>> &rows, int column)
@@ -423,7 +466,7 @@ bool MemTable::loadFromQuery(QSqlQuery &query, QString *error)
         f.name = record.fieldName(i);
         if (f.name.isEmpty())
             f.name = QStringLiteral("column%1").arg(i + 1);
-        // Joins can repeat a column name; later ones get a number, as the original tables did.
+        // Joins can repeat a column name; later ones get a number so every field has its own.
         for (int n = 1; hasField(f.name); ++n)
             f.name = QStringLiteral("%1_%2").arg(record.fieldName(i)).arg(n);
         if (stmt && i < sqlite3_column_count(stmt)) {
@@ -454,16 +497,22 @@ bool MemTable::loadFromQuery(QSqlQuery &query, QString *error)
             f.type = typeOfValues(raw, i);
         // A stored value that breaks its declared type keeps the column as text, so nothing
         // read is lost.
-        QVariant converted;
-        for (const auto &row : raw) {
-            if (!convertValue(row.at(i), f.type, &converted)) {
-                f.type = MemFieldType::Text;
-                break;
-            }
-        }
+        const int storedAs = storageType(f.type);
+        auto needsWork = [&](const QVariant &v) { return v.typeId() != storedAs || v.isNull(); };
+        QVariant scratch;
+        bool fits = true;
+        for (size_t r = 0; r < raw.size() && fits; ++r)
+            if (needsWork(raw[r].at(i)))
+                fits = convertValue(raw[r].at(i), f.type, &scratch);
+        if (!fits)
+            f.type = MemFieldType::Text;
+        const int finalType = storageType(f.type);
         for (auto &row : raw) {
-            convertValue(row.at(i), f.type, &converted);
-            row[i] = converted;
+            const QVariant &v = row.at(i);
+            if (v.typeId() != finalType || v.isNull()) {
+                convertValue(v, f.type, &scratch);
+                row[i] = std::move(scratch);
+            }
         }
     }
 
@@ -539,6 +588,8 @@ int MemTable::currentRow() const
 
 bool MemTable::checkBrowseMode()
 {
+    if (m_inBeforePost)
+        return fail(QStringLiteral("Table '%1' cannot move while its record is being posted").arg(m_name));
     return m_state == State::Browse || post();
 }
 
@@ -700,14 +751,20 @@ bool MemTable::post()
     if (m_state == State::Browse)
         return true;
 
+    if (m_inBeforePost)
+        return fail(QStringLiteral("Table '%1' is already posting its record").arg(m_name));
     if (m_beforePost) {
+        m_inBeforePost = true;
         try {
             m_beforePost(*this);
         } catch (const std::exception &e) {
+            m_inBeforePost = false;
             return fail(QString::fromUtf8(e.what()));
         } catch (...) {
+            m_inBeforePost = false;
             return fail(QStringLiteral("The record of table '%1' was refused").arg(m_name));
         }
+        m_inBeforePost = false;
         if (m_state == State::Browse)
             return fail(QStringLiteral("The record of table '%1' was cancelled").arg(m_name));
     }

@@ -136,7 +136,8 @@ public:
     // Replaces structure and rows with the query's result (an active select), reading the
     // declared column types; expression columns take the type of their values. The table is
     // open afterwards, its change log empty and every field writable. On failure the table is
-    // left closed without fields and false returned with the reason.
+    // left closed without fields and false returned with the reason. A forward-only query
+    // reads large results faster.
     bool loadFromQuery(QSqlQuery &query, QString *error = nullptr);
     // Copies structure and rows (posted rows only) of another table; the copies count as
     // loaded rows. The table is open when the source is.
@@ -177,8 +178,8 @@ public:
     bool append();
     bool insert();
     bool edit();
-    // Runs the before-post hook (which may set fields of the record, or throw to refuse);
-    // then stores the record, logs the change and runs the after-post hook. A refused post
+    // Runs the before-post hook (which may read and set fields of the record, or throw to
+    // refuse, but not move the cursor: read other rows with valueAt); then stores the record, logs the change and runs the after-post hook. A refused post
     // keeps the record in edit or insert state.
     bool post();
     bool cancel();
@@ -297,6 +298,7 @@ private:
     Hook m_beforePost, m_afterPost, m_afterDelete;
     QList<MemTableObserver *> m_observers;
     int m_disabled = 0;
+    bool m_inBeforePost = false;
     QString m_error;
 };
 

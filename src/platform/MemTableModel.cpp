@@ -51,6 +51,12 @@ int MemTableModel::fieldColumn(const QString &fieldName) const
     return m_table ? m_table->fieldIndex(fieldName) : -1;
 }
 
+bool MemTableModel::isCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < rowCount()
+           && index.column() < columnCount();
+}
+
 int MemTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_table ? 0 : m_table->recordCount();
@@ -63,7 +69,7 @@ int MemTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant MemTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_table || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!m_table || !isCell(index))
         return {};
     switch (role) {
     case Qt::DisplayRole:
@@ -78,7 +84,7 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
 
 bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_table || role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!m_table || role != Qt::EditRole || !isCell(index))
         return false;
     MemTable &t = *m_table;
     const int row = index.row();
@@ -102,7 +108,7 @@ bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int
 
 Qt::ItemFlags MemTableModel::flags(const QModelIndex &index) const
 {
-    if (!m_table || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!m_table || !isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     if (!m_table->field(index.column()).readOnly)

@@ -61,6 +61,7 @@ signals:
     void editRefused(int row, int column, const QString &message);
 
 private:
+    bool isCell(const QModelIndex &index) const;
     bool onOwnerThread() const override;
     void memTableAboutToReset() override;
     void memTableReset() override;
