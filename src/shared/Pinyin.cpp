@@ -1,0 +1,84 @@
+#include "shared/Pinyin.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+// Level-1 characters are ordered by reading: each letter starts at this area-position code.
+struct Level1Start
+{
+    int code;
+    char letter;
+};
+constexpr Level1Start kLevel1[] = {
+    {1601, 'A'}, {1637, 'B'}, {1833, 'C'}, {2078, 'D'}, {2274, 'E'}, {2302, 'F'}, {2433, 'G'},
+    {2594, 'H'}, {2787, 'J'}, {3106, 'K'}, {3212, 'L'}, {3472, 'M'}, {3635, 'N'}, {3722, 'O'},
+    {3730, 'P'}, {3858, 'Q'}, {4027, 'R'}, {4086, 'S'}, {4390, 'T'}, {4558, 'W'}, {4684, 'X'},
+    {4925, 'Y'}, {5249, 'Z'},
+};
+constexpr int kLevel1Last = 5589;
+
+// Level-2 characters are ordered by radical, so each one has its own letter.
+constexpr char kLevel2[] =
+#include "shared/PinyinLevel2Table.inc"
+    ;
+static_assert(sizeof(kLevel2) == 3008 + 1, "one letter per level-2 character");
+
+constexpr int kMaxGbkBytes = 255;
+
+char Level1Letter(int code)
+{
+    char letter = kLevel1[0].letter;
+    for (const Level1Start &row : kLevel1) {
+        if (row.code > code)
+            break;
+        letter = row.letter;
+    }
+    return letter;
+}
+
+} // namespace
+
+QString PinyinInitials(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+
+    QStringEncoder toGbk("GBK"); // unmappable characters become "?"
+    const QByteArray gbk = toGbk.encode(text);
+
+    QByteArray out;
+    out.reserve(qMin<qsizetype>(gbk.size(), kMaxGbkBytes));
+    qsizetype i = 0;
+    while (i < gbk.size()) {
+        const int lead = uchar(gbk.at(i));
+        // 0x80 (the euro sign) and 0xFF are single bytes in GBK; pairing them with the next
+        // byte would misread every character after them.
+        const bool pair = lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size();
+        const int width = pair ? 2 : 1;
+        if (i + width > kMaxGbkBytes)
+            break;
+        if (!pair) {
+            out.append(char(lead));
+            ++i;
+            continue;
+        }
+        const int trail = uchar(gbk.at(i + 1));
+        const int area = lead - 160;
+        const int position = trail >= 128 ? trail - 160 : trail + 96;
+        const int code = area * 100 + position;
+        const int index = (area - 56) * 94 + position - 1;
+        if (code >= kLevel1[0].code && code <= kLevel1Last) {
+            out.append(Level1Letter(code));
+        } else if (index >= 0 && index < 3008) {
+            out.append(kLevel2[index]);
+        } else {
+            out.append(char(lead));
+            out.append(char(trail));
+        }
+        i += 2;
+    }
+    QStringDecoder fromGbk("GBK");
+    return fromGbk.decode(out);
+}
