@@ -1,10 +1,12 @@
 #include "shell/ChildWindow.h"
 
 #include "shared/KVZ63Clt.h"
+#include "shared/Workers.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <memory>
 
 void EnforceMinFormSize(QWidget *form)
 {
@@ -22,15 +24,25 @@ void SizeFormToWorkArea(QWidget *form)
         form->resize(WorkAreaWidth / 4 * 3, WorkAreaHeight / 4 * 3);
 }
 
-int RunningWorkerCount(const QObject *)
-{
-    return 0;
-}
-
 void WhenWorkersDone(QObject *window, std::function<void()> done)
 {
-    Q_UNUSED(window);
-    done();
+    // Listen first, then look: a worker that ends in between is not missed.
+    auto fired = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto finish = [fired, connection, done = std::move(done)] {
+        if (*fired)
+            return;
+        *fired = true;
+        QObject::disconnect(*connection);
+        done();
+    };
+    *connection = QObject::connect(Workers(), &WorkerMonitor::ownerIdle, window,
+                                   [window, finish](QObject *owner) {
+                                       if (owner == window)
+                                           finish();
+                                   });
+    if (RunningWorkerCount(window) == 0)
+        finish();
 }
 
 // ---- TChildForm ------------------------------------------------------------------------

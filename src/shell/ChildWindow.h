@@ -20,10 +20,8 @@ void EnforceMinFormSize(QWidget *form);
 // Three quarters of the work area, each side divided by 4 first (1001 → 750).
 void SizeFormToWorkArea(QWidget *form);
 
-// Workers still running for a window. A window is freed only once this is 0.
-int RunningWorkerCount(const QObject *window);
 // Runs done on the window thread once no worker of the window runs any more (at once
-// when none runs).
+// when none runs); never when the window is destroyed first.
 void WhenWorkersDone(QObject *window, std::function<void()> done);
 
 // Base of every child window: its caption is fixed once it is shown (the tab and the child

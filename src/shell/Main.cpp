@@ -4,6 +4,7 @@
 #include "platform/Ribbon.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
+#include "shared/WaitLoading1.h"
 #include "shell/MainCommands.h"
 #include "shell/WindowOpeners.h"
 
@@ -231,6 +232,11 @@ void TFrm_Main::SetStatusText(int index, const QString &text)
 void TFrm_Main::ShowMainMessage(const QString &text)
 {
     ShowInfoBox(text, this);
+}
+
+void TFrm_Main::ShowMainWait(bool show, const QString &text)
+{
+    ShowWaitStep(this, show, text);
 }
 
 // ---- Size ---------------------------------------------------------------------------------

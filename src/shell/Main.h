@@ -79,6 +79,9 @@ public:
     QLabel *StatusPanel(int index) const;
     void SetStatusText(int index, const QString &text);
     void ShowMainMessage(const QString &text);
+    // The main window's own wait step: show puts up the shared wait window with the text
+    // and disables the main window; hide takes it down and enables the window again.
+    void ShowMainWait(bool show, const QString &text);
 
 signals:
     // After the dictionaries window closed: the default values of new documents are read again.

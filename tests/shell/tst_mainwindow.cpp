@@ -1,6 +1,8 @@
 #include "platform/Prompts.h"
 #include "platform/Ribbon.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/WaitLoading1.h"
+#include "shared/Workers.h"
 #include "shell/ChildWindow.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
@@ -14,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
@@ -125,6 +129,7 @@ private slots:
 
     void cleanup()
     {
+        QVERIFY(WaitForAllWorkers(5000));
         delete main;
         main = nullptr;
         QVERIFY(!Frm_Main);
@@ -240,6 +245,47 @@ private slots:
         main->RunCommand("B_B_CustomerListClick");
         QCOMPARE(made.value("客户目录"), 2);
         QCOMPARE(TabTexts(*main).count("客户目录"), 1);
+    }
+
+    void childIsNotFreedUnderItsWorker()
+    {
+        main->RunCommand("B_B_CustomerListClick");
+        QPointer<QWidget> form = main->FindChildWindow("客户目录")->widget();
+        // Shared with the worker, which may outlive a failed test.
+        struct Shared { QSemaphore release; bool stepRan = false; };
+        auto shared = std::make_shared<Shared>();
+        const auto releaseAtEnd = qScopeGuard([shared] { shared->release.release(); });
+        RunWorker(form, [shared, form] {
+            shared->release.acquire();
+            SyncStep([shared, form] { shared->stepRan = form && !form->isVisible(); });
+        });
+
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(main->ChildWindows().isEmpty());
+        QCOMPARE(main->cxPageControl1->count(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form);
+
+        // Opened again meanwhile: a new window beside the one waiting to be freed.
+        main->RunCommand("B_B_CustomerListClick");
+        QCOMPARE(made.value("客户目录"), 2);
+        QCOMPARE(TabTexts(*main), QStringList({"客户目录"}));
+        QVERIFY(main->FindChildWindow("客户目录")->widget() != form);
+
+        shared->release.release();
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(shared->stepRan); // the worker's last step still found its window
+    }
+
+    void mainWaitDisablesTheMainWindow()
+    {
+        main->ShowMainWait(true, WaitTextLoading);
+        QVERIFY(!main->isEnabled());
+        QVERIFY(SharedWaitWindow()->isVisible());
+        QCOMPARE(SharedWaitWindow()->LB_Content->text(), WaitTextLoading);
+        main->ShowMainWait(false, QString());
+        QVERIFY(main->isEnabled());
+        QVERIFY(!SharedWaitWindow()->isVisible());
     }
 
     void welcomeAndRefusalsStayOpen()
