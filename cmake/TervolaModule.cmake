@@ -12,6 +12,8 @@ function(tervola_module name)
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_LIBS}
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/pch.h)
+    # A header that the glob newly picks up must make moc run again.
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_src})
   else()
     # A folder waiting for its first file still offers its target.
     add_library(${target} INTERFACE)
