@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <functional>
 
-class QDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
