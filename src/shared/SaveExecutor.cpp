@@ -257,19 +257,8 @@ public:
                 c.exec("delete from " + t.name + " where " + row.at(0));
                 deleted = true;
             }
-            for (const QStringList &row : t.inserts) {
-                if (row.isEmpty())
-                    continue;
-                QString columns = row.at(0), values = row.at(1);
-                dropColumn(columns, values, r.keyColumn);
-                const QString lineKey = row.at(4).trimmed();
-                const int n = NextTableKey(t.name, c);
-                const QString master = r.keyColumn.isEmpty() ? QString() : r.keyColumn + ",";
-                const QString masterValue = r.keyColumn.isEmpty() ? QString() : QString::number(key) + ",";
-                c.exec("insert into " + t.name + "(" + withComma(columns) + master + lineKey + ")values("
-                       + withComma(values) + masterValue + QString::number(n) + ")");
+            if (insertLines(t))
                 inserted = true;
-            }
             for (const QStringList &row : t.edits) {
                 if (row.isEmpty() || row.at(0).trimmed().isEmpty())
                     continue;
@@ -303,6 +292,41 @@ public:
     QString number() const { return billCode; }
 
 private:
+    // The new lines of a table, each with the master key and a key of its own (drawn for all
+    // of them at once). Consecutive lines with the same columns go in one statement.
+    bool insertLines(const LineTable &t)
+    {
+        struct Pending {
+            QString columns;   // ends with the master key and line key columns
+            QString values;    // ends with the master key
+        };
+        QList<Pending> rows;
+        for (const QStringList &row : t.inserts) {
+            if (row.isEmpty())
+                continue;
+            QString columns = row.at(0), values = row.at(1);
+            dropColumn(columns, values, r.keyColumn);
+            if (!r.keyColumn.isEmpty()) {
+                columns = withComma(columns) + r.keyColumn;
+                values = withComma(values) + QString::number(key);
+            }
+            rows.append({withComma(columns) + row.at(4).trimmed(), withComma(values)});
+        }
+        if (rows.isEmpty())
+            return false;
+        int lineKey = NextTableKeys(t.name, int(rows.size()), c);
+        constexpr int MaxRowsPerStatement = 100;
+        for (qsizetype i = 0; i < rows.size();) {
+            QString sql = "insert into " + t.name + "(" + rows.at(i).columns + ")values";
+            qsizetype j = i;
+            for (; j < rows.size() && j - i < MaxRowsPerStatement && rows.at(j).columns == rows.at(i).columns; ++j)
+                sql += (j > i ? ",(" : "(") + rows.at(j).values + QString::number(lineKey++) + ")";
+            c.exec(sql);
+            i = j;
+        }
+        return true;
+    }
+
     void testRecordDuplicate()
     {
         // No condition, no test: counting every row would refuse every save.

@@ -332,6 +332,8 @@ private slots:
                  "CP0001|海报|12.5");
         QCOMPARE(rows("aa_goodscprice", "goodsid=1"), 2);
         QCOMPARE(rows("aa_goodspprice", "goodsid=1 and goodsppriceid=1"), 1);
+        QCOMPARE(scalar("select group_concat(goodscpriceid) from aa_goodscprice").toString(), "1,2");
+        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='aa_goodscprice'").toInt(), 2);
 
         load(cprice, "aa_goodscprice", "goodsid=1");
         load(pprice, "aa_goodspprice", "goodsid=1");
