@@ -357,7 +357,8 @@ private slots:
         QVERIFY(logCodes().isEmpty());
     }
 
-    // A failing line statement takes the whole save back: master row, earlier lines, keys.
+    // A failing line statement takes the whole save back: master row, the other table's
+    // lines, earlier lines of its own table, keys.
     void failingLineSavesNothing_data()
     {
         QTest::addColumn<int>("updateFlag");
@@ -372,24 +373,30 @@ private slots:
         createProductTables();
         run({"insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')",
              "insert into aa_goodscprice values(1,1,1,5,''),(2,1,2,6,'')",
-             "insert into xt_tablekey(tablename,maxkey) values('aa_goods',1),('aa_goodscprice',2)"});
-        MemTable cprice;
-        load(cprice, "aa_goodscprice", updateFlag == SaveUpdate::Insert ? "goodsid=0" : "goodsid=1");
+             "insert into aa_goodspprice values(1,1,3,2,'')",
+             "insert into xt_tablekey(tablename,maxkey) values('aa_goods',1),('aa_goodscprice',2),('aa_goodspprice',1)"});
+        MemTable cprice, pprice;
+        const QString lines = updateFlag == SaveUpdate::Insert ? "goodsid=0" : "goodsid=1";
+        load(cprice, "aa_goodscprice", lines);
+        load(pprice, "aa_goodspprice", lines);
         if (updateFlag == SaveUpdate::Update) {
             deleteLine(cprice, 0);
             editLine(cprice, 0, {{"price", 9}});
+            editLine(pprice, 0, {{"price", 4}});
         }
+        appendLine(pprice, {{"companyid", 20}, {"price", 3}});
         for (int i = 0; i < 5; ++i)
             appendLine(cprice, {{"companyid", 10 + i}, {"price", 1}});
         SaveRequest request(productMaster(updateFlag, updateFlag == SaveUpdate::Insert ? 0 : 1, "CP0002",
                                           updateFlag == SaveUpdate::Insert ? "'b',1" : "name='changed'",
                                           "goodsid<0"));
-        AddDetailTableToRequest(cprice, request, 0, "aa_goodscprice", "goodscpriceid");
-        // The third new line names a column the table does not have.
-        QJsonArray third = request.json().value("insertdata2").toArray();
+        AddDetailTableToRequest(pprice, request, 0, "aa_goodspprice", "goodsppriceid");
+        AddDetailTableToRequest(cprice, request, 1, "aa_goodscprice", "goodscpriceid");
+        // The third new line of the second table names a column the table does not have.
+        QJsonArray third = request.json().value("insertdata3").toArray();
         third[0] = third[0].toString() + ",nosuchcolumn";
         third[1] = third[1].toString() + ",1";
-        request.json().insert("insertdata2", third);
+        request.json().insert("insertdata3", third);
 
         const QJsonObject reply = ExecuteSaveRequest(request.json());
         QCOMPARE(reply.value("msg").toString(), "保存失败！");
@@ -397,8 +404,9 @@ private slots:
         QCOMPARE(reply.value("m_billcode").toString(), "CP0002");
         QCOMPARE(scalar("select group_concat(goodsid||name) from aa_goods").toString(), "1a");
         QCOMPARE(scalar("select group_concat(goodscpriceid||':'||price) from aa_goodscprice").toString(), "1:5.0,2:6.0");
+        QCOMPARE(scalar("select group_concat(goodsppriceid||':'||price) from aa_goodspprice").toString(), "1:2.0");
         QCOMPARE(scalar("select group_concat(tablename||maxkey) from xt_tablekey order by tablename").toString(),
-                 "aa_goods1,aa_goodscprice2");
+                 "aa_goods1,aa_goodscprice2,aa_goodspprice1");
         QCOMPARE(logCodes(), QStringList{"B_10000"});
     }
 
