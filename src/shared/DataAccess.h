@@ -24,9 +24,6 @@ inline const QString StyleNameTakenText = QStringLiteral("保存失败！样式�
 inline const QString CompanyInSalesText = QStringLiteral("该客户/外协已被业务单据引用，不能删除！");
 inline const QString CompanyInOutsourcingText = QStringLiteral("该客户/外协已被外协单据引用，不能删除！");
 inline const QString CompanyInChargesText = QStringLiteral("该客户/外协已被收付款单据引用，不能删除！");
-// The message of the program's own exception: a transaction left after a message for the
-// operator was chosen. Handlers recognise it and do not log it.
-inline const QString OwnExceptionText = QStringLiteral("自定义异常处理");
 
 // ---- Paged select -----------------------------------------------------------------------
 
