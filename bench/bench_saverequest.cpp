@@ -1,15 +1,18 @@
 // Saving a new sales order with its lines through the save request, beside the same rows
 // inserted directly through SQLite in one transaction.
 //
-//   bench_saverequest [--runs N] [--lines N] [--keep DIR]
+//   bench_saverequest [--runs N] [--lines N] [--sales N] [--keep DIR]
 //
 // "executor" builds the request from the line table's change log and runs it (its own
 // connection, BEGIN IMMEDIATE, duplicate test of the number, keys from the key table, master,
 // lines, operation-log row, commit) from a line table filled beforehand. "direct" inserts the
 // same master, lines and log row through prepared statements on one sqlite3 connection kept
 // open; "direct + open/close" opens and closes that connection per save as the executor does.
-// Medians of N runs after warm-up. The database lies in a temporary folder unless --keep
-// names one (a folder in /dev/shm leaves the disk's flush time out of the figures).
+// Medians of N runs after warm-up, on a large shop's database (bench/LargeShop.h) in a
+// temporary folder unless --keep names one (a folder in /dev/shm leaves the disk's flush
+// time out of the figures).
+#include "LargeShop.h"
+
 #include "platform/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
@@ -21,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -120,51 +122,19 @@ void fillLineTable(MemTable &t, const std::vector<Line> &lines)
     }
 }
 
-void check(int rc, sqlite3 *db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const QString &sql) : m_db(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        check(sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr), db);
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    void text(int i, const QString &v)
-    {
-        const QByteArray b = v.toUtf8();
-        sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    void integer(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void real(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
-    void run()
-    {
-        check(sqlite3_step(m_stmt), m_db);
-        sqlite3_reset(m_stmt);
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-};
-
 // The same rows as the executor writes, with keys and the number handed in.
 void directSave(sqlite3 *db, const std::vector<Line> &lines, int saleId, int firstLineId, int logId,
                 const QString &billCode)
 {
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+    largeshop::exec(db, "BEGIN IMMEDIATE");
     {
-        Statement master(db, "insert into ss_sale(" + MasterFields + ",billcode,saleid)values(" + MasterValues
-                                 + ",?,?)");
+        const QByteArray masterSql =
+            ("insert into ss_sale(" + MasterFields + ",billcode,saleid)values(" + MasterValues + ",?,?)").toUtf8();
+        largeshop::Statement master(db, masterSql.constData());
         master.text(1, billCode);
         master.integer(2, saleId);
         master.run();
-        Statement line(db, "insert into ss_saledetail(goodsid,tablecode,name,goodsmodal,unitid,texture_name,"
+        largeshop::Statement line(db, "insert into ss_saledetail(goodsid,tablecode,name,goodsmodal,unitid,texture_name,"
                            "craftwork_name,d_remark,qty,price,disc,newprice,d_width,d_height,d_marea,t_marea,"
                            "amt,costprice,costamt,profit,saleid,saledetailid)"
                            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -194,7 +164,7 @@ void directSave(sqlite3 *db, const std::vector<Line> &lines, int saleId, int fir
             line.integer(22, id++);
             line.run();
         }
-        Statement log(db, "insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)"
+        largeshop::Statement log(db, "insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)"
                           "values(?,?,?,?,?,0,?)");
         log.text(1, QStringLiteral("张伟"));
         log.text(2, QStringLiteral("2024-03-05 10:00:00"));
@@ -204,7 +174,7 @@ void directSave(sqlite3 *db, const std::vector<Line> &lines, int saleId, int fir
         log.integer(6, logId);
         log.run();
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    largeshop::exec(db, "COMMIT");
 }
 
 } // namespace
@@ -229,12 +199,16 @@ int main(int argc, char **argv)
     CurOperatorName = QStringLiteral("张伟");
     const QString dbFile = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
     const QString shipped = QDir(QStringLiteral(TERVOLA_BUILD_HOME)).filePath(QFileInfo(dbFile).fileName());
-    QFile::remove(dbFile);
-    if (!QFile::copy(shipped, dbFile)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(shipped));
+    LargeShopSize size;
+    size.sales = option("--sales", QString::number(size.sales)).toInt();
+    std::printf("Generating the large shop (%d sales orders)...\n", size.sales);
+    try {
+        const LargeShopFigures g = GenerateLargeShop(shipped, dbFile, size);
+        std::printf("  done in %.1f s: %s\n\n", double(g.milliseconds) / 1000.0, qPrintable(dbFile));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "generation failed: %s\n", e.what());
         return 1;
     }
-    QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
 
     sqlite3 *raw = nullptr;
     auto openDirect = [&] {
@@ -244,7 +218,7 @@ int main(int argc, char **argv)
         return db;
     };
     raw = openDirect();
-    check(sqlite3_exec(raw, SaleLinesTable, nullptr, nullptr, nullptr), raw);
+    largeshop::exec(raw, SaleLinesTable);
 
     const std::vector<Line> lines = makeLines(lineCount);
     int serial = 0;

@@ -6,6 +6,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
+#include "shared/UserAbort.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -13,11 +14,6 @@
 #include <limits>
 
 namespace {
-
-// A message for the operator chosen inside the transaction: roll back, do not log.
-struct Refusal {
-    QString message;
-};
 
 // A request that cannot be run as it stands: nothing is started, the reason is logged.
 struct BadRequest {
@@ -205,7 +201,12 @@ QString duplicateText(int billFlag)
 class Executor
 {
 public:
-    Executor(const Request &r, DbConnection &c) : r(r), c(c), key(r.key), billCode(r.billCode) {}
+    // billCode starts as the number sent and ends as the number stored; message receives the
+    // refusal chosen before a UserAbort.
+    Executor(const Request &r, DbConnection &c, QString &billCode, QString &message)
+        : r(r), c(c), key(r.key), billCode(billCode), message(message)
+    {
+    }
 
     void run()
     {
@@ -226,11 +227,11 @@ public:
             }
             if (document && numberTaken(QString())) {
                 if (!r.billCodeShown || drawn)
-                    throw Refusal{BillCodeTakenText};
+                    refuse(BillCodeTakenText);
                 // The number shown when the document was opened went to another one meanwhile.
                 billCode = DrawBillCode(r.rule, c);
                 if (numberTaken(QString()))
-                    throw Refusal{BillCodeTakenText};
+                    refuse(BillCodeTakenText);
             }
             key = NextTableKey(r.table, c);
             c.exec("insert into " + r.table + "(" + withComma(r.fields) + numberColumn + ","
@@ -242,7 +243,7 @@ public:
                 testRecordDuplicate();
             else if (!billCode.isEmpty() && billCode != storedBillCode
                      && numberTaken(" and " + r.keyColumn + "<>" + QString::number(key)))
-                throw Refusal{BillCodeTakenText};
+                refuse(BillCodeTakenText);
             c.exec("update " + r.table + " set " + r.content + " where " + r.keyColumn + "="
                    + QString::number(key));
             log = r.billFlag == SaveBillFlag::Settings ? QStringLiteral("【修改】系统设置、")
@@ -289,9 +290,14 @@ public:
     }
 
     int savedKey() const { return key; }
-    QString number() const { return billCode; }
 
 private:
+    [[noreturn]] void refuse(const QString &text)
+    {
+        message = text;
+        throw UserAbort();   // rolls back, logs nothing
+    }
+
     // The new lines of a table, each with the master key and a key of its own (drawn for all
     // of them at once). Consecutive lines with the same columns go in one statement.
     bool insertLines(const LineTable &t)
@@ -334,7 +340,7 @@ private:
             return;
         if (count(c, "select count(" + r.keyColumn + ") as iCnt from " + r.table
                          + whereClause(r.checkCondition)) > 0)
-            throw Refusal{duplicateText(r.billFlag)};
+            refuse(duplicateText(r.billFlag));
     }
 
     // The document must still exist and, where it has a state, still be pending.
@@ -343,11 +349,11 @@ private:
         QSqlQuery q = c.select("select * from " + r.table + " where " + r.keyColumn + "="
                                + QString::number(key));
         if (!q.next())
-            throw Refusal{BillStateChangedText};
+            refuse(BillStateChangedText);
         const QSqlRecord rec = q.record();
         const int state = rec.indexOf(QStringLiteral("billstate"));
         if (state >= 0 && q.value(state).toInt() != 0)
-            throw Refusal{BillStateChangedText};
+            refuse(BillStateChangedText);
         const int code = rec.indexOf(QStringLiteral("billcode"));
         if (code >= 0)
             storedBillCode = q.value(code).toString();
@@ -363,7 +369,8 @@ private:
     const Request &r;
     DbConnection &c;
     int key = 0;
-    QString billCode;
+    QString &billCode;
+    QString &message;
     QString storedBillCode;
 };
 
@@ -383,24 +390,21 @@ QJsonObject ExecuteSaveRequest(const QJsonObject &request)
         return reply.toJson();
     }
 
-    // The number drawn so far stays in the reply after a failure, as the sender may show it.
+    // The number sent or drawn so far stays in the reply after a failure, as the sender
+    // may show it; a refusal's message is chosen before the abort.
     QString number = r.billCode;
+    QString refusal;
     try {
         DbConnection c(DataConnDefName);
         c.begin();
-        Executor e(r, c);
-        try {
-            e.run();
-        } catch (...) {
-            number = e.number();
-            throw;
-        }
+        Executor e(r, c, number, refusal);
+        e.run();
         c.commit();
         reply.key = e.savedKey();
-        reply.billCode = e.number();
+        reply.billCode = number;
         return reply.toJson();
-    } catch (const Refusal &refusal) {
-        reply.msg = refusal.message;
+    } catch (const UserAbort &) {
+        reply.msg = refusal;
     } catch (const DbError &error) {
         WriteErrorLog(ErrorCode::SaveRequest, error.logText());
     } catch (const std::exception &error) {
