@@ -75,6 +75,9 @@ int EffectivePageSize();
 int NextTableKey(const QString &table, DbConnection &connection);
 // The same on a connection and transaction of its own.
 int NextTableKey(const QString &table);
+// `count` (1 or more) consecutive keys of a table in one statement on the caller's
+// connection; answers the first of them. Throws DbError.
+int NextTableKeys(const QString &table, int count, DbConnection &connection);
 
 // The next number of numbering rule `rule` (1 to 8 of "xt_billconfig"), read on the
 // caller's connection; nothing is written. Empty text on any failure.
