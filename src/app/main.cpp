@@ -1,55 +1,10 @@
-// The executable: resolves the installation folder, checks the shipped databases and starts.
-#include "platform/Prompts.h"
-#include "shared/KVZ63Clt.h"
-#include "shared/TextHelpers.h"
+// The executable: everything it does is the start-up sequence of the shell.
+#include "shell/Startup.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QMainWindow>
-
-namespace {
-// The three shipped files, with the message shown when one is missing.
-bool DatabaseFilesPresent()
-{
-    const QString ver = FormatVersionText(ProgramVersion);
-    const struct { QString file; QString missing; } files[] = {
-        {"TP_datacfg" + ver + ".db", QStringLiteral("数据文件丢失！")},
-        {"TP_gridcfg" + ver + ".db", QStringLiteral("表格文件丢失！")},
-        {"TP_updatecfg" + ver + ".db", QStringLiteral("更新文件丢失！")},
-    };
-    for (const auto &f : files) {
-        if (!QFileInfo::exists(AppPath(f.file))) {
-            ShowInfoBox(f.missing);
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    AppDir = ResolveAppDir(app.arguments());
-    InitProgramTexts();
-    app.setApplicationName(ApplicationTitle());
-
-    // --check: test the installation folder and end; messages go to stderr, not to boxes.
-    const bool checkOnly = app.arguments().contains(QStringLiteral("--check"));
-    if (checkOnly) {
-        Prompts::handlers().info = [](QWidget *, const QString &text, const QString &) {
-            fprintf(stderr, "%s\n", text.toUtf8().constData());
-        };
-    }
-
-    if (!DatabaseFilesPresent())
-        return 1;
-    if (checkOnly)
-        return 0;
-
-    QMainWindow window;
-    window.setWindowTitle(ApplicationTitle());
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    return RunStartup(app, app.arguments());
 }
