@@ -5,6 +5,7 @@
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
@@ -29,15 +30,6 @@ std::function<void()> &lockExitAction()
 {
     static std::function<void()> action;
     return action;
-}
-
-// Whether a typed password matches the stored "loginpwd": null (never set) accepts any,
-// anything else must match.
-bool LoginPasswordMatches(const QVariant &stored, const QString &typed)
-{
-    if (stored.isNull())
-        return true;
-    return stored.toString() == typed;
 }
 
 QPixmap SidePicture(const QSize &size)
@@ -96,7 +88,7 @@ QString CheckLoginCredentials(const QString &operatorName, const QString &passwo
         DbConnection c(DataConnDefName);
         QSqlQuery q = c.select(sql);
         while (q.next()) {
-            if (!LoginPasswordMatches(q.value(7), password))
+            if (!PasswordMatches(q.value(7), password))
                 continue;
             if (state) {
                 LoginState s;

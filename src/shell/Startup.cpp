@@ -9,13 +9,13 @@
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shell/Clt_LoginUser.h"
+#include "shell/Main.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QMainWindow>
 #include <QPointer>
 #include <memory>
 
@@ -31,22 +31,6 @@ std::function<void()> &companyDialogOpener()
 {
     static std::function<void()> opener;
     return opener;
-}
-
-std::function<QWidget *()> &mainWindowFactory()
-{
-    static std::function<QWidget *()> factory;
-    return factory;
-}
-
-QWidget *CreateMainWindow()
-{
-    if (mainWindowFactory())
-        return mainWindowFactory()();
-    auto *window = new QMainWindow;
-    window->setWindowTitle(ApplicationTitle());
-    window->resize(1024, 700);
-    return window;
 }
 
 // The start proper, after the application object and its arguments exist.
@@ -84,8 +68,7 @@ int Start(QApplication &app, const QStringList &arguments)
     if (CompanyQuestionNeeded() && companyDialogOpener())
         companyDialogOpener()();
 
-    QPointer<QWidget> window = CreateMainWindow();
-    Frm_Main = window;
+    QPointer<TFrm_Main> window = new TFrm_Main;
     SharedWaitWindow();
     window->showMaximized();
     const int code = app.exec();
@@ -205,9 +188,4 @@ bool CompanyQuestionNeeded()
 void SetStartupCompanyDialog(std::function<void()> opener)
 {
     companyDialogOpener() = std::move(opener);
-}
-
-void SetMainWindowFactory(std::function<QWidget *()> factory)
-{
-    mainWindowFactory() = std::move(factory);
 }

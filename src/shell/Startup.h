@@ -65,5 +65,3 @@ bool CompanyQuestionNeeded(const QString &role, const QString &firstCompanyName)
 // Shows the company information dialog in its start-up form (no menu, caption
 // CompanyQuestionCaption, "下次再说(&C)") modally. Until one is set the question is skipped.
 void SetStartupCompanyDialog(std::function<void()> opener);
-// Makes the main window (not yet shown). Until one is set a bare window stands in.
-void SetMainWindowFactory(std::function<QWidget *()> factory);
