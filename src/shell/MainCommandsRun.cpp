@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 QString OperationNameOfCode(QStringView code)
@@ -94,6 +95,13 @@ bool OpenWebSite()
     return Prompts::openUrl(WebSiteText);
 }
 
+// "复制单据(&C)" and "复制&单据" read as "复制单据".
+static QString CaptionWithoutMnemonic(QString text)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\(&.\\)$"));
+    return text.remove(suffix).remove(u'&');
+}
+
 // ---- The main window's side ----------------------------------------------------------------
 
 bool TFrm_Main::commandAllowed(const MainCommand &command)
@@ -135,7 +143,7 @@ void TFrm_Main::OpenSaleBillForCopy(bool flag)
         return;
     for (QMenu *menu : sub->widget()->findChildren<QMenu *>(QStringLiteral("Pop_CopyData"))) {
         for (QAction *action : menu->actions()) {
-            if (action->text().remove(u'&') == u"复制单据") {
+            if (CaptionWithoutMnemonic(action->text()) == u"复制单据") {
                 action->trigger();
                 break;
             }
