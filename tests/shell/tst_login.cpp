@@ -322,6 +322,14 @@ private slots:
         QVERIFY(!dialog.CheckBox1->isEnabled());
         QCOMPARE(dialog.focusWidget(), dialog.MaskEdit1);
         QCOMPARE(RunningWorkerCount(&dialog), 0);               // nothing loads
+        LoginSucceeded = false;
+
+        dialog.MaskEdit1->setText("wrong");
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTRY_COMPARE(home.infos, QStringList{"操作员或密码有误，请重新输入！"});
+        QTRY_VERIFY(dialog.isEnabled());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!LoginSucceeded);
 
         dialog.MaskEdit1->setText("right'pw");
         QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
