@@ -476,6 +476,7 @@ void TFrm_Clt_LoginUser::StartLogin()
     const QString name = OperatorText();
     const QString password = MaskEdit1->text();
     const bool remember = CheckBox1->isChecked();
+    setEnabled(false);   // at once, so a second click cannot start a second login
     RunWorker(this, [this, mode, name, password, remember] {
         QString message = LoginFailedText;
         LoginState state;
