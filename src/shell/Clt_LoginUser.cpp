@@ -285,8 +285,10 @@ void TFrm_Clt_LoginUser::buildControls()
     Image2->setAlignment(Qt::AlignCenter);
     grid->addWidget(Image2, 0, 0, 1, 2);
 
-    auto *title = new QLabel(QStringLiteral("系统登陆"), GridPanel1);
-    title->setObjectName(QStringLiteral("LB_Title"));
+    // The borderless window shows its caption here.
+    LB_Title = new QLabel(windowTitle(), GridPanel1);
+    LB_Title->setObjectName(QStringLiteral("LB_Title"));
+    auto *title = LB_Title;
     QFont tf = base;
     tf.setPixelSize(20);
     tf.setBold(true);
@@ -385,6 +387,7 @@ void TFrm_Clt_LoginUser::showEvent(QShowEvent *event)
     LB_Ver->setText(LoginVersionText());
     if (LoginMode == LoginMode::Lock) {
         setWindowTitle(QStringLiteral("离开锁定"));
+        LB_Title->setText(windowTitle());
         Box_LoginUser->setEditText(CurOperatorName);
         Box_LoginUser->setEnabled(false);
         CheckBox1->setEnabled(false);

@@ -317,6 +317,7 @@ private slots:
         dialog.LoginMode = LoginMode::Lock;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("离开锁定"));
+        QCOMPARE(dialog.LB_Title->text(), QStringLiteral("离开锁定"));
         QCOMPARE(dialog.OperatorText(), QStringLiteral("clerk"));
         QVERIFY(!dialog.Box_LoginUser->isEnabled());
         QVERIFY(!dialog.CheckBox1->isEnabled());
