@@ -47,11 +47,15 @@ QPixmap SidePicture(const QSize &size)
     p.drawEllipse(QPointF(size.width() * 0.1, size.height() * 0.9), 120, 120);
     p.setPen(Qt::white);
     QFont title(QStringLiteral("Noto Sans CJK SC"));
-    title.setPixelSize(26);
+    title.setPixelSize(22);
     title.setBold(true);
     p.setFont(title);
     const QRect textRect(24, size.height() / 2 - 70, size.width() - 48, 140);
-    p.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, ProductTitle);
+    // The brand on a line of its own, so the title never breaks inside a word.
+    QString text = ProductTitle;
+    if (text.startsWith(QStringLiteral("Tervola")))
+        text.insert(7, QLatin1Char('\n'));
+    p.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text);
     return pixmap;
 }
 
@@ -281,8 +285,10 @@ void TFrm_Clt_LoginUser::buildControls()
     Image2->setAlignment(Qt::AlignCenter);
     grid->addWidget(Image2, 0, 0, 1, 2);
 
-    auto *title = new QLabel(QStringLiteral("系统登陆"), GridPanel1);
-    title->setObjectName(QStringLiteral("LB_Title"));
+    // The borderless window shows its caption here.
+    LB_Title = new QLabel(windowTitle(), GridPanel1);
+    LB_Title->setObjectName(QStringLiteral("LB_Title"));
+    auto *title = LB_Title;
     QFont tf = base;
     tf.setPixelSize(20);
     tf.setBold(true);
@@ -346,6 +352,8 @@ void TFrm_Clt_LoginUser::buildControls()
 
     for (QLabel *l : {LB_Ver, LB_OfficialURL, LB_Notice})
         l->installEventFilter(this);
+    // The combo box holds the focus and passes keys on to its line edit.
+    Box_LoginUser->installEventFilter(this);
     Box_LoginUser->lineEdit()->installEventFilter(this);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_LoginUser::BitBtn1Click);
@@ -379,6 +387,7 @@ void TFrm_Clt_LoginUser::showEvent(QShowEvent *event)
     LB_Ver->setText(LoginVersionText());
     if (LoginMode == LoginMode::Lock) {
         setWindowTitle(QStringLiteral("离开锁定"));
+        LB_Title->setText(windowTitle());
         Box_LoginUser->setEditText(CurOperatorName);
         Box_LoginUser->setEnabled(false);
         CheckBox1->setEnabled(false);
@@ -470,6 +479,7 @@ void TFrm_Clt_LoginUser::StartLogin()
     const QString name = OperatorText();
     const QString password = MaskEdit1->text();
     const bool remember = CheckBox1->isChecked();
+    setEnabled(false);   // at once, so a second click cannot start a second login
     RunWorker(this, [this, mode, name, password, remember] {
         QString message = LoginFailedText;
         LoginState state;
@@ -546,7 +556,8 @@ bool TFrm_Clt_LoginUser::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == Box_LoginUser->lineEdit() && event->type() == QEvent::KeyPress
+    if ((watched == Box_LoginUser || watched == Box_LoginUser->lineEdit())
+        && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
         && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
         Box_LoginUser->showPopup();

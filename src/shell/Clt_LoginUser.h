@@ -102,6 +102,7 @@ public:
     QLabel *Image2 = nullptr;
     QLabel *LB_Ver = nullptr;
     QWidget *GridPanel1 = nullptr;
+    QLabel *LB_Title = nullptr;            // the caption
     QLabel *Label1 = nullptr;              // "操作员："
     QComboBox *Box_LoginUser = nullptr;
     QLabel *Label2 = nullptr;              // "密   码："

@@ -42,7 +42,6 @@ int Start(QApplication &app, const QStringList &arguments)
     InitProgramTexts();
     AppDir = ResolveAppDir(arguments);
     app.setApplicationName(ApplicationTitle());
-    app.setApplicationDisplayName(ApplicationTitle());
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {
