@@ -472,6 +472,35 @@ private slots:
         QCOMPARE(grid.headerCheckState(), Qt::PartiallyChecked);
     }
 
+    void indicatorNumbersFollowTheView()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(700, 500);
+        grid.setTable(&t);
+        grid.setColumns(SampleColumns());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QList<GridIndicatorCell> cells;
+        grid.setIndicatorPainter([&](QPainter &, const GridIndicatorCell &cell) {
+            cells << cell;
+            return false;
+        });
+        grid.sortByField("qty", Qt::DescendingOrder);
+        grid.setSourceRowSelected(11, true);   // now the top row
+        cells.clear();
+        grid.findChild<QWidget *>("indicator")->grab();
+        QVERIFY(cells.size() > 3);
+        QCOMPARE(cells.at(0).kind, GridIndicatorCell::Header);
+        QCOMPARE(cells.at(1).kind, GridIndicatorCell::Row);
+        QCOMPARE(cells.at(1).position, 0);
+        QVERIFY(cells.at(1).selected);
+        QVERIFY(cells.at(1).viewHasRecords);
+        QCOMPARE(cells.at(2).position, 1);
+        QVERIFY(!cells.at(2).selected);
+    }
+
     void sortingByHeader()
     {
         MemTable t;

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -151,6 +152,9 @@ private slots:
         const GridColumnSet all = LoadGridColumns(SetName, false);
         QCOMPARE(Fields(all), QStringList({"remark", "tablecode", "name", "amt", "billstate"}));
         QCOMPARE(Fields(LoadDefaultGridColumns(SetName, true)), Fields(visible));
+        // Loaded on a worker, the set comes back as a value for the window thread.
+        QFuture<GridColumnSet> onWorker = QtConcurrent::run([] { return LoadGridColumns(SetName, true); });
+        QCOMPARE(Fields(onWorker.result()), Fields(visible));
         // A name that matches no set loads an empty set; quotes in it are harmless.
         const GridColumnSet none = LoadGridColumns("x' or '1'='1", true);
         QVERIFY(none.loaded);
