@@ -18,6 +18,8 @@ inline const QString ImportRow = QStringLiteral("C_10000");
 inline const QString UpgradeFirstPass = QStringLiteral("U_10000");
 inline const QString UpgradeSecondPass = QStringLiteral("U_10001");
 inline const QString UpgradeOther = QStringLiteral("U_10002");
+// An exception a worker dropped.
+inline const QString Worker = QStringLiteral("W_10000");
 } // namespace ErrorCode
 
 // The record text as written (without the byte-order mark).
