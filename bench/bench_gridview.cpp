@@ -1,8 +1,9 @@
 // Grid over a memory table of 100,000 rows: building the grid with its footer, sorting,
 // grouping in two levels with group summaries, ticking every row and scrolling to the end.
 // Prints the median of each step over several runs (goal for build + footer: under 300 ms).
+// No database is involved, so there is no direct-SQL figure to compare with.
 //
-//   build/bench/bench_gridview [rows] [runs]
+//   bench_gridview [--rows N] [--runs N]      (other arguments are ignored)
 #include "platform/GridModel.h"
 #include "platform/GridView.h"
 #include "platform/MemTable.h"
@@ -107,8 +108,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
+    int rows = 100000;
+    int runs = 9;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--rows"))
+            rows = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--runs"))
+            runs = std::max(1, args.at(i + 1).toInt());
+    }
 
     QElapsedTimer fill;
     fill.start();
