@@ -19,7 +19,7 @@ namespace {
 
 const QString SetName = QStringLiteral("测试主项");
 
-struct Spec
+struct ColumnRow
 {
     QString field;
     QString caption;          // default caption; the current one is the same unless given
@@ -41,11 +41,11 @@ struct Spec
 };
 
 // Rows into xt_gridcfg (staff < 0) or into aa_stafflvcfg for the staff member.
-void AddSet(const QList<Spec> &specs, int staff = -1, const QString &name = SetName)
+void AddSet(const QList<ColumnRow> &specs, int staff = -1, const QString &name = SetName)
 {
     DbConnection c(staff < 0 ? GridConnDefName : DataConnDefName);
     c.begin();
-    for (const Spec &s : specs) {
+    for (const ColumnRow &s : specs) {
         const QString columns = QStringLiteral(
             "gridname,s_truecolname,s_bycolname,d_colcaption,m_colcaption,d_colwidth,m_colwidth,"
             "d_colno,m_colno,d_showflag,m_showflag,d_colproperties,d_readonly,d_decimalplaces,"
@@ -80,15 +80,15 @@ void AddSet(const QList<Spec> &specs, int staff = -1, const QString &name = SetN
 }
 
 // The default set: code (first, no summary), name, a hidden remark, amt (sum) and a state.
-QList<Spec> DefaultSpecs()
+QList<ColumnRow> DefaultSpecs()
 {
     return {
-        Spec{.field = "tablecode", .caption = "编号", .colno = 0, .width = 70},
-        Spec{.field = "name", .caption = "名称", .colno = 1, .width = 150},
-        Spec{.field = "remark", .caption = "备注", .colno = 2, .shown = false},
-        Spec{.field = "amt", .caption = "金额", .colno = 3, .width = 90, .kind = 4,
+        ColumnRow{.field = "tablecode", .caption = "编号", .colno = 0, .width = 70},
+        ColumnRow{.field = "name", .caption = "名称", .colno = 1, .width = 150},
+        ColumnRow{.field = "remark", .caption = "备注", .colno = 2, .shown = false},
+        ColumnRow{.field = "amt", .caption = "金额", .colno = 3, .width = 90, .kind = 4,
              .footer = true, .footerKind = 5, .format = "#,##0.00", .decimals = 2},
-        Spec{.field = "billstate", .caption = "状态", .colno = 4, .kind = 3},
+        ColumnRow{.field = "billstate", .caption = "状态", .colno = 4, .kind = 3},
     };
 }
 
@@ -139,7 +139,7 @@ private slots:
     {
         TestHome home;
         AddSet(DefaultSpecs());
-        AddSet({Spec{.field = "other", .caption = "别的"}}, -1, "别的主项");
+        AddSet({ColumnRow{.field = "other", .caption = "别的"}}, -1, "别的主项");
         const GridColumnSet visible = LoadGridColumns(SetName, true);
         QVERIFY(visible.loaded);
         QVERIFY(!visible.own);
@@ -166,11 +166,11 @@ private slots:
     {
         TestHome home;
         AddSet(DefaultSpecs());
-        AddSet({Spec{.field = "amt", .caption = "金额", .colno = 0, .width = 120, .current = "应收"},
-                Spec{.field = "name", .caption = "名称", .colno = 1, .shown = false},
-                Spec{.field = "tablecode", .caption = "编号", .colno = 2, .current = "客户编号"}},
+        AddSet({ColumnRow{.field = "amt", .caption = "金额", .colno = 0, .width = 120, .current = "应收"},
+                ColumnRow{.field = "name", .caption = "名称", .colno = 1, .shown = false},
+                ColumnRow{.field = "tablecode", .caption = "编号", .colno = 2, .current = "客户编号"}},
                5);
-        AddSet({Spec{.field = "name", .caption = "名称", .shown = false}}, 6);   // all hidden
+        AddSet({ColumnRow{.field = "name", .caption = "名称", .shown = false}}, 6);   // all hidden
 
         const GridColumnSet own = LoadGridColumns(SetName, true);
         QVERIFY(own.own);
@@ -359,10 +359,10 @@ private slots:
         QCOMPARE(grid.footerText("name"), QString());
 
         // The operator's set: own captions, widths and order, hidden columns left out.
-        AddSet({Spec{.field = "amt", .caption = "金额", .colno = 0, .width = 120, .kind = 4,
+        AddSet({ColumnRow{.field = "amt", .caption = "金额", .colno = 0, .width = 120, .kind = 4,
                      .footer = true, .footerKind = 5, .format = "0.0", .current = "应收"},
-                Spec{.field = "name", .caption = "名称", .colno = 1, .width = 200},
-                Spec{.field = "tablecode", .caption = "编号", .colno = 2, .shown = false}},
+                ColumnRow{.field = "name", .caption = "名称", .colno = 1, .width = 200},
+                ColumnRow{.field = "tablecode", .caption = "编号", .colno = 2, .shown = false}},
                5);
         select = BuildGridColumns(&grid, &table, LoadGridColumns(SetName, true), options);
         QCOMPARE(select, "companyid,amt,name");
@@ -389,9 +389,9 @@ private slots:
     void labelRelabelling()
     {
         TestHome home;
-        AddSet({Spec{.field = "tablecode", .caption = "客户编号", .current = "会员号"},
-                Spec{.field = "name", .caption = "客户名称", .colno = 1},
-                Spec{.field = "phone", .caption = "电话", .colno = 2, .shown = false, .current = "手机"}});
+        AddSet({ColumnRow{.field = "tablecode", .caption = "客户编号", .current = "会员号"},
+                ColumnRow{.field = "name", .caption = "客户名称", .colno = 1},
+                ColumnRow{.field = "phone", .caption = "电话", .colno = 2, .shown = false, .current = "手机"}});
         QWidget panel;
         auto *code = new QLabel("客户编号：", &panel);
         auto *name = new QLabel("客户名称：", &panel);
@@ -430,8 +430,8 @@ private slots:
         QCOMPARE(derived->text(), "客户编号：");
 
         // The operator's own set holds shown rows only: hiding a column empties its label.
-        AddSet({Spec{.field = "tablecode", .caption = "客户编号", .current = "卡号"},
-                Spec{.field = "name", .caption = "客户名称", .colno = 1, .shown = false}},
+        AddSet({ColumnRow{.field = "tablecode", .caption = "客户编号", .current = "卡号"},
+                ColumnRow{.field = "name", .caption = "客户名称", .colno = 1, .shown = false}},
                5);
         const GridColumnSet own = LoadLabelConfig(SetName);
         QVERIFY(own.own);
