@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/Ribbon.h"
+#include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
@@ -182,7 +183,8 @@ TFrm_Main::TFrm_Main(QWidget *parent)
     installCommandActions();
     installSession();
 
-    ResetGridColumnsToDefaults();
+    // Every start begins from the shipped column sets of the grid-defaults database.
+    ResetDefaultGridColumns();
 }
 
 TFrm_Main::~TFrm_Main()

@@ -270,8 +270,3 @@ QString WebSiteStatusText()
 {
     return QStringLiteral("官方网站：") + WebSiteText;
 }
-
-void ResetGridColumnsToDefaults()
-{
-    // Wired to the grid layouts once they exist.
-}

@@ -68,7 +68,3 @@ QString InstallFolderStatusText();
 QString TodayStatusText(const QDate &day);
 QString OperatorStatusText(const QString &operatorName, const QString &role);
 QString WebSiteStatusText();
-
-// The main window calls this at creation: the grid-defaults database's current column sets
-// go back to their defaults. Failures are ignored.
-void ResetGridColumnsToDefaults();

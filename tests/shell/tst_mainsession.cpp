@@ -179,6 +179,21 @@ private slots:
         QCOMPARE(log.filter(u"pagesize"_s).size(), 1);
     }
 
+    void creationResetsTheGridColumns()
+    {
+        DbConnection grid(GridConnDefName);
+        grid.exec(u"insert into xt_gridcfg (gridname,s_truecolname,d_colcaption,m_colcaption,"
+                  "d_colwidth,m_colwidth,d_showflag,m_showflag) values"
+                  " ('cxGDBTV_M','name','名称','改过',120,1,1,0)"_s);
+        const auto changed = [&grid] {
+            return grid.scalar(u"select count(*) from xt_gridcfg where m_colcaption<>d_colcaption"
+                               " or m_colwidth<>d_colwidth or m_showflag<>d_showflag"_s).toInt();
+        };
+        QVERIFY(changed() > 0);
+        main = new TFrm_Main;
+        QCOMPARE(changed(), 0);
+    }
+
     void noLoadWithoutALogin()
     {
         LoginSucceeded = false;
