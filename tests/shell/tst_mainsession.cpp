@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -287,6 +288,36 @@ private slots:
         QTRY_COMPARE(main->StatusPanel(3)->text(), u"张三[其他权限]"_s);
         QTRY_VERIFY(main->LockTM->isActive());
         QCOMPARE(home->infos.size(), 1);
+    }
+
+    void dictionariesAndSettingsReloadAfterwards()
+    {
+        openMain();
+        QCOMPARE(DefaultReceiver, u"admin"_s);
+        // Each dialog closes as soon as it runs; the settings dialog says it saved.
+        RegisterModalOpener(u"TFrm_AA_BaseList"_s, [](QWidget *parent) {
+            auto *d = new QDialog(parent);
+            QTimer::singleShot(0, d, &QDialog::reject);
+            return d;
+        });
+        RegisterModalOpener(u"TFrm_Clt_SysCfg"_s, [](QWidget *parent) {
+            auto *d = new QDialog(parent);
+            d->setProperty("Saved", true);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+        Exec(u"insert into aa_staff (staffid,name,sk_flag) values (20,'收款员',1)"_s);
+        Exec(u"update xt_accountset set cfgvalues='新标题' where cfgkey='softname'"_s);
+
+        main->RunCommand(u"B_B_BaseListClick"_s);
+        QCOMPARE(DefaultReceiver, u"收款员"_s);   // at once, on the window thread
+        QCOMPARE(RunningWorkerCount(main), 0);
+
+        main->RunCommand(u"B_S_SysSetClick"_s);
+        QCOMPARE(main->Relogin, 1);
+        QTRY_COMPARE(main->windowTitle(), u"新标题"_s);
+        QVERIFY(WaitForAllWorkers(5000));
+        QCOMPARE(welcomeMade, 1);
     }
 
     void refusedCommandOpensNothing()
