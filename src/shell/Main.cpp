@@ -8,7 +8,6 @@
 #include "shared/WaitLoading1.h"
 #include "shell/MainCommands.h"
 #include "shell/MainCommandsRun.h"
-#include "shell/MainLoad.h"
 #include "shell/WindowOpeners.h"
 
 #include <QAbstractButton>
