@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Prompts.h"
+#include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 
@@ -26,6 +27,7 @@ TestHome::TestHome(bool withDatabases)
     }
     AppDir = path();
     InitProgramTexts();
+    RegisterProgramConnections();
 
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();

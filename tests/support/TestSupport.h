@@ -9,8 +9,9 @@
 class TestHome
 {
 public:
-    // Copies the three shipped databases and resources into a fresh folder, makes it AppDir
-    // and runs InitProgramTexts. withDatabases false gives an empty folder.
+    // Copies the three shipped databases and resources into a fresh folder, makes it AppDir,
+    // runs InitProgramTexts and registers the three connection definitions for it.
+    // withDatabases false gives an empty folder.
     explicit TestHome(bool withDatabases = true);
     ~TestHome();
 

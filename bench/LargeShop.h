@@ -1,0 +1,256 @@
+// Generator of a large shop's business database for the benchmarks: the shipped database
+// filled with customers and suppliers, sales orders, outsourcing orders and receipts and
+// payments, written in one transaction through prepared statements.
+#pragma once
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+
+struct LargeShopSize {
+    int companies = 5000;       // every tenth also a supplier
+    int sales = 200000;
+    int outsourcing = 50000;
+    int charges = 300000;
+};
+
+struct LargeShopFigures {
+    qint64 milliseconds = 0;
+    LargeShopSize size;
+};
+
+namespace largeshop {
+
+inline void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql) : m_db(db)
+    {
+        check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement &text(int i, const QString &v)
+    {
+        const QByteArray b = v.toUtf8();
+        sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement &integer(int i, qint64 v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Statement &real(int i, double v)
+    {
+        sqlite3_bind_double(m_stmt, i, v);
+        return *this;
+    }
+    void run()
+    {
+        check(sqlite3_step(m_stmt), m_db, "step");
+        sqlite3_reset(m_stmt);
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+inline void exec(sqlite3 *db, const char *sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+inline const QStringList &syllables()
+{
+    static const QStringList s = {"华", "美", "天", "宏", "达", "鑫", "盛", "源", "金", "星", "嘉", "恒",
+                                  "广", "告", "图", "文", "印", "彩", "新", "创", "博", "远", "中", "信"};
+    return s;
+}
+
+inline QString pick(QRandomGenerator &rng, const QStringList &list)
+{
+    return list.at(int(rng.bounded(qsizetype(list.size()))));
+}
+
+} // namespace largeshop
+
+// The first customer's name; the keyword benchmark searches a part of it.
+inline QString LargeShopCompanyName(int companyId)
+{
+    QRandomGenerator rng(quint32(companyId) * 7919u);
+    QString name;
+    for (int i = 0; i < 3; ++i)
+        name += largeshop::pick(rng, largeshop::syllables());
+    return name + QStringLiteral("广告有限公司") + QString::number(companyId);
+}
+
+// Copies the shipped business database to `target` and fills it. Throws std::runtime_error.
+inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QString &target,
+                                          const LargeShopSize &size = LargeShopSize())
+{
+    using namespace largeshop;
+    QElapsedTimer timer;
+    timer.start();
+    QFile::remove(target);
+    if (!QFile::copy(shippedDb, target))
+        throw std::runtime_error("cannot copy " + shippedDb.toStdString());
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+
+    sqlite3 *db = nullptr;
+    check(sqlite3_open_v2(target.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
+    QRandomGenerator rng(20220210);
+    const QStringList staff = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强"};
+    const QStringList departments = {"销售一部", "销售二部", "设计部", "门市部"};
+    const QStringList delivery = {"自提", "送货上门", "快递", "物流"};
+    const QStringList payment = {"现金", "转账", "微信", "支付宝", "月结"};
+    const QStringList remarks = {"", "", "加急", "周五前交货", "客户自带文件", "按样稿制作", "含安装"};
+    const QDate firstDay(2019, 1, 1);
+    const int days = 3 * 365;
+    const QStringList digitColumns = {"f1", "j1", "y1", "s1", "b1", "q1", "w1", "sw1", "bw1", "qw1", "yy1", "sy1", "by1", "qy1"};
+    const QString digitNames = digitColumns.join(",");
+    const QString digitMarks = QString("?,").repeated(digitColumns.size()).chopped(1);
+
+    try {
+        exec(db, "PRAGMA synchronous=OFF");
+        exec(db, "BEGIN");
+        {
+            Statement company(db, "insert into aa_company(companyid,tablecode,name,namecode,phone,linkman,adr,"
+                                  "disc,useprice,customerflag,providerflag,startdate,updatetime,updateop)"
+                                  "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            for (int id = 1; id <= size.companies; ++id) {
+                const bool supplier = id % 10 == 0;
+                company.integer(1, id)
+                    .text(2, (supplier ? QStringLiteral("WX%1") : QStringLiteral("KH%1")).arg(id, 5, 10, QChar('0')))
+                    .text(3, LargeShopCompanyName(id))
+                    .text(4, QStringLiteral("GGYXGS%1").arg(id))
+                    .text(5, QStringLiteral("138%1").arg(10000000 + id))
+                    .text(6, pick(rng, staff))
+                    .text(7, QStringLiteral("某市某区某路%1号").arg(id))
+                    .real(8, 1.0)
+                    .integer(9, id % 9)
+                    .integer(10, supplier ? 0 : 1)
+                    .integer(11, supplier ? 1 : 0)
+                    .text(12, "2019-01-01")
+                    .text(13, "2019-01-01 09:00:00")
+                    .text(14, "张伟");
+                company.run();
+            }
+        }
+        const QString orderColumns = "billcode,billdate,op_name,companyid,linkman,phone,adr,jhfs_name,ywy_name,"
+                                     "department_name,skfs_name,m_remark,discamt,factamt,payamt,balance,totalqty,"
+                                     "totalmarea,totaltaxamt,totalamt,cnamt," + digitNames + ",billstate,printqty";
+        const int orderFixed = 21;
+        auto fillOrder = [&](Statement &s, int key, const QString &mark, int perDay, int companyId, int state) {
+            const int day = int(qint64(key) * days / qMax(1, perDay));
+            const QDate date = firstDay.addDays(day);
+            const double amount = double(rng.bounded(100, 500000)) / 10.0;
+            s.integer(1, key)
+                .text(2, mark + date.toString("yyyyMMdd") + QStringLiteral("-%1").arg(key % 10000, 4, 10, QChar('0')))
+                .text(3, date.toString("yyyy-MM-dd"))
+                .text(4, pick(rng, staff))
+                .integer(5, companyId)
+                .text(6, pick(rng, staff))
+                .text(7, QStringLiteral("139%1").arg(10000000 + companyId))
+                .text(8, QStringLiteral("某市某区某路%1号").arg(companyId))
+                .text(9, pick(rng, delivery))
+                .text(10, pick(rng, staff))
+                .text(11, pick(rng, departments))
+                .text(12, pick(rng, payment))
+                .text(13, pick(rng, remarks))
+                .real(14, 0)
+                .real(15, amount)
+                .real(16, 0)
+                .real(17, state == 1 ? amount / 2 : amount)
+                .real(18, double(rng.bounded(1, 50)))
+                .real(19, double(rng.bounded(1, 2000)) / 10.0)
+                .real(20, 0)
+                .real(21, amount)
+                .text(22, QStringLiteral("壹万贰仟叁佰肆拾伍元陆角柒分"));
+            for (int i = 0; i < digitColumns.size(); ++i)
+                s.text(orderFixed + 2 + i, QString::number(i % 10));
+            s.integer(orderFixed + 2 + int(digitColumns.size()), state)
+                .integer(orderFixed + 3 + int(digitColumns.size()), state == 1 ? 1 : 0);
+            s.run();
+        };
+        {
+            const QString sql = "insert into ss_sale(saleid," + orderColumns + ",sjy_name,totalcostamt,totalprofit)"
+                                "values(?," + QString("?,").repeated(orderFixed) + digitMarks + ",?,?,'王芳',0,0)";
+            Statement sale(db, sql.toUtf8().constData());
+            for (int key = 1; key <= size.sales; ++key) {
+                int company = 1 + int(rng.bounded(size.companies));
+                if (company % 10 == 0)
+                    --company;   // sales go to customers
+                const int roll = int(rng.bounded(10));
+                fillOrder(sale, key, "XS-", size.sales, company, roll < 7 ? 1 : roll < 9 ? 0 : 2);
+            }
+        }
+        {
+            const QString sql = "insert into ot_out(outid," + orderColumns + ")values(?,"
+                                + QString("?,").repeated(orderFixed) + digitMarks + ",?,?)";
+            Statement out(db, sql.toUtf8().constData());
+            for (int key = 1; key <= size.outsourcing; ++key)
+                fillOrder(out, key, "WXD-", size.outsourcing, 10 * (1 + int(rng.bounded(size.companies / 10))),
+                          int(rng.bounded(10)) < 7 ? 1 : 0);
+        }
+        {
+            const QString sql = "insert into ac_charge(chargeid,billcode,billdate,op_name,billtype,referbilltype,"
+                                "referbillid,referbillcode,companyid,jskm_name,skr_name,skfs_name,m_remark,s_amt,f_amt,"
+                                "cnamt,billstate)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+            Statement charge(db, sql.toUtf8().constData());
+            for (int key = 1; key <= size.charges; ++key) {
+                const int kind = key % 10 < 7 ? 2 : (key % 10 < 9 ? 3 : int(rng.bounded(2)));
+                const int billtype = kind == 0 || kind == 2 ? 0 : 1;
+                const QDate date = firstDay.addDays(int(qint64(key) * days / size.charges));
+                const int refer = kind == 2 ? 1 + int(rng.bounded(size.sales))
+                                : kind == 3 ? 1 + int(rng.bounded(size.outsourcing)) : 0;
+                const double amount = double(rng.bounded(100, 200000)) / 10.0;
+                charge.integer(1, key)
+                    .text(2, (billtype ? QStringLiteral("FK-") : QStringLiteral("SK-")) + date.toString("yyyyMMdd")
+                                 + QStringLiteral("-%1").arg(key % 10000, 4, 10, QChar('0')))
+                    .text(3, date.toString("yyyy-MM-dd"))
+                    .text(4, pick(rng, staff))
+                    .integer(5, billtype)
+                    .integer(6, kind)
+                    .integer(7, refer)
+                    .text(8, refer ? QStringLiteral("XS-%1").arg(refer) : QString())
+                    .integer(9, kind >= 2 ? 1 + int(rng.bounded(size.companies)) : 0)
+                    .text(10, kind == 2 ? "业务收款" : kind == 3 ? "外协付款" : "其他")
+                    .text(11, pick(rng, staff))
+                    .text(12, pick(rng, payment))
+                    .text(13, pick(rng, remarks))
+                    .real(14, billtype ? 0 : amount)
+                    .real(15, billtype ? amount : 0)
+                    .text(16, QStringLiteral("贰佰元整"))
+                    .integer(17, int(rng.bounded(10)) < 8 ? 1 : 0);
+                charge.run();
+            }
+        }
+        {
+            Statement key(db, "insert into xt_tablekey(tablename,maxkey) values(?,?)");
+            key.text(1, "aa_company").integer(2, size.companies).run();
+            key.text(1, "ss_sale").integer(2, size.sales).run();
+            key.text(1, "ot_out").integer(2, size.outsourcing).run();
+            key.text(1, "ac_charge").integer(2, size.charges).run();
+        }
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    return {timer.elapsed(), size};
+}

@@ -1,0 +1,33 @@
+-- Customers and outsourcing suppliers in one table: customerflag / providerflag tell which.
+-- Running totals change only through auditing and un-auditing documents.
+CREATE TABLE aa_company (
+    companyid      INTEGER PRIMARY KEY,
+    tablecode      TEXT DEFAULT '' COLLATE NOCASE,
+    name           TEXT DEFAULT '' COLLATE NOCASE,
+    namecode       TEXT DEFAULT '' COLLATE NOCASE,
+    customertypeid INTEGER DEFAULT 0,
+    providertypeid INTEGER DEFAULT 0,
+    phone          TEXT DEFAULT '',
+    linkman        TEXT DEFAULT '' COLLATE NOCASE,
+    wxcode         TEXT DEFAULT '',
+    zip            TEXT DEFAULT '',
+    adr            TEXT DEFAULT '',
+    url            TEXT DEFAULT '',
+    e_mail         TEXT DEFAULT '',
+    qq             TEXT DEFAULT '',
+    carea_name     TEXT DEFAULT '' COLLATE NOCASE,
+    disc           REAL DEFAULT 1,
+    useprice       INTEGER DEFAULT 0,
+    remark         TEXT DEFAULT '',
+    useflag        INTEGER DEFAULT 0,
+    customerflag   INTEGER DEFAULT 0,
+    providerflag   INTEGER DEFAULT 0,
+    startdate      TEXT,
+    updatetime     TEXT,
+    updateop       TEXT DEFAULT '' COLLATE NOCASE,
+    t_s_amt        REAL DEFAULT 0,
+    t_f_amt        REAL DEFAULT 0,
+    t_balance      REAL DEFAULT 0
+);
+CREATE INDEX ix_aa_company_tablecode ON aa_company (tablecode);
+CREATE INDEX ix_aa_company_name ON aa_company (name);

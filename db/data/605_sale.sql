@@ -1,0 +1,46 @@
+-- Sales orders. The lines live in ss_saledetail; billstate, printqty and the audit and
+-- void columns are the state engine's and printing's, left out by the editor's insert.
+CREATE TABLE ss_sale (
+    saleid          INTEGER PRIMARY KEY,
+    billcode        TEXT DEFAULT '' COLLATE NOCASE,
+    billdate        TEXT,
+    billsource      INTEGER DEFAULT 0,
+    billtype        INTEGER DEFAULT 0,
+    op_name         TEXT DEFAULT '' COLLATE NOCASE,
+    companyid       INTEGER DEFAULT 0,
+    linkman         TEXT DEFAULT '' COLLATE NOCASE,
+    phone           TEXT DEFAULT '',
+    adr             TEXT DEFAULT '',
+    jhfs_name       TEXT DEFAULT '' COLLATE NOCASE,
+    jhfs_date       TEXT,
+    ywy_name        TEXT DEFAULT '' COLLATE NOCASE,
+    department_name TEXT DEFAULT '' COLLATE NOCASE,
+    sjy_name        TEXT DEFAULT '' COLLATE NOCASE,
+    skfs_name       TEXT DEFAULT '' COLLATE NOCASE,
+    m_remark        TEXT DEFAULT '',
+    discamt         REAL DEFAULT 0,
+    factamt         REAL DEFAULT 0,
+    payamt          REAL DEFAULT 0,
+    balance         REAL DEFAULT 0,
+    totalqty        REAL DEFAULT 0,
+    totalmarea      REAL DEFAULT 0,
+    totaltaxamt     REAL DEFAULT 0,
+    totalamt        REAL DEFAULT 0,
+    totalcostamt    REAL DEFAULT 0,
+    totalprofit     REAL DEFAULT 0,
+    cnamt           TEXT DEFAULT '',
+    f1  TEXT DEFAULT '', j1  TEXT DEFAULT '', y1  TEXT DEFAULT '',
+    s1  TEXT DEFAULT '', b1  TEXT DEFAULT '', q1  TEXT DEFAULT '',
+    w1  TEXT DEFAULT '', sw1 TEXT DEFAULT '', bw1 TEXT DEFAULT '',
+    qw1 TEXT DEFAULT '', yy1 TEXT DEFAULT '', sy1 TEXT DEFAULT '',
+    by1 TEXT DEFAULT '', qy1 TEXT DEFAULT '',
+    billstate       INTEGER DEFAULT 0,
+    sh_name         TEXT DEFAULT '' COLLATE NOCASE,
+    shdate          TEXT,
+    zf_name         TEXT DEFAULT '' COLLATE NOCASE,
+    zfdate          TEXT,
+    printqty        INTEGER DEFAULT 0
+);
+CREATE INDEX ix_ss_sale_billcode ON ss_sale (billcode);
+CREATE INDEX ix_ss_sale_billdate ON ss_sale (billdate);
+CREATE INDEX ix_ss_sale_companyid ON ss_sale (companyid);

@@ -1,0 +1,40 @@
+-- Receipts, payments and free income and expense vouchers, one row each (no lines).
+-- referbilltype: 0 income voucher, 1 expense voucher, 2 receipt against a sales order,
+-- 3 payment against an outsourcing order. billstate and printqty are left out by inserts.
+CREATE TABLE ac_charge (
+    chargeid      INTEGER PRIMARY KEY,
+    billcode      TEXT DEFAULT '' COLLATE NOCASE,
+    billdate      TEXT,
+    billsource    INTEGER DEFAULT 0,
+    op_name       TEXT DEFAULT '' COLLATE NOCASE,
+    billtype      INTEGER DEFAULT 0,
+    referbilltype INTEGER DEFAULT 0,
+    referbillid   INTEGER DEFAULT 0,
+    referbillcode TEXT DEFAULT '' COLLATE NOCASE,
+    companyid     INTEGER DEFAULT 0,
+    linkman       TEXT DEFAULT '' COLLATE NOCASE,
+    phone         TEXT DEFAULT '',
+    adr           TEXT DEFAULT '',
+    jskm_name     TEXT DEFAULT '' COLLATE NOCASE,
+    skr_name      TEXT DEFAULT '' COLLATE NOCASE,
+    skfs_name     TEXT DEFAULT '' COLLATE NOCASE,
+    fplb_name     TEXT DEFAULT '' COLLATE NOCASE,
+    fplb_no       TEXT DEFAULT '' COLLATE NOCASE,
+    m_remark      TEXT DEFAULT '',
+    s_amt         REAL DEFAULT 0,
+    f_amt         REAL DEFAULT 0,
+    cnamt         TEXT DEFAULT '',
+    f1  TEXT DEFAULT '', j1  TEXT DEFAULT '', y1  TEXT DEFAULT '',
+    s1  TEXT DEFAULT '', b1  TEXT DEFAULT '', q1  TEXT DEFAULT '',
+    w1  TEXT DEFAULT '', sw1 TEXT DEFAULT '', bw1 TEXT DEFAULT '',
+    qw1 TEXT DEFAULT '', yy1 TEXT DEFAULT '', sy1 TEXT DEFAULT '',
+    by1 TEXT DEFAULT '', qy1 TEXT DEFAULT '',
+    billstate     INTEGER DEFAULT 0,
+    sh_name       TEXT DEFAULT '' COLLATE NOCASE,
+    shdate        TEXT,
+    printqty      INTEGER DEFAULT 0
+);
+CREATE INDEX ix_ac_charge_billcode ON ac_charge (billcode);
+CREATE INDEX ix_ac_charge_billdate ON ac_charge (billdate);
+CREATE INDEX ix_ac_charge_companyid ON ac_charge (companyid);
+CREATE INDEX ix_ac_charge_referbill ON ac_charge (referbilltype, referbillid);

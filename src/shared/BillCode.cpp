@@ -1,0 +1,201 @@
+// Table keys and record / document numbers.
+#include "shared/DataAccess.h"
+
+#include "platform/Prompts.h"
+#include "shared/DbConnection.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/SqlDialect.h"
+#include "shared/TextHelpers.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <limits>
+
+namespace {
+
+// The widest running number the zero template can hold.
+constexpr int MaxRunningWidth = 15;
+// A running number fits in 32 bits, so a tail of more digits is never one of ours.
+constexpr int MaxRunningDigits = 10;
+
+int characterCount(const QString &text)
+{
+    return int(text.toUcs4().size());
+}
+
+struct NumberingRule {
+    QString mark;
+    QString codeType;
+    QString separator;
+    QString startNo;
+    QString table;
+    bool dateSeparator = false;
+    bool restartPerPrefix = false;
+    bool departmentLimit = false;
+};
+
+NumberingRule readRule(int rule, DbConnection &c)
+{
+    QSqlQuery q = c.select("select * from xt_billconfig where billconfigid=" + QString::number(rule));
+    if (!q.next())
+        throw DbError(QStringLiteral("numbering rule %1 not found").arg(rule));
+    NumberingRule r;
+    const QSqlRecord rec = q.record();
+    auto text = [&](const char *name) { return q.value(rec.indexOf(name)).toString(); };
+    auto flag = [&](const char *name) { return q.value(rec.indexOf(name)).toInt() != 0; };
+    r.mark = text("billmark");
+    r.codeType = text("codetype");
+    r.separator = text("separator");
+    r.startNo = text("startno");
+    r.table = text("tablename");
+    r.dateSeparator = flag("dateseparator");
+    r.restartPerPrefix = flag("notype");
+    r.departmentLimit = flag("departmentlimit");
+    q.finish();
+    return r;
+}
+
+// Mark, separator, date part by the rule's layout, separator.
+QString datePrefix(const NumberingRule &r, const QString &e, const QDate &day)
+{
+    const QString y = day.toString(QStringLiteral("yyyy"));
+    const QString m = day.toString(QStringLiteral("MM"));
+    const QString d = day.toString(QStringLiteral("dd"));
+    const QString &b = r.mark;
+    const QString &s = r.separator;
+    if (r.codeType == QStringLiteral("年"))
+        return b + s + y + s;
+    if (r.codeType == QStringLiteral("年月"))
+        return b + s + y + e + m + s;
+    if (r.codeType == QStringLiteral("月年"))
+        return b + s + m + e + y + s;
+    if (r.codeType == QStringLiteral("年月日"))
+        return b + s + y + e + m + e + d + s;
+    if (r.codeType == QStringLiteral("月日年"))
+        return b + s + m + e + d + e + y + s;
+    return b + s;
+}
+
+} // namespace
+
+// ---- Keys -----------------------------------------------------------------------------
+
+int NextTableKey(const QString &table, DbConnection &connection)
+{
+    // One statement creates the row at 1 or raises it by one and answers the new value, so
+    // two writers can never read the same last key.
+    const QString sql = "insert into xt_tablekey(tablename,maxkey)values(" + SqlQuoted(table)
+                        + ",1) on conflict(tablename) do update set maxkey=maxkey+1 returning maxkey";
+    QSqlQuery q = connection.select(sql);
+    if (!q.next())
+        throw DbError(QStringLiteral("no key drawn for ") + table, sql);
+    bool ok = false;
+    const qlonglong key = q.value(0).toLongLong(&ok);
+    q.finish();
+    if (!ok || key <= 0 || key > std::numeric_limits<int>::max())
+        throw DbError(QStringLiteral("key out of range for ") + table, sql);
+    return int(key);
+}
+
+int NextTableKey(const QString &table)
+{
+    DbConnection c(DataConnDefName);
+    c.begin();
+    const int key = NextTableKey(table, c);
+    c.commit();
+    return key;
+}
+
+// ---- Numbers --------------------------------------------------------------------------
+
+int TrailingNumber(const QString &text, const QString &width)
+{
+    bool ok = false;
+    const int w = width.trimmed().toInt(&ok);
+    if (!ok || w < 0 || text.size() < w)
+        return 0;
+    const QString last = text.right(w);
+    int start = last.size();
+    while (start > 0 && last.at(start - 1).isDigit() && last.at(start - 1).unicode() < 128)
+        --start;
+    const qlonglong value = last.mid(start).toLongLong(&ok);
+    if (!ok || value > std::numeric_limits<int>::max())
+        return 0;
+    return int(value);
+}
+
+QString ZeroPadNumber(const QString &templateText, int number)
+{
+    const QString digits = QString::number(number);
+    return templateText.left(qMax(0, templateText.size() - digits.size())) + digits;
+}
+
+QString DrawBillCode(int rule, DbConnection &connection)
+{
+    const NumberingRule r = readRule(rule, connection);
+    if (!IsSqlIdentifier(r.table))
+        throw DbError(QStringLiteral("numbering rule %1 names no table").arg(rule));
+
+    const int width = qMin(characterCount(r.startNo), MaxRunningWidth);
+    const QString where = rule == 2   ? QStringLiteral("customerflag=1")
+                          : rule == 5 ? QStringLiteral("providerflag=1")
+                                      : QStringLiteral("1=1");
+    const QString column = r.table.startsWith(QStringLiteral("aa_"), Qt::CaseInsensitive)
+                               ? QStringLiteral("tablecode")
+                               : QStringLiteral("billcode");
+    const QString e = r.dateSeparator ? r.separator : QString();
+
+    QString prefix = datePrefix(r, e, Prompts::today());
+    if (r.departmentLimit && !CurDepartment.isEmpty()) {
+        const QVariant mark = connection.scalar(
+            "select billmark from aa_department where useflag=0 and name=" + SqlQuoted(CurDepartment));
+        prefix = mark.toString() + e + prefix;
+    }
+
+    // The running number of a stored code is the number after the prefix, compared as a
+    // number so that it goes on growing past its padded width (9999, 10000, 10001).
+    // Without the restart flag it runs on across every prefix of the same layout; with it,
+    // only codes containing this prefix count.
+    QString tail, filter;
+    const QString prefixLength = QString::number(characterCount(prefix));
+    if (prefix.isEmpty()) {
+        tail = column;
+    } else if (r.restartPerPrefix) {
+        const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
+        filter = " and " + pos + ">0";
+        tail = SqlMid(column, pos + "+" + prefixLength);
+    } else {
+        tail = SqlMid(column, QString::number(characterCount(prefix) + 1));
+    }
+    const QString sql = "select max(" + SqlToInteger(tail) + ") from " + r.table + " where " + where
+                        + filter + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
+                        + "<=" + QString::number(MaxRunningDigits);
+    const qlonglong greatest = connection.scalar(sql).toLongLong();
+    const qlonglong next = qMax<qlonglong>(greatest, 0) + 1;
+    if (next > std::numeric_limits<int>::max())
+        throw DbError(QStringLiteral("running number of rule %1 out of range").arg(rule), sql);
+
+    const QString digits = QString::number(next);
+    if (digits.size() > width)
+        return prefix + digits;
+    return prefix + ZeroPadNumber(QString(width, QLatin1Char('0')), int(next));
+}
+
+QString GenerateBillCode(int rule, DbConnection &connection)
+{
+    try {
+        return DrawBillCode(rule, connection);
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
+QString NewBillCode(int rule)
+{
+    try {
+        DbConnection c(DataConnDefName);
+        return DrawBillCode(rule, c);
+    } catch (const DbError &) {
+        return {};
+    }
+}

@@ -1,0 +1,138 @@
+#include "shared/Clt_DM2.h"
+
+#include "shared/DbConnection.h"
+#include "shared/KVZ63Clt.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The desktop's classic system colours the styles name.
+const QColor InfoBackground(0xFF, 0xFF, 0xE1);
+const QColor WindowText(0x00, 0x00, 0x00);
+const QColor WindowColour(0xFF, 0xFF, 0xFF);
+const QColor ButtonHighlight(0xFF, 0xFF, 0xFF);
+
+QImage blankImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+QFont GridStyle::font() const
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(12);
+    f.setBold(bold);
+    return f;
+}
+
+TClt_DM1::TClt_DM1(QObject *owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("Clt_DM1"));
+    setUpStyles();
+    setUpImages();
+    DefineConnectionPools();
+    const QString file = AppPath(LocalizerFileName());
+    if (QFileInfo::exists(file))
+        cxLocalizer1.loadFile(file, LocalizerLocale);   // a bad file leaves the built-in texts
+}
+
+TClt_DM1::~TClt_DM1() = default;
+
+void TClt_DM1::DefineConnectionPools()
+{
+    RegisterProgramConnections();
+    ResumeConnections();
+}
+
+bool TClt_DM1::CloseConnectionPools(int timeoutMs)
+{
+    return SuspendConnections(timeoutMs);
+}
+
+void TClt_DM1::ReopenConnectionPools()
+{
+    ResumeConnections();
+}
+
+void TClt_DM1::setUpStyles()
+{
+    auto style = [](QColor background, QColor text, bool bold) {
+        GridStyle s;
+        s.background = background;
+        s.textColor = text;
+        s.bold = bold;
+        return s;
+    };
+    Style_Content = style(InfoBackground, WindowText, false);
+    Style_ContentEven = style(QColor(), WindowText, false);
+    Style_ContentOdd = style(InfoBackground, WindowText, false);
+    Style_Content_ReadOnly = style(QColor(), QColor(0x80, 0x80, 0x80), false);
+    Style_Header = style(QColor(), WindowText, false);
+    Style_Indicator = style(ButtonHighlight, WindowText, true);
+    Style_Selection = style(QColor(0xFF, 0xFF, 0x00), QColor(0x80, 0x00, 0x00), true);
+    Style_Footer = style(WindowColour, QColor(0xFF, 0x00, 0x00), true);
+    Style_Group = style(WindowColour, QColor(0x00, 0x00, 0xFF), true);
+    Style_GroupSummary = style(QColor(0xFF, 0xFF, 0x80), QColor(0xFF, 0x00, 0xFF), true);
+}
+
+void TClt_DM1::setUpImages()
+{
+    // Document state: an amber dot (pending), a green tick (audited), a grey cross (void).
+    {
+        QImage pending = blankImage(16);
+        QPainter p(&pending);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xF0, 0xA0, 0x00));
+        p.drawEllipse(QRectF(3, 3, 10, 10));
+        p.end();
+        cxImgs_BillStatus << pending;
+    }
+    {
+        QImage audited = blankImage(16);
+        QPainter p(&audited);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x20, 0x9A, 0x20), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(3, 8.5);
+        tick.lineTo(6.5, 12);
+        tick.lineTo(13, 4);
+        p.drawPath(tick);
+        p.end();
+        cxImgs_BillStatus << audited;
+    }
+    {
+        QImage voided = blankImage(16);
+        QPainter p(&voided);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x80, 0x80, 0x80), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        p.end();
+        cxImgs_BillStatus << voided;
+    }
+    // Print count: an empty sheet (not printed), a sheet with lines (printed).
+    for (int printed = 0; printed < 2; ++printed) {
+        QImage sheet = blankImage(24);
+        QPainter p(&sheet);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 3.5, 13, 17));
+        if (printed) {
+            p.setPen(QPen(QColor(0x20, 0x60, 0xC0), 1.5));
+            for (int y = 8; y <= 16; y += 4)
+                p.drawLine(QPointF(8, y), QPointF(16, y));
+        }
+        p.end();
+        cxImgs_PrintStatus << sheet;
+    }
+}

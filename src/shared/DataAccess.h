@@ -1,0 +1,124 @@
+// Data access for every window: paged selects into memory tables, table keys, record and
+// document numbers, and the single-table writes. Each routine that is not handed a
+// connection opens its own under DataConnDefName and closes it before it returns, so it
+// may run on any thread.
+//
+// SQL pieces (tables, joins, field lists, conditions, value lists) are composed by the
+// callers as text; every text the operator typed must already be escaped (EscapeSqlText,
+// SqlQuoted) before it reaches these routines.
+#pragma once
+
+#include <QString>
+
+class DbConnection;
+class MemTable;
+
+// ---- Messages ---------------------------------------------------------------------------
+inline const QString SaveFailedText = QStringLiteral("保存失败！");
+inline const QString DeleteFailedText = QStringLiteral("删除失败！");
+inline const QString DuplicateSuffixText = QStringLiteral("重复！");
+inline const QString RecordMissingText = QStringLiteral("保存失败！该资料不存在！");
+inline const QString RecordExistsText = QStringLiteral("保存失败！该资料已存在！");
+inline const QString StyleMissingText = QStringLiteral("保存失败！该样式不存在！");
+inline const QString StyleNameTakenText = QStringLiteral("保存失败！样式名称重复！");
+inline const QString CompanyInSalesText = QStringLiteral("该客户/外协已被业务单据引用，不能删除！");
+inline const QString CompanyInOutsourcingText = QStringLiteral("该客户/外协已被外协单据引用，不能删除！");
+inline const QString CompanyInChargesText = QStringLiteral("该客户/外协已被收付款单据引用，不能删除！");
+// The message of the program's own exception: a transaction left after a message for the
+// operator was chosen. Handlers recognise it and do not log it.
+inline const QString OwnExceptionText = QStringLiteral("自定义异常处理");
+
+// ---- Paged select -----------------------------------------------------------------------
+
+// Modes of LoadPagedData.
+namespace PagedMode {
+inline constexpr int AllRowsCounted = 0;   // every row; TotalRows = rows, PageCount 1 (0 when none)
+inline constexpr int AllRows = -1;         // every row, no count
+inline constexpr int OnePage = 1;          // one page of PageSize rows, cut by the key
+inline constexpr int Aggregate = 2;        // no order clause (sums, counts)
+} // namespace PagedMode
+
+// What one call found. pageCount and totalRows are this call's own; the program-wide
+// PageCount and TotalRows receive the same values (the last call's, whichever window ran it).
+struct PagedResult {
+    bool ok = false;        // false: the target was left closed and an "A_10000" record written
+    int pageCount = 0;
+    int totalRows = 0;
+};
+
+// One select into a memory table. mode: see PagedMode (any other value fails). from: table
+// or join; fields: select list; order: order clause without "order by" (not used by mode 2).
+// Mode 1 only: descending (the order runs from high keys to low), key (the unique key column
+// the order is made of), page (from 1; a page beyond the last gives the last row of the
+// order). condition: where condition without "where"; empty means every row.
+// A page holds PageSize rows (30 when PageSize is 0 or less).
+PagedResult LoadPagedData(MemTable *target, int mode, const QString &from, const QString &fields,
+                          const QString &order, bool descending, const QString &key, int page,
+                          const QString &condition);
+
+// The statements LoadPagedData runs, for the benchmark's raw comparison and for tests.
+struct PagedStatements {
+    QString count;   // mode 1 only: the row count
+    QString page;    // the select itself
+};
+// Mode 1 cuts the page by the key of its first row, found by a sub-select that walks the
+// keys from whichever end of the order is nearer; pass the count's result as totalRows.
+PagedStatements BuildPagedStatements(int mode, const QString &from, const QString &fields,
+                                     const QString &order, bool descending, const QString &key,
+                                     int page, const QString &condition, int pageSize,
+                                     int totalRows);
+// PageSize, or 30 when it is 0 or less.
+int EffectivePageSize();
+
+// ---- Table keys and numbers -------------------------------------------------------------
+
+// The next key of a table, drawn in one statement on the caller's connection (and so in
+// its transaction): the key row is created at 1 or raised by one. Throws DbError; it never
+// answers 0 or a key it answered before.
+int NextTableKey(const QString &table, DbConnection &connection);
+// The same on a connection and transaction of its own.
+int NextTableKey(const QString &table);
+
+// The next number of numbering rule `rule` (1 to 8 of "xt_billconfig"), read on the
+// caller's connection; nothing is written. Empty text on any failure.
+QString GenerateBillCode(int rule, DbConnection &connection);
+// The same for a save: throws DbError instead of answering an empty number.
+QString DrawBillCode(int rule, DbConnection &connection);
+// The number a new document shows, on a connection of its own; reserves nothing. Empty
+// text on any failure.
+QString NewBillCode(int rule);
+
+// The value of the run of decimal digits at the end of the last `width` characters of the
+// text (width as decimal text); 0 when the text is shorter than the width or ends in no digit.
+int TrailingNumber(const QString &text, const QString &width);
+// The template with its last characters replaced by the number's digits.
+QString ZeroPadNumber(const QString &templateText, int number);
+
+// ---- Single-table writes ----------------------------------------------------------------
+// Each runs in one transaction of its own (BEGIN IMMEDIATE, tests included) and answers an
+// empty text on success or the message for the operator; a technical failure answers
+// "保存失败！" or "删除失败！" and writes an error-log record ("A_10001" to "A_10003").
+
+// Inserts one row after the duplicate test (rows meeting duplicateCondition; empty counts
+// every row), with the next key of the table and, when numbering > 0, the next number of
+// the rule appended to the values (columns must then end with the number column). With
+// reload > 0 the new row is read into reloadTarget (reloadFrom / reloadFields, all rows
+// counted). newKey, when given, receives the key of the inserted row (0 when none).
+QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table,
+                     const QString &columns, const QString &values,
+                     const QString &duplicateCondition, const QString &duplicateLabel,
+                     const QString &key, int numbering, int rule, const QString &reloadFrom,
+                     const QString &reloadFields, int *newKey = nullptr);
+
+// Updates rows: at least one row must meet existenceCondition and none duplicateCondition
+// (empty conditions count every row); updateCondition is the where of the update (empty:
+// every row) and of the reload.
+QString UpdateRecord(int reload, MemTable *reloadTarget, const QString &table,
+                     const QString &setList, const QString &existenceCondition,
+                     const QString &duplicateCondition, const QString &updateCondition,
+                     const QString &reloadFrom, const QString &key, const QString &reloadFields);
+
+// Deletes the rows meeting the condition (empty: every row). A customer or supplier
+// ("aa_company") that a sales order, outsourcing order or charge names is refused; that test
+// needs a condition, so an empty one is refused with "删除失败！".
+QString DeleteRecord(const QString &table, const QString &condition);

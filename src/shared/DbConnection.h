@@ -1,0 +1,100 @@
+// Connections to the three databases. Every data routine opens its own connection by
+// definition name, uses it on its own thread and closes it when it leaves scope: a Qt
+// connection cannot cross threads, and a routine that owns its connection owns its
+// transaction too.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+struct sqlite3;
+
+// A failed connection or statement. message() is the database's text, sql() the statement
+// that failed (empty for a connection failure).
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &message, const QString &sql = QString());
+    QString message() const { return m_message; }
+    QString sql() const { return m_sql; }
+    // "message(sql)", or the message alone when there is no statement: what the error log gets.
+    QString logText() const;
+
+private:
+    QString m_message;
+    QString m_sql;
+};
+
+// ---- Connection definitions ------------------------------------------------------------
+// A definition is a name standing for one database file. The data module registers the
+// three at start-up and again after a compaction.
+void DefineConnection(const QString &definitionName, const QString &filePath);
+void ClearConnectionDefinitions();
+// The file of a definition; empty when the name is unknown.
+QString ConnectionDefinitionFile(const QString &definitionName);
+// Registers DataConnDefName, GridConnDefName and UpdateConnDefName for the files in AppDir,
+// replacing every earlier definition.
+void RegisterProgramConnections();
+
+// ---- Maintenance gate ------------------------------------------------------------------
+// While suspended no connection opens (DbConnection throws). Suspending waits until the
+// connections already open are closed by their routines; false when they are still open
+// after the time-out (the gate then stays open again, nothing suspended).
+bool SuspendConnections(int timeoutMs = 30000);
+void ResumeConnections();
+bool ConnectionsSuspended();
+// Connections open right now, on every thread.
+int OpenConnectionCount();
+
+// The busy time-out of every connection: how long a statement waits for another writer.
+inline constexpr int DbBusyTimeoutMs = 10000;
+
+// One connection, open for the lifetime of the object. Statements run through the helpers
+// below finish before they return, so no read lock outlives its statement.
+class DbConnection
+{
+public:
+    // Whether the connection obeys the maintenance gate. Only the maintenance work that
+    // suspended the gate (backup, restore, compaction) opens connections past it.
+    enum class Gate { Respect, Bypass };
+
+    // Opens the file of the definition; throws DbError when the definition is unknown, the
+    // file is missing, the gate is suspended or the database cannot be opened.
+    explicit DbConnection(const QString &definitionName, Gate gate = Gate::Respect);
+    // Rolls back a transaction still open, closes and removes the connection.
+    ~DbConnection();
+
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    QSqlDatabase &database() { return m_db; }
+    sqlite3 *handle() const { return m_handle; }
+    QString definitionName() const { return m_definition; }
+
+    // Runs a statement that returns no rows; throws DbError.
+    void exec(const QString &sql);
+    // First column of the first row; a null QVariant when there is no row. Throws DbError.
+    QVariant scalar(const QString &sql);
+    // An executed forward-only query for the caller to read; throws DbError.
+    QSqlQuery select(const QString &sql);
+
+    // BEGIN IMMEDIATE: takes the write lock at once, so a transaction that reads and then
+    // writes never meets a second writer halfway.
+    void begin();
+    void commit();
+    // Rolls back when a transaction is open; never throws.
+    void rollback() noexcept;
+    bool inTransaction() const;
+
+private:
+    void release() noexcept;
+
+    QString m_definition;
+    QString m_name;
+    QSqlDatabase m_db;
+    sqlite3 *m_handle = nullptr;
+    bool m_counted = false;
+};

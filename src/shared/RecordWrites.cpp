@@ -1,0 +1,121 @@
+// Single-table writes: one connection, one BEGIN IMMEDIATE transaction each, with the
+// duplicate, existence and reference tests inside it so that two writers cannot both pass.
+#include "shared/DataAccess.h"
+
+#include "shared/DbConnection.h"
+#include "shared/ErrorLog.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
+
+namespace {
+
+// A message for the operator chosen inside the transaction: roll back, do not log.
+struct OwnException {
+    QString message;
+};
+
+QString whereClause(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : " where " + condition;
+}
+
+qlonglong countRows(DbConnection &c, const QString &key, const QString &table, const QString &condition)
+{
+    return c.scalar("select count(" + key + ") as iCnt from " + table + whereClause(condition)).toLongLong();
+}
+
+bool isTable(const QString &table, const char *name)
+{
+    return table.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table, const QString &columns,
+                     const QString &values, const QString &duplicateCondition,
+                     const QString &duplicateLabel, const QString &key, int numbering, int rule,
+                     const QString &reloadFrom, const QString &reloadFields, int *newKey)
+{
+    if (newKey)
+        *newKey = 0;
+    int drawnKey = 0;
+    try {
+        DbConnection c(DataConnDefName);
+        c.begin();
+        if (countRows(c, key, table, duplicateCondition) >= 1)
+            return duplicateLabel + DuplicateSuffixText;   // the connection rolls back
+        drawnKey = NextTableKey(table, c);
+        QString allValues = values;
+        if (numbering > 0)
+            allValues += "," + SqlQuoted(DrawBillCode(rule, c));
+        c.exec("insert into " + table + "(" + columns + "," + key + ")values(" + allValues + ","
+               + QString::number(drawnKey) + ")");
+        c.commit();
+    } catch (const DbError &e) {
+        WriteErrorLog(ErrorCode::Insert, e.logText());
+        return SaveFailedText;
+    }
+    if (newKey)
+        *newKey = drawnKey;
+    if (reload > 0)
+        LoadPagedData(reloadTarget, PagedMode::AllRowsCounted, reloadFrom, reloadFields, key + " asc",
+                      false, key, 1, key + "=" + QString::number(drawnKey));
+    return {};
+}
+
+QString UpdateRecord(int reload, MemTable *reloadTarget, const QString &table, const QString &setList,
+                     const QString &existenceCondition, const QString &duplicateCondition,
+                     const QString &updateCondition, const QString &reloadFrom, const QString &key,
+                     const QString &reloadFields)
+{
+    const bool printStyle = isTable(table, "pr_printcfg");
+    try {
+        DbConnection c(DataConnDefName);
+        c.begin();
+        if (countRows(c, key, table, existenceCondition) == 0)
+            return printStyle ? StyleMissingText : RecordMissingText;
+        if (countRows(c, key, table, duplicateCondition) >= 1)
+            return printStyle ? StyleNameTakenText : RecordExistsText;
+        c.exec("update " + table + " set " + setList + whereClause(updateCondition));
+        c.commit();
+    } catch (const DbError &e) {
+        WriteErrorLog(ErrorCode::Update, e.logText());
+        return SaveFailedText;
+    }
+    if (reload > 0)
+        LoadPagedData(reloadTarget, PagedMode::AllRowsCounted, reloadFrom, reloadFields, key + " asc",
+                      false, key, 1, updateCondition);
+    return {};
+}
+
+QString DeleteRecord(const QString &table, const QString &condition)
+{
+    try {
+        DbConnection c(DataConnDefName);
+        c.begin();
+        if (isTable(table, "aa_company")) {
+            // Without a condition these statements end in "where " and fail: no company is
+            // deleted wholesale.
+            const struct {
+                const char *sql;
+                const QString &message;
+            } references[] = {
+                {"select count(saleid) as iCnt from ss_sale where ", CompanyInSalesText},
+                {"select count(outid) as iCnt from ot_out where ", CompanyInOutsourcingText},
+                {"select count(chargeid) as iCnt from ac_charge where ", CompanyInChargesText},
+            };
+            for (const auto &ref : references) {
+                if (c.scalar(QLatin1String(ref.sql) + condition).toLongLong() > 0)
+                    throw OwnException{ref.message};
+            }
+        }
+        c.exec("delete from " + table + whereClause(condition));
+        c.commit();
+    } catch (const OwnException &own) {
+        return own.message;
+    } catch (const DbError &e) {
+        WriteErrorLog(ErrorCode::Delete, e.logText());
+        return DeleteFailedText;
+    }
+    return {};
+}

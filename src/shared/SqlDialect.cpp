@@ -1,0 +1,130 @@
+#include "shared/SqlDialect.h"
+
+#include "platform/Prompts.h"
+#include "shared/TextHelpers.h"
+
+QString SqlDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString SqlDateTimeText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString SqlDate(const QDate &date)
+{
+    return SqlQuoted(SqlDateText(date));
+}
+
+QString SqlDateTime(const QDateTime &time)
+{
+    return SqlQuoted(SqlDateTimeText(time));
+}
+
+QString SqlToday()
+{
+    return SqlDate(Prompts::today());
+}
+
+QString SqlNow()
+{
+    return SqlDateTime(Prompts::now());
+}
+
+QString SqlDayRange(const QString &field, const QDate &first, const QDate &last)
+{
+    return "(" + field + ">=" + SqlDate(first) + " and " + field + "<" + SqlDate(last.addDays(1)) + ")";
+}
+
+QString SqlLimit(int rows, int offset)
+{
+    QString s = " limit " + QString::number(qMax(rows, 0));
+    if (offset > 0)
+        s += " offset " + QString::number(offset);
+    return s;
+}
+
+QString SqlCase(const QString &condition, const QString &thenExpr, const QString &elseExpr)
+{
+    return "case when " + condition + " then " + thenExpr + " else " + elseExpr + " end";
+}
+
+QString SqlCoalesce(const QString &expr, const QString &fallback)
+{
+    return "coalesce(" + expr + "," + fallback + ")";
+}
+
+QString SqlLeft(const QString &expr, int count)
+{
+    return "substr(" + expr + ",1," + QString::number(qMax(count, 0)) + ")";
+}
+
+QString SqlRight(const QString &expr, int count)
+{
+    // substr with a start below 1 means different things to different engines.
+    const QString n = QString::number(qMax(count, 0));
+    return SqlCase(SqlLength(expr) + ">" + n,
+                   "substr(" + expr + "," + SqlLength(expr) + "-" + n + "+1)", expr);
+}
+
+QString SqlMid(const QString &expr, const QString &start, const QString &count)
+{
+    if (count.isEmpty())
+        return "substr(" + expr + "," + start + ")";
+    return "substr(" + expr + "," + start + "," + count + ")";
+}
+
+QString SqlLength(const QString &expr)
+{
+    return "length(" + expr + ")";
+}
+
+QString SqlPosition(const QString &needle, const QString &text)
+{
+    return "instr(" + text + "," + needle + ")";
+}
+
+QString SqlUpper(const QString &expr)
+{
+    return "upper(" + expr + ")";
+}
+
+QString SqlConcat(const QStringList &exprs)
+{
+    return exprs.join(QStringLiteral(" || "));
+}
+
+QString SqlToInteger(const QString &expr)
+{
+    return "cast(" + expr + " as integer)";
+}
+
+QString SqlIsDigits(const QString &expr)
+{
+    return "(" + expr + "<>'' and " + expr + " not glob '*[^0-9]*')";
+}
+
+QString SqlContains(const QString &field, const QString &word)
+{
+    return field + " like '%" + EscapeSqlText(word) + "%'";
+}
+
+QString SqlFlag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool IsSqlIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}

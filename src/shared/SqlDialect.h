@@ -1,0 +1,60 @@
+// The one place for SQL that differs between database engines. The program speaks SQLite;
+// the texts below are chosen so that they also run on PostgreSQL wherever that costs
+// nothing, and the few that cannot (marked) are the ones to change for another engine.
+//
+// Dates are always computed here in C++ from the local clock (Prompts::today()), never by
+// the database: SQLite's date() is UTC.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// "yyyy-mm-dd", the stored form of a date.
+QString SqlDateText(const QDate &date);
+// "yyyy-mm-dd hh:mm:ss", the stored form of a time (never Qt's ISO form with its 'T').
+QString SqlDateTimeText(const QDateTime &time);
+// The same, as quoted literals.
+QString SqlDate(const QDate &date);
+QString SqlDateTime(const QDateTime &time);
+// Today and now on the local clock, as quoted literals.
+QString SqlToday();
+QString SqlNow();
+
+// Rows of days first..last on a date or time column:
+// "(field>='first' and field<'day after last')", right for "yyyy-mm-dd" and for
+// "yyyy-mm-dd hh:mm:ss" texts alike.
+QString SqlDayRange(const QString &field, const QDate &first, const QDate &last);
+
+// " limit N" or " limit N offset M": in place of "select top N".
+QString SqlLimit(int rows, int offset = 0);
+
+// "case when COND then A else B end": in place of IIF.
+QString SqlCase(const QString &condition, const QString &thenExpr, const QString &elseExpr);
+// "coalesce(A,B)": in place of IIF(IsNull(A),B,A).
+QString SqlCoalesce(const QString &expr, const QString &fallback);
+
+// Text pieces: in place of Left, Right, Mid and Len.
+QString SqlLeft(const QString &expr, int count);
+QString SqlRight(const QString &expr, int count);
+QString SqlMid(const QString &expr, const QString &start, const QString &count = QString());
+QString SqlLength(const QString &expr);
+// Position (from 1) of needle in text, 0 when absent. SQLite instr; PostgreSQL strpos.
+QString SqlPosition(const QString &needle, const QString &text);
+QString SqlUpper(const QString &expr);
+// "a || b || c".
+QString SqlConcat(const QStringList &exprs);
+// "cast(expr as integer)".
+QString SqlToInteger(const QString &expr);
+// True when the text is one or more decimal digits. SQLite glob; PostgreSQL ~ '^[0-9]+$'.
+QString SqlIsDigits(const QString &expr);
+
+// "field like '%word%'" with the word escaped: the search boxes' term.
+QString SqlContains(const QString &field, const QString &word);
+// "1" or "0".
+QString SqlFlag(bool on);
+
+// True for a plain table or column name (letters, digits, underscore, not starting with a
+// digit): names read from the database are checked before they are placed into SQL.
+bool IsSqlIdentifier(const QString &name);

@@ -1,0 +1,314 @@
+#include "TestSupport.h"
+
+#include "platform/Prompts.h"
+#include "shared/DataAccess.h"
+#include "shared/DbConnection.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
+
+#include <QSet>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+void run(const QStringList &statements)
+{
+    DbConnection c(DataConnDefName);
+    c.begin();
+    for (const QString &s : statements)
+        c.exec(s);
+    c.commit();
+}
+
+QVariant scalar(const QString &sql)
+{
+    DbConnection c(DataConnDefName);
+    return c.scalar(sql);
+}
+
+// Rule 4 (sales orders) with a layout of the test's own.
+void setSaleRule(const QString &mark, const QString &codeType, const QString &separator,
+                 const QString &startNo, bool dateSeparator, bool restart, bool department = false)
+{
+    run({QStringLiteral("update xt_billconfig set billmark=%1,codetype=%2,separator=%3,startno=%4,"
+                        "dateseparator=%5,notype=%6,departmentlimit=%7 where billconfigid=4")
+             .arg(SqlQuoted(mark), SqlQuoted(codeType), SqlQuoted(separator), SqlQuoted(startNo))
+             .arg(int(dateSeparator)).arg(int(restart)).arg(int(department))});
+}
+
+void addSaleCodes(const QStringList &codes)
+{
+    QStringList sql;
+    int key = 1000;
+    for (const QString &code : codes)
+        sql << QStringLiteral("insert into ss_sale(saleid,billcode) values(%1,%2)").arg(++key).arg(SqlQuoted(code));
+    run(sql);
+}
+
+void fixToday()
+{
+    Prompts::handlers().now = [] { return QDateTime(QDate(2024, 3, 5), QTime(23, 59, 0)); };
+}
+
+} // namespace
+
+class TestBillCode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstKeyIsOneThenCounts()
+    {
+        TestHome home;
+        QCOMPARE(NextTableKey("aa_company"), 1);
+        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='aa_company'").toInt(), 1);
+        QCOMPARE(NextTableKey("aa_company"), 2);
+        QCOMPARE(NextTableKey("ss_sale"), 1);
+        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='aa_company'").toInt(), 2);
+    }
+
+    void keysDrawnByEightThreadsAreDistinct()
+    {
+        TestHome home;
+        constexpr int threads = 8, perThread = 40;
+        QList<QList<int>> drawn(threads);
+        QList<QThread *> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers << QThread::create([&drawn, t] {
+                for (int i = 0; i < perThread; ++i) {
+                    // Half the draws inside a writer's own transaction, half on their own.
+                    if (i % 2) {
+                        drawn[t] << NextTableKey("ss_sale");
+                    } else {
+                        DbConnection c(DataConnDefName);
+                        c.begin();
+                        drawn[t] << NextTableKey("ss_sale", c);
+                        c.commit();
+                    }
+                }
+            });
+            workers.last()->start();
+        }
+        for (QThread *w : workers) {
+            w->wait();
+            delete w;
+        }
+        QSet<int> all;
+        for (const auto &keys : drawn)
+            for (int k : keys)
+                all.insert(k);
+        QCOMPARE(all.size(), threads * perThread);
+        QCOMPARE(*std::min_element(all.begin(), all.end()), 1);
+        QCOMPARE(*std::max_element(all.begin(), all.end()), threads * perThread);
+        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='ss_sale'").toInt(), threads * perThread);
+    }
+
+    void keysOfARolledBackTransactionAreGivenBack()
+    {
+        TestHome home;
+        QCOMPARE(NextTableKey("xt_log"), 1);
+        {
+            DbConnection c(DataConnDefName);
+            c.begin();
+            QCOMPARE(NextTableKey("xt_log", c), 2);
+            QCOMPARE(NextTableKey("ss_sale", c), 1);
+        }   // never committed
+        QCOMPARE(NextTableKey("xt_log"), 2);
+        QCOMPARE(scalar("select count(*) from xt_tablekey where tablename='ss_sale'").toInt(), 0);
+    }
+
+    void aFailingKeyDrawRaises()
+    {
+        TestHome home;
+        run({"drop table xt_tablekey"});
+        DbConnection c(DataConnDefName);
+        QVERIFY_THROWS_EXCEPTION(DbError, NextTableKey("ss_sale", c));
+    }
+
+    void numberByLayout_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("codeType");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("startNo");
+        QTest::addColumn<bool>("dateSeparator");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+
+        // Date layouts (today is 2024-03-05), with and without the date separator.
+        QTest::newRow("年月日") << "XS" << "年月日" << "-" << "0001" << false << true << QStringList{} << "XS-20240305-0001";
+        QTest::newRow("年月日 separated") << "XS" << "年月日" << "-" << "0001" << true << true << QStringList{} << "XS-2024-03-05-0001";
+        QTest::newRow("年") << "XS" << "年" << "-" << "0001" << true << true << QStringList{} << "XS-2024-0001";
+        QTest::newRow("年月 no separator") << "XS" << "年月" << "" << "0001" << false << true << QStringList{} << "XS2024030001";
+        QTest::newRow("月年 separated") << "XS" << "月年" << "." << "001" << true << true << QStringList{} << "XS.03.2024.001";
+        QTest::newRow("月日年") << "XS" << "月日年" << "/" << "0001" << false << true << QStringList{} << "XS/03052024/0001";
+        QTest::newRow("no date part") << "XS" << "自定义" << "-" << "00001" << false << false << QStringList{} << "XS-00001";
+        QTest::newRow("plain numbers") << "" << "自定义" << "" << "0001" << false << false
+                                       << QStringList{"0001", "0002", "ABC"} << "0003";
+
+        // Restart under every new prefix, or run on across prefixes.
+        QTest::newRow("restart: new day starts at 1") << "XS" << "年月日" << "-" << "0001" << false << true
+                                                     << QStringList{"XS-20240304-0007"} << "XS-20240305-0001";
+        QTest::newRow("restart: same day goes on") << "XS" << "年月日" << "-" << "0001" << false << true
+                                                  << QStringList{"XS-20240305-0003", "XS-20240304-0007"} << "XS-20240305-0004";
+        QTest::newRow("restart: prefix found anywhere") << "XS" << "年月日" << "-" << "0001" << false << true
+                                                       << QStringList{"A-XS-20240305-0004"} << "XS-20240305-0005";
+        QTest::newRow("run on across days") << "XS" << "年月日" << "-" << "0001" << false << false
+                                           << QStringList{"XS-20240301-0012", "XS-20240304-0007"} << "XS-20240305-0013";
+
+        // The running number is compared as a number and grows past its width.
+        QTest::newRow("9999 to 10000") << "XS" << "年月日" << "-" << "0001" << false << true
+                                       << QStringList{"XS-20240305-9999"} << "XS-20240305-10000";
+        QTest::newRow("10000 to 10001") << "XS" << "年月日" << "-" << "0001" << false << true
+                                        << QStringList{"XS-20240305-9999", "XS-20240305-10000"} << "XS-20240305-10001";
+        QTest::newRow("grown, across days") << "XS" << "年月日" << "-" << "0001" << false << false
+                                            << QStringList{"XS-20240304-9999", "XS-20240305-10000", "XS-20240305-0042"}
+                                            << "XS-20240305-10001";
+        QTest::newRow("no separator, grown") << "XS" << "年月日" << "" << "0001" << false << true
+                                             << QStringList{"XS2024030510000", "XS202403059999"} << "XS2024030510001";
+
+        // Codes that are no running numbers of this layout do not count.
+        QTest::newRow("typed code ignored") << "XS" << "年月日" << "-" << "0001" << false << true
+                                            << QStringList{"XS-20240305-ABCD", "XS-20240305-12X"} << "XS-20240305-0001";
+        QTest::newRow("mark with a quote") << "X'S" << "自定义" << "-" << "0001" << false << true
+                                           << QStringList{"X'S-0041"} << "X'S-0042";
+        QTest::newRow("mark with wildcards") << "X%_" << "年" << "" << "01" << false << true
+                                             << QStringList{"XAB202407", "X%_202402"} << "X%_202403";
+        QTest::newRow("lower-case stored code") << "XS" << "年月日" << "-" << "0001" << false << true
+                                                << QStringList{"xs-20240305-0008"} << "XS-20240305-0009";
+    }
+
+    void numberByLayout()
+    {
+        QFETCH(QString, mark);
+        QFETCH(QString, codeType);
+        QFETCH(QString, separator);
+        QFETCH(QString, startNo);
+        QFETCH(bool, dateSeparator);
+        QFETCH(bool, restart);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        TestHome home;
+        fixToday();
+        setSaleRule(mark, codeType, separator, startNo, dateSeparator, restart);
+        addSaleCodes(stored);
+        QCOMPARE(NewBillCode(4), expected);
+        DbConnection c(DataConnDefName);
+        QCOMPARE(GenerateBillCode(4, c), expected);
+        QCOMPARE(NewBillCode(4), expected);   // reserves nothing
+    }
+
+    void departmentMark_data()
+    {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<bool>("dateSeparator");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mark and separator") << "销售部" << true << "A-XS-2024-0001";
+        QTest::newRow("mark without date separator") << "销售部" << false << "AXS-2024-0001";
+        QTest::newRow("name with a quote") << "O'Neil组" << true << "ON-XS-2024-0001";
+        QTest::newRow("stopped department: no mark") << "旧部门" << false << "XS-2024-0001";
+        QTest::newRow("unknown department: no mark") << "无此部门" << false << "XS-2024-0001";
+        QTest::newRow("no department") << "" << true << "XS-2024-0001";
+    }
+
+    void departmentMark()
+    {
+        QFETCH(QString, department);
+        QFETCH(bool, dateSeparator);
+        QFETCH(QString, expected);
+        TestHome home;
+        fixToday();
+        run({"create table if not exists aa_department(departmentid integer primary key, name text, "
+             "namecode text, controller text, billmark text, remark text, useflag integer default 0)",
+             "insert into aa_department(departmentid,name,billmark,useflag) values"
+             "(1,'销售部','A',0),(2,'O''Neil组','ON',0),(3,'旧部门','OLD',1)"});
+        setSaleRule("XS", "年", "-", "0001", dateSeparator, true, true);
+        CurDepartment = department;
+        QCOMPARE(NewBillCode(4), expected);
+        CurDepartment.clear();
+    }
+
+    void departmentNumbersRunOnTheirOwn()
+    {
+        TestHome home;
+        fixToday();
+        run({"create table if not exists aa_department(departmentid integer primary key, name text, "
+             "billmark text, useflag integer default 0)",
+             "insert into aa_department(departmentid,name,billmark) values(1,'一部','A'),(2,'二部','B')"});
+        setSaleRule("XS", "年", "-", "0001", true, true, true);
+        addSaleCodes({"A-XS-2024-0005", "B-XS-2024-0011"});
+        CurDepartment = "一部";
+        QCOMPARE(NewBillCode(4), QStringLiteral("A-XS-2024-0006"));
+        CurDepartment = "二部";
+        QCOMPARE(NewBillCode(4), QStringLiteral("B-XS-2024-0012"));
+        CurDepartment.clear();
+    }
+
+    void customersAndSuppliersNumberApart()
+    {
+        TestHome home;
+        run({"insert into aa_company(companyid,tablecode,customerflag,providerflag) values"
+             "(1,'KH0007',1,0),(2,'KH0040',0,1),(3,'WX0003',0,1)"});
+        // Each rule counts only its own kind; within it the number runs on across marks.
+        QCOMPARE(NewBillCode(2), QStringLiteral("KH0008"));
+        QCOMPARE(NewBillCode(5), QStringLiteral("WX0041"));
+    }
+
+    void failuresGiveAnEmptyNumber_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<int>("rule");
+        QTest::newRow("no such rule") << QStringList{} << 99;
+        QTest::newRow("rule names a missing table")
+            << QStringList{"update xt_billconfig set tablename='no_such_table' where billconfigid=4"} << 4;
+        QTest::newRow("rule names no table")
+            << QStringList{"update xt_billconfig set tablename='ss_sale where 1=1' where billconfigid=4"} << 4;
+        QTest::newRow("department table missing")
+            << QStringList{"update xt_billconfig set departmentlimit=1 where billconfigid=4"} << 4;
+        QTest::newRow("beyond 32 bits")
+            << QStringList{"update xt_billconfig set codetype='自定义',separator='-',notype=1 where billconfigid=4",
+                           "insert into ss_sale(saleid,billcode) values(1,'XS-2147483647')"} << 4;
+    }
+
+    void failuresGiveAnEmptyNumber()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(int, rule);
+        TestHome home;
+        CurDepartment = "销售部";
+        run(setup);
+        QCOMPARE(NewBillCode(rule), QString());
+        DbConnection c(DataConnDefName);
+        QCOMPARE(GenerateBillCode(rule, c), QString());
+        QVERIFY_THROWS_EXCEPTION(DbError, DrawBillCode(rule, c));
+        CurDepartment.clear();
+    }
+
+    void trailingNumberAndZeroPad_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<int>("number");
+        QTest::newRow("four digits") << "XS-20240305-0042" << "4" << 42;
+        QTest::newRow("digits after letters") << "AB12" << "4" << 12;
+        QTest::newRow("shorter than width") << "12" << "4" << 0;
+        QTest::newRow("ends in a letter") << "0012A" << "4" << 0;
+        QTest::newRow("width not a number") << "0012" << "x" << 0;
+        QTest::newRow("longer run cut by width") << "123456" << "3" << 456;
+    }
+
+    void trailingNumberAndZeroPad()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, width);
+        QFETCH(int, number);
+        QCOMPARE(TrailingNumber(text, width), number);
+        QCOMPARE(ZeroPadNumber("0000", 42), QStringLiteral("0042"));
+        QCOMPARE(ZeroPadNumber("0000", 12345), QStringLiteral("12345"));
+        QCOMPARE(ZeroPadNumber(QString(15, '0'), 7), QString(14, '0') + "7");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBillCode)
+#include "tst_billcode.moc"

@@ -1,0 +1,151 @@
+#include "TestSupport.h"
+
+#include "shared/Clt_DM2.h"
+#include "shared/DbConnection.h"
+#include "shared/KVZ63Clt.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QStringEncoder>
+#include <QTest>
+#include <QThread>
+
+class TestDataConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dataModuleRegistersTheThreeDefinitions()
+    {
+        TestHome home;
+        ClearConnectionDefinitions();
+        TClt_DM1 dm;
+        for (const QString &def : {DataConnDefName, GridConnDefName, UpdateConnDefName}) {
+            DbConnection c(def);
+            QVERIFY(c.handle());
+            QCOMPARE(c.scalar("pragma busy_timeout").toInt(), DbBusyTimeoutMs);
+            QCOMPARE(c.scalar("pragma journal_mode").toString(), QStringLiteral("delete"));
+        }
+        QVERIFY(ConnectionDefinitionFile(DataConnDefName).endsWith("TP_datacfg6.3.db"));
+        QVERIFY(!dm.cxLocalizer1.isActive());   // no localisation file: built-in texts
+        QCOMPARE(dm.cxImgs_BillStatus.size(), 3);
+        QCOMPARE(dm.cxImgs_PrintStatus.size(), 2);
+        QCOMPARE(dm.cxImgs_PrintStatus.at(1).size(), QSize(24, 24));
+        QCOMPARE(dm.Style_Selection.background, QColor(Qt::yellow));
+        QCOMPARE(dm.Style_GroupSummary.background, QColor(255, 255, 128));
+        QCOMPARE(dm.Style_Footer.font().pixelSize(), 12);
+        QCOMPARE(dm.FDM_GridCfg.name(), QStringLiteral("FDM_GridCfg"));
+    }
+
+    void connectionFailures()
+    {
+        TestHome home;
+        QVERIFY_THROWS_EXCEPTION(DbError, DbConnection{QStringLiteral("no such definition")});
+        // A missing file is reported, never made afresh as an empty database.
+        QVERIFY(QFile::remove(home.file(DataDbFileName())));
+        QVERIFY_THROWS_EXCEPTION(DbError, DbConnection{DataConnDefName});
+        QVERIFY(!QFile::exists(home.file(DataDbFileName())));
+        QCOMPARE(OpenConnectionCount(), 0);
+    }
+
+    void scopeExitRollsBackAndRemovesTheConnection()
+    {
+        TestHome home;
+        {
+            DbConnection c(DataConnDefName);
+            c.begin();
+            QVERIFY(c.inTransaction());
+            c.exec("insert into aa_company(companyid,name) values(1,'x')");
+        }
+        QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+        DbConnection c(DataConnDefName);
+        QCOMPARE(c.scalar("select count(*) from aa_company").toInt(), 0);
+        QVERIFY(!c.inTransaction());
+        try {
+            c.exec("select nonsense from nowhere");
+            QFAIL("no exception");
+        } catch (const DbError &e) {
+            QVERIFY(e.message().contains("nowhere"));
+            QCOMPARE(e.sql(), QStringLiteral("select nonsense from nowhere"));
+            QCOMPARE(e.logText(), e.message() + "(select nonsense from nowhere)");
+        }
+    }
+
+    void closingThePoolsWaitsForOpenConnectionsAndRefusesNewOnes()
+    {
+        TestHome home;
+        TClt_DM1 dm;
+        QSemaphore opened, release;
+        QThread *worker = QThread::create([&] {
+            DbConnection c(DataConnDefName);
+            opened.release();
+            release.acquire();
+        });
+        worker->start();
+        opened.acquire();
+
+        // A routine still holds its connection: the pause is not granted and nothing refused.
+        QVERIFY(!dm.CloseConnectionPools(50));
+        QVERIFY(!ConnectionsSuspended());
+        { DbConnection stillAllowed(DataConnDefName); }
+
+        release.release();
+        QVERIFY(dm.CloseConnectionPools(5000));
+        worker->wait();
+        delete worker;
+        QCOMPARE(OpenConnectionCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, DbConnection{DataConnDefName});
+        {
+            // The maintenance work itself still reaches the file.
+            DbConnection maintenance(DataConnDefName, DbConnection::Gate::Bypass);
+            QCOMPARE(maintenance.scalar("select count(*) from xt_billconfig").toInt(), 8);
+        }
+
+        dm.DefineConnectionPools();   // after a compaction: definitions again, gate open
+        DbConnection again(DataConnDefName);
+        QCOMPARE(again.scalar("select count(*) from xt_billconfig").toInt(), 8);
+    }
+
+    void localisationFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("; grid texts\r\n[1033]\r\ncxSFilterBoxCaption=Filter\r\n"
+                                            "[2052]\r\ncxSFilterBoxCaption=过滤\r\ncxSDateToday=今天\r\n");
+        QTest::newRow("utf-8") << text.toUtf8();
+        QStringEncoder gbk("GBK");
+        QTest::newRow("gbk") << QByteArray(gbk.encode(text));
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("utf-16 with mark") << QByteArray(utf16.encode(text));
+    }
+
+    void localisationFile()
+    {
+        QFETCH(QByteArray, bytes);
+        TestHome home;
+        QFile f(home.file("Res_DevChs.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        TClt_DM1 dm;
+        QVERIFY(dm.cxLocalizer1.isActive());
+        QCOMPARE(dm.cxLocalizer1.locale(), 2052);
+        QCOMPARE(dm.cxLocalizer1.text("cxSFilterBoxCaption"), QStringLiteral("过滤"));
+        QCOMPARE(dm.cxLocalizer1.text("cxSDateToday"), QStringLiteral("今天"));
+        QCOMPARE(dm.cxLocalizer1.text("unknown", "built-in"), QStringLiteral("built-in"));
+    }
+
+    void unreadableLocalisationFileLeavesBuiltInTexts()
+    {
+        TestHome home;
+        QFile f(home.file("Res_DevChs.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\x00\x01 no texts here");
+        f.close();
+        TClt_DM1 dm;
+        QVERIFY(!dm.cxLocalizer1.isActive());
+        QCOMPARE(dm.cxLocalizer1.text("cxSDateToday", "Today"), QStringLiteral("Today"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataConnection)
+#include "tst_dataconnection.moc"

@@ -1,0 +1,86 @@
+#include "TestSupport.h"
+
+#include "platform/Prompts.h"
+#include "shared/DbConnection.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/SqlDialect.h"
+
+#include <QTest>
+
+// The dialect's texts, run on the database they are written for.
+class TestSqlDialect : public QObject
+{
+    Q_OBJECT
+private:
+    QVariant eval(const QString &expr)
+    {
+        DbConnection c(DataConnDefName);
+        return c.scalar("select " + expr);
+    }
+
+private slots:
+    void textPieces_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("right, shorter") << SqlRight("'abcdef'", 2) << QVariant("ef");
+        QTest::newRow("right, longer than text") << SqlRight("'ab'", 5) << QVariant("ab");
+        QTest::newRow("left") << SqlLeft("'abcdef'", 3) << QVariant("abc");
+        QTest::newRow("mid") << SqlMid("'abcdef'", "2", "3") << QVariant("bcd");
+        QTest::newRow("mid to end") << SqlMid("'abcdef'", "5") << QVariant("ef");
+        QTest::newRow("position") << SqlPosition("'cd'", "'abcdef'") << QVariant(3);
+        QTest::newRow("position absent") << SqlPosition("'x'", "'abcdef'") << QVariant(0);
+        QTest::newRow("concat") << SqlConcat({"'a'", "'b'", "'c'"}) << QVariant("abc");
+        QTest::newRow("digits") << SqlIsDigits("'0012'") << QVariant(1);
+        QTest::newRow("digits with letter") << SqlIsDigits("'12a'") << QVariant(0);
+        QTest::newRow("digits, empty") << SqlIsDigits("''") << QVariant(0);
+        QTest::newRow("to integer") << SqlToInteger("'0042'") << QVariant(42);
+        QTest::newRow("case") << SqlCase("1>2", "'y'", "'n'") << QVariant("n");
+        QTest::newRow("coalesce") << SqlCoalesce("null", "7") << QVariant(7);
+        QTest::newRow("contains, quote escaped") << SqlContains("'it''s here'", "it's") << QVariant(1);
+    }
+
+    void textPieces()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QVariant, value);
+        TestHome home;
+        QCOMPARE(eval(expr).toString(), value.toString());
+    }
+
+    void datesComeFromTheLocalClock()
+    {
+        TestHome home;
+        // Just before midnight local time: the database's own date() may already be tomorrow.
+        Prompts::handlers().now = [] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 30)); };
+        QCOMPARE(SqlToday(), QStringLiteral("'2024-12-31'"));
+        QCOMPARE(SqlNow(), QStringLiteral("'2024-12-31 23:59:30'"));
+        QCOMPARE(SqlDateTimeText(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))), QStringLiteral("2024-01-02 03:04:05"));
+    }
+
+    void dayRangeCoversDatesAndTimes()
+    {
+        TestHome home;
+        const QString range = SqlDayRange("d", QDate(2024, 2, 28), QDate(2024, 2, 29));
+        DbConnection c(DataConnDefName);
+        const QString rows = "(select '2024-02-27' as d union all select '2024-02-28' union all "
+                             "select '2024-02-29 23:59:59' union all select '2024-03-01' union all "
+                             "select '2024-02-29')";
+        QCOMPARE(c.scalar("select count(*) from " + rows + " where " + range).toInt(), 3);
+    }
+
+    void limitAndNames()
+    {
+        QCOMPARE(SqlLimit(30), QStringLiteral(" limit 30"));
+        QCOMPARE(SqlLimit(30, 60), QStringLiteral(" limit 30 offset 60"));
+        QVERIFY(IsSqlIdentifier("ss_sale"));
+        QVERIFY(IsSqlIdentifier("_x1"));
+        QVERIFY(!IsSqlIdentifier("1x"));
+        QVERIFY(!IsSqlIdentifier("ss_sale;drop"));
+        QVERIFY(!IsSqlIdentifier("a b"));
+        QVERIFY(!IsSqlIdentifier(""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlDialect)
+#include "tst_sqldialect.moc"
