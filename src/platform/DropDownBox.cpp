@@ -35,8 +35,22 @@ TDropDownBox::TDropDownBox(QWidget *parent)
 
 TDropDownBox::~TDropDownBox()
 {
-    // The control belongs to the host: give it back before the frame goes.
-    release();
+    // The control belongs to the host, which may itself be going (the box may be one of its
+    // children being deleted): take the control out of the frame now and give it back once
+    // the host is settled, or free it when the host has gone meanwhile.
+    if (!m_control || !m_popup || m_control->parentWidget() != m_popup)
+        return;
+    m_popup->removeEventFilter(this);
+    m_popup->layout()->removeWidget(m_control);
+    m_control->hide();
+    m_control->setParent(nullptr);
+    QMetaObject::invokeMethod(
+        qApp, [control = m_control, parent = m_controlParent, hadParent = !m_controlParent.isNull()] {
+            if (control && parent)
+                control->setParent(parent);
+            else if (hadParent)
+                delete control.data();
+        }, Qt::QueuedConnection);
 }
 
 void TDropDownBox::setPopupControl(QWidget *control)
@@ -82,7 +96,7 @@ void TDropDownBox::showPopup()
         m_popup->setFrameShape(QFrame::Box);
         m_popup->setProperty(HostingBoxProperty, QVariant::fromValue<QObject *>(this));
         auto *layout = new QVBoxLayout(m_popup);
-        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         m_popup->installEventFilter(this);
     }
@@ -95,7 +109,8 @@ void TDropDownBox::showPopup()
     if (size.width() < 50 || size.height() < 50)
         size = size.expandedTo(m_control->sizeHint());
     m_control->resize(size);
-    m_popup->resize(size + QSize(2, 2));
+    const int edge = m_popup->frameWidth();
+    m_popup->resize(size + QSize(2 * edge, 2 * edge));
     placePopup();
     m_control->show();
     m_popup->show();
@@ -221,6 +236,14 @@ void TDropDownCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
     // A pick has written the line already; only typed text goes back.
     if (box->isModified())
         model->setData(index, box->text(), Qt::EditRole);
+}
+
+void TDropDownCellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    // Hand the picker back to the host before the editor goes.
+    if (auto *box = qobject_cast<TDropDownBox *>(editor))
+        box->closePopup();
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 bool TDropDownCellDelegate::eventFilter(QObject *watched, QEvent *event)

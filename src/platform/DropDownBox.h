@@ -69,7 +69,7 @@ private:
 
     qint64 m_tag = 0;
     QPointer<QWidget> m_control;
-    QWidget *m_controlParent = nullptr;
+    QPointer<QWidget> m_controlParent;
     QFrame *m_popup = nullptr;
     bool m_editable = true;
     bool m_opening = false;
@@ -96,6 +96,7 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
 signals:
     void initPopup(const QModelIndex &index, TDropDownBox *editor);
