@@ -1,0 +1,1092 @@
+#include "platform/GridView.h"
+
+#include "platform/GridDelegates.h"
+#include "platform/GridModel.h"
+#include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "platform/NumberFormat.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int GroupIndent = 18;
+constexpr int BoxMargin = 4;
+
+GridModel::RowKind KindOf(const QModelIndex &index)
+{
+    return GridModel::RowKind(index.data(GridModel::RowKindRole).toInt());
+}
+
+QFont StyledFont(const QFont &base, const GridCellStyle &style)
+{
+    QFont f = style.hasFont ? style.font : base;
+    if (style.bold)
+        f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+// ---- the tree ---------------------------------------------------------------------------------
+
+class GridTreeView : public QTreeView
+{
+public:
+    explicit GridTreeView(GridView *grid) : QTreeView(grid), m_grid(grid) {}
+
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override
+    {
+        if (KindOf(index) != GridModel::GroupRow) {
+            QTreeView::drawRow(painter, option, index);
+            return;
+        }
+        // A group row spans the visible width: arrow, caption, value and its summaries.
+        const GridCellStyle &st = m_grid->m_styles.group;
+        const QRect r(0, option.rect.y(), viewport()->width(), option.rect.height());
+        painter->save();
+        painter->fillRect(r, st.background.isValid() ? QBrush(st.background) : palette().base());
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        const int level = index.data(GridModel::GroupLevelRole).toInt();
+        QStyleOption arrow;
+        arrow.rect = QRect(level * GroupIndent + 4, r.y(), 12, r.height());
+        arrow.palette = palette();
+        arrow.state = QStyle::State_Children | QStyle::State_Item | QStyle::State_Enabled;
+        if (isExpanded(index))
+            arrow.state |= QStyle::State_Open;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &arrow, painter, this);
+        painter->setFont(StyledFont(font(), st));
+        painter->setPen(st.textColor.isValid() ? st.textColor : palette().color(QPalette::Text));
+        const QRect text = r.adjusted(arrow.rect.right() + 6, 0, -4, 0);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          index.sibling(index.row(), 0).data().toString());
+        if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()
+            && currentIndex().parent() == index.parent()) {
+            QStyleOptionFocusRect focus;
+            focus.rect = r.adjusted(1, 1, -1, -1);
+            focus.palette = palette();
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
+        }
+        painter->restore();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTreeView::paintEvent(event);
+        if (m_grid->m_model->rowCount() == 0 && !m_grid->m_noDataText.isEmpty()) {
+            QPainter p(viewport());
+            p.setPen(palette().color(QPalette::Text));
+            const QRect r(0, 12, viewport()->width(), fontMetrics().height() * 2);
+            p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, m_grid->m_noDataText);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const GridModel::RowKind kind = index.isValid() ? KindOf(index) : GridModel::DataRow;
+        if (index.isValid() && kind != GridModel::DataRow) {
+            // Group and summary rows take the focus but leave the ticks alone.
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            if (kind == GridModel::GroupRow && event->button() == Qt::LeftButton) {
+                const int level = index.data(GridModel::GroupLevelRole).toInt();
+                if (event->position().x() < level * GroupIndent + 20)
+                    setExpanded(index, !isExpanded(index));
+            }
+            return;
+        }
+        QTreeView::mousePressEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && KindOf(index) == GridModel::GroupRow) {
+            setExpanded(index, !isExpanded(index));
+            return;
+        }
+        if (index.isValid() && KindOf(index) == GridModel::GroupFooterRow)
+            return;
+        QTreeView::mouseDoubleClickEvent(event);
+        if (index.isValid() && KindOf(index) == GridModel::DataRow)
+            emit m_grid->cellDoubleClicked(index.data(GridModel::SourceRowRole).toInt(),
+                                           m_grid->m_model->column(index.column()).field);
+    }
+
+private:
+    GridView *m_grid;
+};
+
+// ---- the indicator column ---------------------------------------------------------------------
+
+class GridIndicatorWidget : public QWidget
+{
+public:
+    explicit GridIndicatorWidget(GridView *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("indicator"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+    QSize sizeHint() const override { return QSize(m_grid->m_indicatorWidth, 0); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    int headerHeight() const
+    {
+        QHeaderView *h = m_grid->m_tree->header();
+        return h->isHidden() ? 0 : h->height();
+    }
+
+    // Visible rows of the tree: (index in column 0's row, rectangle in this widget).
+    template <typename F> void forEachRow(F f) const
+    {
+        QTreeView *tree = m_grid->m_tree;
+        const int top = headerHeight();
+        const int bottom = tree->viewport()->height();
+        QModelIndex index = tree->indexAt(QPoint(0, 0));
+        while (index.isValid()) {
+            const QRect vr = tree->visualRect(index);
+            if (vr.top() >= bottom)
+                break;
+            f(index, QRect(0, top + vr.top(), width(), vr.height()));
+            index = tree->indexBelow(index);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const int headerH = headerHeight();
+        const GridModel *model = m_grid->m_model;
+        const bool hasRecords = model->dataRowCount() > 0;
+        p.fillRect(rect(), palette().base());
+        if (headerH > 0) {
+            GridIndicatorCell cell;
+            cell.kind = GridIndicatorCell::Header;
+            cell.viewHasRecords = hasRecords;
+            m_grid->drawIndicatorCell(p, QRect(0, 0, width(), headerH), cell,
+                                      m_grid->headerCheckState());
+        }
+        p.setClipRect(QRect(0, headerH, width(), m_grid->m_tree->viewport()->height()));
+        QItemSelectionModel *sel = m_grid->m_tree->selectionModel();
+        forEachRow([&](const QModelIndex &index, const QRect &r) {
+            const GridModel::RowKind kind = KindOf(index);
+            if (kind != GridModel::DataRow) {
+                const GridCellStyle &st = kind == GridModel::GroupRow
+                                              ? m_grid->m_styles.group
+                                              : m_grid->m_styles.groupSummary;
+                p.fillRect(r, st.background.isValid() ? QBrush(st.background) : palette().base());
+                p.setPen(palette().color(QPalette::Mid));
+                p.drawLine(r.topRight(), r.bottomRight());
+                return;
+            }
+            GridIndicatorCell cell;
+            cell.kind = GridIndicatorCell::Row;
+            cell.position = index.data(GridModel::DataPositionRole).toInt();
+            cell.selected = sel->isSelected(index.sibling(index.row(), 0));
+            cell.viewHasRecords = hasRecords;
+            m_grid->drawIndicatorCell(p, r, cell, cell.selected ? Qt::Checked : Qt::Unchecked);
+        });
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QPoint pos = event->position().toPoint();
+        if (pos.y() < headerHeight()) {
+            if (m_grid->m_checkBoxes)
+                m_grid->toggleAllRows();
+            return;
+        }
+        QModelIndex hit;
+        forEachRow([&](const QModelIndex &index, const QRect &r) {
+            if (r.contains(pos))
+                hit = index;
+        });
+        if (!hit.isValid() || KindOf(hit) != GridModel::DataRow)
+            return;
+        const int row = hit.data(GridModel::SourceRowRole).toInt();
+        if (m_grid->m_checkBoxes) {
+            m_grid->toggleSourceRow(row);
+        } else {
+            m_grid->m_tree->selectionModel()->setCurrentIndex(
+                hit, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    }
+
+private:
+    GridView *m_grid;
+};
+
+// ---- the footer -------------------------------------------------------------------------------
+
+class GridFooterWidget : public QWidget
+{
+public:
+    explicit GridFooterWidget(GridView *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("footer"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return QSize(0, m_grid->rowHeight() + 4); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const GridCellStyle &st = m_grid->m_styles.footer;
+        p.fillRect(rect(), st.background.isValid() ? QBrush(st.background) : palette().window());
+        const bool indicator = !m_grid->m_indicator->isHidden();
+        const int x0 = indicator ? m_grid->m_indicatorWidth : 0;
+        if (indicator) {
+            GridIndicatorCell cell;
+            cell.kind = GridIndicatorCell::Footer;
+            cell.viewHasRecords = m_grid->m_model->dataRowCount() > 0;
+            m_grid->drawIndicatorCell(p, QRect(0, 0, x0, height()), cell, Qt::Unchecked);
+        }
+        const QHeaderView *header = m_grid->m_tree->header();
+        const GridModel *model = m_grid->m_model;
+        p.setClipRect(QRect(x0, 0, width() - x0, height()));
+        p.setFont(StyledFont(font(), st));
+        const QColor text = st.textColor.isValid() ? st.textColor : palette().color(QPalette::Text);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QRect cell(x0 + header->sectionViewportPosition(c), 0, header->sectionSize(c),
+                             height());
+            if (cell.right() < x0 || cell.left() > width())
+                continue;
+            const GridSummary &s = model->column(c).footerSummary;
+            if (!s.enabled || s.kind == GridSummaryKind::None)
+                continue;
+            const QRect box = cell.adjusted(2, 2, -2, -2);
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            p.setPen(text);
+            const bool label = !s.format.isEmpty() && !FormatHasDigitPlaceholders(s.format);
+            p.drawText(box.adjusted(4, 0, -4, 0),
+                       Qt::AlignVCenter | (label ? Qt::AlignLeft : Qt::AlignRight),
+                       model->footerText(c));
+        }
+    }
+
+private:
+    GridView *m_grid;
+};
+
+// ---- the drop-down of popup cells -------------------------------------------------------------
+
+class GridPopupWindow : public QFrame
+{
+public:
+    GridPopupWindow(QWidget *editor, QWidget *panel)
+        : QFrame(editor, Qt::Popup), m_panel(panel), m_home(panel->parentWidget()),
+          m_homeGeometry(panel->geometry()), m_wasHidden(panel->isHidden())
+    {
+        setObjectName(QStringLiteral("popupWindow"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFrameShape(QFrame::Box);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        const QSize size = panel->size();
+        panel->setParent(this);
+        layout->addWidget(panel);
+        panel->show();
+        resize(size + QSize(2, 2));
+    }
+    ~GridPopupWindow() override { giveBack(); }
+
+protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        giveBack();
+        QFrame::hideEvent(event);
+    }
+
+private:
+    void giveBack()
+    {
+        if (!m_panel || m_panel->parentWidget() != this)
+            return;
+        m_panel->hide();
+        m_panel->setParent(m_home);
+        m_panel->setGeometry(m_homeGeometry);
+        if (!m_wasHidden)
+            m_panel->show();
+    }
+
+    QPointer<QWidget> m_panel;
+    QPointer<QWidget> m_home;
+    QRect m_homeGeometry;
+    bool m_wasHidden;
+};
+
+// ---- GridView ---------------------------------------------------------------------------------
+
+GridView::GridView(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    m_model = new GridModel(this);
+    m_model->setObjectName(QStringLiteral("gridModel"));
+
+    auto *tree = new GridTreeView(this);
+    m_tree = tree;
+    tree->setObjectName(QStringLiteral("view"));
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setModel(m_model);
+    tree->setUniformRowHeights(true);
+    tree->setRootIsDecorated(false);
+    tree->setIndentation(0);
+    tree->setExpandsOnDoubleClick(false);
+    tree->setAllColumnsShowFocus(true);
+    tree->setAnimated(false);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_delegate = new GridItemDelegate(this);
+    tree->setItemDelegate(m_delegate);
+    setEditable(true);
+
+    QHeaderView *h = tree->header();
+    h->setSectionsMovable(false);
+    h->setStretchLastSection(false);
+    h->setDefaultAlignment(Qt::AlignCenter);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+    h->setSectionsClickable(true);
+
+    m_indicator = new GridIndicatorWidget(this);
+    m_footer = new GridFooterWidget(this);
+    m_footer->hide();
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_indicator, 0, 0);
+    layout->addWidget(tree, 0, 1);
+    layout->addWidget(m_footer, 1, 0, 1, 2);
+
+    // The footer follows column widths and horizontal scrolling; the indicator follows rows.
+    auto footerUpdate = [this] { m_footer->update(); };
+    connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!m_applyingWidths && logical < m_model->columnCount()) {
+            const QString field = m_model->column(logical).field;
+            for (GridColumn &c : m_columns)
+                if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                    c.width = size;
+        }
+        m_footer->update();
+    });
+    connect(h, &QHeaderView::sectionMoved, this, footerUpdate);
+    connect(h, &QHeaderView::geometriesChanged, this, [this] {
+        m_footer->update();
+        m_indicator->update();
+    });
+    connect(tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, footerUpdate);
+    connect(m_model, &GridModel::summariesChanged, this, [this] {
+        m_footer->update();
+        m_tree->viewport()->update();
+    });
+    connect(h, &QHeaderView::sortIndicatorChanged, this, [this](int logical, Qt::SortOrder order) {
+        if (m_syncing || !m_sortingEnabled)
+            return;
+        if (logical < 0 || logical >= m_model->columnCount())
+            clearSortOrder();
+        else
+            sortByField(m_model->column(logical).field, order);
+    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_modelResetting = true;
+        invalidateSelectionCount();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { afterReset(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { invalidateSelectionCount(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { invalidateSelectionCount(); });
+    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        invalidateSelectionCount();
+        emit selectionChanged();
+    });
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { syncTableCursor(current); });
+    tree->viewport()->installEventFilter(this);
+    setIndicatorWidth(m_indicatorWidth);
+}
+
+GridView::~GridView()
+{
+    closePopup();
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Whatever repaints the rows repaints the indicator beside them.
+    if (watched == m_tree->viewport() && event->type() == QEvent::Paint)
+        m_indicator->update();
+    return QFrame::eventFilter(watched, event);
+}
+
+// ---- data -------------------------------------------------------------------------------------
+
+void GridView::setTable(MemTable *table)
+{
+    MemTableModel *old = m_ownSource;
+    m_ownSource = table ? new MemTableModel(table, this) : nullptr;
+    setSourceModel(m_ownSource);
+    delete old;
+}
+
+void GridView::setSourceModel(MemTableModel *model)
+{
+    if (m_source)
+        disconnect(m_source, &MemTableModel::currentRowChanged, this, nullptr);
+    m_source = model;
+    if (model)
+        connect(model, &MemTableModel::currentRowChanged, this,
+                [this](int row) { followTableCursor(row); });
+    m_model->setSourceModel(model);
+}
+
+MemTable *GridView::table() const
+{
+    return m_source ? m_source->table() : nullptr;
+}
+
+MemTableModel *GridView::sourceModel() const
+{
+    return m_source;
+}
+
+// ---- columns ----------------------------------------------------------------------------------
+
+void GridView::setColumns(const QList<GridColumn> &columns)
+{
+    closePopup();
+    m_columns = columns;
+    std::stable_sort(m_columns.begin(), m_columns.end(),
+                     [](const GridColumn &a, const GridColumn &b) { return a.order < b.order; });
+    pushColumns();
+}
+
+void GridView::clearColumns()
+{
+    setColumns({});
+}
+
+void GridView::pushColumns()
+{
+    QList<GridColumn> shown;
+    for (const GridColumn &c : m_columns)
+        if (c.visible)
+            shown << c;
+    m_model->setColumns(shown);
+}
+
+const GridColumn *GridView::column(const QString &field) const
+{
+    for (const GridColumn &c : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+bool GridView::updateColumn(const GridColumn &column)
+{
+    for (GridColumn &c : m_columns) {
+        if (c.field.compare(column.field, Qt::CaseInsensitive) == 0) {
+            c = column;
+            std::stable_sort(m_columns.begin(), m_columns.end(),
+                             [](const GridColumn &a, const GridColumn &b) {
+                                 return a.order < b.order;
+                             });
+            pushColumns();
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList GridView::shownFields() const
+{
+    QStringList out;
+    for (const GridColumn &c : m_model->columns())
+        out << c.field;
+    return out;
+}
+
+int GridView::columnWidth(const QString &field) const
+{
+    const int c = m_model->columnOfField(field);
+    if (c >= 0)
+        return m_tree->header()->sectionSize(c);
+    const GridColumn *col = column(field);
+    return col ? col->width : 0;
+}
+
+void GridView::applyWidths()
+{
+    m_applyingWidths = true;
+    QHeaderView *h = m_tree->header();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        h->resizeSection(c, m_model->column(c).width);
+    m_applyingWidths = false;
+}
+
+void GridView::afterReset()
+{
+    m_modelResetting = false;
+    applyWidths();
+    m_syncing = true;
+    const int sortColumn = m_model->sortColumn();
+    m_tree->header()->setSortIndicator(sortColumn, m_model->sortOrder());
+    m_syncing = false;
+    if (m_model->isGrouped() && m_expandOnLoad)
+        m_tree->expandAll();
+    if (MemTable *t = table(); t && t->currentRow() >= 0)
+        followTableCursor(t->currentRow());
+    updateChrome();
+}
+
+void GridView::updateChrome()
+{
+    m_indicator->update();
+    m_footer->update();
+    m_tree->viewport()->update();
+}
+
+// ---- editing ----------------------------------------------------------------------------------
+
+void GridView::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_model->setEditable(editable);
+    m_tree->setEditTriggers(editable ? QAbstractItemView::DoubleClicked
+                                           | QAbstractItemView::EditKeyPressed
+                                           | QAbstractItemView::AnyKeyPressed
+                                           | QAbstractItemView::SelectedClicked
+                                     : QAbstractItemView::NoEditTriggers);
+}
+
+bool GridView::isEditable() const
+{
+    return m_editable;
+}
+
+bool GridView::editCell(int sourceRow, const QString &field)
+{
+    const int c = m_model->columnOfField(field);
+    const QModelIndex index = m_model->indexOfSourceRow(sourceRow, c);
+    if (!index.isValid())
+        return false;
+    m_tree->setFocus();
+    m_tree->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(index);
+    if (!(m_model->flags(index) & Qt::ItemIsEditable))
+        return false;
+    m_tree->edit(index);
+    return static_cast<GridTreeView *>(m_tree)->isEditing();
+}
+
+bool GridView::advanceFrom(const QString &field)
+{
+    const int row = focusedSourceRow();
+    const int c = m_model->columnOfField(field);
+    m_tree->setFocus();
+    if (row < 0)
+        return false;
+    if (c >= 0 && c + 1 < m_model->columnCount()) {
+        editCell(row, m_model->column(c + 1).field);
+        return true;
+    }
+    const int next = m_model->positionOfSource(row) + 1;
+    if (next >= m_model->dataRowCount())
+        return false;
+    const QModelIndex index = m_model->indexOfPosition(next, 0);
+    m_tree->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(index);
+    return true;
+}
+
+// ---- popup cells ------------------------------------------------------------------------------
+
+void GridView::openPopup(GridPopupEdit *editor)
+{
+    closePopup();
+    if (!editor)
+        return;
+    const GridColumn *col = column(editor->field());
+    if (!col)
+        return;
+    GridPopupRequest request;
+    request.view = this;
+    request.field = col->field;
+    request.sourceRow = editor->sourceRow();
+    request.editor = editor;
+    request.panel = col->popupPanel;
+    if (col->onPopup)
+        col->onPopup(request);
+    QWidget *panel = col->popupPanel;
+    if (!panel || !editor)
+        return;
+    auto *popup = new GridPopupWindow(editor, panel);
+    m_popup = popup;
+    m_popupEditor = editor;
+    connect(popup, &QObject::destroyed, this, [this] { emit popupClosed(); });
+    QPoint at = editor->mapToGlobal(QPoint(0, editor->height()));
+    if (const QScreen *screen = editor->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() - popup->width())));
+        if (at.y() + popup->height() > area.bottom())
+            at.setY(editor->mapToGlobal(QPoint(0, 0)).y() - popup->height());
+    }
+    popup->move(at);
+    popup->show();
+}
+
+void GridView::closePopup()
+{
+    if (m_popup)
+        m_popup->close();
+    m_popup = nullptr;
+}
+
+bool GridView::isPopupOpen() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+// ---- sorting and grouping ---------------------------------------------------------------------
+
+void GridView::setSortingEnabled(bool enabled)
+{
+    m_sortingEnabled = enabled;
+    m_tree->header()->setSectionsClickable(enabled);
+}
+
+void GridView::sortByField(const QString &field, Qt::SortOrder order)
+{
+    const int c = m_model->columnOfField(field);
+    if (c < 0) {
+        clearSortOrder();
+        return;
+    }
+    m_sortField = m_model->column(c).field;
+    m_sortOrder = order;
+    m_model->sortByColumn(c, order);
+    m_syncing = true;
+    m_tree->header()->setSortIndicator(c, order);
+    m_syncing = false;
+    updateChrome();
+}
+
+void GridView::clearSortOrder()
+{
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+    m_model->sortByColumn(-1, Qt::AscendingOrder);
+    m_syncing = true;
+    m_tree->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_syncing = false;
+    updateChrome();
+}
+
+QString GridView::sortField() const
+{
+    const int c = m_model->sortColumn();
+    return c >= 0 ? m_model->column(c).field : QString();
+}
+
+Qt::SortOrder GridView::sortOrder() const
+{
+    return m_model->sortOrder();
+}
+
+void GridView::setColumnGroupIndex(const QString &field, int groupIndex)
+{
+    for (GridColumn &c : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            c.groupIndex = groupIndex;
+    pushColumns();
+}
+
+void GridView::clearGrouping()
+{
+    for (GridColumn &c : m_columns)
+        c.groupIndex = -1;
+    pushColumns();
+}
+
+bool GridView::isGrouped() const
+{
+    return m_model->isGrouped();
+}
+
+QStringList GridView::groupFields() const
+{
+    QStringList out;
+    for (int c : m_model->groupColumns())
+        out << m_model->column(c).field;
+    return out;
+}
+
+void GridView::expandAllGroups()
+{
+    m_tree->expandAll();
+}
+
+void GridView::collapseAllGroups()
+{
+    m_tree->collapseAll();
+}
+
+// ---- footer -----------------------------------------------------------------------------------
+
+void GridView::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+}
+
+bool GridView::isFooterVisible() const
+{
+    return !m_footer->isHidden();
+}
+
+QString GridView::footerText(const QString &field) const
+{
+    return m_model->footerText(m_model->columnOfField(field));
+}
+
+QVariant GridView::footerValue(const QString &field) const
+{
+    return m_model->footerValue(m_model->columnOfField(field));
+}
+
+// ---- indicator and ticks ----------------------------------------------------------------------
+
+void GridView::setIndicatorVisible(bool visible)
+{
+    m_indicator->setVisible(visible);
+    m_footer->update();
+}
+
+bool GridView::isIndicatorVisible() const
+{
+    return !m_indicator->isHidden();
+}
+
+void GridView::setIndicatorWidth(int width)
+{
+    m_indicatorWidth = std::max(0, width);
+    m_indicator->updateGeometry();
+    m_indicator->setFixedWidth(m_indicatorWidth);
+    m_footer->update();
+}
+
+void GridView::setRowCheckBoxesVisible(bool visible)
+{
+    m_checkBoxes = visible;
+    m_indicator->update();
+}
+
+void GridView::setIndicatorPainter(GridIndicatorPainter painter)
+{
+    m_indicatorPainter = std::move(painter);
+    m_indicator->update();
+    m_footer->update();
+}
+
+void GridView::drawIndicatorCell(QPainter &p, const QRect &cellRect, GridIndicatorCell cell,
+                                 Qt::CheckState check) const
+{
+    p.save();
+    const bool header = cell.kind == GridIndicatorCell::Header;
+    const GridCellStyle &hs = m_styles.header;
+    if (header) {
+        QStyleOptionHeader opt;
+        opt.initFrom(m_tree->header());
+        opt.rect = cellRect;
+        opt.section = 0;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        if (hs.background.isValid())
+            opt.palette.setColor(QPalette::Button, hs.background);
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, m_tree->header());
+    } else {
+        p.fillRect(cellRect, palette().button());
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(cellRect.topRight(), cellRect.bottomRight());
+        p.drawLine(cellRect.bottomLeft(), cellRect.bottomRight());
+    }
+    QRect text = cellRect.adjusted(1, 1, -1, -1);
+    const bool box = m_checkBoxes && cell.kind != GridIndicatorCell::Footer;
+    if (box) {
+        QStyleOptionButton opt;
+        opt.initFrom(this);
+        const int w = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+        const int h = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
+        opt.rect = QRect(cellRect.left() + BoxMargin, cellRect.center().y() - h / 2, w, h);
+        opt.state = QStyle::State_Enabled
+                    | (check == Qt::Checked ? QStyle::State_On
+                       : check == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                       : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, this);
+        text.setLeft(opt.rect.right() + 2);
+    }
+    cell.rect = text;
+    if (!m_indicatorPainter || !m_indicatorPainter(p, cell)) {
+        QFont f = header ? StyledFont(m_tree->header()->font(), hs) : m_tree->font();
+        QColor colour = palette().color(QPalette::WindowText);
+        if (header) {
+            f.setBold(false);
+        } else if (cell.kind == GridIndicatorCell::Row && cell.viewHasRecords && cell.selected) {
+            colour = QColor(128, 0, 0);
+            f.setBold(true);
+        } else {
+            f.setBold(false);
+        }
+        p.setFont(f);
+        p.setPen(colour);
+        QString caption;
+        if (header)
+            caption = QStringLiteral("序号");
+        else if (cell.kind == GridIndicatorCell::Row)
+            caption = QString::number(cell.position + 1);
+        p.drawText(text, Qt::AlignCenter, caption);
+    }
+    p.restore();
+}
+
+QList<int> GridView::selectedSourceRows() const
+{
+    return m_model->sourceRowsOf(m_tree->selectionModel()->selection());
+}
+
+void GridView::invalidateSelectionCount()
+{
+    m_selectedCount = -1;
+    m_indicator->update();
+}
+
+int GridView::selectedRowCount() const
+{
+    if (m_selectedCount < 0)
+        m_selectedCount = m_model->dataRowCountOf(m_tree->selectionModel()->selection());
+    return m_selectedCount;
+}
+
+bool GridView::isSourceRowSelected(int sourceRow) const
+{
+    const QModelIndex index = m_model->indexOfSourceRow(sourceRow, 0);
+    return index.isValid() && m_tree->selectionModel()->isSelected(index);
+}
+
+void GridView::setSourceRowSelected(int sourceRow, bool selected)
+{
+    const QModelIndex index = m_model->indexOfSourceRow(sourceRow, 0);
+    if (!index.isValid())
+        return;
+    m_tree->selectionModel()->select(index, (selected ? QItemSelectionModel::Select
+                                                      : QItemSelectionModel::Deselect)
+                                                | QItemSelectionModel::Rows);
+}
+
+void GridView::toggleSourceRow(int sourceRow)
+{
+    const QModelIndex index = m_model->indexOfSourceRow(sourceRow, 0);
+    if (!index.isValid())
+        return;
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_tree->selectionModel()->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+}
+
+void GridView::selectAllRows()
+{
+    m_tree->selectionModel()->select(m_model->allDataRows(),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void GridView::clearRowSelection()
+{
+    m_tree->selectionModel()->clearSelection();
+}
+
+void GridView::toggleAllRows()
+{
+    if (headerCheckState() == Qt::Checked)
+        clearRowSelection();
+    else
+        selectAllRows();
+}
+
+Qt::CheckState GridView::headerCheckState() const
+{
+    const int all = m_model->dataRowCount();
+    const int ticked = selectedRowCount();
+    if (ticked == 0 || all == 0)
+        return Qt::Unchecked;
+    return ticked >= all ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+// ---- focus ------------------------------------------------------------------------------------
+
+int GridView::dataRowCount() const
+{
+    return m_model->dataRowCount();
+}
+
+int GridView::sourceRowAt(int position) const
+{
+    return m_model->sourceRowAt(position);
+}
+
+int GridView::focusedSourceRow() const
+{
+    const QModelIndex current = m_tree->currentIndex();
+    if (!current.isValid() || KindOf(current) != GridModel::DataRow)
+        return -1;
+    return current.data(GridModel::SourceRowRole).toInt();
+}
+
+void GridView::setFocusedSourceRow(int sourceRow)
+{
+    const int column = std::max(0, m_tree->currentIndex().column());
+    const QModelIndex index = m_model->indexOfSourceRow(sourceRow, column);
+    if (!index.isValid())
+        return;
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_tree->scrollTo(index);
+}
+
+void GridView::focusFirstRow()
+{
+    const QModelIndex index = m_model->indexOfPosition(0, 0);
+    if (!index.isValid())
+        return;
+    m_tree->setFocus();
+    m_tree->scrollToTop();
+    m_tree->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void GridView::syncTableCursor(const QModelIndex &current)
+{
+    if (m_syncing || m_modelResetting)
+        return;
+    if (!current.isValid() || KindOf(current) != GridModel::DataRow) {
+        emit focusedRowChanged(-1);
+        return;
+    }
+    const int row = current.data(GridModel::SourceRowRole).toInt();
+    MemTable *t = table();
+    if (t && t->currentRow() != row) {
+        m_syncing = true;
+        const bool moved = t->moveTo(row);
+        m_syncing = false;
+        if (!moved) {
+            // A pending record that would not post keeps the table where it was.
+            QTimer::singleShot(0, this, [this] {
+                if (MemTable *tt = table())
+                    followTableCursor(tt->currentRow());
+            });
+            return;
+        }
+    }
+    emit focusedRowChanged(row);
+}
+
+void GridView::followTableCursor(int row)
+{
+    if (m_syncing || m_modelResetting || row < 0)
+        return;
+    const int column = std::max(0, m_tree->currentIndex().column());
+    const QModelIndex index = m_model->indexOfSourceRow(row, column);
+    if (!index.isValid() || index == m_tree->currentIndex())
+        return;
+    m_syncing = true;
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_syncing = false;
+    emit focusedRowChanged(row);
+}
+
+// ---- look -------------------------------------------------------------------------------------
+
+void GridView::setStyles(const GridViewStyles &styles)
+{
+    m_styles = styles;
+    if (styles.content.hasFont) {
+        m_tree->setFont(styles.content.font);
+        m_footer->setFont(styles.content.font);
+    }
+    QHeaderView *h = m_tree->header();
+    QFont hf = StyledFont(m_tree->font(), styles.header);
+    h->setFont(hf);
+    QPalette hp = h->palette();
+    if (styles.header.background.isValid())
+        hp.setColor(QPalette::Button, styles.header.background);
+    if (styles.header.textColor.isValid())
+        hp.setColor(QPalette::ButtonText, styles.header.textColor);
+    h->setPalette(hp);
+    m_footer->updateGeometry();
+    updateChrome();
+}
+
+void GridView::setNoDataText(const QString &text)
+{
+    m_noDataText = text;
+    m_tree->viewport()->update();
+}
+
+void GridView::setHeaderVisible(bool visible)
+{
+    m_tree->setHeaderHidden(!visible);
+    m_indicator->update();
+}
+
+void GridView::beginUpdate()
+{
+    if (m_updateLock++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void GridView::endUpdate()
+{
+    if (m_updateLock > 0 && --m_updateLock == 0) {
+        setUpdatesEnabled(true);
+        updateChrome();
+    }
+}
+
+QTreeView *GridView::treeView() const
+{
+    return m_tree;
+}
+
+QHeaderView *GridView::header() const
+{
+    return m_tree->header();
+}
+
+int GridView::rowHeight() const
+{
+    return QFontMetrics(m_tree->font()).height() + 8;
+}

@@ -1,0 +1,210 @@
+// The grid of the lists, editors, pickers and reports: columns built at run time from
+// GridColumn descriptions over the rows of a memory table, with an indicator column headed
+// "序号" (row positions and tick boxes that are the selected rows), a footer row of summaries,
+// rows grouped by one or more columns with group summaries, sorting by a header click, the
+// shared styles and a no-data text.
+//
+// Child objects keep names for findChild: the tree view "view", the indicator "indicator",
+// the footer "footer".
+//
+// Window thread only. The grid shows a MemTable through a MemTableModel (its own one when given
+// the table); its focused row follows the table's current row and moves it.
+#pragma once
+
+#include "platform/GridColumn.h"
+
+#include <QFrame>
+#include <QItemSelection>
+#include <QPointer>
+#include <functional>
+
+class GridItemDelegate;
+class GridModel;
+class GridPopupEdit;
+class MemTable;
+class MemTableModel;
+class QHeaderView;
+class QTreeView;
+
+// A cell of the indicator column handed to the indicator painter.
+struct GridIndicatorCell
+{
+    enum Kind { Header, Row, Footer };
+    Kind kind = Row;
+    QRect rect;                 // the text area (right of the tick box when boxes are shown)
+    int position = -1;          // rows: 0-based position among the data rows in view order
+    bool selected = false;      // rows: the row is selected (ticked)
+    bool viewHasRecords = false;
+};
+// Draws one indicator cell; true when it drew it, false to leave it to the grid.
+using GridIndicatorPainter = std::function<bool(QPainter &, const GridIndicatorCell &)>;
+
+class GridView : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    // ---- data -------------------------------------------------------------------------------
+    // Shows the table through a model of the grid's own (nullptr shows nothing).
+    void setTable(MemTable *table);
+    // Shows a model that someone else owns.
+    void setSourceModel(MemTableModel *model);
+    MemTable *table() const;
+    MemTableModel *sourceModel() const;
+
+    // ---- columns ----------------------------------------------------------------------------
+    void setColumns(const QList<GridColumn> &columns);
+    void clearColumns();
+    const QList<GridColumn> &columns() const { return m_columns; }
+    // The column of a field (letter case ignored), or nullptr.
+    const GridColumn *column(const QString &field) const;
+    // Replaces the column of the same field; false when there is none.
+    bool updateColumn(const GridColumn &column);
+    // Fields of the shown columns, in order.
+    QStringList shownFields() const;
+    int columnWidth(const QString &field) const;
+
+    // ---- editing ----------------------------------------------------------------------------
+    // A read-only grid refuses every edit (check boxes too).
+    void setEditable(bool editable);
+    bool isEditable() const;
+    // Focuses the cell and opens its editor when it has one.
+    bool editCell(int sourceRow, const QString &field);
+    // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
+    // after the last column, focuses the next row. False when there was no next row.
+    bool advanceFrom(const QString &field);
+
+    // ---- popup cells ------------------------------------------------------------------------
+    // Runs the column's hook and drops its panel down under the editor.
+    void openPopup(GridPopupEdit *editor);
+    // Closes the drop-down; the panel goes back to its window, hidden.
+    void closePopup();
+    bool isPopupOpen() const;
+
+    // ---- sorting and grouping ---------------------------------------------------------------
+    // Header clicks sort (ascending, then descending) unless switched off.
+    void setSortingEnabled(bool enabled);
+    bool isSortingEnabled() const { return m_sortingEnabled; }
+    void sortByField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    // Back to the table's order.
+    void clearSortOrder();
+    QString sortField() const;
+    Qt::SortOrder sortOrder() const;
+
+    // Group level of a column (-1 ungroups it); fields not shown give no level.
+    void setColumnGroupIndex(const QString &field, int groupIndex);
+    void clearGrouping();
+    bool isGrouped() const;
+    QStringList groupFields() const;
+    void expandAllGroups();
+    void collapseAllGroups();
+    // Whether groups open by themselves after the rows were loaded or regrouped (default yes).
+    void setExpandGroupsOnLoad(bool expand) { m_expandOnLoad = expand; }
+
+    // ---- footer and summaries ---------------------------------------------------------------
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const;
+    QString footerText(const QString &field) const;
+    QVariant footerValue(const QString &field) const;
+
+    // ---- indicator, ticks and selection -----------------------------------------------------
+    void setIndicatorVisible(bool visible);
+    bool isIndicatorVisible() const;
+    void setIndicatorWidth(int width);
+    int indicatorWidth() const { return m_indicatorWidth; }
+    // Tick boxes on the data rows and the tick-all box in the header.
+    void setRowCheckBoxesVisible(bool visible);
+    bool rowCheckBoxesVisible() const { return m_checkBoxes; }
+    void setIndicatorPainter(GridIndicatorPainter painter);
+
+    // Ticked rows are the selected rows: memory-table rows, in view order.
+    QList<int> selectedSourceRows() const;
+    int selectedRowCount() const;
+    bool isSourceRowSelected(int sourceRow) const;
+    void setSourceRowSelected(int sourceRow, bool selected);
+    // Flips the tick of a row, as a click on its box does.
+    void toggleSourceRow(int sourceRow);
+    void selectAllRows();
+    void clearRowSelection();
+    // The header box: ticks every row, or clears them all when all were ticked.
+    void toggleAllRows();
+    Qt::CheckState headerCheckState() const;
+
+    // ---- focus ------------------------------------------------------------------------------
+    int dataRowCount() const;
+    // Memory-table row at a view position (0-based, in view order), -1 when none.
+    int sourceRowAt(int position) const;
+    int focusedSourceRow() const;
+    void setFocusedSourceRow(int sourceRow);
+    // Focuses the grid, scrolls the first data row to the top and selects it alone.
+    void focusFirstRow();
+
+    // ---- look -------------------------------------------------------------------------------
+    void setStyles(const GridViewStyles &styles);
+    const GridViewStyles &styles() const { return m_styles; }
+    void setNoDataText(const QString &text);
+    QString noDataText() const { return m_noDataText; }
+    void setHeaderVisible(bool visible);
+    // Paint only once at endUpdate (calls nest).
+    void beginUpdate();
+    void endUpdate();
+
+    QTreeView *treeView() const;
+    GridModel *gridModel() const { return m_model; }
+    QHeaderView *header() const;
+
+signals:
+    // The focused data row moved (memory-table row, -1 when none).
+    void focusedRowChanged(int sourceRow);
+    void selectionChanged();
+    void cellDoubleClicked(int sourceRow, const QString &field);
+    void popupClosed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class GridItemDelegate;
+    friend class GridIndicatorWidget;
+    friend class GridFooterWidget;
+    friend class GridTreeView;
+
+    void pushColumns();
+    void applyWidths();
+    void afterReset();
+    void syncTableCursor(const QModelIndex &current);
+    void followTableCursor(int row);
+    void updateChrome();
+    void drawIndicatorCell(QPainter &painter, const QRect &cellRect, GridIndicatorCell cell,
+                           Qt::CheckState check) const;
+    void invalidateSelectionCount();
+    int rowHeight() const;
+
+    QList<GridColumn> m_columns;
+    GridModel *m_model = nullptr;
+    MemTableModel *m_ownSource = nullptr;
+    QPointer<MemTableModel> m_source;
+    QTreeView *m_tree = nullptr;
+    QWidget *m_indicator = nullptr;
+    QWidget *m_footer = nullptr;
+    GridItemDelegate *m_delegate = nullptr;
+    GridViewStyles m_styles;
+    QString m_noDataText;
+    GridIndicatorPainter m_indicatorPainter;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sortingEnabled = true;
+    bool m_expandOnLoad = true;
+    bool m_checkBoxes = true;
+    bool m_editable = true;
+    int m_indicatorWidth = 60;
+    int m_updateLock = 0;
+    bool m_syncing = false;
+    bool m_applyingWidths = false;
+    bool m_modelResetting = false;
+    mutable int m_selectedCount = -1;   // cached count of ticked rows
+    QPointer<QWidget> m_popup;
+    QPointer<GridPopupEdit> m_popupEditor;
+};
