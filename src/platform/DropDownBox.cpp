@@ -1,18 +1,11 @@
 #include "platform/DropDownBox.h"
 
-#include "platform/MemTableModel.h"
-
-#include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
-#include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -193,141 +186,4 @@ void TDropDownBox::mousePressEvent(QMouseEvent *event)
     QLineEdit::mousePressEvent(event);
     if (!m_editable && event->button() == Qt::LeftButton && !isDroppedDown())
         showPopup();
-}
-
-// ---- The cell editor ----------------------------------------------------------------------
-
-TDropDownCellDelegate::TDropDownCellDelegate(QWidget *popupControl, QObject *parent)
-    : QStyledItemDelegate(parent), m_control(popupControl)
-{
-}
-
-QWidget *TDropDownCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                             const QModelIndex &index) const
-{
-    auto *box = new TDropDownBox(parent);
-    box->setFrame(false);
-    box->setTextEditable(m_editable);
-    box->setPopupControl(m_control);
-    const QPersistentModelIndex cell(index);
-    auto *self = const_cast<TDropDownCellDelegate *>(this);
-    connect(box, &TDropDownBox::initPopup, self, [self, cell, box] {
-        emit self->initPopup(QModelIndex(cell), box);
-    });
-    if (m_immediate)
-        QTimer::singleShot(0, box, &TDropDownBox::showPopup);
-    return box;
-}
-
-void TDropDownCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    auto *box = qobject_cast<TDropDownBox *>(editor);
-    if (!box)
-        return QStyledItemDelegate::setEditorData(editor, index);
-    box->setText(index.data(Qt::EditRole).toString());   // clears the modified mark
-}
-
-void TDropDownCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
-                                         const QModelIndex &index) const
-{
-    auto *box = qobject_cast<TDropDownBox *>(editor);
-    if (!box)
-        return QStyledItemDelegate::setModelData(editor, model, index);
-    // A pick has written the line already; only typed text goes back.
-    if (box->isModified())
-        model->setData(index, box->text(), Qt::EditRole);
-}
-
-void TDropDownCellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
-{
-    // Hand the picker back to the host before the editor goes.
-    if (auto *box = qobject_cast<TDropDownBox *>(editor))
-        box->closePopup();
-    QStyledItemDelegate::destroyEditor(editor, index);
-}
-
-bool TDropDownCellDelegate::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *box = qobject_cast<TDropDownBox *>(watched);
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (box && !box->isDroppedDown() && !box->isModified()
-            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            box->showPopup();
-            return true;
-        }
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
-}
-
-// ---- Moving on ------------------------------------------------------------------------------
-
-namespace {
-
-// The column of sourceModel's column `column` in `model`, walking down the proxies.
-int mapColumnUp(const QAbstractItemModel *model, const QString &fieldName)
-{
-    if (auto *mem = qobject_cast<const MemTableModel *>(model))
-        return mem->fieldColumn(fieldName);
-    auto *proxy = qobject_cast<const QAbstractProxyModel *>(model);
-    if (!proxy || !proxy->sourceModel())
-        return -1;
-    const int source = mapColumnUp(proxy->sourceModel(), fieldName);
-    if (source < 0)
-        return -1;
-    for (int c = 0; c < proxy->columnCount(); ++c) {
-        const QModelIndex here = proxy->index(0, c);
-        if (here.isValid() && proxy->mapToSource(here).column() == source)
-            return c;
-    }
-    return -1;
-}
-
-QList<int> visibleColumns(const QAbstractItemView *view)
-{
-    QList<int> columns;
-    const QAbstractItemModel *model = view->model();
-    if (!model)
-        return columns;
-    if (auto *table = qobject_cast<const QTableView *>(view)) {
-        const QHeaderView *header = table->horizontalHeader();
-        for (int v = 0; v < header->count(); ++v) {
-            const int logical = header->logicalIndex(v);
-            if (!header->isSectionHidden(logical))
-                columns.append(logical);
-        }
-    } else {
-        for (int c = 0; c < model->columnCount(); ++c)
-            columns.append(c);
-    }
-    return columns;
-}
-
-} // namespace
-
-int ViewColumnOfField(const QAbstractItemView *view, const QString &fieldName)
-{
-    return view && view->model() ? mapColumnUp(view->model(), fieldName) : -1;
-}
-
-void MoveToNextCell(QAbstractItemView *view, int column)
-{
-    if (!view)
-        return;
-    view->setFocus(Qt::OtherFocusReason);
-    QAbstractItemModel *model = view->model();
-    if (!model || model->rowCount() == 0)
-        return;
-    const QList<int> columns = visibleColumns(view);
-    if (columns.isEmpty())
-        return;
-    const int row = qMax(0, view->currentIndex().row());
-    const int at = columns.indexOf(column);
-    if (at >= 0 && at + 1 < columns.size()) {
-        const QModelIndex next = model->index(row, columns.at(at + 1));
-        view->setCurrentIndex(next);
-        view->edit(next);
-    } else if (row + 1 < model->rowCount()) {
-        view->setCurrentIndex(model->index(row + 1, columns.first()));
-    }
 }

@@ -1,5 +1,6 @@
 // An edit box with a drop-down that shows a control of the host (a picker frame on a panel)
-// under the box, and the grid-cell editor made of it.
+// under the box. (Grid cells drop the same panels down through their popup columns, see
+// GridColumn::popupPanel and GridView::openPopup.)
 //
 // The host gives the box its popup control once. Each time the drop-down opens the box
 // emits initPopup() first, so the host can prepare the control (load its list, set its
@@ -15,9 +16,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
-class QAbstractItemView;
 class QFrame;
 
 class TDropDownBox : public QLineEdit
@@ -74,49 +73,3 @@ private:
     bool m_editable = true;
     bool m_opening = false;
 };
-
-// The grid-cell editor: a drop-down box in the cell. The host prepares the picker (in its
-// cell mode) from initPopup, which names the cell and the editor. The picker writes the line
-// itself, so the editor writes its text back into the cell only when the operator typed in
-// it. Enter in a closed editor opens the drop-down; with immediatePopup the drop-down opens
-// as soon as the editor does.
-class TDropDownCellDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    explicit TDropDownCellDelegate(QWidget *popupControl, QObject *parent = nullptr);
-
-    void setPopupControl(QWidget *control) { m_control = control; }
-    QWidget *popupControl() const { return m_control; }
-    void setImmediatePopup(bool on) { m_immediate = on; }
-    void setTextEditable(bool editable) { m_editable = editable; }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override;
-    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
-
-signals:
-    void initPopup(const QModelIndex &index, TDropDownBox *editor);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QPointer<QWidget> m_control;
-    bool m_immediate = false;
-    bool m_editable = false;
-};
-
-// ---- Moving on in a line grid after a pick ----------------------------------------------
-
-// The view column that shows a field of the table behind the view (through proxy models
-// down to a MemTableModel); -1 when none does.
-int ViewColumnOfField(const QAbstractItemView *view, const QString &fieldName);
-
-// Focuses the view; when the column is not the last visible one, the cell of the next
-// visible column in the current row becomes current and its editor opens; otherwise the
-// next row (first visible column) becomes current, when there is one.
-void MoveToNextCell(QAbstractItemView *view, int column);

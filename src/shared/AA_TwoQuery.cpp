@@ -2,6 +2,7 @@
 
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
+#include "platform/GridView.h"
 #include "platform/MemTableModel.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
@@ -9,10 +10,10 @@
 #include "shared/Workers.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -229,18 +230,17 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
 
     DS_Pop = new MemTableModel(&FDM_Pop, this);
     DS_Pop->setObjectName(QStringLiteral("DS_Pop"));
-    cxGDBTV_Q = new QTableView(this);
+    cxGDBTV_Q = new GridView(this);
     cxGDBTV_Q->setObjectName(QStringLiteral("cxGDBTV_Q"));
-    cxGDBTV_Q->setModel(DS_Pop);
+    cxGDBTV_Q->setSourceModel(DS_Pop);
     cxGDBTV_Q->setToolTip(QStringLiteral("双击选择数据......"));
-    cxGDBTV_Q->horizontalHeader()->hide();
-    cxGDBTV_Q->horizontalHeader()->setSectionsMovable(false);
-    cxGDBTV_Q->verticalHeader()->setFixedWidth(35);
-    cxGDBTV_Q->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGDBTV_Q->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGDBTV_Q->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGDBTV_Q->setTabKeyNavigation(false);
-    cxGDBTV_Q->installEventFilter(this);
+    cxGDBTV_Q->setEditable(false);
+    cxGDBTV_Q->setHeaderVisible(false);
+    cxGDBTV_Q->setSortingEnabled(false);
+    cxGDBTV_Q->setFooterVisible(false);
+    cxGDBTV_Q->setRowCheckBoxesVisible(false);
+    cxGDBTV_Q->setIndicatorWidth(35);
+    cxGDBTV_Q->treeView()->installEventFilter(this);
 
     AID_PopData = new TActivityIndicator(this);
     AID_PopData->setObjectName(QStringLiteral("AID_PopData"));
@@ -265,17 +265,10 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
     connect(SpBtClear, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtClearClick);
     connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtAddClick);
     connect(SpBtClose, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtCloseClick);
-    connect(cxGDBTV_Q, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && FDM_Pop.moveTo(index.row()))
+    connect(cxGDBTV_Q, &GridView::cellDoubleClicked, this, [this](int sourceRow, const QString &) {
+        if (sourceRow >= 0 && FDM_Pop.moveTo(sourceRow))
             PickTwoQueryRow();
     });
-    // The grid's focused row and the table's cursor follow each other.
-    connect(DS_Pop, &MemTableModel::currentRowChanged, this, &TFrm_AA_TwoQuery::followPopCursor);
-    connect(cxGDBTV_Q->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_syncingCursor && current.isValid() && current.row() != FDM_Pop.currentRow())
-                    FDM_Pop.moveTo(current.row());
-            });
 }
 
 TFrm_AA_TwoQuery::~TFrm_AA_TwoQuery()
@@ -299,18 +292,6 @@ PriceCustomer TFrm_AA_TwoQuery::LineCustomer() const
     return c;
 }
 
-void TFrm_AA_TwoQuery::followPopCursor(int row)
-{
-    m_syncingCursor = true;
-    if (row < 0)
-        cxGDBTV_Q->setCurrentIndex({});
-    else if (cxGDBTV_Q->currentIndex().row() != row)
-        cxGDBTV_Q->setCurrentIndex(DS_Pop->index(row, qMax(0, cxGDBTV_Q->currentIndex().column())));
-    if (row >= 0)
-        cxGDBTV_Q->selectRow(row);
-    m_syncingCursor = false;
-}
-
 void TFrm_AA_TwoQuery::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -320,8 +301,18 @@ void TFrm_AA_TwoQuery::resizeEvent(QResizeEvent *event)
     AID_PopData->setGeometry(QRect(grid.center() - QPoint(s.width() / 2, s.height() / 2), s));
 }
 
+void TFrm_AA_TwoQuery::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown in a drop-down: the search box takes the keys.
+    QTimer::singleShot(0, Edit1, [this] {
+        if (isVisible())
+            Edit1->setFocus(Qt::PopupFocusReason);
+    });
+}
+
 void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSet,
-                     QWidget *lineGrid, QAbstractItemView *lineView, const QString &lineField,
+                     QWidget *lineGrid, GridView *lineView, const QString &lineField,
                      QWidget *popupPanel, TDropDownBox *targetBox, QLineEdit *contactEdit,
                      QLineEdit *phoneEdit, QLineEdit *addressEdit, QWidget *departmentEdit,
                      const QString &fromText, const QString &keyField, const QString &fieldList,
@@ -365,48 +356,39 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
     f.Preparing = false;
 }
 
+// The kind's columns: plain read-only text, in the kind's order and widths.
 void TFrm_AA_TwoQuery::BuildColumns()
 {
-    m_columns = TwoQueryColumns(kind());
-    for (const TwoQueryColumn &c : m_columns)
-        DS_Pop->setCaption(c.field, c.caption);
-    ShowColumns();
-}
-
-// Shows the kind's columns in their order and widths and hides every other field.
-void TFrm_AA_TwoQuery::ShowColumns()
-{
-    QHeaderView *header = cxGDBTV_Q->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignCenter);
-    const int count = DS_Pop->columnCount();
-    for (int c = 0; c < count; ++c)
-        cxGDBTV_Q->setColumnHidden(c, true);
-    int visual = 0;
-    for (const TwoQueryColumn &col : m_columns) {
-        const int logical = DS_Pop->fieldColumn(col.field);
-        if (logical < 0)
-            continue;
-        cxGDBTV_Q->setColumnHidden(logical, false);
-        cxGDBTV_Q->setColumnWidth(logical, col.width);
-        const int from = header->visualIndex(logical);
-        if (from != visual)
-            header->moveSection(from, visual);
-        ++visual;
+    QList<GridColumn> columns;
+    int order = 0;
+    for (const TwoQueryColumn &c : TwoQueryColumns(kind())) {
+        GridColumn column;
+        column.field = c.field;
+        column.caption = c.caption;
+        column.width = c.width;
+        column.order = order++;
+        column.readOnly = true;
+        column.kind = GridEditorKind::Text;
+        columns << column;
     }
+    cxGDBTV_Q->setColumns(columns);
 }
 
 void TFrm_AA_TwoQuery::SetTwoQueryLoading(bool on)
 {
+    if (on == m_loadingShown)
+        return;
+    m_loadingShown = on;
     if (on) {
-        cxGDBTV_Q->setUpdatesEnabled(false);
+        cxGDBTV_Q->beginUpdate();
         AID_PopData->raise();
         AID_PopData->setActive(true);
         Edit1->setReadOnly(true);
     } else {
-        cxGDBTV_Q->setUpdatesEnabled(true);
+        cxGDBTV_Q->endUpdate();
         if (FDM_Pop.recordCount() > 0) {
             FDM_Pop.first();
-            followPopCursor(0);
+            cxGDBTV_Q->setFocusedSourceRow(0);
         }
         AID_PopData->setActive(false);
         Edit1->setReadOnly(false);
@@ -434,7 +416,6 @@ void TFrm_AA_TwoQuery::RunTwoQueryLoad()
                 return;
             m_lastPage = *page;
             FDM_Pop.assign(std::move(*rows));
-            ShowColumns();
             SetTwoQueryLoading(false);
             emit LoadFinished();
         });
@@ -509,12 +490,14 @@ void TFrm_AA_TwoQuery::PickTwoQueryRow()
 
 void TFrm_AA_TwoQuery::LeaveCell()
 {
-    if (TDropDownBox *box = TDropDownBox::hostingBox(this))
+    if (LineView)
+        LineView->closePopup();
+    else if (TDropDownBox *box = TDropDownBox::hostingBox(this))
         box->closePopup();
     if (LineGrid)
         LineGrid->setFocus(Qt::OtherFocusReason);
     if (LineView)
-        MoveToNextCell(LineView, ViewColumnOfField(LineView, LineField));
+        LineView->advanceFrom(LineField);
 }
 
 void TFrm_AA_TwoQuery::LeaveBox()
@@ -604,7 +587,7 @@ bool TFrm_AA_TwoQuery::eventFilter(QObject *watched, QEvent *event)
                 FDM_Pop.prior();
                 return true;
             }
-        } else if (watched == cxGDBTV_Q && enter) {
+        } else if (watched == cxGDBTV_Q->treeView() && enter) {
             PickTwoQueryRow();
             return true;
         }

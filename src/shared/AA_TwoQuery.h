@@ -21,10 +21,9 @@
 #include <QWidget>
 #include <functional>
 
+class GridView;
 class MemTableModel;
-class QAbstractItemView;
 class QLineEdit;
-class QTableView;
 class QToolButton;
 class TActivityIndicator;
 class TDropDownBox;
@@ -97,7 +96,7 @@ public:
     int CellMode = 0;
     MemTable *LineDataSet = nullptr;
     QWidget *LineGrid = nullptr;
-    QAbstractItemView *LineView = nullptr;
+    GridView *LineView = nullptr;
     QString LineField;
     QWidget *PopupPanel = nullptr;
     TDropDownBox *TargetBox = nullptr;
@@ -129,7 +128,7 @@ public:
     // Components.
     MemTable FDM_Pop;
     MemTableModel *DS_Pop = nullptr;
-    QTableView *cxGDBTV_Q = nullptr;
+    GridView *cxGDBTV_Q = nullptr;      // the list's grid (cxGrid1 with its view)
     QLineEdit *Edit1 = nullptr;
     QToolButton *SpBtSearch = nullptr;
     QToolButton *SpBtClear = nullptr;
@@ -159,33 +158,31 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    friend void PrepareTwoQuery(TFrm_AA_TwoQuery *, int, MemTable *, QWidget *, QAbstractItemView *,
+    friend void PrepareTwoQuery(TFrm_AA_TwoQuery *, int, MemTable *, QWidget *, GridView *,
                                 const QString &, QWidget *, TDropDownBox *, QLineEdit *,
                                 QLineEdit *, QLineEdit *, QWidget *, const QString &,
                                 const QString &, const QString &, const QString &,
                                 const QString &);
     void SetTwoQueryLoading(bool on);
     void BuildColumns();
-    void ShowColumns();
     void LeaveCell();
     void LeaveBox();
-    void followPopCursor(int row);
 
     std::function<PriceCustomer()> m_customerSource;
     PagedResult m_lastPage;
     quint64 m_loadSerial = 0;
     int m_pendingLoads = 0;
-    bool m_syncingCursor = false;
-    QList<TwoQueryColumn> m_columns;
+    bool m_loadingShown = false;
 };
 
 // Sets the picker up and starts the load; window thread, from the host's initPopup. Absent
 // controls are passed as nullptr; in box mode the line arguments are nullptr, in cell mode
 // the company edits.
 void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSet,
-                     QWidget *lineGrid, QAbstractItemView *lineView, const QString &lineField,
+                     QWidget *lineGrid, GridView *lineView, const QString &lineField,
                      QWidget *popupPanel, TDropDownBox *targetBox, QLineEdit *contactEdit,
                      QLineEdit *phoneEdit, QLineEdit *addressEdit, QWidget *departmentEdit,
                      const QString &fromText, const QString &keyField, const QString &fieldList,

@@ -1,13 +1,9 @@
 #include "platform/DropDownBox.h"
-#include "platform/MemTableModel.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
-#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -36,21 +32,6 @@ struct Host {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 };
-
-MemTable lineTable()
-{
-    MemTable t;
-    for (const char *f : {"tablecode", "name", "goodsmodal", "qty"})
-        t.addField(f, MemFieldType::Text);
-    t.open();
-    for (int i = 0; i < 2; ++i) {
-        t.append();
-        t.setValue("tablecode", QString("CP%1").arg(i));
-        t.post();
-    }
-    t.first();
-    return t;
-}
 
 } // namespace
 
@@ -126,83 +107,6 @@ private slots:
         QVERIFY(panel->isVisible());
         delete window;
         QTRY_VERIFY(panel.isNull());
-    }
-
-    void cellEditorOpensOnEnterAndWritesOnlyTypedText()
-    {
-        QWidget panel;
-        panel.resize(200, 100);
-        MemTable table = lineTable();
-        MemTableModel model(&table);
-        QTableView view;
-        view.setModel(&model);
-        TDropDownCellDelegate delegate(&panel);
-        view.setItemDelegateForColumn(0, &delegate);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-        QModelIndex cellSeen;
-        connect(&delegate, &TDropDownCellDelegate::initPopup, &view,
-                [&](const QModelIndex &index, TDropDownBox *) { cellSeen = index; });
-        const QModelIndex cell = model.index(1, 0);
-        view.setCurrentIndex(cell);
-        view.edit(cell);
-        auto *editor = qobject_cast<TDropDownBox *>(view.indexWidget(cell));
-        QVERIFY(editor);
-        QCOMPARE(editor->text(), QStringLiteral("CP1"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QVERIFY(editor->isDroppedDown());
-        QCOMPARE(cellSeen, cell);
-
-        // A picker writes the line while the editor is open; closing the editor keeps it.
-        editor->closePopup();
-        table.moveTo(1);
-        table.edit();
-        table.setValue("tablecode", "PICKED");
-        table.post();
-        view.setCurrentIndex(model.index(1, 1));
-        QTRY_VERIFY(!view.indexWidget(cell));
-        QCOMPARE(table.valueAt(1, "tablecode").toString(), QStringLiteral("PICKED"));
-
-        // Typed text goes back.
-        view.setCurrentIndex(cell);
-        view.edit(cell);
-        editor = qobject_cast<TDropDownBox *>(view.indexWidget(cell));
-        QVERIFY(editor);
-        delegate.setTextEditable(true);
-        editor->setTextEditable(true);
-        editor->selectAll();
-        QTest::keyClicks(editor, "typed");
-        view.setCurrentIndex(model.index(0, 0));
-        QCOMPARE(table.valueAt(1, "tablecode").toString(), QStringLiteral("typed"));
-    }
-
-    void movesToTheNextShownCell()
-    {
-        MemTable table = lineTable();
-        MemTableModel model(&table);
-        QSortFilterProxyModel proxy;
-        proxy.setSourceModel(&model);
-        QTableView view;
-        view.setModel(&proxy);
-        view.setColumnHidden(2, true);                     // goodsmodal hidden
-        view.horizontalHeader()->moveSection(3, 1);        // order: tablecode, qty, name
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(ViewColumnOfField(&view, "QTY"), 3);
-        QCOMPARE(ViewColumnOfField(&view, "none"), -1);
-
-        view.setCurrentIndex(proxy.index(0, 0));
-        MoveToNextCell(&view, 0);
-        QCOMPARE(view.currentIndex(), proxy.index(0, 3));
-        QVERIFY(view.indexWidget(proxy.index(0, 3)));      // its editor is open
-
-        MoveToNextCell(&view, 3);
-        QCOMPARE(view.currentIndex(), proxy.index(0, 1));
-        MoveToNextCell(&view, 1);                          // last shown column: next row
-        QCOMPARE(view.currentIndex(), proxy.index(1, 0));
-        MoveToNextCell(&view, 1);                          // last row stays
-        QCOMPARE(view.currentIndex(), proxy.index(1, 0));
     }
 };
 
