@@ -12,8 +12,9 @@ function(tervola_module name)
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_LIBS}
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/pch.h)
-    # A header that the glob newly picks up must make moc run again.
-    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_src})
+    # moc's own dependency list cannot know of a header the glob has just picked up:
+    # every configure makes it scan the folder again.
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   else()
     # A folder waiting for its first file still offers its target.
     add_library(${target} INTERFACE)

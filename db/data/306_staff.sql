@@ -1,6 +1,6 @@
--- Staff, who are also the operators. loginpwd is plain text, null until first set (any
--- password then passes); idlemin, printpreview and defaultprint are the operator's own
--- settings, which the staff editor never writes.
+-- Staff members, who are also the operators. loginpwd holds a salted hash (null: never set,
+-- any password is accepted); the staff editor never writes it nor the operator's own
+-- settings idlemin, printpreview and defaultprint.
 CREATE TABLE aa_staff (
     staffid         INTEGER PRIMARY KEY,
     tablecode       TEXT DEFAULT '' COLLATE NOCASE,
@@ -31,13 +31,13 @@ CREATE TABLE aa_staff (
     fk_flag         INTEGER DEFAULT 0,
     useflag         INTEGER DEFAULT 0,
     loginflag       INTEGER DEFAULT 0,
+    startdate       TEXT,
+    updatetime      TEXT,
+    updateop        TEXT DEFAULT '' COLLATE NOCASE,
     loginpwd        TEXT,
     idlemin         INTEGER DEFAULT 0,
     printpreview    INTEGER DEFAULT 0,
-    defaultprint    INTEGER DEFAULT 0,
-    startdate       TEXT,
-    updatetime      TEXT,
-    updateop        TEXT DEFAULT '' COLLATE NOCASE
+    defaultprint    INTEGER DEFAULT 0
 );
 CREATE INDEX ix_aa_staff_tablecode ON aa_staff (tablecode);
 CREATE INDEX ix_aa_staff_name ON aa_staff (name);

@@ -2,10 +2,11 @@
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
+#include "shell/Main.h"
+#include "shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMainWindow>
 
 namespace {
 // The three shipped files, with the message shown when one is missing.
@@ -24,6 +25,12 @@ bool DatabaseFilesPresent()
         }
     }
     return true;
+}
+
+// The windows of the higher folders, registered with the shell by class name so that the
+// main window's commands can open them.
+void RegisterWindowOpeners()
+{
 }
 } // namespace
 
@@ -47,9 +54,8 @@ int main(int argc, char *argv[])
     if (checkOnly)
         return 0;
 
-    QMainWindow window;
-    window.setWindowTitle(ApplicationTitle());
-    window.resize(1024, 700);
-    window.show();
+    RegisterWindowOpeners();
+    TFrm_Main window;
+    window.showMaximized();
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "platform/MemTableModel.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 
@@ -184,14 +185,6 @@ QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &pick
 
 namespace {
 
-// The operator holds the operation code (an administrator holds every code).
-bool holdsRight(const QString &code)
-{
-    if (CurRole.contains(AdminRoleText))
-        return true;
-    return !code.isEmpty() && CurRights.contains(code);
-}
-
 QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
@@ -203,12 +196,6 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &capti
 }
 
 } // namespace
-
-QString TwoQueryAddRefusalText(const QString &module)
-{
-    return QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->")
-           + module + QStringLiteral("中添加【新增】权限！");
-}
 
 TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
     : QWidget(owner)
@@ -558,8 +545,8 @@ void TFrm_AA_TwoQuery::SpBtAddClick()
     }
     if (!choice)
         return;
-    if (!holdsRight(QLatin1String(choice->right))) {
-        ShowInfoBox(TwoQueryAddRefusalText(choice->module), this);
+    if (!HasRight(QLatin1String(choice->right))) {
+        ShowInfoBox(RightRefusedText(choice->module, QStringLiteral("新增"), BaseDataRightsPath), this);
         return;
     }
     OpenEditor(choice->kind, request);

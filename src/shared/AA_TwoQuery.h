@@ -187,6 +187,3 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
                      QLineEdit *phoneEdit, QLineEdit *addressEdit, QWidget *departmentEdit,
                      const QString &fromText, const QString &keyField, const QString &fieldList,
                      const QString &orderText, const QString &extraWhere);
-
-// The refusal texts of the add button, by the editor it would open.
-QString TwoQueryAddRefusalText(const QString &module);

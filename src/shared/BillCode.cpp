@@ -82,19 +82,27 @@ QString datePrefix(const NumberingRule &r, const QString &e, const QDate &day)
 
 int NextTableKey(const QString &table, DbConnection &connection)
 {
-    // One statement creates the row at 1 or raises it by one and answers the new value, so
-    // two writers can never read the same last key.
-    const QString sql = "insert into xt_tablekey(tablename,maxkey)values(" + SqlQuoted(table)
-                        + ",1) on conflict(tablename) do update set maxkey=maxkey+1 returning maxkey";
+    return NextTableKeys(table, 1, connection);
+}
+
+int NextTableKeys(const QString &table, int count, DbConnection &connection)
+{
+    if (count < 1)
+        throw DbError(QStringLiteral("no keys asked for ") + table);
+    // One statement creates the row at count or raises it by count and answers the new
+    // value, so two writers can never read the same last key.
+    const QString n = QString::number(count);
+    const QString sql = "insert into xt_tablekey(tablename,maxkey)values(" + SqlQuoted(table) + "," + n
+                        + ") on conflict(tablename) do update set maxkey=maxkey+" + n + " returning maxkey";
     QSqlQuery q = connection.select(sql);
     if (!q.next())
         throw DbError(QStringLiteral("no key drawn for ") + table, sql);
     bool ok = false;
-    const qlonglong key = q.value(0).toLongLong(&ok);
+    const qlonglong last = q.value(0).toLongLong(&ok);
     q.finish();
-    if (!ok || key <= 0 || key > std::numeric_limits<int>::max())
+    if (!ok || last - count + 1 <= 0 || last > std::numeric_limits<int>::max())
         throw DbError(QStringLiteral("key out of range for ") + table, sql);
-    return int(key);
+    return int(last - count + 1);
 }
 
 int NextTableKey(const QString &table)

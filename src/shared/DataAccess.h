@@ -24,9 +24,6 @@ inline const QString StyleNameTakenText = QStringLiteral("保存失败！样式�
 inline const QString CompanyInSalesText = QStringLiteral("该客户/外协已被业务单据引用，不能删除！");
 inline const QString CompanyInOutsourcingText = QStringLiteral("该客户/外协已被外协单据引用，不能删除！");
 inline const QString CompanyInChargesText = QStringLiteral("该客户/外协已被收付款单据引用，不能删除！");
-// The message of the program's own exception: a transaction left after a message for the
-// operator was chosen. Handlers recognise it and do not log it.
-inline const QString OwnExceptionText = QStringLiteral("自定义异常处理");
 
 // ---- Paged select -----------------------------------------------------------------------
 
@@ -78,6 +75,9 @@ int EffectivePageSize();
 int NextTableKey(const QString &table, DbConnection &connection);
 // The same on a connection and transaction of its own.
 int NextTableKey(const QString &table);
+// `count` (1 or more) consecutive keys of a table in one statement on the caller's
+// connection; answers the first of them. Throws DbError.
+int NextTableKeys(const QString &table, int count, DbConnection &connection);
 
 // The next number of numbering rule `rule` (1 to 8 of "xt_billconfig"), read on the
 // caller's connection; nothing is written. Empty text on any failure.

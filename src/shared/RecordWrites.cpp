@@ -6,13 +6,9 @@
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
+#include "shared/UserAbort.h"
 
 namespace {
-
-// A message for the operator chosen inside the transaction: roll back, do not log.
-struct OwnException {
-    QString message;
-};
 
 QString whereClause(const QString &condition)
 {
@@ -57,7 +53,7 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table, c
     }
     if (newKey)
         *newKey = drawnKey;
-    if (reload > 0)
+    if (reload > 0 && reloadTarget)
         LoadPagedData(reloadTarget, PagedMode::AllRowsCounted, reloadFrom, reloadFields, key + " asc",
                       false, key, 1, key + "=" + QString::number(drawnKey));
     return {};
@@ -82,7 +78,7 @@ QString UpdateRecord(int reload, MemTable *reloadTarget, const QString &table, c
         WriteErrorLog(ErrorCode::Update, e.logText());
         return SaveFailedText;
     }
-    if (reload > 0)
+    if (reload > 0 && reloadTarget)
         LoadPagedData(reloadTarget, PagedMode::AllRowsCounted, reloadFrom, reloadFields, key + " asc",
                       false, key, 1, updateCondition);
     return {};
@@ -90,6 +86,7 @@ QString UpdateRecord(int reload, MemTable *reloadTarget, const QString &table, c
 
 QString DeleteRecord(const QString &table, const QString &condition)
 {
+    QString refusal;
     try {
         DbConnection c(DataConnDefName);
         c.begin();
@@ -105,14 +102,16 @@ QString DeleteRecord(const QString &table, const QString &condition)
                 {"select count(chargeid) as iCnt from ac_charge where ", CompanyInChargesText},
             };
             for (const auto &ref : references) {
-                if (c.scalar(QLatin1String(ref.sql) + condition).toLongLong() > 0)
-                    throw OwnException{ref.message};
+                if (c.scalar(QLatin1String(ref.sql) + condition).toLongLong() > 0) {
+                    refusal = ref.message;
+                    throw UserAbort();   // rolls back, logs nothing
+                }
             }
         }
         c.exec("delete from " + table + whereClause(condition));
         c.commit();
-    } catch (const OwnException &own) {
-        return own.message;
+    } catch (const UserAbort &) {
+        return refusal;
     } catch (const DbError &e) {
         WriteErrorLog(ErrorCode::Delete, e.logText());
         return DeleteFailedText;

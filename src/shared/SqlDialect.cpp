@@ -38,6 +38,26 @@ QString SqlDayRange(const QString &field, const QDate &first, const QDate &last)
     return "(" + field + ">=" + SqlDate(first) + " and " + field + "<" + SqlDate(last.addDays(1)) + ")";
 }
 
+QString SqlYearText(const QString &expr)
+{
+    return SqlMid(expr, "1", "4");
+}
+
+QString SqlYearMonthText(const QString &expr)
+{
+    return SqlMid(expr, "1", "7");
+}
+
+QString SqlMonthText(const QString &expr)
+{
+    return SqlMid(expr, "6", "2");
+}
+
+QString SqlDayText(const QString &expr)
+{
+    return SqlMid(expr, "9", "2");
+}
+
 QString SqlLimit(int rows, int offset)
 {
     QString s = " limit " + QString::number(qMax(rows, 0));

@@ -27,6 +27,13 @@ QString SqlNow();
 // "yyyy-mm-dd hh:mm:ss" texts alike.
 QString SqlDayRange(const QString &field, const QDate &first, const QDate &last);
 
+// Pieces of a stored date or time text, in place of format(field,'yyyy'), 'yyyy-mm', 'mm'
+// and 'dd': "2024", "2024-03", "03", "05".
+QString SqlYearText(const QString &expr);
+QString SqlYearMonthText(const QString &expr);
+QString SqlMonthText(const QString &expr);
+QString SqlDayText(const QString &expr);
+
 // " limit N" or " limit N offset M": in place of "select top N".
 QString SqlLimit(int rows, int offset = 0);
 

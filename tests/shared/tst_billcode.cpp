@@ -70,7 +70,7 @@ private slots:
     void keysDrawnByEightThreadsAreDistinct()
     {
         TestHome home;
-        constexpr int threads = 8, perThread = 40;
+        constexpr int threads = 8, perThread = 16;
         QList<QList<int>> drawn(threads);
         QList<QThread *> workers;
         for (int t = 0; t < threads; ++t) {

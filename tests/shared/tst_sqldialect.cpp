@@ -37,6 +37,10 @@ private slots:
         QTest::newRow("to integer") << SqlToInteger("'0042'") << QVariant(42);
         QTest::newRow("case") << SqlCase("1>2", "'y'", "'n'") << QVariant("n");
         QTest::newRow("coalesce") << SqlCoalesce("null", "7") << QVariant(7);
+        QTest::newRow("year-month of a time") << SqlYearMonthText("'2024-03-05 10:11:12'") << QVariant("2024-03");
+        QTest::newRow("year") << SqlYearText("'2024-03-05'") << QVariant("2024");
+        QTest::newRow("month") << SqlMonthText("'2024-03-05'") << QVariant("03");
+        QTest::newRow("day") << SqlDayText("'2024-03-05'") << QVariant("05");
         QTest::newRow("contains, quote escaped") << SqlContains("'it''s here'", "it's") << QVariant(1);
     }
 

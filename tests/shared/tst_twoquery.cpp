@@ -8,6 +8,7 @@
 #include "shared/DbConnection.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
 #include "shared/Workers.h"
 
 #include <QLineEdit>
@@ -505,11 +506,11 @@ private slots:
         QTest::newRow("staff") << "aa_staff" << "ywy_flag=1" << "0100403" << int(EditorKind::Staff) << "";
         QTest::newRow("other table") << "aa_texture" << "" << admin << -1 << "";
         QTest::newRow("unit refused") << "aa_unit" << "" << "0100603-0100202" << -1
-                                      << TwoQueryAddRefusalText("计量单位");
+                                      << QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->计量单位中添加【新增】权限！");
         QTest::newRow("customer refused") << "aa_company" << "customerflag=1" << "" << -1
-                                          << TwoQueryAddRefusalText("客户目录");
+                                          << RightRefusedText("客户目录", "新增", BaseDataRightsPath);
         QTest::newRow("staff refused") << "aa_staff" << "ywy_flag=1" << "0100903" << -1
-                                       << TwoQueryAddRefusalText("员工目录");
+                                       << RightRefusedText("员工目录", "新增", BaseDataRightsPath);
     }
 
     void addOpensTheMatchingEditor()

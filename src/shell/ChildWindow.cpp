@@ -1,0 +1,137 @@
+#include "shell/ChildWindow.h"
+
+#include "shared/KVZ63Clt.h"
+#include "shared/Workers.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <memory>
+
+void EnforceMinFormSize(QWidget *form)
+{
+    if (!form)
+        return;
+    if (form->width() < MinFormWidth)
+        form->resize(MinFormWidth, form->height());
+    if (form->height() < MinFormHeight)
+        form->resize(form->width(), MinFormHeight);
+}
+
+void SizeFormToWorkArea(QWidget *form)
+{
+    if (form)
+        form->resize(WorkAreaWidth / 4 * 3, WorkAreaHeight / 4 * 3);
+}
+
+void WhenWorkersDone(QObject *window, std::function<void()> done)
+{
+    // Listen first, then look: a worker that ends in between is not missed.
+    auto fired = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto finish = [fired, connection, done = std::move(done)] {
+        if (*fired)
+            return;
+        *fired = true;
+        QObject::disconnect(*connection);
+        done();
+    };
+    *connection = QObject::connect(Workers(), &WorkerMonitor::ownerIdle, window,
+                                   [window, finish](QObject *owner) {
+                                       if (owner == window)
+                                           finish();
+                                   });
+    if (RunningWorkerCount(window) == 0)
+        finish();
+}
+
+// ---- TChildForm ------------------------------------------------------------------------
+
+TChildForm::TChildForm(const QString &caption, QWidget *parent, bool keepMinSize)
+    : QWidget(parent)
+    , m_caption(caption)
+{
+    setWindowTitle(caption);
+    if (keepMinSize)
+        setMinimumSize(MinFormWidth, MinFormHeight);
+}
+
+bool TChildForm::closeForm()
+{
+    if (auto *host = qobject_cast<TChildHost *>(parentWidget()))
+        return host->close();
+    return close();
+}
+
+bool TChildForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange) {
+        // The opener may still name the window before it shows; after that the caption
+        // stays, since the tab is found by it.
+        if (m_captionFixed && windowTitle() != m_caption)
+            setWindowTitle(m_caption);
+        else
+            m_caption = windowTitle();
+    } else if (event->type() == QEvent::Show) {
+        m_captionFixed = true;
+    }
+    return QWidget::event(event);
+}
+
+void TChildForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        closeForm();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TChildForm::closeEvent(QCloseEvent *event)
+{
+    // A plain close() of a hosted child goes through its host, so the tab follows.
+    auto *host = qobject_cast<TChildHost *>(parentWidget());
+    if (host && !host->isClosing() && !host->isClosed()) {
+        event->ignore();
+        host->close();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+// ---- TChildHost ------------------------------------------------------------------------
+
+TChildHost::TChildHost(QWidget *parent)
+    : QMdiSubWindow(parent)
+{
+    // Freed by us once the child's workers are done, not by the close itself.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+QString TChildHost::caption() const
+{
+    return widget() ? widget()->windowTitle() : windowTitle();
+}
+
+void TChildHost::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    QMdiSubWindow::closeEvent(event);
+    m_closing = false;
+    if (!event->isAccepted())
+        return;
+    m_closed = true;
+    emit closed(this);
+
+    QPointer<TChildHost> self(this);
+    QObject *window = widget() ? static_cast<QObject *>(widget()) : this;
+    WhenWorkersDone(window, [self] {
+        if (self)
+            self->deleteLater();
+    });
+}

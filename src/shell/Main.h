@@ -1,0 +1,116 @@
+// The main window: the ribbon on top, the window area with the child windows, a strip of
+// tabs at the bottom with one tab per child (kept in step by caption), and the status bar.
+#pragma once
+
+#include "shell/ChildWindow.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+class Ribbon;
+struct MainCommand;
+
+class TFrm_Main : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Main(QWidget *parent = nullptr);
+    ~TFrm_Main() override;
+
+    // The program's main window (Frm_Main), nullptr before it exists.
+    static TFrm_Main *instance();
+
+    int Relogin = 0;                // 1 once a later post-login load was asked for
+    bool CloseWithoutAsking = false; // closing skips the exit question
+    bool SaleWindowExisted = false;  // the "业务开单" command found its child open
+
+    Ribbon *dxRibbon1 = nullptr;
+    QMdiArea *MdiArea = nullptr;
+    QTabBar *cxPageControl1 = nullptr;   // the tab strip, one tab per child
+    QStatusBar *dxRibbonStatusBar1 = nullptr;
+    QTimer *LockTM = nullptr;            // idle check, off until the post-login load
+
+    // ---- Child windows ------------------------------------------------------------------
+    // Brings forward the child with that caption (maximised when it was minimised) and
+    // selects its tab; true when a tab or a child with that caption exists.
+    bool ActivateChildByCaption(const QString &caption);
+    // Adds a tab for the child just shown (the current child unless a caption is given)
+    // and selects it.
+    void AddChildTab(const QString &caption = QString());
+    // activate true selects the first tab with that caption, false removes it.
+    void SyncChildTab(bool activate, const QString &caption);
+    // Hosts a new child (caption given: it is named so first), sizes it to the work area,
+    // shows it and adds its tab.
+    QMdiSubWindow *OpenChildWindow(QWidget *form, const QString &caption = QString());
+    // The open children in opening order, and one by caption (nullptr: none).
+    QList<QMdiSubWindow *> ChildWindows() const;
+    QMdiSubWindow *FindChildWindow(const QString &caption) const;
+    // Removes every tab (the post-login load rebuilds them).
+    void ClearChildTabs();
+
+    // ---- Window menu ----------------------------------------------------------------------
+    void CascadeChildren();
+    void TileChildren();
+    void ArrangeChildIcons();
+    // Asks first; on yes closes every child but the welcome page, last first.
+    void CloseAllChildren();
+    // Minimises every child but the welcome page, last first, then selects its tab.
+    void MinimizeAllChildren();
+
+    // ---- Commands --------------------------------------------------------------------------
+    // Runs the command of a ribbon button or menu item (also the welcome page's links).
+    void RunCommand(const QString &handler);
+    // Gives a command without a window of its own its action; an empty one removes it.
+    void SetCommandAction(const QString &handler, std::function<void()> action);
+
+    // The operation-log dialog of a document (0 sales, 1 outsourcing, 2 receipt or payment).
+    void ShowOperationLog(int billId, int logFlag);
+
+    // ---- Status bar and messages -------------------------------------------------------------
+    // Panels 0 to 4: state, installation folder, today, operator, web site.
+    QLabel *StatusPanel(int index) const;
+    void SetStatusText(int index, const QString &text);
+    void ShowMainMessage(const QString &text);
+    // The main window's own wait step: show puts up the shared wait window with the text
+    // and disables the main window; hide takes it down and enables the window again.
+    void ShowMainWait(bool show, const QString &text);
+
+signals:
+    // After the dictionaries window closed: the default values of new documents are read again.
+    void defaultValuesReloadRequested();
+    // After the company information or the settings were saved (Relogin is 1 by then):
+    // the post-login load runs again.
+    void sessionReloadRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildStatusBar();
+    int tabIndex(const QString &caption) const;
+    void selectTab(int index);
+    void bringForward(QMdiSubWindow *sub);
+    void updateTabCloseButtons();
+    void onTabChanged(int index);
+    void onTabCloseRequested(int index);
+    void onSubWindowActivated(QMdiSubWindow *sub);
+    void onChildClosed(TChildHost *host);
+    void updateWorkArea();
+
+    bool commandAllowed(const MainCommand &command);
+    void openChildCommand(const MainCommand &command);
+    void runModalCommand(const MainCommand &command);
+    void afterModalCommand(const MainCommand &command, bool saved);
+
+    QList<QLabel *> m_panels;
+    QHash<QString, std::function<void()>> m_actions;
+    bool m_syncingTabs = false;
+};
