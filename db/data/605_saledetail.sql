@@ -1,7 +1,8 @@
 -- Lines of the sales orders. The price rule finds the latest line of a product code (the
 -- highest key): the code index keeps the keys of one code in order, so the newest is read
--- first. ot_flag belongs to the state engine (1 while an audited outsourcing order holds
--- the line).
+-- first; the latest line of a product to one customer is found through that customer's
+-- orders and the (order, code) index, which also serves the lines of an order. ot_flag
+-- belongs to the state engine (1 while an audited outsourcing order holds the line).
 CREATE TABLE ss_saledetail (
     saledetailid   INTEGER PRIMARY KEY,
     saleid         INTEGER DEFAULT 0,
@@ -46,5 +47,5 @@ CREATE TABLE ss_saledetail (
     qw1 TEXT DEFAULT '', yy1 TEXT DEFAULT '', sy1 TEXT DEFAULT '',
     by1 TEXT DEFAULT '', qy1 TEXT DEFAULT ''
 );
-CREATE INDEX ix_ss_saledetail_saleid ON ss_saledetail (saleid);
+CREATE INDEX ix_ss_saledetail_saleid ON ss_saledetail (saleid, tablecode);
 CREATE INDEX ix_ss_saledetail_tablecode ON ss_saledetail (tablecode);

@@ -42,8 +42,6 @@ PriceProduct PriceProductFromRow(const MemTable &table, int row)
 
 namespace {
 
-const QString SaleLinesWithOrders = QStringLiteral("ss_saledetail a left join ss_sale b on a.saleid=b.saleid");
-
 QVariant lookUp(const QString &sql, DbConnection *connection)
 {
     try {
@@ -61,15 +59,19 @@ QVariant lookUp(const QString &sql, DbConnection *connection)
 
 QString LatestSalePriceSql(const QString &tableCode)
 {
-    return "select a.price from " + SaleLinesWithOrders + " where a.tablecode='"
-           + EscapeSqlText(tableCode) + "' order by a.saledetailid desc" + SqlLimit(1);
+    return "select a.price from ss_saledetail a left join ss_sale b on a.saleid=b.saleid"
+           " where a.tablecode='" + EscapeSqlText(tableCode) + "' order by a.saledetailid desc"
+           + SqlLimit(1);
 }
 
+// The customer's orders first, then their lines of the product (index on saleid, tablecode):
+// walking the product's lines instead would read every line of a best seller the customer
+// never bought. The cross join fixes that order.
 QString LatestSalePriceToCustomerSql(const QString &tableCode, int companyId)
 {
-    return "select a.price from " + SaleLinesWithOrders + " where a.tablecode='"
-           + EscapeSqlText(tableCode) + "' and b.companyid=" + QString::number(companyId)
-           + " order by a.saledetailid desc" + SqlLimit(1);
+    return "select a.price from ss_sale b cross join ss_saledetail a where a.saleid=b.saleid"
+           " and b.companyid=" + QString::number(companyId) + " and a.tablecode='"
+           + EscapeSqlText(tableCode) + "' order by a.saledetailid desc" + SqlLimit(1);
 }
 
 QString CustomerListPriceSql(qint64 goodsId, int companyId)
