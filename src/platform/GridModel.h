@@ -6,7 +6,9 @@
 // group one group-footer row when some column has a group summary shown in the footer. Sorting
 // and grouping compare typed values (texts by the Chinese collation, letter case ignored) and
 // keep the table's order among equal keys. Summaries are computed in one pass over the rows
-// when first asked for after a change.
+// when first asked for after a change. An edited row keeps its place (and its group) until the
+// rows are reloaded, sorted or regrouped; rows appended to an unsorted, ungrouped grid take
+// their table place, to a sorted one the end, without resetting the view.
 #pragma once
 
 #include "platform/GridColumn.h"

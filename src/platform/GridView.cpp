@@ -691,8 +691,6 @@ void GridView::sortByField(const QString &field, Qt::SortOrder order)
         clearSortOrder();
         return;
     }
-    m_sortField = m_model->column(c).field;
-    m_sortOrder = order;
     m_model->sortByColumn(c, order);
     m_syncing = true;
     m_tree->header()->setSortIndicator(c, order);
@@ -702,8 +700,6 @@ void GridView::sortByField(const QString &field, Qt::SortOrder order)
 
 void GridView::clearSortOrder()
 {
-    m_sortField.clear();
-    m_sortOrder = Qt::AscendingOrder;
     m_model->sortByColumn(-1, Qt::AscendingOrder);
     m_syncing = true;
     m_tree->header()->setSortIndicator(-1, Qt::AscendingOrder);

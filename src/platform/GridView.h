@@ -193,8 +193,6 @@ private:
     GridViewStyles m_styles;
     QString m_noDataText;
     GridIndicatorPainter m_indicatorPainter;
-    QString m_sortField;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sortingEnabled = true;
     bool m_expandOnLoad = true;
     bool m_checkBoxes = true;

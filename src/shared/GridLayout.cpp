@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <typeinfo>
 
 namespace {
 
@@ -271,9 +272,9 @@ void ApplyLabelCaptions(QWidget *container, const GridColumnSet &labels)
         QStringLiteral("LB_BillTitle"), QStringLiteral("LB_RightMsg"),
     };
     for (QObject *child : container->children()) {
+        // Plain labels only: controls built on a label keep their own texts.
         auto *label = qobject_cast<QLabel *>(child);
-        if (!label || label->metaObject() != &QLabel::staticMetaObject
-            || !label->isVisibleTo(container))
+        if (!label || typeid(*label) != typeid(QLabel) || !label->isVisibleTo(container))
             continue;
         const QString name = label->objectName();
         if (skipped.contains(name) || name.contains(QLatin1String("LB_Fixed")))
