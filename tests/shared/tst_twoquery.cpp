@@ -30,7 +30,7 @@ void run(const QStringList &statements)
 }
 
 // Customers 1-7 (6 stopped), customer 4 with a quote in its name, supplier 9; products 1-3
-// (3 stopped); two units; three staff members.
+// (3 stopped); two units; staff 11-13 beside the shipped administrator (1, a login only).
 void makeFixture()
 {
     run({"insert into aa_company(companyid,tablecode,name,namecode,linkman,phone,adr,customerflag,"
@@ -56,9 +56,9 @@ void makeFixture()
          "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(1,1,9,8.5)",
          "insert into aa_staff(staffid,tablecode,name,namecode,phone,adr,remark,ywy_flag,sjy_flag,"
          "loginflag) values"
-         "(1,'YG001','张伟','ZW','13700000001','东路','组长',1,0,1),"
-         "(2,'YG002','王芳','WF','13700000002','西路','',0,1,1),"
-         "(3,'YG003','李娜','LN','13700000003','南路','',1,1,0)"});
+         "(11,'YG101','张伟','ZW','13700000001','东路','组长',1,0,1),"
+         "(12,'YG102','王芳','WF','13700000002','西路','',0,1,1),"
+         "(13,'YG103','李娜','LN','13700000003','南路','',1,1,0)"});
 }
 
 TwoQuerySource source(const QString &from)
@@ -230,10 +230,10 @@ private slots:
         QTest::newRow("products, stopped") << "goods" << "停用" << QList<int>{};
         QTest::newRow("units by name") << "aa_unit" << "平方" << QList<int>{1};
         QTest::newRow("units by pinyin") << "aa_unit" << "z" << QList<int>{2};
-        QTest::newRow("salesmen") << "aa_staff" << "" << QList<int>{1, 3};
-        QTest::newRow("salesmen by pinyin") << "aa_staff" << "LN" << QList<int>{3};
-        QTest::newRow("salesmen by code") << "aa_staff" << "YG001" << QList<int>{1};
-        QTest::newRow("salesmen by remark") << "aa_staff" << "组长" << QList<int>{1};
+        QTest::newRow("salesmen") << "aa_staff" << "" << QList<int>{11, 13};
+        QTest::newRow("salesmen by pinyin") << "aa_staff" << "LN" << QList<int>{13};
+        QTest::newRow("salesmen by code") << "aa_staff" << "YG101" << QList<int>{11};
+        QTest::newRow("salesmen by remark") << "aa_staff" << "组长" << QList<int>{11};
         QTest::newRow("salesmen, designer only") << "aa_staff" << "王芳" << QList<int>{};
     }
 
@@ -419,7 +419,7 @@ private slots:
         BoxHost h("aa_staff", "staffid", "staffid,tablecode,name,department_name", "sjy_flag=1");
         h.box->setTag(77);
         QVERIFY(h.open());
-        QCOMPARE(h.shownKeys(), (QList<int>{2, 3}));
+        QCOMPARE(h.shownKeys(), (QList<int>{12, 13}));
         QCOMPARE(h.panel->width(), 400);
         QTest::keyClick(h.frame->Edit1, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(h.box->text(), QStringLiteral("王芳"));
@@ -428,7 +428,7 @@ private slots:
         BoxHost login("aa_staff", "staffid", "staffid,tablecode,name,namecode,department_name",
                       "loginflag=1");
         QVERIFY(login.open());
-        QCOMPARE(login.shownKeys(), (QList<int>{1, 2}));
+        QCOMPARE(login.shownKeys(), (QList<int>{1, 11, 12}));
         QVERIFY(!login.frame->SpBtAdd->isVisible());
         QVERIFY(login.frame->SpBtClear->isVisible());
     }
