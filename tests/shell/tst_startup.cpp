@@ -7,10 +7,11 @@
 #include "shell/Clt_LoginUser.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "platform/DropDownBox.h"
+#include "shared/Workers.h"
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,9 +57,9 @@ private:
     void step()
     {
         if (TFrm_Clt_LoginUser *d = openLoginDialog()) {
-            if (!loggedIn && d->isEnabled() && d->Box_LoginUser->count() > 0) {
+            if (!loggedIn && d->isEnabled() && RunningWorkerCount(d) == 0) {
                 loggedIn = true;
-                d->Box_LoginUser->setEditText(m_name);
+                d->Box_LoginUser->setText(m_name);
                 d->BitBtn1->click();
             }
             return;
