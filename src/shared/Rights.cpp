@@ -48,7 +48,9 @@ bool HasRight(const QString &code)
 {
     if (IsAdministrator())
         return true;
-    return !code.isEmpty() && CurRights.contains(code);
+    // Whole codes only: a part of a held code is not held.
+    return !code.isEmpty()
+           && CurRights.split(QLatin1Char('-'), Qt::SkipEmptyParts).contains(code);
 }
 
 QString RightRefusedText(const QString &module, const QString &operation, const QString &path)

@@ -246,6 +246,10 @@ public:
                 refuse(BillCodeTakenText);
             c.exec("update " + r.table + " set " + r.content + " where " + r.keyColumn + "="
                    + QString::number(key));
+            // A record another operator deleted meanwhile: nothing was written, so the save
+            // must not be reported as done.
+            if (c.scalar(QStringLiteral("select changes()")).toLongLong() == 0)
+                refuse(document ? BillStateChangedText : RecordMissingText);
             log = r.billFlag == SaveBillFlag::Settings ? QStringLiteral("【修改】系统设置、")
                                                        : QStringLiteral("【修改】主单据、");
         }

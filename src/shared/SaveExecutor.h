@@ -18,7 +18,8 @@ inline const QString BillStateChangedText = QStringLiteral("单据状态已改�
 // it). "msg" is empty on success; otherwise nothing was written and it holds the message:
 // "产品编号重复！" / "员工编号重复！" (master-data duplicate, billflag 200 / 201),
 // "单据编号重复！" (a typed document number another document has), "单据状态已改变或已删除！"
-// (the document to update is no longer pending or no longer exists) or "保存失败！" (any
+// (the document to update is no longer pending or no longer exists), "保存失败！该资料不存在！"
+// (the master-data record to update no longer exists) or "保存失败！" (any
 // other refusal, a malformed request or a technical failure; the last two are written to the
 // error log as "B_10000"). "m_pkid" is the master key, "0" after a failure; "m_billcode"
 // the number sent or made.

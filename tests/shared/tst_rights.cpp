@@ -44,6 +44,8 @@ private slots:
         QTest::newRow("no rights at all") << "其他权限" << "" << "0100102" << false;
         QTest::newRow("empty code") << "其他权限" << "0100102" << "" << false;
         QTest::newRow("eight digits never match") << "其他权限" << "0100102-0101402" << "01001020" << false;
+        QTest::newRow("part of a code never matches") << "其他权限" << "0100102-0101402" << "01001" << false;
+        QTest::newRow("across two codes never matches") << "其他权限" << "0100102-0101402" << "02-0101" << false;
     }
 
     void hasRight()

@@ -450,6 +450,28 @@ private slots:
         QVERIFY(logCodes().isEmpty());   // a refusal is not an error
     }
 
+    // A record another operator deleted while it was open: the save writes nothing and
+    // says so instead of reporting success.
+    void updateOfDeletedRecordIsRefused()
+    {
+        TestHome home;
+        createProductTables();
+        run({"insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')"});
+        MemTable cprice;
+        load(cprice, "aa_goodscprice", "goodsid=1");
+        appendLine(cprice, {{"companyid", 1}, {"price", 5}});
+        run({"delete from aa_goods where goodsid=1"});
+
+        SaveRequest request(productMaster(SaveUpdate::Update, 1, "CP0001", "name='b'", "goodsid<0"));
+        AddDetailTableToRequest(cprice, request, 0, "aa_goodscprice", "goodscpriceid");
+        const SaveReply reply = ExecuteSaveRequest(request);
+        QCOMPARE(reply.msg, RecordMissingText);
+        QCOMPARE(reply.key, 0);
+        QCOMPARE(rows("aa_goods"), 0);
+        QCOMPARE(rows("aa_goodscprice"), 0);
+        QVERIFY(logCodes().isEmpty());
+    }
+
     // ---- executor: documents ----------------------------------------------------------
 
     void documentSavesWriteOneLogRowEach()

@@ -453,10 +453,11 @@ private slots:
         QWidget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(30);
-        QVERIFY(IdleSource::IdleMilliseconds() >= 20);
+        // Margins wide enough that a busy machine pausing this thread cannot tip them.
+        QTest::qWait(300);
+        QVERIFY(IdleSource::IdleMilliseconds() >= 300);
         QTest::keyClick(&w, Qt::Key_A);
-        QVERIFY(IdleSource::IdleMilliseconds() < 20);
+        QVERIFY(IdleSource::IdleMilliseconds() < 250);
     }
 };
 
