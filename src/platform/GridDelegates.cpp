@@ -3,6 +3,7 @@
 #include "platform/GridModel.h"
 #include "platform/GridView.h"
 #include "platform/MemTable.h"
+#include "platform/Prompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +33,11 @@ QValidator *NumberValidator(QObject *parent, int decimals)
         v->setDecimals(decimals);
     return v;
 }
+
+// Date editors: whether the cell was empty when the editor was filled, and whether the
+// operator changed the date since.
+const char *const DateWasEmptyProperty = "_tervolaDateWasEmpty";
+const char *const DateTouchedProperty = "_tervolaDateTouched";
 
 QColor Pick(const QColor &first, const QColor &second)
 {
@@ -185,6 +191,7 @@ QWidget *GridItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         e->setFrame(false);
+        connect(e, &QDateEdit::dateChanged, e, [e] { e->setProperty(DateTouchedProperty, true); });
         return e;
     }
     case GridEditorKind::Combo: {
@@ -224,7 +231,10 @@ void GridItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     } else if (auto *e = qobject_cast<QDateEdit *>(editor)) {
         const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date()
                                                                 : value.toDate();
-        e->setDate(d.isValid() ? d : QDate::currentDate());
+        // An empty cell offers today, but keeps empty unless the operator picks a date.
+        e->setDate(d.isValid() ? d : Prompts::today());
+        e->setProperty(DateWasEmptyProperty, !d.isValid());
+        e->setProperty(DateTouchedProperty, false);
     } else if (auto *e = qobject_cast<QComboBox *>(editor)) {
         if (e->isEditable()) {
             e->setCurrentText(value.toString());
@@ -255,6 +265,8 @@ void GridItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         if (e->isModified())
             model->setData(index, e->text());
     } else if (auto *e = qobject_cast<QDateEdit *>(editor)) {
+        if (e->property(DateWasEmptyProperty).toBool() && !e->property(DateTouchedProperty).toBool())
+            return;
         model->setData(index, e->date());
     } else if (auto *e = qobject_cast<QComboBox *>(editor)) {
         if (e->isEditable())
