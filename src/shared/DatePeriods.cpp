@@ -63,7 +63,8 @@ DatePeriod WholeUnit(Unit unit, int back, const QDate &day, int weekStart)
 DatePeriod ListDatePeriod(const QString &word, const QDate &today)
 {
     int back = 0;
-    return WholeUnit(UnitOf(word, &back), back, today, Qt::Sunday);
+    const Unit unit = UnitOf(word, &back);
+    return WholeUnit(unit, back, today, Qt::Sunday);
 }
 
 DatePeriod ReportDatePeriod(const QString &word, const QDate &today)
