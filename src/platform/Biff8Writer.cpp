@@ -223,7 +223,7 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
     };
     for (int r = 0; r < sheet.rows.size(); ++r) {
         for (const SheetCell &cell : sheet.rows.at(r)) {
-            if (cell.kind == SheetCell::Empty)
+            if (cell.isBlank())
                 continue;
             xfOf(cell);
             if (cell.kind == SheetCell::Text || !std::isfinite(cell.number)) {
@@ -324,7 +324,7 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
         const QList<SheetCell> &row = sheet.rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
             const SheetCell &cell = row.at(c);
-            if (cell.kind == SheetCell::Empty)
+            if (cell.isBlank())
                 continue;
             QByteArray d;
             Put16(d, quint16(r));

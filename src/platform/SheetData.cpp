@@ -157,7 +157,7 @@ QByteArray SheetToXml(const SheetData &sheet)
         bool skipped = false;
         for (int c = 0; c < row.size(); ++c) {
             const SheetCell &cell = row.at(c);
-            if (cell.kind == SheetCell::Empty) {
+            if (cell.isBlank()) {
                 skipped = true;
                 continue;
             }

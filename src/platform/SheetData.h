@@ -18,6 +18,9 @@ struct SheetCell
     QString numberFormat;
     bool bold = false;
 
+    // Nothing to write: no value, or an empty text.
+    bool isBlank() const { return kind == Empty || (kind == Text && text.isEmpty()); }
+
     static SheetCell ofText(const QString &text, bool bold = false)
     {
         SheetCell c;

@@ -24,7 +24,6 @@ struct XlsxApi
     decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
     decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
     decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
-    decltype(&::worksheet_write_blank) worksheet_write_blank = nullptr;
     decltype(&::lxw_strerror) lxw_strerror = nullptr;
 };
 
@@ -52,7 +51,6 @@ const XlsxApi &Api()
         bind(a.worksheet_set_column, "worksheet_set_column");
         bind(a.worksheet_write_number, "worksheet_write_number");
         bind(a.worksheet_write_string, "worksheet_write_string");
-        bind(a.worksheet_write_blank, "worksheet_write_blank");
         bind(a.lxw_strerror, "lxw_strerror");
         a.ok = all;
         if (!all)
@@ -153,13 +151,9 @@ QByteArray SheetToXlsx(const SheetData &sheet, QString *error)
                                   .arg(r + 1).arg(c + 1).arg(MaxCellChars);
                     break;
                 }
-                if (cell.text.isEmpty()) {
-                    if (cell.bold)
-                        e = x.worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), formatOf(cell));
-                } else {
+                if (!cell.isBlank())
                     e = x.worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
-                                               cell.text.toUtf8().constData(), formatOf(cell));
-                }
+                                                 cell.text.toUtf8().constData(), formatOf(cell));
             }
             if (e != LXW_NO_ERROR) {
                 problem = QString::fromUtf8(x.lxw_strerror(e));

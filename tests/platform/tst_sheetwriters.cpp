@@ -187,68 +187,31 @@ private slots:
                                 "\"甲, 乙\",3,\"1,234.50\",\"say \"\"hi\"\"\"\r\n"
                                 "0012,-2.25,,\"多行\n文本\"\r\n"
                                 "合计,0.100\r\n"));
+        QCOMPARE(ParseCsv(bytes).at(1), QStringList({"甲, 乙", "3", "1,234.50", "say \"hi\""}));
     }
 
     void htmlIsOneWellFormedTable()
     {
-        QXmlStreamReader x(SheetToHtml(Sample()));
-        QList<QStringList> rows;
-        QStringList headings;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("tr"))
-                rows << QStringList();
-            else if (x.isStartElement() && (x.name() == QLatin1String("td") || x.name() == QLatin1String("th"))) {
-                if (x.name() == QLatin1String("th"))
-                    headings << QString();
-                rows.last() << x.readElementText();
-            }
-        }
-        QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
-        QCOMPARE(headings.size(), 4);
+        const QByteArray html = SheetToHtml(Sample());
+        QString error;
+        const QList<QStringList> rows = ParseHtmlTable(html, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(0), QStringList({"名称", "数量", "金额", "备注"}));
         QCOMPARE(rows.at(1), QStringList({"甲, 乙", "3", "1,234.50", "say \"hi\""}));
         QCOMPARE(rows.at(2), QStringList({"0012", "-2.25", "", "多行\n文本"}));
         QCOMPARE(rows.at(3), QStringList({"合计", "0.100", "", ""}));
-        const QByteArray html = SheetToHtml(Sample());
+        QCOMPARE(html.count("<th>"), 4);
         QVERIFY(!html.contains("<td/>"));
     }
 
     void xmlSpreadsheetKeepsNumberTypes()
     {
-        const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
-        QXmlStreamReader x(SheetToXml(Sample()));
-        SheetCells cells;
-        QString sheetName;
-        int row = -1, col = 0;
-        QStringList formats;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement())
-                continue;
-            QVERIFY(x.namespaceUri() == ns);
-            if (x.name() == QLatin1String("Worksheet"))
-                sheetName = x.attributes().value(ns, "Name").toString();
-            else if (x.name() == QLatin1String("NumberFormat"))
-                formats << x.attributes().value(ns, "Format").toString();
-            else if (x.name() == QLatin1String("Row")) {
-                ++row;
-                col = 0;
-            } else if (x.name() == QLatin1String("Cell")) {
-                if (x.attributes().hasAttribute(ns, "Index"))
-                    col = x.attributes().value(ns, "Index").toInt() - 1;
-            } else if (x.name() == QLatin1String("Data")) {
-                const QString type = x.attributes().value(ns, "Type").toString();
-                const QString text = x.readElementText();
-                PutCell(cells, row, col++, type == QLatin1String("Number") ? QVariant(text.toDouble())
-                                                                           : QVariant(text));
-            }
-        }
-        QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
-        QCOMPARE(sheetName, QStringLiteral("员工目录"));
-        QCOMPARE(Trimmed(cells), SampleValues());
-        QVERIFY(formats.contains("#,##0.00"));
+        const XmlSheetContents x = ParseXmlSpreadsheet(SheetToXml(Sample()));
+        QVERIFY2(x.error.isEmpty(), qPrintable(x.error));
+        QCOMPARE(x.sheetName, QStringLiteral("员工目录"));
+        QCOMPARE(Trimmed(x.cells), SampleValues());
+        QVERIFY(x.numberFormats.contains("#,##0.00"));
     }
 
     // A second, independent reader of the .xls when one is installed (not part of setup).

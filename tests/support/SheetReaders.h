@@ -225,3 +225,120 @@ inline XlsContents ReadXls(const QString &path)
     freexl_close(handle);
     return out;
 }
+
+// Comma-separated text as the text export writes it (UTF-8 with a byte-order mark, "\r\n"
+// between rows, quoted fields with doubled quotes): rows of texts.
+inline QList<QStringList> ParseCsv(const QByteArray &bytes, bool *hadBom = nullptr)
+{
+    QByteArray data = bytes;
+    const bool bom = data.startsWith("\xEF\xBB\xBF");
+    if (hadBom)
+        *hadBom = bom;
+    if (bom)
+        data.remove(0, 3);
+    const QString text = QString::fromUtf8(data);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (quoted) {
+            if (ch == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    field += ch;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += ch;
+            }
+        } else if (ch == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (ch == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+            any = true;
+        } else if (ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            any = false;
+            ++i;
+        } else {
+            field += ch;
+            any = true;
+        }
+    }
+    if (any || !field.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+// The cells of the HTML export's table (th and td alike); error set when it is not
+// well-formed.
+inline QList<QStringList> ParseHtmlTable(const QByteArray &bytes, QString *error = nullptr)
+{
+    QXmlStreamReader x(bytes);
+    QList<QStringList> rows;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("tr"))
+            rows << QStringList();
+        else if (x.isStartElement() && (x.name() == QLatin1String("td") || x.name() == QLatin1String("th")))
+            rows.last() << x.readElementText();
+    }
+    if (error)
+        *error = x.hasError() ? x.errorString() : QString();
+    return rows;
+}
+
+// The cells of the XML spreadsheet export: numbers as doubles, texts as strings.
+struct XmlSheetContents
+{
+    QString error;
+    QString sheetName;
+    QStringList numberFormats;
+    SheetCells cells;
+};
+
+inline XmlSheetContents ParseXmlSpreadsheet(const QByteArray &bytes)
+{
+    const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    XmlSheetContents out;
+    QXmlStreamReader x(bytes);
+    int row = -1, col = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.namespaceUri() != ns) {
+            out.error = QStringLiteral("element outside the spreadsheet namespace: ") + x.name().toString();
+            return out;
+        }
+        if (x.name() == QLatin1String("Worksheet")) {
+            out.sheetName = x.attributes().value(ns, QLatin1String("Name")).toString();
+        } else if (x.name() == QLatin1String("NumberFormat")) {
+            out.numberFormats << x.attributes().value(ns, QLatin1String("Format")).toString();
+        } else if (x.name() == QLatin1String("Row")) {
+            ++row;
+            col = 0;
+            PutCell(out.cells, row, 0, QVariant());
+            out.cells[row].clear();
+        } else if (x.name() == QLatin1String("Cell")) {
+            if (x.attributes().hasAttribute(ns, QLatin1String("Index")))
+                col = x.attributes().value(ns, QLatin1String("Index")).toInt() - 1;
+        } else if (x.name() == QLatin1String("Data")) {
+            const QString type = x.attributes().value(ns, QLatin1String("Type")).toString();
+            const QString text = x.readElementText();
+            PutCell(out.cells, row, col++,
+                    type == QLatin1String("Number") ? QVariant(text.toDouble()) : QVariant(text));
+        }
+    }
+    if (x.hasError())
+        out.error = x.errorString();
+    return out;
+}
