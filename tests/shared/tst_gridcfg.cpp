@@ -11,6 +11,7 @@
 #include "shared/Workers.h"
 
 #include <QPushButton>
+#include <QTreeView>
 #include <QTest>
 
 namespace {
@@ -106,6 +107,18 @@ private slots:
             captions << c.caption;
         QCOMPARE(captions, QStringList({"系统列名", "自定义列名", "自定义列宽", "自定义顺序", "显示列"}));
         QCOMPARE(d.cxGDBTV_M->focusedSourceRow(), 0);
+        // Enter and Tab walk the cells row by row and come back round to the first.
+        QTreeView *tree = d.cxGDBTV_M->treeView();
+        tree->setCurrentIndex(tree->model()->index(0, 3));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(tree->currentIndex().column(), 4);
+        QTest::keyClick(tree, Qt::Key_Tab);
+        QCOMPARE(tree->currentIndex().row(), 1);
+        QCOMPARE(tree->currentIndex().column(), 0);
+        tree->setCurrentIndex(tree->model()->index(3, 4));
+        QTest::keyClick(tree, Qt::Key_Enter);
+        QCOMPARE(tree->currentIndex().row(), 0);
+        QCOMPARE(tree->currentIndex().column(), 0);
         // The system caption cannot be edited.
         QVERIFY(!SetCell(d, "code", "d_colcaption", "x"));
         QVERIFY(home.infos.isEmpty());
