@@ -18,7 +18,26 @@ struct LargeShopSize {
     int sales = 200000;
     int outsourcing = 50000;
     int charges = 300000;
+    // Products with ten units and both price lists, and the sales lines; none unless asked
+    // for (a benchmark that adds its own lines keeps its keys free).
+    int products = 0;
+    int linesPerSale = 0;       // needs products; a fifth of the lines go to 100 best sellers
 };
+
+// The large shop of the price-rule benchmark: 20,000 products, 1,000,000 sales lines.
+inline LargeShopSize LargeShopWithLines()
+{
+    LargeShopSize size;
+    size.products = 20000;
+    size.linesPerSale = 5;
+    return size;
+}
+
+// Code of a generated product.
+inline QString LargeShopProductCode(int goodsId)
+{
+    return QStringLiteral("CP%1").arg(goodsId, 5, 10, QChar('0'));
+}
 
 struct LargeShopFigures {
     qint64 milliseconds = 0;
@@ -238,8 +257,77 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                 charge.run();
             }
         }
+        qint64 lineCount = 0, customerPrices = 0, supplierPrices = 0;
+        if (size.products > 0) {
+            {
+                Statement unit(db, "insert into aa_unit(unitid,name,namecode,calcformula) values(?,?,?,?)");
+                const QStringList units = {"平方米", "张", "个", "米", "套", "本", "盒", "块", "条", "次"};
+                for (int i = 0; i < units.size(); ++i)
+                    unit.integer(1, i + 1).text(2, units.at(i)).text(3, QString())
+                        .text(4, i == 0 ? QStringLiteral("宽*高*数量*单价") : QStringLiteral("数量*单价")).run();
+            }
+            const QStringList kinds = {"写真", "喷绘", "名片", "展架", "灯箱", "画册", "海报", "横幅", "标牌", "贴纸"};
+            const QStringList materials = {"PP纸", "背胶", "铜版纸", "灯布", "亚克力", "KT板"};
+            {
+                Statement goods(db, "insert into aa_goods(goodsid,tablecode,name,namecode,unitid,goodsmodal,"
+                                    "texture_name,price,price2,price3,price4,price5,price6,costprice,"
+                                    "myprocessflag,startdate,updatetime,updateop) values"
+                                    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'2019-01-01','2019-01-01 09:00:00','张伟')");
+                for (int id = 1; id <= size.products; ++id) {
+                    const double base = double(rng.bounded(10, 2000)) / 10.0;
+                    goods.integer(1, id).text(2, LargeShopProductCode(id))
+                        .text(3, pick(rng, kinds) + QString::number(id)).text(4, QStringLiteral("XZ%1").arg(id))
+                        .integer(5, 1 + id % 10).text(6, QStringLiteral("%1x%2").arg(id % 7 + 1).arg(id % 5 + 1))
+                        .text(7, pick(rng, materials));
+                    for (int level = 0; level < 6; ++level)
+                        goods.real(8 + level, base * (1.0 - 0.05 * level));
+                    goods.real(14, base * 0.6).integer(15, id % 8 == 0 ? 1 : 0).run();
+                }
+            }
+            {
+                // Ten agreed prices per customer, twenty per supplier.
+                Statement cprice(db, "insert into aa_goodscprice(goodscpriceid,goodsid,companyid,price) values(?,?,?,?)");
+                Statement pprice(db, "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(?,?,?,?)");
+                for (int company = 1; company <= size.companies; ++company) {
+                    const bool supplier = company % 10 == 0;
+                    for (int i = 0; i < (supplier ? 20 : 10); ++i) {
+                        const int goods = 1 + int(rng.bounded(size.products));
+                        const double price = double(rng.bounded(10, 2000)) / 10.0;
+                        if (supplier)
+                            pprice.integer(1, ++supplierPrices).integer(2, goods).integer(3, company).real(4, price).run();
+                        else
+                            cprice.integer(1, ++customerPrices).integer(2, goods).integer(3, company).real(4, price).run();
+                    }
+                }
+            }
+            if (size.linesPerSale > 0) {
+                Statement line(db, "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,name,unitid,"
+                                   "qty,price,disc,newprice,amt,costprice) values(?,?,?,?,?,?,?,?,1,?,?,?)");
+                const int best = qMin(100, size.products);
+                for (int sale = 1; sale <= size.sales; ++sale) {
+                    for (int i = 0; i < size.linesPerSale; ++i) {
+                        const int goods = rng.bounded(5) == 0 ? 1 + int(rng.bounded(best))
+                                                              : 1 + int(rng.bounded(size.products));
+                        const double qty = double(rng.bounded(1, 20));
+                        const double price = double(rng.bounded(10, 2000)) / 10.0;
+                        line.integer(1, ++lineCount).integer(2, sale).integer(3, goods)
+                            .text(4, LargeShopProductCode(goods)).text(5, QStringLiteral("产品%1").arg(goods))
+                            .integer(6, 1 + goods % 10).real(7, qty).real(8, price).real(9, price)
+                            .real(10, qty * price).real(11, price * 0.6).run();
+                    }
+                }
+            }
+        }
         {
             Statement key(db, "insert into xt_tablekey(tablename,maxkey) values(?,?)");
+            if (size.products > 0) {
+                key.text(1, "aa_unit").integer(2, 10).run();
+                key.text(1, "aa_goods").integer(2, size.products).run();
+                key.text(1, "aa_goodscprice").integer(2, customerPrices).run();
+                key.text(1, "aa_goodspprice").integer(2, supplierPrices).run();
+            }
+            if (lineCount > 0)
+                key.text(1, "ss_saledetail").integer(2, lineCount).run();
             key.text(1, "aa_company").integer(2, size.companies).run();
             key.text(1, "ss_sale").integer(2, size.sales).run();
             key.text(1, "ot_out").integer(2, size.outsourcing).run();

@@ -2,10 +2,12 @@
 
 #include "platform/Prompts.h"
 #include "platform/Ribbon.h"
+#include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shell/MainCommands.h"
+#include "shell/MainCommandsRun.h"
 #include "shell/WindowOpeners.h"
 
 #include <QAbstractButton>
@@ -177,9 +179,11 @@ TFrm_Main::TFrm_Main(QWidget *parent)
     SetCommandAction(QStringLiteral("B_W_ArrangeIconsClick"), [this] { ArrangeChildIcons(); });
     SetCommandAction(QStringLiteral("B_W_CloseAllClick"), [this] { CloseAllChildren(); });
     SetCommandAction(QStringLiteral("B_W_MinimizeAllClick"), [this] { MinimizeAllChildren(); });
+    installCommandActions();
+    installSession();
 
-    // The grid-defaults database's current column sets are put back to their defaults here,
-    // once the grid layouts exist.
+    // Every start begins from the shipped column sets of the grid-defaults database.
+    ResetDefaultGridColumns();
 }
 
 TFrm_Main::~TFrm_Main()
@@ -568,14 +572,6 @@ void TFrm_Main::RunCommand(const QString &handler)
     }
 }
 
-bool TFrm_Main::commandAllowed(const MainCommand &command)
-{
-    // The one place where a command's right is tested (command.check, rightCode,
-    // refusalName); a refusal shows its text and answers false.
-    Q_UNUSED(command);
-    return true;
-}
-
 void TFrm_Main::openChildCommand(const MainCommand &command)
 {
     const QString caption = command.windowCaption.toString();
@@ -589,10 +585,14 @@ void TFrm_Main::openChildCommand(const MainCommand &command)
         ShowInfoBox(NotAvailableText, this);
         return;
     }
-    // The kind is read while the window is made; an open window keeps its own.
+    // The kind is read while the window is made; an open window keeps its own, which it
+    // also finds in its property of that name.
     ApplyWindowKind(command);
-    if (QWidget *form = opener(this))
+    if (QWidget *form = opener(this)) {
+        if (const char *kind = WindowKindPropertyName(command.windowKind))
+            form->setProperty(kind, command.windowKindValue);
         OpenChildWindow(form, caption);
+    }
 }
 
 void TFrm_Main::runModalCommand(const MainCommand &command)

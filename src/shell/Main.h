@@ -73,6 +73,48 @@ public:
     // The operation-log dialog of a document (0 sales, 1 outsourcing, 2 receipt or payment).
     void ShowOperationLog(int billId, int logFlag);
 
+    // The sales-order list's "复制单据": opens "业务开单" (which copies the order whose keys are
+    // in CopySourceHeaderId and CopySourceLinesId as it starts), or, when it is open already,
+    // brings it forward and triggers the item "复制单据" of its popup menu "Pop_CopyData".
+    // flag true does nothing.
+    void OpenSaleBillForCopy(bool flag);
+    // For the updater, when it ends the program to install an update: the close skips the
+    // exit question.
+    void CloseForUpdate();
+
+    // ---- Post-login load --------------------------------------------------------------------
+    // On a worker behind the wait window: the settings and the company name; while Relogin is
+    // 0 also the default values and the tab reset; then ShowSessionInfo. Returns at once.
+    // The first show after a login starts it; set Relogin := 1 before any later run.
+    void StartSessionThread();
+    // Window steps: every tab removed and the welcome page made when it is not open; the
+    // caption, status panels 1 to 4 and the idle-lock timer.
+    void ResetChildTabs();
+    void ShowSessionInfo();
+    // The default values of new documents read again, on the window thread.
+    void ReloadDefaultValues();
+
+    // ---- Idle lock, change of operator, exit ------------------------------------------------
+    // The timer's check: locks once the operator's idle minutes (IdleLockMinutes > 0) have
+    // passed without input to this program (IdleSource).
+    void LockTMTimer();
+    // "离开锁定": the login dialog in lock mode; after a login the session loads again.
+    void B_S_LockClick();
+    // "更换操作员": refused while two or more children are open; after a login the session
+    // loads again, after a cancel the idle lock goes back on.
+    void B_S_ChangeOPClick();
+    // The exit on a worker: the exit backup, the temporary folder removed, then the program
+    // ends once every worker has ended. Later calls do nothing.
+    void StartExitThread();
+    bool ExitStarted() const;
+
+    // Shows the login dialog in a mode (LoginMode) and answers whether an operator logged in.
+    // Tests put their own in place; an empty one restores the real dialog.
+    using LoginRunner = std::function<bool(int mode)>;
+    static void SetLoginRunner(LoginRunner runner);
+    // What ends the program after the exit (the application's exit by default); for tests.
+    static void SetProgramTerminator(std::function<void()> terminator);
+
     // ---- Status bar and messages -------------------------------------------------------------
     // Panels 0 to 4: state, installation folder, today, operator, web site.
     QLabel *StatusPanel(int index) const;
@@ -92,6 +134,10 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Asks "是否确定退出系统？" (unless CloseWithoutAsking) and starts the exit; the window
+    // itself never closes here.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildStatusBar();
@@ -106,6 +152,10 @@ private:
     void updateWorkArea();
 
     bool commandAllowed(const MainCommand &command);
+    void installCommandActions();
+    void installSession();
+    bool runLogin(int mode);
+    void TerminateProgram();
     void openChildCommand(const MainCommand &command);
     void runModalCommand(const MainCommand &command);
     void afterModalCommand(const MainCommand &command, bool saved);
@@ -113,4 +163,6 @@ private:
     QList<QLabel *> m_panels;
     QHash<QString, std::function<void()>> m_actions;
     bool m_syncingTabs = false;
+    bool m_sessionStarted = false;
+    bool m_exiting = false;
 };

@@ -118,6 +118,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, works);
         TestHome home;
+        run("delete from aa_staff");   // without the shipped operator
         run("insert into aa_staff(staffid,name,loginpwd) values(1,'O''Neil'," + setup + "),(2,'other',null)");
         QCOMPARE(ChangeOperatorPassword(mode, oldPassword, "new'pw", name), answer);
 

@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(scalar("select group_concat(goodsid||name) from aa_goods").toString(), "1a");
         QCOMPARE(scalar("select group_concat(goodscpriceid||':'||price) from aa_goodscprice").toString(), "1:5.0,2:6.0");
         QCOMPARE(scalar("select group_concat(goodsppriceid||':'||price) from aa_goodspprice").toString(), "1:2.0");
-        QCOMPARE(scalar("select group_concat(tablename||maxkey) from xt_tablekey order by tablename").toString(),
+        QCOMPARE(scalar("select group_concat(tablename||maxkey) from xt_tablekey where tablename like 'aa_goods%' order by tablename").toString(),
                  "aa_goods1,aa_goodscprice2,aa_goodspprice1");
         QCOMPARE(logCodes(), QStringList{"B_10000"});
     }
@@ -427,7 +427,9 @@ private slots:
         QFETCH(int, updateFlag);
         QFETCH(QString, answer);
         TestHome home;
-        run({"insert into aa_staff(staffid,tablecode,name) values(1,'YG001','a'),(2,'YG002','b')"});
+        // Without the shipped operator and its key row.
+        run({"delete from aa_staff", "delete from xt_tablekey where tablename='aa_staff'",
+             "insert into aa_staff(staffid,tablecode,name) values(1,'YG001','a'),(2,'YG002','b')"});
         SaveMaster m;
         m.modalFlag = SaveModal::Record;
         m.billFlag = billFlag;
@@ -683,7 +685,8 @@ private slots:
         QCOMPARE(reply.value("msg").toString(), "保存失败！");
         QCOMPARE(reply.value("m_pkid").toString(), "0");
         QCOMPARE(reply.value("m_billcode").toString(), "A-1");
-        QCOMPARE(rows("ss_sale") + rows("ss_saledetail") + rows("xt_log") + rows("xt_tablekey"), 0);
+        QCOMPARE(rows("ss_sale") + rows("ss_saledetail") + rows("xt_log"), 0);
+        QCOMPARE(scalar("select count(*) from xt_tablekey where tablename like 'ss_sale%'").toInt(), 0);
         QCOMPARE(logCodes(), QStringList{"B_10000"});
     }
 

@@ -115,6 +115,8 @@ private slots:
     void init()
     {
         home = new TestHome(false);
+        // Commands test the operator's rights; an administrator holds them all.
+        CurRole = AdminRoleText;
         ClearWindowOpeners();
         made.clear();
         NewBillKind = 0;

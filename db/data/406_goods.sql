@@ -1,0 +1,40 @@
+-- Products with six price levels (level n is the price of customers whose price rule is
+-- n-1), a cost price, six free texts copied into order lines, the outsourcing flag and the
+-- stop flag.
+CREATE TABLE aa_goods (
+    goodsid        INTEGER PRIMARY KEY,
+    tablecode      TEXT DEFAULT '' COLLATE NOCASE,
+    name           TEXT DEFAULT '' COLLATE NOCASE,
+    namecode       TEXT DEFAULT '' COLLATE NOCASE,
+    unitid         INTEGER DEFAULT 0,
+    goodstypeid    INTEGER DEFAULT 0,
+    goodsmodal     TEXT DEFAULT '' COLLATE NOCASE,
+    texture_name   TEXT DEFAULT '' COLLATE NOCASE,
+    craftwork_name TEXT DEFAULT '' COLLATE NOCASE,
+    bind_name      TEXT DEFAULT '' COLLATE NOCASE,
+    parea_name     TEXT DEFAULT '' COLLATE NOCASE,
+    brand_name     TEXT DEFAULT '' COLLATE NOCASE,
+    color_name     TEXT DEFAULT '' COLLATE NOCASE,
+    price          REAL DEFAULT 0,
+    price2         REAL DEFAULT 0,
+    price3         REAL DEFAULT 0,
+    price4         REAL DEFAULT 0,
+    price5         REAL DEFAULT 0,
+    price6         REAL DEFAULT 0,
+    costprice      REAL DEFAULT 0,
+    suserdef1      TEXT DEFAULT '',
+    suserdef2      TEXT DEFAULT '',
+    suserdef3      TEXT DEFAULT '',
+    suserdef4      TEXT DEFAULT '',
+    suserdef5      TEXT DEFAULT '',
+    suserdef6      TEXT DEFAULT '',
+    remark         TEXT DEFAULT '',
+    myprocessflag  INTEGER DEFAULT 0,
+    useflag        INTEGER DEFAULT 0,
+    startdate      TEXT,
+    updatetime     TEXT,
+    updateop       TEXT DEFAULT '' COLLATE NOCASE
+);
+CREATE INDEX ix_aa_goods_tablecode ON aa_goods (tablecode);
+CREATE INDEX ix_aa_goods_name ON aa_goods (name);
+CREATE INDEX ix_aa_goods_goodstypeid ON aa_goods (goodstypeid);

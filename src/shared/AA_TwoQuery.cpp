@@ -1,0 +1,586 @@
+#include "shared/AA_TwoQuery.h"
+
+#include "platform/ActivityIndicator.h"
+#include "platform/DropDownBox.h"
+#include "platform/GridView.h"
+#include "platform/MemTableModel.h"
+#include "shared/EditorOpeners.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
+#include "shared/TextHelpers.h"
+#include "shared/Workers.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
+
+// ---- Kinds of list --------------------------------------------------------------------------
+
+TwoQueryKind TwoQueryKindOf(const QString &fromText)
+{
+    if (!GoodsSelectFrom.isEmpty() && fromText == GoodsSelectFrom)
+        return TwoQueryKind::Products;
+    if (fromText == QLatin1String("aa_company"))
+        return TwoQueryKind::Companies;
+    if (fromText == QLatin1String("aa_unit"))
+        return TwoQueryKind::Units;
+    if (fromText == QLatin1String("aa_staff"))
+        return TwoQueryKind::Staff;
+    return TwoQueryKind::Other;
+}
+
+QList<TwoQueryColumn> TwoQueryColumns(TwoQueryKind kind)
+{
+    switch (kind) {
+    case TwoQueryKind::Products:
+        return {{"tablecode", QStringLiteral("产品编号"), 100},
+                {"name", QStringLiteral("产品名称"), 100},
+                {"goodsmodal", QStringLiteral("规格型号"), 100},
+                {"by_goodsunit", QStringLiteral("单位"), 100},
+                {"price", QStringLiteral("单价"), 100}};
+    case TwoQueryKind::Companies:
+        return {{"tablecode", QStringLiteral("客户编号"), 100},
+                {"name", QStringLiteral("客户名称"), 100},
+                {"linkman", QStringLiteral("联系人"), 100},
+                {"phone", QStringLiteral("联系电话"), 100},
+                {"adr", QStringLiteral("地址"), 100}};
+    case TwoQueryKind::Units:
+        return {{"name", QStringLiteral("名称"), 100},
+                {"namecode", QStringLiteral("助记码"), 70},
+                {"calcformula", QStringLiteral("计算公式"), 120}};
+    case TwoQueryKind::Staff:
+        return {{"tablecode", QStringLiteral("员工编号"), 100},
+                {"name", QStringLiteral("员工姓名"), 100},
+                {"namecode", QStringLiteral("助记码"), 100}};
+    case TwoQueryKind::Other:
+        break;
+    }
+    return {{"name", QStringLiteral("名称"), 100}, {"namecode", QStringLiteral("助记码"), 100}};
+}
+
+QStringList TwoQuerySearchFields(TwoQueryKind kind)
+{
+    switch (kind) {
+    case TwoQueryKind::Products:
+        return {"tablecode", "name", "namecode", "goodsmodal", "texture_name", "parea_name",
+                "brand_name", "color_name", "remark"};
+    case TwoQueryKind::Companies:
+        return {"name", "namecode", "tablecode", "linkman", "phone", "adr"};
+    case TwoQueryKind::Units:
+        return {"name", "namecode"};
+    case TwoQueryKind::Staff:
+        return {"name", "namecode", "tablecode", "phone", "adr", "remark"};
+    case TwoQueryKind::Other:
+        break;
+    }
+    return {"name", "namecode"};
+}
+
+QString TwoQuerySearchWhere(TwoQueryKind kind, const QString &word)
+{
+    if (word.isEmpty())
+        return QStringLiteral(" 1=1");
+    const QString escaped = EscapeSqlText(word);
+    QStringList tests;
+    for (const QString &field : TwoQuerySearchFields(kind))
+        tests << "a." + field + " like '%" + escaped + "%'";
+    return " (" + tests.join(QStringLiteral(" or ")) + ")";
+}
+
+int TwoQueryPopupWidth(bool cellMode, const QString &fromText)
+{
+    if (cellMode || fromText == QLatin1String("aa_goods") || fromText == QLatin1String("aa_company"))
+        return 600;
+    return 400;
+}
+
+// ---- The select -----------------------------------------------------------------------------
+
+QString TwoQueryTableExpression(const QString &fromText)
+{
+    return fromText.contains(QLatin1String("left join"), Qt::CaseInsensitive) ? fromText
+                                                                              : fromText + " a";
+}
+
+QString TwoQueryCondition(const QString &searchWhere, const QString &extraWhere)
+{
+    QString condition = searchWhere + " and a.useflag=0";
+    if (!extraWhere.isEmpty())
+        condition += " and " + extraWhere;
+    return condition;
+}
+
+PagedResult LoadTwoQueryPage(MemTable *target, const TwoQuerySource &source,
+                             const QString &searchWhere, int page)
+{
+    return LoadPagedData(target, PagedMode::OnePage, TwoQueryTableExpression(source.fromText),
+                         source.fieldList, source.keyField + " asc", false, source.keyField,
+                         page, TwoQueryCondition(searchWhere, source.extraWhere));
+}
+
+// ---- The pick in cell mode ------------------------------------------------------------------
+
+PriceSide TwoQueryPriceSide(const QString &extraWhere)
+{
+    return extraWhere == QLatin1String("1=1") ? PriceSide::Sales : PriceSide::Outsourcing;
+}
+
+QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &picked, int row,
+                         PriceSide side, const PriceCustomer &customer, double taxRate)
+{
+    if (row < 0 || row >= picked.recordCount())
+        return QStringLiteral("no row to pick");
+    if (!line.isEditing()) {
+        const bool started = line.isEmpty() ? line.append() : line.edit();
+        if (!started)
+            return line.lastError();
+    }
+    bool ok = true;
+    auto put = [&](const QString &field, const QVariant &value) {
+        if (line.hasField(field) && !line.setValue(field, value))
+            ok = false;
+    };
+    auto copy = [&](const QString &to, const QString &from) {
+        put(to, picked.hasField(from) ? picked.valueAt(row, from) : QVariant());
+    };
+    switch (kind) {
+    case TwoQueryKind::Companies:
+        copy("companyid", "companyid");
+        copy("by_companyname", "name");
+        break;
+    case TwoQueryKind::Units:
+        copy("unitid", "unitid");
+        copy("by_goodsunit", "name");
+        copy("by_calcformula", "calcformula");
+        break;
+    case TwoQueryKind::Products: {
+        for (const char *f : {"goodsid", "tablecode", "name", "unitid", "by_goodsunit",
+                              "by_calcformula", "goodsmodal", "texture_name", "craftwork_name",
+                              "bind_name", "parea_name", "brand_name", "color_name"})
+            copy(QLatin1String(f), QLatin1String(f));
+        put("qty", QStringLiteral("1"));
+        if (!ApplyPriceRule(line, side, PriceProductFromRow(picked, row), customer, taxRate))
+            ok = false;
+        for (int i = 1; i <= 6; ++i)
+            copy("suserdef" + QString::number(i), "suserdef" + QString::number(i));
+        break;
+    }
+    case TwoQueryKind::Staff:
+    case TwoQueryKind::Other:
+        break;
+    }
+    if (!ok)
+        return line.lastError();
+    if (!line.post())
+        return line.lastError();
+    return {};
+}
+
+// ---- The frame ------------------------------------------------------------------------------
+
+namespace {
+
+QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
+    : QWidget(owner)
+{
+    setObjectName(QStringLiteral("Frm_AA_TwoQuery"));
+    FDM_Pop.setName(QStringLiteral("FDM_Pop"));
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setToolTip(QStringLiteral("按回车(Enter)查询，按Ctrl+回车(Enter)选择数据......"));
+    Edit1->setPlaceholderText(QStringLiteral("请输入查询内容"));
+    Edit1->installEventFilter(this);
+
+    SpBtSearch = speedButton(this, "SpBtSearch", QStringLiteral("查询"));
+    SpBtClear = speedButton(this, "SpBtClear", QStringLiteral("清空数据"));
+    SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
+    SpBtAdd = speedButton(this, "SpBtAdd", QStringLiteral("新增"));
+    SpBtClose = speedButton(this, "SpBtClose", QStringLiteral("退出"));
+
+    DS_Pop = new MemTableModel(&FDM_Pop, this);
+    DS_Pop->setObjectName(QStringLiteral("DS_Pop"));
+    cxGDBTV_Q = new GridView(this);
+    cxGDBTV_Q->setObjectName(QStringLiteral("cxGDBTV_Q"));
+    cxGDBTV_Q->setSourceModel(DS_Pop);
+    cxGDBTV_Q->setToolTip(QStringLiteral("双击选择数据......"));
+    cxGDBTV_Q->setEditable(false);
+    cxGDBTV_Q->setHeaderVisible(false);
+    cxGDBTV_Q->setSortingEnabled(false);
+    cxGDBTV_Q->setFooterVisible(false);
+    cxGDBTV_Q->setRowCheckBoxesVisible(false);
+    cxGDBTV_Q->setIndicatorWidth(35);
+    cxGDBTV_Q->treeView()->installEventFilter(this);
+
+    AID_PopData = new TActivityIndicator(this);
+    AID_PopData->setObjectName(QStringLiteral("AID_PopData"));
+    AID_PopData->setActive(false);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(2);
+    bar->addWidget(Edit1, 1);
+    bar->addWidget(SpBtSearch);
+    bar->addWidget(SpBtClear);
+    bar->addWidget(SpBtAdd);
+    bar->addWidget(SpBtClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(cxGDBTV_Q, 1);
+    setFocusProxy(Edit1);
+
+    connect(SpBtSearch, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtSearchClick);
+    connect(SpBtClear, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtClearClick);
+    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtAddClick);
+    connect(SpBtClose, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtCloseClick);
+    connect(cxGDBTV_Q, &GridView::cellDoubleClicked, this, [this](int sourceRow, const QString &) {
+        if (sourceRow >= 0 && FDM_Pop.moveTo(sourceRow))
+            PickTwoQueryRow();
+    });
+}
+
+TFrm_AA_TwoQuery::~TFrm_AA_TwoQuery()
+{
+    DS_Pop->setTable(nullptr);
+}
+
+void TFrm_AA_TwoQuery::SetLineCustomerSource(std::function<PriceCustomer()> source)
+{
+    m_customerSource = std::move(source);
+}
+
+PriceCustomer TFrm_AA_TwoQuery::LineCustomer() const
+{
+    if (m_customerSource)
+        return m_customerSource();
+    PriceCustomer c;
+    c.companyId = TargetBox ? int(TargetBox->tag()) : 0;
+    c.usePrice = CurCustomerUsePrice;
+    c.disc = CurCustomerDisc;
+    return c;
+}
+
+void TFrm_AA_TwoQuery::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The indicator sits over the middle of the list.
+    const QSize s = AID_PopData->sizeHint();
+    const QRect grid = cxGDBTV_Q->geometry();
+    AID_PopData->setGeometry(QRect(grid.center() - QPoint(s.width() / 2, s.height() / 2), s));
+}
+
+void TFrm_AA_TwoQuery::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown in a drop-down: the search box takes the keys.
+    QTimer::singleShot(0, Edit1, [this] {
+        if (isVisible())
+            Edit1->setFocus(Qt::PopupFocusReason);
+    });
+}
+
+void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSet,
+                     QWidget *lineGrid, GridView *lineView, const QString &lineField,
+                     QWidget *popupPanel, TDropDownBox *targetBox, QLineEdit *contactEdit,
+                     QLineEdit *phoneEdit, QLineEdit *addressEdit, QWidget *departmentEdit,
+                     const QString &fromText, const QString &keyField, const QString &fieldList,
+                     const QString &orderText, const QString &extraWhere)
+{
+    if (!frame)
+        return;
+    TFrm_AA_TwoQuery &f = *frame;
+    f.Preparing = true;
+    f.Edit1->clear();
+    f.FDM_Pop.close();
+
+    f.CellMode = cellMode;
+    f.LineDataSet = lineDataSet;
+    f.LineGrid = lineGrid;
+    f.LineView = lineView;
+    f.LineField = lineField;
+    f.PopupPanel = popupPanel;
+    f.TargetBox = targetBox;
+    f.ContactEdit = contactEdit;
+    f.PhoneEdit = phoneEdit;
+    f.AddressEdit = addressEdit;
+    f.DepartmentEdit = departmentEdit;
+    f.FromText = fromText;
+    f.KeyField = keyField;
+    f.FieldList = fieldList;
+    f.OrderText = orderText;
+    f.ExtraWhere = extraWhere;
+    f.SpBtClear->setVisible(true);
+    // The login dialog's operator box adds nobody.
+    f.SpBtAdd->setVisible(extraWhere != QLatin1String("loginflag=1"));
+
+    if (cellMode == 0 && targetBox)
+        f.PickedKey = targetBox->tag();
+    f.SearchWhere = QStringLiteral(" 1=1");
+    if (popupPanel)
+        popupPanel->resize(TwoQueryPopupWidth(cellMode != 0, fromText), popupPanel->height());
+
+    f.BuildColumns();
+    f.RunTwoQueryLoad();
+    f.Preparing = false;
+}
+
+// The kind's columns: plain read-only text, in the kind's order and widths.
+void TFrm_AA_TwoQuery::BuildColumns()
+{
+    QList<GridColumn> columns;
+    int order = 0;
+    for (const TwoQueryColumn &c : TwoQueryColumns(kind())) {
+        GridColumn column;
+        column.field = c.field;
+        column.caption = c.caption;
+        column.width = c.width;
+        column.order = order++;
+        column.readOnly = true;
+        column.kind = GridEditorKind::Text;
+        columns << column;
+    }
+    cxGDBTV_Q->setColumns(columns);
+}
+
+void TFrm_AA_TwoQuery::SetTwoQueryLoading(bool on)
+{
+    if (on == m_loadingShown)
+        return;
+    m_loadingShown = on;
+    if (on) {
+        cxGDBTV_Q->beginUpdate();
+        AID_PopData->raise();
+        AID_PopData->setActive(true);
+        Edit1->setReadOnly(true);
+    } else {
+        cxGDBTV_Q->endUpdate();
+        if (FDM_Pop.recordCount() > 0) {
+            FDM_Pop.first();
+            cxGDBTV_Q->setFocusedSourceRow(0);
+        }
+        AID_PopData->setActive(false);
+        Edit1->setReadOnly(false);
+    }
+}
+
+void TFrm_AA_TwoQuery::RunTwoQueryLoad()
+{
+    // A newer load replaces an older one's result: only the latest is shown.
+    const quint64 serial = ++m_loadSerial;
+    ++m_pendingLoads;
+    const TwoQuerySource source{FromText, KeyField, FieldList, ExtraWhere};
+    const QString search = SearchWhere;
+    SetTwoQueryLoading(true);
+    RunWorker(this, [this, serial, source, search] {
+        auto rows = std::make_shared<MemTable>();
+        auto page = std::make_shared<PagedResult>();
+        ProtectedWork([&] {
+            *page = LoadTwoQueryPage(rows.get(), source, search, 1);
+            rows->setAllFieldsReadOnly(false);
+        });
+        SyncStep([this, serial, rows, page] {
+            --m_pendingLoads;
+            if (serial != m_loadSerial)
+                return;
+            m_lastPage = *page;
+            FDM_Pop.assign(std::move(*rows));
+            SetTwoQueryLoading(false);
+            emit LoadFinished();
+        });
+    });
+}
+
+void TFrm_AA_TwoQuery::SpBtSearchClick()
+{
+    if (Preparing)
+        return;
+    SearchWhere = TwoQuerySearchWhere(kind(), Edit1->text());
+    RunTwoQueryLoad();
+}
+
+void TFrm_AA_TwoQuery::PickTwoQueryRow()
+{
+    // Nothing to pick: the box and the line stay as they are.
+    if (FDM_Pop.recordCount() == 0 || FDM_Pop.currentRow() < 0)
+        return;
+    const int row = FDM_Pop.currentRow();
+    const TwoQueryKind k = kind();
+    if (CellMode != 0) {
+        if (!LineDataSet)
+            return;
+        const QString refused = FillTwoQueryLine(*LineDataSet, k, FDM_Pop, row,
+                                                 TwoQueryPriceSide(ExtraWhere), LineCustomer(),
+                                                 TaxRate);
+        if (!refused.isEmpty()) {
+            ShowInfoBox(refused, this);
+            return;
+        }
+        emit Picked();
+        LeaveCell();
+        return;
+    }
+
+    const QString text = FDM_Pop.valueAt(row, QStringLiteral("name")).toString();
+    switch (k) {
+    case TwoQueryKind::Companies: {
+        PickedKey = FDM_Pop.valueAt(row, QStringLiteral("companyid")).toLongLong();
+        auto fill = [&](QLineEdit *edit, const char *field) {
+            if (edit)
+                edit->setText(FDM_Pop.valueAt(row, QLatin1String(field)).toString());
+        };
+        fill(ContactEdit, "linkman");
+        fill(PhoneEdit, "phone");
+        fill(AddressEdit, "adr");
+        const double disc = FDM_Pop.valueAt(row, QStringLiteral("disc")).toDouble();
+        const int usePrice = FDM_Pop.valueAt(row, QStringLiteral("useprice")).toInt();
+        CurCustomerDisc = disc;
+        CurCustomerUsePrice = usePrice;
+        emit CompanyPicked(PickedKey, disc, usePrice);
+        break;
+    }
+    case TwoQueryKind::Products:
+        PickedKey = FDM_Pop.valueAt(row, QStringLiteral("goodsid")).toLongLong();
+        break;
+    case TwoQueryKind::Units:
+        PickedKey = FDM_Pop.valueAt(row, QStringLiteral("unitid")).toLongLong();
+        break;
+    case TwoQueryKind::Staff:
+    case TwoQueryKind::Other:
+        break;   // the key stays what the box had
+    }
+    if (TargetBox) {
+        TargetBox->setText(text);
+        TargetBox->setTag(PickedKey);
+    }
+    emit Picked();
+    LeaveBox();
+}
+
+void TFrm_AA_TwoQuery::LeaveCell()
+{
+    if (LineView)
+        LineView->closePopup();
+    else if (TDropDownBox *box = TDropDownBox::hostingBox(this))
+        box->closePopup();
+    if (LineGrid)
+        LineGrid->setFocus(Qt::OtherFocusReason);
+    if (LineView)
+        LineView->advanceFrom(LineField);
+}
+
+void TFrm_AA_TwoQuery::LeaveBox()
+{
+    if (TargetBox)
+        TargetBox->closePopupAndFocus();
+    else if (TDropDownBox *box = TDropDownBox::hostingBox(this))
+        box->closePopup();
+}
+
+void TFrm_AA_TwoQuery::SpBtClearClick()
+{
+    if (CellMode != 0) {
+        if (LineDataSet && (LineDataSet->isEditing() || LineDataSet->edit())
+            && LineDataSet->hasField(LineField))
+            LineDataSet->setValue(LineField, QString());
+    } else if (TargetBox) {
+        TargetBox->clear();
+        TargetBox->setTag(0);
+    }
+    SpBtCloseClick();
+}
+
+void TFrm_AA_TwoQuery::SpBtCloseClick()
+{
+    if (CellMode != 0)
+        LeaveCell();
+    else
+        LeaveBox();
+}
+
+void TFrm_AA_TwoQuery::SpBtAddClick()
+{
+    EditorRequest request;
+    request.openMode = 0;
+    request.parent = this;
+    request.hostTable = &FDM_Pop;
+    request.hostView = cxGDBTV_Q;
+
+    struct Choice {
+        EditorKind kind;
+        const char *right;
+        QString module;
+    };
+    std::optional<Choice> choice;
+    if (FromText == QLatin1String("aa_staff")) {
+        choice = Choice{EditorKind::Staff, "0100403", QStringLiteral("员工目录")};
+    } else if (FromText == QLatin1String("aa_company") || FromText == CustomerSelectFrom
+               || FromText == ProviderSelectFrom) {
+        if (ExtraWhere == QLatin1String("customerflag=1"))
+            choice = Choice{EditorKind::Customer, "0100903", QStringLiteral("客户目录")};
+        else if (ExtraWhere == QLatin1String("providerflag=1"))
+            choice = Choice{EditorKind::Supplier, "0101203", QStringLiteral("外协目录")};
+    } else if (FromText == QLatin1String("aa_goods") || FromText == GoodsSelectFrom) {
+        choice = Choice{EditorKind::Product, "0100603", QStringLiteral("产品目录")};
+    } else if (FromText == QLatin1String("aa_unit")) {
+        choice = Choice{EditorKind::Unit, "0100203", QStringLiteral("计量单位")};
+    }
+    if (!choice)
+        return;
+    if (!HasRight(QLatin1String(choice->right))) {
+        ShowInfoBox(RightRefusedText(choice->module, QStringLiteral("新增"), BaseDataRightsPath), this);
+        return;
+    }
+    OpenEditor(choice->kind, request);
+}
+
+bool TFrm_AA_TwoQuery::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == Edit1) {
+            if (enter && (key->modifiers() & Qt::ControlModifier)) {
+                PickTwoQueryRow();
+                return true;
+            }
+            if (enter) {
+                SpBtSearchClick();
+                return true;
+            }
+            if (key->key() == Qt::Key_Down) {
+                FDM_Pop.next();
+                return true;
+            }
+            if (key->key() == Qt::Key_Up) {
+                FDM_Pop.prior();
+                return true;
+            }
+        } else if (watched == cxGDBTV_Q->treeView() && enter) {
+            PickTwoQueryRow();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == Edit1) {
+        Edit1->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

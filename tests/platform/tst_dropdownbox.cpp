@@ -1,0 +1,114 @@
+#include "platform/DropDownBox.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A host window with a box and a hidden panel holding a search edit, as a picker host has.
+struct Host {
+    QWidget window;
+    TDropDownBox *box;
+    QWidget *panel;
+    QLineEdit *inner;
+
+    Host()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        box = new TDropDownBox(&window);
+        layout->addWidget(box);
+        panel = new QWidget(&window);
+        panel->setObjectName("PL_Pop");
+        panel->hide();
+        inner = new QLineEdit(panel);
+        panel->setFocusProxy(inner);
+        panel->resize(300, 200);
+        box->setPopupControl(panel);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+} // namespace
+
+class TestDropDownBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensUnderTheBoxAfterThePrepareSignal()
+    {
+        Host h;
+        int widthSeen = 0;
+        connect(h.box, &TDropDownBox::initPopup, h.box, [&] {
+            widthSeen = h.panel->width();
+            QVERIFY(!h.box->isDroppedDown());     // prepared before it shows
+            h.panel->resize(600, 200);           // the host sets the width on prepare
+        });
+        QSignalSpy closed(h.box, &TDropDownBox::popupClosed);
+        QTest::keyClick(h.box, Qt::Key_F4);
+        QCOMPARE(widthSeen, 300);
+        QVERIFY(h.box->isDroppedDown());
+        QVERIFY(h.panel->isVisible());
+        QCOMPARE(h.panel->width(), 600);
+        QCOMPARE(TDropDownBox::hostingBox(h.inner), h.box);
+        // Under the box, left edges aligned (the test platform may add a window margin).
+        const QPoint under = h.box->mapToGlobal(QPoint(0, h.box->height()));
+        QVERIFY((h.box->popupFrame()->pos() - under).manhattanLength() <= 4);
+        QTRY_COMPARE(QApplication::focusWidget(), h.inner);
+
+        h.box->closePopup();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!h.box->isDroppedDown());
+        QCOMPARE(h.panel->parentWidget(), &h.window);   // lent, then handed back hidden
+        QVERIFY(!h.panel->isVisible());
+        QCOMPARE(TDropDownBox::hostingBox(h.inner), nullptr);
+
+        QTest::keyClick(h.box, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(h.box->isDroppedDown());
+        QTest::keyClick(h.inner, Qt::Key_Escape);
+        QTRY_VERIFY(!h.box->isDroppedDown());
+        QCOMPARE(closed.count(), 2);
+    }
+
+    void clickOpensABoxThatCannotBeTyped()
+    {
+        Host h;
+        h.box->setTextEditable(false);
+        QTest::keyClicks(h.box, "abc");
+        QCOMPARE(h.box->text(), QString());
+        QTest::mouseClick(h.box, Qt::LeftButton);
+        QVERIFY(h.box->isDroppedDown());
+        h.box->closePopupAndFocus();
+        h.box->setText("客户");
+        h.box->closePopupAndFocus();
+        QCOMPARE(h.box->cursorPosition(), 2);
+    }
+
+    void destroyedBoxGivesTheControlBack()
+    {
+        Host h;
+        h.box->showPopup();
+        QVERIFY(h.panel->isVisible());
+        delete h.box;
+        QVERIFY(!h.panel->isVisible());
+        QTRY_COMPARE(h.panel->parentWidget(), &h.window);
+
+        // Closing the host with the drop-down open frees the control with the host.
+        auto *window = new QWidget;
+        auto *box = new TDropDownBox(window);
+        QPointer<QWidget> panel = new QWidget(window);
+        box->setPopupControl(panel);
+        window->show();
+        box->showPopup();
+        QVERIFY(panel->isVisible());
+        delete window;
+        QTRY_VERIFY(panel.isNull());
+    }
+};
+
+QTEST_MAIN(TestDropDownBox)
+#include "tst_dropdownbox.moc"
