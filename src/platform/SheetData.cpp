@@ -78,10 +78,8 @@ QByteArray SheetToHtml(const SheetData &sheet)
                 w.writeAttribute(QStringLiteral("align"), QStringLiteral("right"));
             if (cell.bold && !heading)
                 w.writeAttribute(QStringLiteral("style"), QStringLiteral("font-weight:bold"));
-            // An explicit end tag even for an empty cell: HTML has no empty td.
-            w.writeCharacters(cell.kind == SheetCell::Empty ? QString() : cell.text);
-            if (cell.kind == SheetCell::Empty)
-                w.writeCharacters(QString());
+            // Written even when empty, so the cell gets an end tag: HTML has no empty td.
+            w.writeCharacters(cell.isBlank() ? QString() : cell.text);
             w.writeEndElement();
         }
         w.writeEndElement(); // tr

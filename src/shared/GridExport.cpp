@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
-#include <QTreeView>
 
 namespace {
 
