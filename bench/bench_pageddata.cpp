@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     InitProgramTexts();
     RegisterProgramConnections();
     const QString dbFile = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
-    const QString shipped = QDir(QStringLiteral(TERVOLA_BUILD_HOME)).filePath(QFileInfo(dbFile).fileName());
+    const QString shipped = QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(QFileInfo(dbFile).fileName());
 
     std::printf("Generating the large shop (%d companies, %d sales orders, %d outsourcing orders, %d charges)...\n",
                 size.companies, size.sales, size.outsourcing, size.charges);

@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     InitProgramTexts();
     RegisterProgramConnections();
     const QString dbFile = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
-    const QString shipped = QDir(QStringLiteral(TERVOLA_BUILD_HOME)).filePath(QFileInfo(dbFile).fileName());
+    const QString shipped = QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(QFileInfo(dbFile).fileName());
     const LargeShopSize size = LargeShopWithLines();
     std::printf("Generating the large shop (%d products, %d sales orders with %d lines)...\n",
                 size.products, size.sales, size.sales * size.linesPerSale);

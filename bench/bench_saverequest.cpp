@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     RegisterProgramConnections();
     CurOperatorName = QStringLiteral("张伟");
     const QString dbFile = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
-    const QString shipped = QDir(QStringLiteral(TERVOLA_BUILD_HOME)).filePath(QFileInfo(dbFile).fileName());
+    const QString shipped = QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(QFileInfo(dbFile).fileName());
     LargeShopSize size;
     size.sales = option("--sales", QString::number(size.sales)).toInt();
     std::printf("Generating the large shop (%d sales orders)...\n", size.sales);

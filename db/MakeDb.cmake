@@ -1,4 +1,6 @@
 # cmake -DSQLITE3=... -DOUT=file.db -DSQL="a.sql;b.sql" -P MakeDb.cmake
+get_filename_component(_dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${_dir})
 set(_tmp ${OUT}.building)
 set(_script ${OUT}.sql)
 file(REMOVE ${_tmp})

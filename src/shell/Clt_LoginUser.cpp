@@ -1,6 +1,8 @@
 #include "shell/Clt_LoginUser.h"
 
+#include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
+#include "shared/AA_TwoQuery.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
@@ -12,7 +14,6 @@
 #include "shell/SchemaUpgrade.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -158,22 +159,6 @@ QString SaveRememberedLogin(bool remember, const QString &operatorName, const QS
                         QStringLiteral("userloginpwdid"), QString());
 }
 
-QStringList LoginOperatorNames()
-{
-    const QString sql = QStringLiteral(
-        "select name from aa_staff where loginflag=1 and useflag=0 order by staffid asc");
-    QStringList names;
-    try {
-        DbConnection c(DataConnDefName);
-        QSqlQuery q = c.select(sql);
-        while (q.next())
-            names.append(q.value(0).toString());
-    } catch (const DbError &e) {
-        WriteErrorLog(ErrorCode::Select, e.logText());
-    }
-    return names;
-}
-
 QString PerformLogin(int mode, const QString &operatorName, const QString &password,
                      bool remember, LoginState *state)
 {
@@ -299,13 +284,24 @@ void TFrm_Clt_LoginUser::buildControls()
     Label1 = new QLabel(QStringLiteral("操作员："), GridPanel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     grid->addWidget(Label1, 2, 0);
-    Box_LoginUser = new QComboBox(GridPanel1);
+    Box_LoginUser = new TDropDownBox(GridPanel1);
     Box_LoginUser->setObjectName(QStringLiteral("Box_LoginUser"));
-    Box_LoginUser->setEditable(true);
-    Box_LoginUser->setInsertPolicy(QComboBox::NoInsert);
-    Box_LoginUser->lineEdit()->setPlaceholderText(QStringLiteral("请选择操作员"));
+    Box_LoginUser->setTextEditable(false);
+    Box_LoginUser->setPlaceholderText(QStringLiteral("请选择操作员"));
     Box_LoginUser->setMinimumHeight(30);
     grid->addWidget(Box_LoginUser, 2, 1);
+
+    PL_TwoQuery = new QWidget(this);
+    PL_TwoQuery->setObjectName(QStringLiteral("PL_TwoQuery"));
+    PL_TwoQuery->resize(400, 260);
+    PL_TwoQuery->hide();
+    auto *pickerLayout = new QVBoxLayout(PL_TwoQuery);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    Frm_AA_TwoQuery1 = new TFrm_AA_TwoQuery(PL_TwoQuery);
+    Frm_AA_TwoQuery1->setObjectName(QStringLiteral("Frm_AA_TwoQuery1"));
+    pickerLayout->addWidget(Frm_AA_TwoQuery1);
+    Box_LoginUser->setPopupControl(PL_TwoQuery);
+    connect(Box_LoginUser, &TDropDownBox::initPopup, this, &TFrm_Clt_LoginUser::PrepareOperatorPicker);
 
     Label2 = new QLabel(QStringLiteral("密   码："), GridPanel1);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -352,30 +348,26 @@ void TFrm_Clt_LoginUser::buildControls()
 
     for (QLabel *l : {LB_Ver, LB_OfficialURL, LB_Notice})
         l->installEventFilter(this);
-    // The combo box holds the focus and passes keys on to its line edit.
     Box_LoginUser->installEventFilter(this);
-    Box_LoginUser->lineEdit()->installEventFilter(this);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_LoginUser::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_Clt_LoginUser::BitBtn2Click);
-    connect(Box_LoginUser->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        MaskEdit1->setFocus();
-    });
     connect(MaskEdit1, &QLineEdit::returnPressed, this, &TFrm_Clt_LoginUser::BitBtn1Click);
 }
 
 QString TFrm_Clt_LoginUser::OperatorText() const
 {
-    return Box_LoginUser->currentText();
+    return Box_LoginUser->text();
 }
 
-void TFrm_Clt_LoginUser::FillOperatorBox(const QStringList &names)
+void TFrm_Clt_LoginUser::PrepareOperatorPicker()
 {
-    const QString typed = Box_LoginUser->currentText();
-    Box_LoginUser->clear();
-    Box_LoginUser->addItems(names);
-    Box_LoginUser->setCurrentIndex(-1);
-    Box_LoginUser->setEditText(typed);
+    // The picker adds its own "useflag=0" and hides its add button for this list.
+    PrepareTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_TwoQuery,
+                    Box_LoginUser, nullptr, nullptr, nullptr, nullptr, QStringLiteral("aa_staff"),
+                    QStringLiteral("staffid"),
+                    QStringLiteral("staffid,tablecode,name,namecode,department_name"),
+                    QStringLiteral("staffid"), QStringLiteral("loginflag=1"));
 }
 
 void TFrm_Clt_LoginUser::showEvent(QShowEvent *event)
@@ -388,7 +380,7 @@ void TFrm_Clt_LoginUser::showEvent(QShowEvent *event)
     if (LoginMode == LoginMode::Lock) {
         setWindowTitle(QStringLiteral("离开锁定"));
         LB_Title->setText(windowTitle());
-        Box_LoginUser->setEditText(CurOperatorName);
+        Box_LoginUser->setText(CurOperatorName);
         Box_LoginUser->setEnabled(false);
         CheckBox1->setEnabled(false);
         MaskEdit1->setFocus();
@@ -408,11 +400,7 @@ void TFrm_Clt_LoginUser::StartLoginLoad()
                 WorkBehindWait(showWait, UpgradeWaitText, [] { UpgradeDatabaseSchema(); });
             SyncStep([&] { ShowWait(true, WaitTextLoading); });
             const RememberedLogin remembered = LoadRememberedLogin();
-            const QStringList names = LoginOperatorNames();
-            SyncStep([&] {
-                FillOperatorBox(names);
-                FillRememberedLogin(remembered);
-            });
+            SyncStep([&] { FillRememberedLogin(remembered); });
         });
         ProtectedWork([&] { SyncStep([&] { ShowWait(false, QString(), 2); }); });
     });
@@ -424,7 +412,7 @@ void TFrm_Clt_LoginUser::FillRememberedLogin(const RememberedLogin &remembered)
     RememberedPassword = remembered.password;
     if (RememberedName.isEmpty())
         return;
-    Box_LoginUser->setEditText(RememberedName);
+    Box_LoginUser->setText(RememberedName);
     MaskEdit1->setText(RememberedPassword);
     CheckBox1->setChecked(true);
 }
@@ -556,12 +544,17 @@ bool TFrm_Clt_LoginUser::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if ((watched == Box_LoginUser || watched == Box_LoginUser->lineEdit())
-        && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
-        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-        Box_LoginUser->showPopup();
-        return true;
+    if (watched == Box_LoginUser && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Down opens the list; Enter moves on to the password.
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            Box_LoginUser->showPopup();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            MaskEdit1->setFocus();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -10,11 +10,12 @@
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TDropDownBox;
+class TFrm_AA_TwoQuery;
 class TFrm_WaitLoading1;
 
 // ---- Texts ------------------------------------------------------------------------------
@@ -68,9 +69,6 @@ RememberedLogin LoadRememberedLogin();
 // texts otherwise. Answers the empty text or the failure message (never shown).
 QString SaveRememberedLogin(bool remember, const QString &operatorName, const QString &password);
 
-// The names the operator box offers: staff who may log in, by key.
-QStringList LoginOperatorNames();
-
 // The whole login of one mode: credentials, then rights (operators who are not
 // administrators), then, in modes 1 and 2, the remembered login. Answers the empty text with
 // *state complete, or the message to show (the state is then untouched).
@@ -104,7 +102,9 @@ public:
     QWidget *GridPanel1 = nullptr;
     QLabel *LB_Title = nullptr;            // the caption
     QLabel *Label1 = nullptr;              // "操作员："
-    QComboBox *Box_LoginUser = nullptr;
+    TDropDownBox *Box_LoginUser = nullptr; // its drop-down is the staff picker
+    QWidget *PL_TwoQuery = nullptr;
+    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1 = nullptr;
     QLabel *Label2 = nullptr;              // "密   码："
     QLineEdit *MaskEdit1 = nullptr;
     QPushButton *BitBtn1 = nullptr;        // "登陆(&O)"
@@ -135,8 +135,8 @@ private:
     void buildControls();
     // Closes the dialog for good (done() itself asks first).
     void finish(int result);
-    // The operator box offers these names (until the picker box replaces it).
-    void FillOperatorBox(const QStringList &names);
+    // The drop-down of the operator box: staff who may log in.
+    void PrepareOperatorPicker();
     void StartLoginLoad();
     void StartLogin();
     void FillRememberedLogin(const RememberedLogin &remembered);

@@ -10,9 +10,12 @@
 #include "shared/WaitLoading1.h"
 #include "shell/Clt_LoginUser.h"
 #include "shell/Main.h"
+#include "shell/WindowOpeners.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -25,12 +28,6 @@ std::unique_ptr<QLockFile> &instanceLock()
 {
     static std::unique_ptr<QLockFile> lock;
     return lock;
-}
-
-std::function<void()> &companyDialogOpener()
-{
-    static std::function<void()> opener;
-    return opener;
 }
 
 // The start proper, after the application object and its arguments exist.
@@ -64,8 +61,8 @@ int Start(QApplication &app, const QStringList &arguments)
     if (!RunLoginDialog(LoginMode::Startup))
         return StartupExit::Normal;
 
-    if (CompanyQuestionNeeded() && companyDialogOpener())
-        companyDialogOpener()();
+    if (CompanyQuestionNeeded())
+        ShowStartupCompanyDialog();
 
     QPointer<TFrm_Main> window = new TFrm_Main;
     SharedWaitWindow();
@@ -184,7 +181,21 @@ bool CompanyQuestionNeeded()
     return CompanyQuestionNeeded(CurRole, rows.valueAt(0, QStringLiteral("username")).toString());
 }
 
-void SetStartupCompanyDialog(std::function<void()> opener)
+bool ShowStartupCompanyDialog()
 {
-    companyDialogOpener() = std::move(opener);
+    const ModalOpener opener = FindModalOpener(QStringLiteral("TFrm_Clt_UserInfo"));
+    if (!opener)
+        return false;
+    QPointer<QDialog> dialog = opener(nullptr);
+    if (!dialog)
+        return false;
+    dialog->setProperty("FromMenu", false);
+    dialog->setWindowTitle(CompanyQuestionCaption);
+    if (auto *button = dialog->findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+        button->setText(QStringLiteral("下次再说(&C)"));
+    // A title bar without its buttons: the operator answers with the dialog's own buttons.
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->exec();
+    delete dialog.data();
+    return true;
 }

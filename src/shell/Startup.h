@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QApplication;
 class QObject;
@@ -60,8 +59,8 @@ bool ProbeDatabaseEngine();
 bool CompanyQuestionNeeded();
 bool CompanyQuestionNeeded(const QString &role, const QString &firstCompanyName);
 
-// ---- What higher code provides ----------------------------------------------------------
-
-// Shows the company information dialog in its start-up form (no menu, caption
-// CompanyQuestionCaption, "下次再说(&C)") modally. Until one is set the question is skipped.
-void SetStartupCompanyDialog(std::function<void()> opener);
+// The company information dialog in its start-up form, modal and without an owner: the
+// dialog registered as "TFrm_Clt_UserInfo" (RegisterModalOpener) with the property FromMenu
+// false, the caption "请填写您的公司或个人信息", its button BitBtn1 reading "下次再说(&C)" and
+// no close box. Its answer is not looked at. False when no such dialog is registered yet.
+bool ShowStartupCompanyDialog();

@@ -14,7 +14,7 @@ class TestProgramState : public QObject
 private slots:
     void shippedDatabasesAreInTheBuildHome()
     {
-        const QDir home(QStringLiteral(TERVOLA_BUILD_HOME));
+        const QDir home(QStringLiteral(TERVOLA_BUILD_HOME));  // the installation folder
         for (const QString &name : {DataDbFileName(), GridDbFileName(), UpdateDbFileName()})
             QVERIFY2(QFileInfo::exists(home.filePath(name)), qPrintable(name));
     }

@@ -8,9 +8,10 @@
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 #include "shell/Clt_LoginUser.h"
+#include "platform/DropDownBox.h"
+#include "shared/AA_TwoQuery.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,21 @@ void setPreviousOperator()
     previous.rights = "0100102";
     ApplyLoginState(previous);
     LoginSucceeded = false;
+}
+
+// Opens the operator box's list with the Down key and answers the names it shows.
+QStringList offeredOperators(TFrm_Clt_LoginUser &dialog)
+{
+    QTest::keyClick(dialog.Box_LoginUser, Qt::Key_Down);
+    if (!QTest::qWaitFor([&] {
+            return dialog.Box_LoginUser->isDroppedDown() && !dialog.Frm_AA_TwoQuery1->isLoading();
+        }, 5000))
+        return {"(no list)"};
+    QStringList names;
+    const MemTable &rows = dialog.Frm_AA_TwoQuery1->FDM_Pop;
+    for (int i = 0; i < rows.recordCount(); ++i)
+        names << rows.valueAt(i, "name").toString();
+    return names;
 }
 
 } // namespace
@@ -251,10 +267,8 @@ private slots:
         QCOMPARE(scalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "1");
         QCOMPARE(scalar("select count(*) from sqlite_master where name='upg_login'").toInt(), 1);
         // The operator box offers who may log in.
-        QStringList offered;
-        for (int i = 0; i < dialog.Box_LoginUser->count(); ++i)
-            offered << dialog.Box_LoginUser->itemText(i);
-        QCOMPARE(offered, QStringList({"admin", "clerk", "blank", "boss", "twin", "twin"}));
+        QCOMPARE(offeredOperators(dialog), QStringList({"admin", "clerk", "blank", "boss", "twin", "twin"}));
+        dialog.Box_LoginUser->closePopup();
 
         QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
         QTRY_VERIFY(!dialog.isVisible());
@@ -275,8 +289,7 @@ private slots:
         TFrm_Clt_LoginUser dialog;
         dialog.LoginMode = LoginMode::ChangeOperator;
         dialog.show();
-        QTRY_COMPARE(dialog.Box_LoginUser->count(), 6);
-        QTRY_VERIFY(dialog.isEnabled());
+        QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
         QCOMPARE(dialog.OperatorText(), QString());             // nothing remembered
         QCOMPARE(dialog.focusWidget(), dialog.Box_LoginUser);
         QVERIFY(!dialog.CheckBox1->isChecked());
@@ -284,7 +297,14 @@ private slots:
         QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);      // no operator yet
         QCOMPARE(home.infos, QStringList{"操作员不能为空，请重新选择！"});
 
-        dialog.Box_LoginUser->setEditText("clerk");
+        // The operator is picked from the list; Enter then moves on to the password.
+        QCOMPARE(offeredOperators(dialog).size(), 6);
+        QVERIFY(dialog.Frm_AA_TwoQuery1->FDM_Pop.locate("name", "clerk"));
+        dialog.Frm_AA_TwoQuery1->PickTwoQueryRow();
+        QVERIFY(!dialog.Box_LoginUser->isDroppedDown());
+        QCOMPARE(dialog.OperatorText(), QStringLiteral("clerk"));
+        QTest::keyClick(dialog.Box_LoginUser, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), dialog.MaskEdit1);
         dialog.MaskEdit1->setText("wrong");
         QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);     // Enter logs in
         QTRY_COMPARE(home.infos.size(), 2);

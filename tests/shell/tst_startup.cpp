@@ -7,9 +7,11 @@
 #include "shell/Clt_LoginUser.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "platform/DropDownBox.h"
+#include "shared/Workers.h"
+#include "shell/WindowOpeners.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,9 +57,9 @@ private:
     void step()
     {
         if (TFrm_Clt_LoginUser *d = openLoginDialog()) {
-            if (!loggedIn && d->isEnabled() && d->Box_LoginUser->count() > 0) {
+            if (!loggedIn && d->isEnabled() && RunningWorkerCount(d) == 0) {
                 loggedIn = true;
-                d->Box_LoginUser->setEditText(m_name);
+                d->Box_LoginUser->setText(m_name);
                 d->BitBtn1->click();
             }
             return;
@@ -181,18 +183,41 @@ private slots:
         TestHome home;
         if (!company.isEmpty())
             run({company});
+        // The company dialog as its opener would make it; it records how it was set up.
         int companyDialogs = 0;
-        SetStartupCompanyDialog([&companyDialogs] {
-            QVERIFY(!TFrm_Main::instance());   // before the main window
-            ++companyDialogs;
+        QString caption, button;
+        QVariant fromMenu;
+        bool closeBox = true;
+        RegisterModalOpener("TFrm_Clt_UserInfo", [&](QWidget *parent) {
+            auto *dialog = new QDialog(parent);
+            auto *declined = new QPushButton("退出(&C)", dialog);
+            declined->setObjectName("BitBtn1");
+            connect(declined, &QPushButton::clicked, dialog, &QDialog::reject);
+            QTimer::singleShot(0, dialog, [&, dialog, declined] {
+                ++companyDialogs;
+                QVERIFY(!TFrm_Main::instance());   // before the main window
+                QVERIFY(!dialog->parentWidget());
+                caption = dialog->windowTitle();
+                button = declined->text();
+                fromMenu = dialog->property("FromMenu");
+                closeBox = dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+                declined->click();                 // "下次再说": the start goes on
+            });
+            return dialog;
         });
         Operator op("admin");
         const int code = RunStartup(*qApp, {"tervola", "--home", home.path()});
-        SetStartupCompanyDialog({});
+        RegisterModalOpener("TFrm_Clt_UserInfo", {});
         QCOMPARE(code, 0);
         QVERIFY(op.loggedIn);
         QVERIFY(op.mainWindowSeen);
         QCOMPARE(companyDialogs, asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(caption, QStringLiteral("请填写您的公司或个人信息"));
+            QCOMPARE(button, QStringLiteral("下次再说(&C)"));
+            QCOMPARE(fromMenu, QVariant(false));
+            QVERIFY(!closeBox);
+        }
         QCOMPARE(CurOperatorName, QStringLiteral("admin"));
         QCOMPARE(CurRole, AdminRoleText);
         QVERIFY(home.infos.isEmpty());

@@ -17,7 +17,7 @@ QString UpdateDbFileName() { return "TP_updatecfg" + FormatVersionText(ProgramVe
 TestHome::TestHome(bool withDatabases)
 {
     if (withDatabases) {
-        const QDir build(QStringLiteral(TERVOLA_BUILD_HOME));
+        const QDir build(QStringLiteral(TERVOLA_SHIPPED_DIR));
         for (const QString &name : {DataDbFileName(), GridDbFileName(), UpdateDbFileName()}) {
             if (!QFile::copy(build.filePath(name), QDir(path()).filePath(name)))
                 qFatal("cannot copy shipped database %s", qPrintable(name));
