@@ -296,25 +296,56 @@ private:
 
 // ---- the drop-down of popup cells -------------------------------------------------------------
 
+// Lends a column's panel to a drop-down under the cell editor. The panel stays its window's:
+// it goes back there, hidden, when the drop-down closes, and is freed when that window has
+// been deleted meanwhile.
 class GridPopupWindow : public QFrame
 {
 public:
     GridPopupWindow(QWidget *editor, QWidget *panel)
         : QFrame(editor, Qt::Popup), m_panel(panel), m_home(panel->parentWidget()),
+          m_hadHome(panel->parentWidget() != nullptr), m_hostWindow(editor->window()),
           m_homeGeometry(panel->geometry()), m_wasHidden(panel->isHidden())
     {
         setObjectName(QStringLiteral("popupWindow"));
         setAttribute(Qt::WA_DeleteOnClose);
         setFrameShape(QFrame::Box);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setContentsMargins(0, 0, 0, 0);
         const QSize size = panel->size();
         panel->setParent(this);
         layout->addWidget(panel);
         panel->show();
-        resize(size + QSize(2, 2));
+        // The frame goes round the panel: the panel keeps the size its window gave it.
+        const int edge = frameWidth();
+        resize(size + QSize(2 * edge, 2 * edge));
+        // Closing the grid's window closes the drop-down with it (a drop-down is a window of
+        // its own and would otherwise stay up).
+        m_hostWindow->installEventFilter(this);
     }
     ~GridPopupWindow() override { giveBack(); }
+
+    // For a grid being deleted: its window, which usually owns the panel, may be being deleted
+    // too and must not be handed anything now. Takes the panel out and gives it back once the
+    // window is settled, or frees it when the window has gone by then.
+    void giveBackLater()
+    {
+        if (!m_panel || m_panel->parentWidget() != this)
+            return;
+        layout()->removeWidget(m_panel);
+        m_panel->hide();
+        m_panel->setParent(nullptr);
+        QMetaObject::invokeMethod(
+            qApp, [panel = m_panel, home = m_home, hadHome = m_hadHome,
+                   geometry = m_homeGeometry, wasHidden = m_wasHidden] {
+                if (!panel || panel->parentWidget())
+                    return;
+                if (home)
+                    PutBack(panel, home, geometry, wasHidden);
+                else if (hadHome)
+                    delete panel.data();
+            }, Qt::QueuedConnection);
+    }
 
 protected:
     void hideEvent(QHideEvent *event) override
@@ -323,20 +354,39 @@ protected:
         QFrame::hideEvent(event);
     }
 
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_hostWindow && event->type() == QEvent::Close && isVisible())
+            close();
+        return QFrame::eventFilter(watched, event);
+    }
+
 private:
+    static void PutBack(QWidget *panel, QWidget *home, const QRect &geometry, bool wasHidden)
+    {
+        panel->setParent(home);
+        panel->setGeometry(geometry);
+        if (!wasHidden)
+            panel->show();
+    }
+
     void giveBack()
     {
         if (!m_panel || m_panel->parentWidget() != this)
             return;
         m_panel->hide();
-        m_panel->setParent(m_home);
-        m_panel->setGeometry(m_homeGeometry);
-        if (!m_wasHidden)
-            m_panel->show();
+        if (m_home)
+            PutBack(m_panel, m_home, m_homeGeometry, m_wasHidden);
+        else if (m_hadHome)
+            delete m_panel.data();   // its window went while it was lent out
+        else
+            m_panel->setParent(nullptr);
     }
 
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_home;
+    bool m_hadHome;
+    QPointer<QWidget> m_hostWindow;
     QRect m_homeGeometry;
     bool m_wasHidden;
 };
@@ -434,7 +484,12 @@ GridView::GridView(QWidget *parent) : QFrame(parent)
 
 GridView::~GridView()
 {
-    closePopup();
+    // The drop-down goes without a word: no popupClosed from a grid being deleted.
+    if (m_popup) {
+        disconnect(m_popup, nullptr, this, nullptr);
+        static_cast<GridPopupWindow *>(m_popup.data())->giveBackLater();
+        delete m_popup.data();
+    }
 }
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)

@@ -1,0 +1,136 @@
+#include "shared/GridKit.h"
+
+#include "platform/ActivityIndicator.h"
+#include "platform/GridView.h"
+#include "shared/Clt_DM2.h"
+#include "shared/Clt_GridCfg.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
+#include "shared/TextHelpers.h"
+
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+GridCellStyle CellStyle(const GridStyle &s)
+{
+    GridCellStyle c;
+    c.background = s.background;
+    c.textColor = s.textColor;
+    c.bold = s.bold;
+    c.font = s.font();
+    c.hasFont = true;
+    return c;
+}
+
+} // namespace
+
+GridViewStyles ProgramGridStyles()
+{
+    GridViewStyles s;
+    const TClt_DM1 *dm = Clt_DM1;
+    if (!dm)
+        return s;   // no data module yet: the grid keeps its own look
+    s.content = CellStyle(dm->Style_Content);
+    s.contentEven = CellStyle(dm->Style_ContentEven);
+    s.contentOdd = CellStyle(dm->Style_ContentOdd);
+    s.header = CellStyle(dm->Style_Header);
+    s.selection = CellStyle(dm->Style_Selection);
+    s.footer = CellStyle(dm->Style_Footer);
+    s.group = CellStyle(dm->Style_Group);
+    s.groupSummary = CellStyle(dm->Style_GroupSummary);
+    return s;
+}
+
+void ApplyGridStyles(GridView *view)
+{
+    if (!view)
+        return;
+    view->setStyles(ProgramGridStyles());
+    view->setNoDataText(NoDataText);
+}
+
+bool DrawGridIndicatorCell(GridView *view, QPainter &canvas, const GridIndicatorCell &cell)
+{
+    canvas.save();
+    QFont font = canvas.font();
+    QColor colour = view ? view->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    font.setBold(false);
+    QString text;
+    switch (cell.kind) {
+    case GridIndicatorCell::Header:
+        text = QStringLiteral("序号");
+        break;
+    case GridIndicatorCell::Row:
+        text = QString::number(cell.position + 1);
+        if (cell.viewHasRecords && cell.selected) {
+            colour = QColor(128, 0, 0);
+            font.setBold(true);
+        }
+        break;
+    case GridIndicatorCell::Footer:
+        break;
+    }
+    canvas.setFont(font);
+    canvas.setPen(colour);
+    canvas.setBrush(Qt::NoBrush);
+    if (!text.isEmpty())
+        canvas.drawText(cell.rect, Qt::AlignCenter, text);
+    canvas.restore();
+    return true;
+}
+
+void UseGridIndicatorCells(GridView *view)
+{
+    if (!view)
+        return;
+    QPointer<GridView> guard(view);
+    view->setIndicatorPainter([guard](QPainter &p, const GridIndicatorCell &cell) {
+        return DrawGridIndicatorCell(guard.data(), p, cell);
+    });
+}
+
+void ClearGridSortOrder(GridView *view)
+{
+    if (view)
+        view->clearSortOrder();
+}
+
+void FocusFirstGridRow(GridView *view)
+{
+    if (view && view->dataRowCount() > 0)
+        view->focusFirstRow();
+}
+
+void ShowActivityIndicator(TActivityIndicator *indicator, bool on)
+{
+    if (indicator)
+        indicator->setActive(on);
+}
+
+QPoint PopupPointBelow(const QWidget *control)
+{
+    return control ? control->mapToGlobal(QPoint(0, control->height())) : QPoint();
+}
+
+void PopupMenuBelow(QWidget *control, QMenu *menu)
+{
+    if (control && menu)
+        menu->popup(PopupPointBelow(control));
+}
+
+bool OpenGridColumnConfig(const QString &gridName)
+{
+    if (!HasRight(GridColumnConfigRight)) {
+        ShowInfoBox(RightRefusedText(QStringLiteral("表格列配置"), QStringLiteral("新增")));
+        return false;
+    }
+    auto *dialog = new TFrm_Clt_GridCfg(nullptr);
+    dialog->GridName = gridName;
+    dialog->exec();
+    const bool changed = dialog->Changed;
+    // Its workers hold no reference to it outside their guarded steps.
+    delete dialog;
+    return changed;
+}

@@ -1,0 +1,53 @@
+// Small routines every list and report calls on the window thread so that all grids look and
+// behave alike: the common styles and no-data text, the row-number indicator, clearing the
+// sort order, focusing the first row, the activity-indicator switch, a menu popped up under a
+// button and the guarded opening of the column dialog. The export of a grid is GridExport.h,
+// the category tree CategoryTree.h, the period words DatePeriods.h.
+#pragma once
+
+#include "platform/GridColumn.h"
+
+#include <QString>
+
+class GridView;
+class QMenu;
+class QPainter;
+class TActivityIndicator;
+struct GridIndicatorCell;
+
+// The data module's grid styles (content, even and odd rows, header, selection, footer, group
+// and group summary) as a grid takes them; the grid's own (empty styles) when there is no data
+// module.
+GridViewStyles ProgramGridStyles();
+
+// The styles above and the no-data text NoDataText. Every window calls it for its main grid.
+void ApplyGridStyles(GridView *view);
+
+// Draws an indicator cell: "序号" in the header, the row's position in the view plus one in a
+// row cell (maroon and bold when the row is selected), nothing in the footer. True: the cell is
+// drawn (the grid adds nothing). Install it with view->setIndicatorPainter, or with
+// UseGridIndicatorCells.
+bool DrawGridIndicatorCell(GridView *view, QPainter &canvas, const GridIndicatorCell &cell);
+void UseGridIndicatorCells(GridView *view);
+
+// Every column back to no sort order: the rows show in the order they were loaded.
+void ClearGridSortOrder(GridView *view);
+
+// Focuses the grid, scrolls to the top and selects the first row; nothing when it has no rows.
+void FocusFirstGridRow(GridView *view);
+
+// Visible and animating together, or neither.
+void ShowActivityIndicator(TActivityIndicator *indicator, bool on);
+
+// Pops the menu up with its top-left corner at the control's bottom-left corner.
+void PopupMenuBelow(QWidget *control, QMenu *menu);
+// That corner in screen coordinates.
+QPoint PopupPointBelow(const QWidget *control);
+
+// The right the column dialog needs.
+inline const QString GridColumnConfigRight = QStringLiteral("0103503");
+
+// Opens the column dialog for the set modally when the operator holds "0103503", otherwise
+// shows the refusal. True when the operator saved or restored a layout (the caller then
+// rebuilds its grid).
+bool OpenGridColumnConfig(const QString &gridName);
