@@ -4,6 +4,8 @@
 // No database is involved, so there is no direct-SQL figure to compare with.
 //
 //   bench_gridview [--rows N] [--runs N]      (other arguments are ignored)
+#include "BenchSupport.h"
+
 #include "platform/GridModel.h"
 #include "platform/GridView.h"
 #include "platform/MemTable.h"
@@ -108,15 +110,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rows = 100000;
-    int runs = 9;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--rows"))
-            rows = std::max(1, args.at(i + 1).toInt());
-        else if (args.at(i) == QLatin1String("--runs"))
-            runs = std::max(1, args.at(i + 1).toInt());
-    }
+    const int rows = std::max(1, BenchOption("--rows", 100000));
+    const int runs = std::max(1, BenchOption("--runs", 9));
 
     QElapsedTimer fill;
     fill.start();

@@ -6,70 +6,21 @@
 // the count and page statements that LoadPagedData builds on one sqlite3 connection kept
 // open, reading every column of every row; "direct+open" opens and closes that connection
 // per call as LoadPagedData does.
-#include "LargeShop.h"
+#include "BenchSupport.h"
 
 #include "platform/MemTable.h"
 #include "shared/DataAccess.h"
-#include "shared/DbConnection.h"
-#include "shared/KVZ63Clt.h"
 #include "shared/SqlDialect.h"
-#include "shared/TextHelpers.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
-double medianMs(int runs, const std::function<void()> &body)
-{
-    for (int i = 0; i < 3; ++i)
-        body();
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-int stepAll(sqlite3 *db, const QString &sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    volatile qint64 sink = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(stmt, c); break;
-            case SQLITE_FLOAT: sink = sink + qint64(sqlite3_column_double(stmt, c)); break;
-            case SQLITE_TEXT: sink = sink + sqlite3_column_bytes16(stmt, c); (void)sqlite3_column_text16(stmt, c); break;
-            default: break;
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 int directPage(sqlite3 *db, const PagedStatements &st)
 {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    stepAll(db, st.count);
-    const int rows = stepAll(db, st.page);
+    DirectRows(db, st.count);
+    const int rows = DirectRows(db, st.page);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return rows;
 }
@@ -85,34 +36,15 @@ struct Case {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto option = [&](const QString &name, const QString &fallback) {
-        const int i = int(args.indexOf(name));
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-    };
-    const int runs = option("--runs", "41").toInt();
+    const int runs = BenchOption("--runs", 41);
     LargeShopSize size;
-    size.sales = option("--sales", QString::number(size.sales)).toInt();
+    size.sales = BenchOption("--sales", size.sales);
 
-    QTemporaryDir temp;
-    const QString home = option("--keep", temp.path());
-    QDir().mkpath(home);
-    AppDir = QDir(home).absolutePath();
-    InitProgramTexts();
-    RegisterProgramConnections();
-    const QString dbFile = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
-    const QString shipped = QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(QFileInfo(dbFile).fileName());
-
+    const BenchHome home;
     std::printf("Generating the large shop (%d companies, %d sales orders, %d outsourcing orders, %d charges)...\n",
                 size.companies, size.sales, size.outsourcing, size.charges);
-    try {
-        const LargeShopFigures g = GenerateLargeShop(shipped, dbFile, size);
-        std::printf("  done in %.1f s, %.0f MB: %s\n\n", double(g.milliseconds) / 1000.0,
-                    double(QFileInfo(dbFile).size()) / 1e6, qPrintable(dbFile));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "generation failed: %s\n", e.what());
+    if (!home.generateLargeShop(size))
         return 1;
-    }
 
     // The sales-order list: SaleSelectFrom / SaleSelectFields, newest first, cut by saleid.
     const QString word = LargeShopCompanyName(1).left(2);
@@ -130,13 +62,7 @@ int main(int argc, char **argv)
         {"keyword in one month", 1, search + " and " + lastMonth},
     };
 
-    auto openDirect = [&] {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, DbBusyTimeoutMs);
-        return db;
-    };
-    sqlite3 *raw = openDirect();
+    sqlite3 *raw = home.openDirect();
 
     std::printf("%-24s %6s %6s %11s %11s %7s %13s\n", "case", "page", "rows", "LoadPaged", "direct",
                 "ratio", "direct+open");
@@ -146,12 +72,12 @@ int main(int argc, char **argv)
         const PagedResult first = LoadPagedData(&probe, PagedMode::OnePage, SaleSelectFrom, SaleSelectFields,
                                                 "saleid desc", true, "saleid", 1, c.condition);
         if (!first.ok) {
-            std::fprintf(stderr, "%s: the load failed (see the error log in %s)\n", c.name, qPrintable(home));
+            std::fprintf(stderr, "%s: the load failed (see the error log in %s)\n", c.name, qPrintable(home.path));
             return 1;
         }
         const int page = c.page > 0 ? c.page : c.page == 0 ? (first.pageCount + 1) / 2 : first.pageCount;
         int rows = 0;
-        const double ours = medianMs(runs, [&] {
+        const double ours = MedianMs(runs, [&] {
             MemTable t;
             LoadPagedData(&t, PagedMode::OnePage, SaleSelectFrom, SaleSelectFields, "saleid desc", true,
                           "saleid", page, c.condition);
@@ -161,9 +87,9 @@ int main(int argc, char **argv)
                                                         "saleid desc", true, "saleid", page, c.condition,
                                                         EffectivePageSize(), first.totalRows);
         int directRows = 0;
-        const double direct = medianMs(runs, [&] { directRows = directPage(raw, st); });
-        const double directOpen = medianMs(runs, [&] {
-            sqlite3 *db = openDirect();
+        const double direct = MedianMs(runs, [&] { directRows = directPage(raw, st); });
+        const double directOpen = MedianMs(runs, [&] {
+            sqlite3 *db = home.openDirect();
             directPage(db, st);
             sqlite3_close(db);
         });

@@ -10,21 +10,10 @@
 // "direct+open" opens and closes that connection around it. Rule 8 is timed twice: for
 // products the customer has bought (a line is found) and for best sellers he never bought
 // (the look-up must rule out every line of that product).
-#include "LargeShop.h"
+#include "BenchSupport.h"
 
-#include "shared/DbConnection.h"
-#include "shared/KVZ63Clt.h"
 #include "shared/PriceRule.h"
-#include "shared/TextHelpers.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -38,29 +27,8 @@ Figures timeEach(int samples, const std::function<void(int)> &body)
 {
     for (int i = 0; i < std::min(samples, 20); ++i)
         body(i);
-    std::vector<double> ms;
-    ms.reserve(size_t(samples));
-    for (int i = 0; i < samples; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body(i);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
+    const std::vector<double> ms = SortedTimings(samples, body);
     return {ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
-}
-
-QVariant directScalar(sqlite3 *db, const QString &sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    QVariant v;
-    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
-        v = sqlite3_column_double(stmt, 0);
-    sqlite3_finalize(stmt);
-    return v;
 }
 
 struct Sample {
@@ -74,41 +42,16 @@ struct Sample {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto option = [&](const QString &name, const QString &fallback) {
-        const int i = int(args.indexOf(name));
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-    };
-    const int lookups = option("--lookups", "2001").toInt();
+    const int lookups = BenchOption("--lookups", 2001);
 
-    QTemporaryDir temp;
-    const QString home = option("--keep", temp.path());
-    QDir().mkpath(home);
-    AppDir = QDir(home).absolutePath();
-    InitProgramTexts();
-    RegisterProgramConnections();
-    const QString dbFile = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
-    const QString shipped = QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(QFileInfo(dbFile).fileName());
+    const BenchHome home;
     const LargeShopSize size = LargeShopWithLines();
     std::printf("Generating the large shop (%d products, %d sales orders with %d lines)...\n",
                 size.products, size.sales, size.sales * size.linesPerSale);
-    try {
-        const LargeShopFigures g = GenerateLargeShop(shipped, dbFile, size);
-        std::printf("  done in %.1f s, %.0f MB: %s\n\n", double(g.milliseconds) / 1000.0,
-                    double(QFileInfo(dbFile).size()) / 1e6, qPrintable(dbFile));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "generation failed: %s\n", e.what());
+    if (!home.generateLargeShop(size))
         return 1;
-    }
 
-    sqlite3 *raw = nullptr;
-    auto openDirect = [&] {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, DbBusyTimeoutMs);
-        return db;
-    };
-    raw = openDirect();
+    sqlite3 *raw = home.openDirect();
 
     // Random products for random customers; for the bought case a product and customer of
     // a random existing line; for the worst case a best seller and a customer who never
@@ -123,10 +66,9 @@ int main(int argc, char **argv)
         const int goods = 1 + int(rng.bounded(size.products));
         anyProduct.push_back({LargeShopProductCode(goods), goods, customer()});
         const qint64 lineId = 1 + rng.bounded(qint64(size.sales) * size.linesPerSale);
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = QStringLiteral("select a.goodsid,b.companyid from ss_saledetail a join ss_sale b "
-                                              "on a.saleid=b.saleid where a.saledetailid=%1").arg(lineId).toUtf8();
-        sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
+        sqlite3_stmt *stmt = PrepareDirect(raw, QStringLiteral("select a.goodsid,b.companyid from ss_saledetail a "
+                                                               "join ss_sale b on a.saleid=b.saleid "
+                                                               "where a.saledetailid=%1").arg(lineId));
         if (sqlite3_step(stmt) == SQLITE_ROW) {
             const int g = sqlite3_column_int(stmt, 0);
             bought.push_back({LargeShopProductCode(g), g, sqlite3_column_int(stmt, 1)});
@@ -135,7 +77,7 @@ int main(int argc, char **argv)
         for (;;) {
             const int g = 1 + int(rng.bounded(100));
             const int c = customer();
-            if (directScalar(raw, LatestSalePriceToCustomerSql(LargeShopProductCode(g), c)).isNull()) {
+            if (DirectScalar(raw, LatestSalePriceToCustomerSql(LargeShopProductCode(g), c)).isNull()) {
                 neverBought.push_back({LargeShopProductCode(g), g, c});
                 break;
             }
@@ -177,11 +119,11 @@ int main(int argc, char **argv)
         DbConnection shared(DataConnDefName);
         const Figures kept = timeEach(n, [&](int i) { rule.lookUp(s[size_t(i)], &shared); });
         const Figures directOpen = timeEach(n, [&](int i) {
-            sqlite3 *db = openDirect();
-            directScalar(db, rule.sql(s[size_t(i)]));
+            sqlite3 *db = home.openDirect();
+            DirectScalar(db, rule.sql(s[size_t(i)]));
             sqlite3_close(db);
         });
-        const Figures direct = timeEach(n, [&](int i) { directScalar(raw, rule.sql(s[size_t(i)])); });
+        const Figures direct = timeEach(n, [&](int i) { DirectScalar(raw, rule.sql(s[size_t(i)])); });
         std::printf("  %-34s %6.3f / %6.3f %6.3f / %6.3f %6.3f / %6.3f %6.3f / %6.3f  %.2fx\n", rule.name,
                     own.median, own.p90, kept.median, kept.p90, directOpen.median, directOpen.p90,
                     direct.median, direct.p90, own.median / directOpen.median);

@@ -11,43 +11,16 @@
 // Medians of N runs after warm-up, on a large shop's database (bench/LargeShop.h) in a
 // temporary folder unless --keep names one (a folder in /dev/shm leaves the disk's flush
 // time out of the figures).
-#include "LargeShop.h"
+#include "BenchSupport.h"
 
 #include "platform/MemTable.h"
 #include "shared/DataAccess.h"
-#include "shared/DbConnection.h"
-#include "shared/KVZ63Clt.h"
 #include "shared/SaveExecutor.h"
 #include "shared/SaveRequest.h"
-#include "shared/TextHelpers.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <sqlite3.h>
-#include <stdexcept>
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &body)
-{
-    for (int i = 0; i < 3; ++i)
-        body();
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 // The sales lines as the order editor stores them, for a database that does not have them yet.
 const char *SaleLinesTable =
@@ -182,42 +155,18 @@ void directSave(sqlite3 *db, const std::vector<Line> &lines, int saleId, int fir
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto option = [&](const QString &name, const QString &fallback) {
-        const int i = int(args.indexOf(name));
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-    };
-    const int runs = option("--runs", "101").toInt();
-    const int lineCount = option("--lines", "50").toInt();
+    const int runs = BenchOption("--runs", 101);
+    const int lineCount = BenchOption("--lines", 50);
 
-    QTemporaryDir temp;
-    const QString home = option("--keep", temp.path());
-    QDir().mkpath(home);
-    AppDir = QDir(home).absolutePath();
-    InitProgramTexts();
-    RegisterProgramConnections();
+    const BenchHome home;
     CurOperatorName = QStringLiteral("张伟");
-    const QString dbFile = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
-    const QString shipped = QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(QFileInfo(dbFile).fileName());
     LargeShopSize size;
-    size.sales = option("--sales", QString::number(size.sales)).toInt();
+    size.sales = BenchOption("--sales", size.sales);
     std::printf("Generating the large shop (%d sales orders)...\n", size.sales);
-    try {
-        const LargeShopFigures g = GenerateLargeShop(shipped, dbFile, size);
-        std::printf("  done in %.1f s: %s\n\n", double(g.milliseconds) / 1000.0, qPrintable(dbFile));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "generation failed: %s\n", e.what());
+    if (!home.generateLargeShop(size))
         return 1;
-    }
 
-    sqlite3 *raw = nullptr;
-    auto openDirect = [&] {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, DbBusyTimeoutMs);
-        return db;
-    };
-    raw = openDirect();
+    sqlite3 *raw = home.openDirect();
     largeshop::exec(raw, SaleLinesTable);
 
     const std::vector<Line> lines = makeLines(lineCount);
@@ -256,22 +205,22 @@ int main(int argc, char **argv)
     };
 
     // The request built from the line table, not executed.
-    const double build = medianMs(runs, [&] { buildRequest(tables.front()); });
+    const double build = MedianMs(runs, [&] { buildRequest(tables.front()); });
     next = 0;
-    const double ours = medianMs(runs, executorSave);
+    const double ours = MedianMs(runs, executorSave);
     if (!lastMessage.isEmpty()) {
         std::fprintf(stderr, "the save failed: %s (see the error log in %s)\n", qPrintable(lastMessage),
-                     qPrintable(home));
+                     qPrintable(home.path));
         return 1;
     }
 
     int key = 1000000, lineKey = 1000000, logKey = 1000000;
-    const double direct = medianMs(runs, [&] {
+    const double direct = MedianMs(runs, [&] {
         directSave(raw, lines, ++key, lineKey, ++logKey, QStringLiteral("D-%1").arg(key));
         lineKey += lineCount;
     });
-    const double directOpen = medianMs(runs, [&] {
-        sqlite3 *db = openDirect();
+    const double directOpen = MedianMs(runs, [&] {
+        sqlite3 *db = home.openDirect();
         directSave(db, lines, ++key, lineKey, ++logKey, QStringLiteral("D-%1").arg(key));
         lineKey += lineCount;
         sqlite3_close(db);
@@ -283,7 +232,7 @@ int main(int argc, char **argv)
     const double ratio = ours / directOpen;
     const bool met = ours < 10.0 && ratio <= 3.0;
     std::printf("New sales order with %d lines, %d runs per median, database %s\n", lineCount, runs,
-                qPrintable(dbFile));
+                qPrintable(home.dataDb));
     std::printf("  executor, build + execute   %8.2f ms   (building the request %.2f ms)\n", ours, build);
     std::printf("  direct + open/close         %8.2f ms   ratio %.2fx\n", directOpen, ratio);
     std::printf("  direct, connection kept     %8.2f ms   ratio %.2fx\n", direct, ours / direct);

@@ -3,6 +3,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/NumberFormat.h"
+#include "platform/VariantKinds.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -15,21 +16,6 @@ namespace {
 bool IsNumberType(MemFieldType t)
 {
     return t == MemFieldType::Integer || t == MemFieldType::Double || t == MemFieldType::Currency;
-}
-
-bool IsNumberValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QCollator GridCollator()

@@ -6,6 +6,7 @@
 #include "platform/MemTable.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
+#include "platform/VariantKinds.h"
 #include "platform/XlsxWriter.h"
 #include "shared/ErrorLog.h"
 #include "shared/TextHelpers.h"
@@ -17,21 +18,6 @@
 #include <QSaveFile>
 
 namespace {
-
-bool IsNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Builds the sheet from the grid model, walking it in view order.
 class SheetBuilder
@@ -122,7 +108,7 @@ private:
                 break;
             }
             const QString shown = m_model->displayText(c, source);
-            if (!value.isNull() && IsNumber(value))
+            if (!value.isNull() && IsNumberValue(value))
                 cells << SheetCell::ofNumber(value.toDouble(), shown,
                                              SpreadsheetNumberFormat(col.displayFormat, col.decimals));
             else
@@ -137,7 +123,7 @@ private:
         if (!summary.enabled || summary.kind == GridSummaryKind::None)
             return {};
         const bool label = !summary.format.isEmpty() && !FormatHasDigitPlaceholders(summary.format);
-        if (!label && !value.isNull() && IsNumber(value)) {
+        if (!label && !value.isNull() && IsNumberValue(value)) {
             const GridColumn &col = m_model->column(column);
             const QString format = summary.format.isEmpty()
                                        ? SpreadsheetNumberFormat(col.displayFormat, col.decimals)

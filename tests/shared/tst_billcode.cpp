@@ -12,29 +12,14 @@
 
 namespace {
 
-void run(const QStringList &statements)
-{
-    DbConnection c(DataConnDefName);
-    c.begin();
-    for (const QString &s : statements)
-        c.exec(s);
-    c.commit();
-}
-
-QVariant scalar(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    return c.scalar(sql);
-}
-
 // Rule 4 (sales orders) with a layout of the test's own.
 void setSaleRule(const QString &mark, const QString &codeType, const QString &separator,
                  const QString &startNo, bool dateSeparator, bool restart, bool department = false)
 {
-    run({QStringLiteral("update xt_billconfig set billmark=%1,codetype=%2,separator=%3,startno=%4,"
-                        "dateseparator=%5,notype=%6,departmentlimit=%7 where billconfigid=4")
-             .arg(SqlQuoted(mark), SqlQuoted(codeType), SqlQuoted(separator), SqlQuoted(startNo))
-             .arg(int(dateSeparator)).arg(int(restart)).arg(int(department))});
+    ExecData({QStringLiteral("update xt_billconfig set billmark=%1,codetype=%2,separator=%3,startno=%4,"
+                             "dateseparator=%5,notype=%6,departmentlimit=%7 where billconfigid=4")
+                  .arg(SqlQuoted(mark), SqlQuoted(codeType), SqlQuoted(separator), SqlQuoted(startNo))
+                  .arg(int(dateSeparator)).arg(int(restart)).arg(int(department))});
 }
 
 void addSaleCodes(const QStringList &codes)
@@ -43,7 +28,7 @@ void addSaleCodes(const QStringList &codes)
     int key = 1000;
     for (const QString &code : codes)
         sql << QStringLiteral("insert into ss_sale(saleid,billcode) values(%1,%2)").arg(++key).arg(SqlQuoted(code));
-    run(sql);
+    ExecData(sql);
 }
 
 void fixToday()
@@ -61,10 +46,10 @@ private slots:
     {
         TestHome home;
         QCOMPARE(NextTableKey("aa_company"), 1);
-        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='aa_company'").toInt(), 1);
+        QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='aa_company'").toInt(), 1);
         QCOMPARE(NextTableKey("aa_company"), 2);
         QCOMPARE(NextTableKey("ss_sale"), 1);
-        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='aa_company'").toInt(), 2);
+        QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='aa_company'").toInt(), 2);
     }
 
     void keysDrawnByEightThreadsAreDistinct()
@@ -100,7 +85,7 @@ private slots:
         QCOMPARE(all.size(), threads * perThread);
         QCOMPARE(*std::min_element(all.begin(), all.end()), 1);
         QCOMPARE(*std::max_element(all.begin(), all.end()), threads * perThread);
-        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='ss_sale'").toInt(), threads * perThread);
+        QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='ss_sale'").toInt(), threads * perThread);
     }
 
     void keysOfARolledBackTransactionAreGivenBack()
@@ -114,13 +99,13 @@ private slots:
             QCOMPARE(NextTableKey("ss_sale", c), 1);
         }   // never committed
         QCOMPARE(NextTableKey("xt_log"), 2);
-        QCOMPARE(scalar("select count(*) from xt_tablekey where tablename='ss_sale'").toInt(), 0);
+        QCOMPARE(DataScalar("select count(*) from xt_tablekey where tablename='ss_sale'").toInt(), 0);
     }
 
     void aFailingKeyDrawRaises()
     {
         TestHome home;
-        run({"drop table xt_tablekey"});
+        ExecData({"drop table xt_tablekey"});
         DbConnection c(DataConnDefName);
         QVERIFY_THROWS_EXCEPTION(DbError, NextTableKey("ss_sale", c));
     }
@@ -219,10 +204,10 @@ private slots:
         QFETCH(QString, expected);
         TestHome home;
         fixToday();
-        run({"create table if not exists aa_department(departmentid integer primary key, name text, "
-             "namecode text, controller text, billmark text, remark text, useflag integer default 0)",
-             "insert into aa_department(departmentid,name,billmark,useflag) values"
-             "(1,'销售部','A',0),(2,'O''Neil组','ON',0),(3,'旧部门','OLD',1)"});
+        ExecData({"create table if not exists aa_department(departmentid integer primary key, name text, "
+                  "namecode text, controller text, billmark text, remark text, useflag integer default 0)",
+                  "insert into aa_department(departmentid,name,billmark,useflag) values"
+                  "(1,'销售部','A',0),(2,'O''Neil组','ON',0),(3,'旧部门','OLD',1)"});
         setSaleRule("XS", "年", "-", "0001", dateSeparator, true, true);
         CurDepartment = department;
         QCOMPARE(NewBillCode(4), expected);
@@ -233,9 +218,9 @@ private slots:
     {
         TestHome home;
         fixToday();
-        run({"create table if not exists aa_department(departmentid integer primary key, name text, "
-             "billmark text, useflag integer default 0)",
-             "insert into aa_department(departmentid,name,billmark) values(1,'一部','A'),(2,'二部','B')"});
+        ExecData({"create table if not exists aa_department(departmentid integer primary key, name text, "
+                  "billmark text, useflag integer default 0)",
+                  "insert into aa_department(departmentid,name,billmark) values(1,'一部','A'),(2,'二部','B')"});
         setSaleRule("XS", "年", "-", "0001", true, true, true);
         addSaleCodes({"A-XS-2024-0005", "B-XS-2024-0011"});
         CurDepartment = "一部";
@@ -248,8 +233,8 @@ private slots:
     void customersAndSuppliersNumberApart()
     {
         TestHome home;
-        run({"insert into aa_company(companyid,tablecode,customerflag,providerflag) values"
-             "(1,'KH0007',1,0),(2,'KH0040',0,1),(3,'WX0003',0,1)"});
+        ExecData({"insert into aa_company(companyid,tablecode,customerflag,providerflag) values"
+                  "(1,'KH0007',1,0),(2,'KH0040',0,1),(3,'WX0003',0,1)"});
         // Each rule counts only its own kind; within it the number runs on across marks.
         QCOMPARE(NewBillCode(2), QStringLiteral("KH0008"));
         QCOMPARE(NewBillCode(5), QStringLiteral("WX0041"));
@@ -277,7 +262,7 @@ private slots:
         QFETCH(int, rule);
         TestHome home;
         CurDepartment = "销售部";
-        run(setup);
+        ExecData(setup);
         QCOMPARE(NewBillCode(rule), QString());
         DbConnection c(DataConnDefName);
         QCOMPARE(GenerateBillCode(rule, c), QString());

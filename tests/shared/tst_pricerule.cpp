@@ -11,15 +11,6 @@
 
 namespace {
 
-void run(const QStringList &statements)
-{
-    DbConnection c(DataConnDefName);
-    c.begin();
-    for (const QString &s : statements)
-        c.exec(s);
-    c.commit();
-}
-
 // Two products, three customers, a supplier, sales lines and both price lists.
 //  - product 1 "CP001", price levels 11 to 16, cost 5, outsourced;
 //    product 2 "O'Q-7" (a quote in the code), levels 1 to 6.
@@ -32,29 +23,29 @@ void run(const QStringList &statements)
 //    customer 2 key 1 (25) -> 25. Supplier price list: supplier 9 keys 6 (41) and 5 (40).
 void makeFixture()
 {
-    run({"insert into aa_goods(goodsid,tablecode,name,price,price2,price3,price4,price5,price6,"
-         "costprice,myprocessflag) values(1,'CP001','写真',11,12,13,14,15,16,5,1)",
-         "insert into aa_goods(goodsid,tablecode,name,price,price2,price3,price4,price5,price6,"
-         "costprice,myprocessflag) values(2,'O''Q-7','喷绘',1,2,3,4,5,6,0.5,0)",
-         "insert into aa_company(companyid,name,customerflag,disc,useprice) values(1,'甲',1,0.9,8)",
-         "insert into aa_company(companyid,name,customerflag) values(2,'乙',1)",
-         "insert into aa_company(companyid,name,customerflag) values(3,'丙',1)",
-         "insert into aa_company(companyid,name,providerflag) values(9,'外协',1)",
-         "insert into ss_sale(saleid,billdate,companyid,billstate) values(1,'2024-06-01',1,0)",
-         "insert into ss_sale(saleid,billdate,companyid,billstate) values(2,'2024-01-01',2,2)",
-         "insert into ss_sale(saleid,billdate,companyid,billstate) values(3,'2024-03-01',1,1)",
-         "insert into ss_sale(saleid,billdate,companyid,billstate) values(4,'2024-03-01',3,1)",
-         "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(5,1,1,'CP001',8)",
-         "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(11,2,1,'CP001',12)",
-         "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(7,3,1,'CP001',10)",
-         "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(20,3,2,'other',99)",
-         "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(3,1,2,'O''Q-7',30)",
-         "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(2,4,1,'cp001',7)",
-         "insert into aa_goodscprice(goodscpriceid,goodsid,companyid,price) values(4,1,1,21)",
-         "insert into aa_goodscprice(goodscpriceid,goodsid,companyid,price) values(2,1,1,20)",
-         "insert into aa_goodscprice(goodscpriceid,goodsid,companyid,price) values(1,1,2,25)",
-         "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(6,1,9,41)",
-         "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(5,1,9,40)"});
+    ExecData({"insert into aa_goods(goodsid,tablecode,name,price,price2,price3,price4,price5,price6,"
+              "costprice,myprocessflag) values(1,'CP001','写真',11,12,13,14,15,16,5,1)",
+              "insert into aa_goods(goodsid,tablecode,name,price,price2,price3,price4,price5,price6,"
+              "costprice,myprocessflag) values(2,'O''Q-7','喷绘',1,2,3,4,5,6,0.5,0)",
+              "insert into aa_company(companyid,name,customerflag,disc,useprice) values(1,'甲',1,0.9,8)",
+              "insert into aa_company(companyid,name,customerflag) values(2,'乙',1)",
+              "insert into aa_company(companyid,name,customerflag) values(3,'丙',1)",
+              "insert into aa_company(companyid,name,providerflag) values(9,'外协',1)",
+              "insert into ss_sale(saleid,billdate,companyid,billstate) values(1,'2024-06-01',1,0)",
+              "insert into ss_sale(saleid,billdate,companyid,billstate) values(2,'2024-01-01',2,2)",
+              "insert into ss_sale(saleid,billdate,companyid,billstate) values(3,'2024-03-01',1,1)",
+              "insert into ss_sale(saleid,billdate,companyid,billstate) values(4,'2024-03-01',3,1)",
+              "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(5,1,1,'CP001',8)",
+              "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(11,2,1,'CP001',12)",
+              "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(7,3,1,'CP001',10)",
+              "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(20,3,2,'other',99)",
+              "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(3,1,2,'O''Q-7',30)",
+              "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,price) values(2,4,1,'cp001',7)",
+              "insert into aa_goodscprice(goodscpriceid,goodsid,companyid,price) values(4,1,1,21)",
+              "insert into aa_goodscprice(goodscpriceid,goodsid,companyid,price) values(2,1,1,20)",
+              "insert into aa_goodscprice(goodscpriceid,goodsid,companyid,price) values(1,1,2,25)",
+              "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(6,1,9,41)",
+              "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(5,1,9,40)"});
 }
 
 PriceProduct product(int goodsId)
@@ -207,7 +198,7 @@ private slots:
     {
         TestHome home;
         makeFixture();
-        run({"alter table ss_saledetail rename to ss_saledetail_gone"});
+        ExecData({"alter table ss_saledetail rename to ss_saledetail_gone"});
         QVERIFY(LatestSalePrice("CP001").isNull());
         const QStringList records = ReadErrorLogRecords(ErrorLogFilePath(Prompts::today()));
         QCOMPARE(records.size(), 1);

@@ -13,24 +13,9 @@
 
 namespace {
 
-void run(const QStringList &statements)
-{
-    DbConnection c(DataConnDefName);
-    c.begin();
-    for (const QString &s : statements)
-        c.exec(s);
-    c.commit();
-}
-
-QVariant scalar(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    return c.scalar(sql);
-}
-
 int maxKey(const QString &table)
 {
-    return scalar("select coalesce(max(maxkey),0) from xt_tablekey where tablename=" + SqlQuoted(table)).toInt();
+    return DataScalar("select coalesce(max(maxkey),0) from xt_tablekey where tablename=" + SqlQuoted(table)).toInt();
 }
 
 QStringList logCodes()
@@ -62,7 +47,7 @@ private slots:
     void insertDrawsKeyAndReloadsTheRow()
     {
         TestHome home;
-        run({"create table aa_customertype(customertypeid integer primary key, name text)"});
+        ExecData({"create table aa_customertype(customertypeid integer primary key, name text)"});
         MemTable edit;
         int key = 0;
         QCOMPARE(insertCustomer("KH0001", "O'Neil广告", &edit, &key), QString());
@@ -80,11 +65,11 @@ private slots:
     void insertWithNumberFromTheRule()
     {
         TestHome home;
-        run({"insert into aa_company(companyid,tablecode,customerflag) values(7,'KH0041',1)"});
+        ExecData({"insert into aa_company(companyid,tablecode,customerflag) values(7,'KH0041',1)"});
         const QString result = InsertRecord(0, nullptr, "aa_company", "name,customerflag,tablecode",
                                             "'新客户',1", "tablecode=''", "客户编号", "companyid", 1, 2, "", "");
         QCOMPARE(result, QString());
-        QCOMPARE(scalar("select tablecode from aa_company where name='新客户'").toString(), QStringLiteral("KH0042"));
+        QCOMPARE(DataScalar("select tablecode from aa_company where name='新客户'").toString(), QStringLiteral("KH0042"));
     }
 
     void duplicatesAreRefused_data()
@@ -105,7 +90,7 @@ private slots:
         const QString result = InsertRecord(0, nullptr, "aa_company", "name,tablecode", "'second','KH0001'",
                                             condition, "客户编号", "companyid", 0, 0, "", "");
         QCOMPARE(result, answer);
-        QCOMPARE(scalar("select count(*) from aa_company").toInt(), answer.isEmpty() ? 2 : 1);
+        QCOMPARE(DataScalar("select count(*) from aa_company").toInt(), answer.isEmpty() ? 2 : 1);
         QCOMPARE(maxKey("aa_company"), answer.isEmpty() ? 2 : 1);   // a refusal draws no key
         QVERIFY(logCodes().isEmpty());
     }
@@ -127,7 +112,7 @@ private slots:
         }
         QCOMPARE(answers.count(QString()), 1);
         QCOMPARE(answers.count(QStringLiteral("客户编号重复！")), 7);
-        QCOMPARE(scalar("select count(*) from aa_company").toInt(), 1);
+        QCOMPARE(DataScalar("select count(*) from aa_company").toInt(), 1);
     }
 
     // A failed write leaves nothing behind: no row, no key used up, one error-log record.
@@ -154,13 +139,13 @@ private slots:
         const QString result = InsertRecord(1, &reload, "aa_company", columns, values, "companyid<0",
                                             "客户编号", "companyid", numbering, rule, "aa_company", "*");
         QCOMPARE(result, QStringLiteral("保存失败！"));
-        QCOMPARE(scalar("select count(*) from aa_company").toInt(), 1);
+        QCOMPARE(DataScalar("select count(*) from aa_company").toInt(), 1);
         QCOMPARE(maxKey("aa_company"), 1);
         QCOMPARE(logCodes(), QStringList{"A_10001"});
         QVERIFY(!reload.isActive());
         QCOMPARE(InsertRecord(0, nullptr, "aa_company", "name", "'ok'", "companyid<0", "", "companyid", 0, 0, "", ""),
                  QString());
-        QCOMPARE(scalar("select max(companyid) from aa_company").toInt(), 2);   // the next key follows on
+        QCOMPARE(DataScalar("select max(companyid) from aa_company").toInt(), 2);   // the next key follows on
     }
 
     void updateAnswers_data()
@@ -186,9 +171,9 @@ private slots:
         QFETCH(QString, duplicate);
         QFETCH(QString, answer);
         TestHome home;
-        run({"insert into aa_company(companyid,tablecode,name) values(1,'KH0001','a'),(2,'KH0002','b')",
-             "create table pr_printcfg(printcfgid integer primary key, stylename text, flag integer)",
-             "insert into pr_printcfg values(1,'A',0),(2,'B',0)"});
+        ExecData({"insert into aa_company(companyid,tablecode,name) values(1,'KH0001','a'),(2,'KH0002','b')",
+                  "create table pr_printcfg(printcfgid integer primary key, stylename text, flag integer)",
+                  "insert into pr_printcfg values(1,'A',0),(2,'B',0)"});
         const QString key = table == "aa_company" ? "companyid" : "printcfgid";
         const QString set = table == "aa_company" ? "name='O''Neil'" : "flag=5";
         MemTable reload;
@@ -196,7 +181,7 @@ private slots:
         QCOMPARE(result, answer);
         const bool updated = answer.isEmpty();
         if (table == "aa_company")
-            QCOMPARE(scalar("select name from aa_company where companyid=1").toString(), QString(updated ? "O'Neil" : "a"));
+            QCOMPARE(DataScalar("select name from aa_company where companyid=1").toString(), QString(updated ? "O'Neil" : "a"));
         QCOMPARE(reload.isActive(), updated);
         if (updated)
             QCOMPARE(reload.valueAt(0, key).toInt(), 1);
@@ -206,10 +191,10 @@ private slots:
     void emptyUpdateConditionCoversEveryRow()
     {
         TestHome home;
-        run({"insert into aa_company(companyid,name) values(1,'a'),(2,'b'),(3,'c')"});
+        ExecData({"insert into aa_company(companyid,name) values(1,'a'),(2,'b'),(3,'c')"});
         QCOMPARE(UpdateRecord(0, nullptr, "aa_company", "useflag=1", "", "companyid<0", "", "", "companyid", ""),
                  QString());
-        QCOMPARE(scalar("select sum(useflag) from aa_company").toInt(), 3);
+        QCOMPARE(DataScalar("select sum(useflag) from aa_company").toInt(), 3);
     }
 
     void deleteRefusesReferencedCompanies_data()
@@ -230,25 +215,25 @@ private slots:
         QFETCH(QString, reference);
         QFETCH(QString, answer);
         TestHome home;
-        run({"insert into aa_company(companyid,name) values(5,'a'),(6,'b')", reference});
+        ExecData({"insert into aa_company(companyid,name) values(5,'a'),(6,'b')", reference});
         QCOMPARE(DeleteRecord("aa_company", "companyid=5"), answer);
-        QCOMPARE(scalar("select count(*) from aa_company where companyid=5").toInt(), answer.isEmpty() ? 0 : 1);
-        QCOMPARE(scalar("select count(*) from aa_company").toInt(), answer.isEmpty() ? 1 : 2);
+        QCOMPARE(DataScalar("select count(*) from aa_company where companyid=5").toInt(), answer.isEmpty() ? 0 : 1);
+        QCOMPARE(DataScalar("select count(*) from aa_company").toInt(), answer.isEmpty() ? 1 : 2);
         QVERIFY(logCodes().isEmpty());   // a refusal is no failure
     }
 
     void deleteConditions()
     {
         TestHome home;
-        run({"insert into aa_company(companyid,name) values(5,'a'),(6,'b')",
-             "insert into ss_sale(saleid) values(1),(2),(3)"});
+        ExecData({"insert into aa_company(companyid,name) values(5,'a'),(6,'b')",
+                  "insert into ss_sale(saleid) values(1),(2),(3)"});
         // The company reference test needs a condition: none is a failure, nothing deleted.
         QCOMPARE(DeleteRecord("aa_company", ""), QStringLiteral("删除失败！"));
-        QCOMPARE(scalar("select count(*) from aa_company").toInt(), 2);
+        QCOMPARE(DataScalar("select count(*) from aa_company").toInt(), 2);
         QCOMPARE(logCodes(), QStringList{"A_10003"});
         // Other tables: an empty condition deletes every row.
         QCOMPARE(DeleteRecord("ss_sale", ""), QString());
-        QCOMPARE(scalar("select count(*) from ss_sale").toInt(), 0);
+        QCOMPARE(DataScalar("select count(*) from ss_sale").toInt(), 0);
         QCOMPARE(DeleteRecord("ss_sale", "saleid=="), QStringLiteral("删除失败！"));
         QCOMPARE(logCodes(), (QStringList{"A_10003", "A_10003"}));
     }

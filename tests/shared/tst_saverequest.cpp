@@ -15,24 +15,9 @@
 
 namespace {
 
-void run(const QStringList &statements)
-{
-    DbConnection c(DataConnDefName);
-    c.begin();
-    for (const QString &s : statements)
-        c.exec(s);
-    c.commit();
-}
-
-QVariant scalar(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    return c.scalar(sql);
-}
-
 int rows(const QString &table, const QString &condition = "1=1")
 {
-    return scalar("select count(*) from " + table + " where " + condition).toInt();
+    return DataScalar("select count(*) from " + table + " where " + condition).toInt();
 }
 
 QStringList logCodes()
@@ -46,15 +31,15 @@ QStringList logCodes()
 // The tables of a product and its two price lists, as far as these tests write them.
 void createProductTables()
 {
-    run({"create table if not exists aa_goods(goodsid integer primary key, tablecode text default '' collate nocase,"
-         " name text default '', price real default 0, remark text default '')",
-         "create table if not exists aa_goodscprice(goodscpriceid integer primary key, goodsid integer,"
-         " companyid integer, price real, remark text default '')",
-         "create table if not exists aa_goodspprice(goodsppriceid integer primary key, goodsid integer,"
-         " companyid integer, price real, remark text default '')",
-         "create table if not exists ss_saledetail(saledetailid integer primary key, saleid integer,"
-         " goodsid integer, tablecode text default '', name text default '', unitid integer,"
-         " qty real default 0, price real default 0, amt real default 0, d_remark text default '')"});
+    ExecData({"create table if not exists aa_goods(goodsid integer primary key, tablecode text default '' collate nocase,"
+              " name text default '', price real default 0, remark text default '')",
+              "create table if not exists aa_goodscprice(goodscpriceid integer primary key, goodsid integer,"
+              " companyid integer, price real, remark text default '')",
+              "create table if not exists aa_goodspprice(goodsppriceid integer primary key, goodsid integer,"
+              " companyid integer, price real, remark text default '')",
+              "create table if not exists ss_saledetail(saledetailid integer primary key, saleid integer,"
+              " goodsid integer, tablecode text default '', name text default '', unitid integer,"
+              " qty real default 0, price real default 0, amt real default 0, d_remark text default '')"});
 }
 
 // Rows of a table into a memory table with the declared field types, as an editor loads them.
@@ -328,12 +313,12 @@ private slots:
         QCOMPARE(added.msg, QString());
         QCOMPARE(added.key, 1);
         QCOMPARE(added.billCode, "CP0001");   // drawn from the product rule
-        QCOMPARE(scalar("select tablecode||'|'||name||'|'||price from aa_goods where goodsid=1").toString(),
+        QCOMPARE(DataScalar("select tablecode||'|'||name||'|'||price from aa_goods where goodsid=1").toString(),
                  "CP0001|海报|12.5");
         QCOMPARE(rows("aa_goodscprice", "goodsid=1"), 2);
         QCOMPARE(rows("aa_goodspprice", "goodsid=1 and goodsppriceid=1"), 1);
-        QCOMPARE(scalar("select group_concat(goodscpriceid) from aa_goodscprice").toString(), "1,2");
-        QCOMPARE(scalar("select maxkey from xt_tablekey where tablename='aa_goodscprice'").toInt(), 2);
+        QCOMPARE(DataScalar("select group_concat(goodscpriceid) from aa_goodscprice").toString(), "1,2");
+        QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='aa_goodscprice'").toInt(), 2);
 
         load(cprice, "aa_goodscprice", "goodsid=1");
         load(pprice, "aa_goodspprice", "goodsid=1");
@@ -347,12 +332,12 @@ private slots:
         const SaveReply changed = ExecuteSaveRequest(update);
         QCOMPARE(changed.msg, QString());
         QCOMPARE(changed.key, 1);
-        QCOMPARE(scalar("select name from aa_goods").toString(), "海报2");
+        QCOMPARE(DataScalar("select name from aa_goods").toString(), "海报2");
         QCOMPARE(rows("aa_goodscprice"), 1);
-        QCOMPARE(scalar("select price||'|'||coalesce(remark,'null') from aa_goodscprice where goodscpriceid=2").toString(),
+        QCOMPARE(DataScalar("select price||'|'||coalesce(remark,'null') from aa_goodscprice where goodscpriceid=2").toString(),
                  "7.0|null");
         QCOMPARE(rows("aa_goodspprice", "goodsid=1"), 2);
-        QCOMPARE(scalar("select price from aa_goodspprice where goodsppriceid=1").toDouble(), 2.5);
+        QCOMPARE(DataScalar("select price from aa_goodspprice where goodsppriceid=1").toDouble(), 2.5);
         QCOMPARE(rows("xt_log"), 0);
         QVERIFY(logCodes().isEmpty());
     }
@@ -371,10 +356,10 @@ private slots:
         QFETCH(int, updateFlag);
         TestHome home;
         createProductTables();
-        run({"insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')",
-             "insert into aa_goodscprice values(1,1,1,5,''),(2,1,2,6,'')",
-             "insert into aa_goodspprice values(1,1,3,2,'')",
-             "insert into xt_tablekey(tablename,maxkey) values('aa_goods',1),('aa_goodscprice',2),('aa_goodspprice',1)"});
+        ExecData({"insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')",
+                  "insert into aa_goodscprice values(1,1,1,5,''),(2,1,2,6,'')",
+                  "insert into aa_goodspprice values(1,1,3,2,'')",
+                  "insert into xt_tablekey(tablename,maxkey) values('aa_goods',1),('aa_goodscprice',2),('aa_goodspprice',1)"});
         MemTable cprice, pprice;
         const QString lines = updateFlag == SaveUpdate::Insert ? "goodsid=0" : "goodsid=1";
         load(cprice, "aa_goodscprice", lines);
@@ -402,10 +387,10 @@ private slots:
         QCOMPARE(reply.value("msg").toString(), "保存失败！");
         QCOMPARE(reply.value("m_pkid").toString(), "0");
         QCOMPARE(reply.value("m_billcode").toString(), "CP0002");
-        QCOMPARE(scalar("select group_concat(goodsid||name) from aa_goods").toString(), "1a");
-        QCOMPARE(scalar("select group_concat(goodscpriceid||':'||price) from aa_goodscprice").toString(), "1:5.0,2:6.0");
-        QCOMPARE(scalar("select group_concat(goodsppriceid||':'||price) from aa_goodspprice").toString(), "1:2.0");
-        QCOMPARE(scalar("select group_concat(tablename||maxkey) from xt_tablekey where tablename like 'aa_goods%' order by tablename").toString(),
+        QCOMPARE(DataScalar("select group_concat(goodsid||name) from aa_goods").toString(), "1a");
+        QCOMPARE(DataScalar("select group_concat(goodscpriceid||':'||price) from aa_goodscprice").toString(), "1:5.0,2:6.0");
+        QCOMPARE(DataScalar("select group_concat(goodsppriceid||':'||price) from aa_goodspprice").toString(), "1:2.0");
+        QCOMPARE(DataScalar("select group_concat(tablename||maxkey) from xt_tablekey where tablename like 'aa_goods%' order by tablename").toString(),
                  "aa_goods1,aa_goodscprice2,aa_goodspprice1");
         QCOMPARE(logCodes(), QStringList{"B_10000"});
     }
@@ -428,8 +413,8 @@ private slots:
         QFETCH(QString, answer);
         TestHome home;
         // Without the shipped operator and its key row.
-        run({"delete from aa_staff", "delete from xt_tablekey where tablename='aa_staff'",
-             "insert into aa_staff(staffid,tablecode,name) values(1,'YG001','a'),(2,'YG002','b')"});
+        ExecData({"delete from aa_staff", "delete from xt_tablekey where tablename='aa_staff'",
+                  "insert into aa_staff(staffid,tablecode,name) values(1,'YG001','a'),(2,'YG002','b')"});
         SaveMaster m;
         m.modalFlag = SaveModal::Record;
         m.billFlag = billFlag;
@@ -445,8 +430,8 @@ private slots:
         const SaveReply reply = ExecuteSaveRequest(SaveRequest(m));
         QCOMPARE(reply.msg, answer);
         QCOMPARE(reply.key, 0);
-        QCOMPARE(scalar("select group_concat(tablecode) from aa_staff").toString(), "YG001,YG002");
-        QCOMPARE(scalar("select count(*) from xt_tablekey where tablename='aa_staff'").toInt(), 0);
+        QCOMPARE(DataScalar("select group_concat(tablecode) from aa_staff").toString(), "YG001,YG002");
+        QCOMPARE(DataScalar("select count(*) from xt_tablekey where tablename='aa_staff'").toInt(), 0);
         QVERIFY(logCodes().isEmpty());   // a refusal is not an error
     }
 
@@ -456,11 +441,11 @@ private slots:
     {
         TestHome home;
         createProductTables();
-        run({"insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')"});
+        ExecData({"insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')"});
         MemTable cprice;
         load(cprice, "aa_goodscprice", "goodsid=1");
         appendLine(cprice, {{"companyid", 1}, {"price", 5}});
-        run({"delete from aa_goods where goodsid=1"});
+        ExecData({"delete from aa_goods where goodsid=1"});
 
         SaveRequest request(productMaster(SaveUpdate::Update, 1, "CP0001", "name='b'", "goodsid<0"));
         AddDetailTableToRequest(cprice, request, 0, "aa_goodscprice", "goodscpriceid");
@@ -483,11 +468,11 @@ private slots:
         const SaveReply added = saveNewOrder("", 3);
         QCOMPARE(added.msg, QString());
         QCOMPARE(added.billCode, "XS-20240305-0001");
-        QCOMPARE(scalar("select billcode from ss_sale where saleid=" + QString::number(added.key)).toString(),
+        QCOMPARE(DataScalar("select billcode from ss_sale where saleid=" + QString::number(added.key)).toString(),
                  added.billCode);
         QCOMPARE(rows("ss_saledetail", "saleid=" + QString::number(added.key)), 3);
-        QCOMPARE(scalar("select group_concat(op_name||'|'||opdate||'|'||opcontent||'|'||billcode||'|'||billid||'|'||logflag)"
-                        " from xt_log").toString(),
+        QCOMPARE(DataScalar("select group_concat(op_name||'|'||opdate||'|'||opcontent||'|'||billcode||'|'||billid||'|'||logflag)"
+                            " from xt_log").toString(),
                  "张三|2024-03-05 10:11:12|【新增】单据|XS-20240305-0001|1|0");
 
         // An edit of the order with one line deleted, one added and two changed.
@@ -500,9 +485,9 @@ private slots:
         SaveRequest update(saleMaster(SaveUpdate::Update, 1, added.billCode));
         AddDetailTableToRequest(lines, update, 0, "ss_saledetail", "saledetailid");
         QCOMPARE(ExecuteSaveRequest(update).msg, QString());
-        QCOMPARE(scalar("select m_remark from ss_sale").toString(), "changed");
-        QCOMPARE(scalar("select group_concat(qty) from ss_saledetail where saleid=1").toString(), "2.0,3.0,0.0");
-        QCOMPARE(scalar("select opcontent from xt_log where logid=2").toString(),
+        QCOMPARE(DataScalar("select m_remark from ss_sale").toString(), "changed");
+        QCOMPARE(DataScalar("select group_concat(qty) from ss_saledetail where saleid=1").toString(), "2.0,3.0,0.0");
+        QCOMPARE(DataScalar("select opcontent from xt_log where logid=2").toString(),
                  "【修改】主单据、【删除】明细、【新增】明细、【修改】明细");
 
         // Lines only, and nothing at all: the second writes no row.
@@ -513,7 +498,7 @@ private slots:
         QCOMPARE(ExecuteSaveRequest(linesOnly).msg, QString());
         SaveRequest nothing(saleMaster(SaveUpdate::LinesOnly, 1, added.billCode));
         QCOMPARE(ExecuteSaveRequest(nothing).msg, QString());
-        QCOMPARE(scalar("select group_concat(opcontent,'/') from xt_log where logid>2").toString(), "【删除】明细");
+        QCOMPARE(DataScalar("select group_concat(opcontent,'/') from xt_log where logid>2").toString(), "【删除】明细");
 
         // The settings save: changed numbering rules, no master row.
         MemTable rules;
@@ -526,8 +511,8 @@ private slots:
         AddDetailTableToRequest(rules, settings, 0, "xt_billconfig", "billconfigid");
         const SaveReply saved = ExecuteSaveRequest(settings);
         QCOMPARE(saved.msg, QString());
-        QCOMPARE(scalar("select startno from xt_billconfig where billconfigid=4").toString(), "00001");
-        QCOMPARE(scalar("select opcontent||'|'||billcode||'|'||billid||'|'||logflag from xt_log where logid=4").toString(),
+        QCOMPARE(DataScalar("select startno from xt_billconfig where billconfigid=4").toString(), "00001");
+        QCOMPARE(DataScalar("select opcontent||'|'||billcode||'|'||billid||'|'||logflag from xt_log where logid=4").toString(),
                  "【修改】系统设置、编号设置||0|100");
         QCOMPARE(rows("xt_log"), 4);
     }
@@ -566,7 +551,7 @@ private slots:
         QCOMPARE(rows("xt_log"), answer.isEmpty() ? 3 : 2);
         if (answer.isEmpty()) {
             QCOMPARE(reply.billCode, stored);
-            QCOMPARE(scalar("select billcode from ss_sale where saleid=3").toString(), stored);
+            QCOMPARE(DataScalar("select billcode from ss_sale where saleid=3").toString(), stored);
         }
     }
 
@@ -596,11 +581,11 @@ private slots:
         QFETCH(QString, answer);
         TestHome home;
         createProductTables();
-        run({"insert into ss_sale(saleid,billcode,m_remark) values(1,'A-1','first'),(2,'A-2','second')",
-             "insert into ss_saledetail(saledetailid,saleid,qty) values(1,1,1)",
-             "insert into xt_tablekey(tablename,maxkey) values('ss_sale',2),('ss_saledetail',1)"});
+        ExecData({"insert into ss_sale(saleid,billcode,m_remark) values(1,'A-1','first'),(2,'A-2','second')",
+                  "insert into ss_saledetail(saledetailid,saleid,qty) values(1,1,1)",
+                  "insert into xt_tablekey(tablename,maxkey) values('ss_sale',2),('ss_saledetail',1)"});
         if (!setup.isEmpty())
-            run({setup});
+            ExecData({setup});
         MemTable lines;
         load(lines, "ss_saledetail", "saleid=1");
         appendLine(lines, {{"qty", 5}});
@@ -629,8 +614,8 @@ private slots:
     {
         TestHome home;
         createProductTables();
-        run({"insert into ss_sale(saleid,billcode) values(1,'A-1')",
-             "insert into xt_tablekey(tablename,maxkey) values('ss_sale',1)"});
+        ExecData({"insert into ss_sale(saleid,billcode) values(1,'A-1')",
+                  "insert into xt_tablekey(tablename,maxkey) values('ss_sale',1)"});
         MemTable lines;
         load(lines, "ss_saledetail", "saleid=0");
         appendLine(lines, {{"saleid", 1}, {"name", "a, 'b'"}, {"qty", 2}});
@@ -640,7 +625,7 @@ private slots:
         const SaveReply reply = ExecuteSaveRequest(request);
         QCOMPARE(reply.msg, QString());
         QCOMPARE(reply.key, 2);
-        QCOMPARE(scalar("select saleid||'|'||name||'|'||qty from ss_saledetail").toString(), "2|a, 'b'|2.0");
+        QCOMPARE(DataScalar("select saleid||'|'||name||'|'||qty from ss_saledetail").toString(), "2|a, 'b'|2.0");
     }
 
     // Quotes in every text that reaches the database survive: the sender's escaped pieces,
@@ -649,7 +634,7 @@ private slots:
     {
         TestHome home;
         createProductTables();
-        run({"insert into xt_tablekey(tablename,maxkey) values('ss_sale',5)"});
+        ExecData({"insert into xt_tablekey(tablename,maxkey) values('ss_sale',5)"});
         CurOperatorName = "O'Brien";
         MemTable lines;
         load(lines, "ss_saledetail", "saleid=0");
@@ -662,10 +647,10 @@ private slots:
         QCOMPARE(reply.msg, QString());
         QCOMPARE(reply.key, 6);
         QCOMPARE(reply.billCode, "O'K-1");
-        QCOMPARE(scalar("select billcode||'|'||op_name||'|'||m_remark from ss_sale").toString(),
+        QCOMPARE(DataScalar("select billcode||'|'||op_name||'|'||m_remark from ss_sale").toString(),
                  "O'K-1|O'Brien|x'); drop table ss_sale;--");
-        QCOMPARE(scalar("select name||'|'||d_remark||'|'||tablecode from ss_saledetail").toString(), "it's|'';--|a'b");
-        QCOMPARE(scalar("select op_name||'|'||billcode from xt_log").toString(), "O'Brien|O'K-1");
+        QCOMPARE(DataScalar("select name||'|'||d_remark||'|'||tablecode from ss_saledetail").toString(), "it's|'';--|a'b");
+        QCOMPARE(DataScalar("select op_name||'|'||billcode from xt_log").toString(), "O'Brien|O'K-1");
 
         // A typed number with a quote is found again by the duplicate test.
         QCOMPARE(saveNewOrder("O'K-1", 1).msg, BillCodeTakenText);
@@ -708,7 +693,7 @@ private slots:
         QCOMPARE(reply.value("m_pkid").toString(), "0");
         QCOMPARE(reply.value("m_billcode").toString(), "A-1");
         QCOMPARE(rows("ss_sale") + rows("ss_saledetail") + rows("xt_log"), 0);
-        QCOMPARE(scalar("select count(*) from xt_tablekey where tablename like 'ss_sale%'").toInt(), 0);
+        QCOMPARE(DataScalar("select count(*) from xt_tablekey where tablename like 'ss_sale%'").toInt(), 0);
         QCOMPARE(logCodes(), QStringList{"B_10000"});
     }
 
@@ -725,7 +710,7 @@ private slots:
         AddDetailTableToRequest(lines, request, 0, "ss_saledetail", "saledetailid");
         request.json().remove("insertdata1");
         QCOMPARE(ExecuteSaveRequest(request).msg, QString());
-        QCOMPARE(scalar("select group_concat(qty) from ss_saledetail").toString(), "1.0,3.0");
+        QCOMPARE(DataScalar("select group_concat(qty) from ss_saledetail").toString(), "1.0,3.0");
     }
 };
 

@@ -20,45 +20,36 @@
 
 namespace {
 
-void run(const QStringList &statements)
-{
-    DbConnection c(DataConnDefName);
-    c.begin();
-    for (const QString &s : statements)
-        c.exec(s);
-    c.commit();
-}
-
 // Customers 1-7 (6 stopped), customer 4 with a quote in its name, supplier 9; products 1-3
 // (3 stopped); two units; staff 11-13 beside the shipped administrator (1, a login only).
 void makeFixture()
 {
-    run({"insert into aa_company(companyid,tablecode,name,namecode,linkman,phone,adr,customerflag,"
-         "disc,useprice,useflag) values"
-         "(1,'KH0001','华美广告','HMGG','张三','13800000001','人民路1号',1,0.9,2,0),"
-         "(2,'KH0002','天达印务','TDYW','李四','13800000002','解放路2号',1,1,0,0),"
-         "(3,'KH0003','宏源图文','HYTW','王五','13800000003','中山路3号',1,1,6,0),"
-         "(4,'KH0004','O''Neil广告','ONGG','赵六','13800000004','北京路4号',1,1,0,0),"
-         "(5,'KH0005','金星彩印','JXCY','钱七','13800000005','南京路5号',1,1,0,0),"
-         "(6,'KH0006','停用广告','TYGG','孙八','13800000006','上海路6号',1,1,0,1),"
-         "(7,'KH0007','嘉恒标识','JHBS','周九','13800000007','广州路7号',1,1,0,0),"
-         "(9,'WX0009','博远外协','BYWX','吴十','13900000009','深圳路9号',0,0.8,3,0)",
-         "update aa_company set providerflag=1 where companyid=9",
-         "insert into aa_unit(unitid,name,namecode,calcformula) values"
-         "(1,'平方米','PFM','宽*高*数量*单价'),(2,'张','Z','数量*单价')",
-         "insert into aa_goods(goodsid,tablecode,name,namecode,unitid,goodsmodal,texture_name,"
-         "craftwork_name,bind_name,parea_name,brand_name,color_name,price,price2,price3,price4,"
-         "price5,price6,costprice,suserdef1,suserdef6,remark,myprocessflag,useflag) values"
-         "(1,'CP001','户外写真','HWXZ',1,'1.2m宽','PP纸','覆膜','无','本地','爱普','彩色',"
-         "11,12,13,14,15,16,5,'甲','己','常用',1,0),"
-         "(2,'CP002','名片','MP',2,'90x54','铜版纸','','','','','',1,2,3,4,5,6,0.2,'','','',0,0),"
-         "(3,'CP003','停用喷绘','TYPH',1,'','','','','','','',1,1,1,1,1,1,0,'','','',0,1)",
-         "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(1,1,9,8.5)",
-         "insert into aa_staff(staffid,tablecode,name,namecode,phone,adr,remark,ywy_flag,sjy_flag,"
-         "loginflag) values"
-         "(11,'YG101','张伟','ZW','13700000001','东路','组长',1,0,1),"
-         "(12,'YG102','王芳','WF','13700000002','西路','',0,1,1),"
-         "(13,'YG103','李娜','LN','13700000003','南路','',1,1,0)"});
+    ExecData({"insert into aa_company(companyid,tablecode,name,namecode,linkman,phone,adr,customerflag,"
+              "disc,useprice,useflag) values"
+              "(1,'KH0001','华美广告','HMGG','张三','13800000001','人民路1号',1,0.9,2,0),"
+              "(2,'KH0002','天达印务','TDYW','李四','13800000002','解放路2号',1,1,0,0),"
+              "(3,'KH0003','宏源图文','HYTW','王五','13800000003','中山路3号',1,1,6,0),"
+              "(4,'KH0004','O''Neil广告','ONGG','赵六','13800000004','北京路4号',1,1,0,0),"
+              "(5,'KH0005','金星彩印','JXCY','钱七','13800000005','南京路5号',1,1,0,0),"
+              "(6,'KH0006','停用广告','TYGG','孙八','13800000006','上海路6号',1,1,0,1),"
+              "(7,'KH0007','嘉恒标识','JHBS','周九','13800000007','广州路7号',1,1,0,0),"
+              "(9,'WX0009','博远外协','BYWX','吴十','13900000009','深圳路9号',0,0.8,3,0)",
+              "update aa_company set providerflag=1 where companyid=9",
+              "insert into aa_unit(unitid,name,namecode,calcformula) values"
+              "(1,'平方米','PFM','宽*高*数量*单价'),(2,'张','Z','数量*单价')",
+              "insert into aa_goods(goodsid,tablecode,name,namecode,unitid,goodsmodal,texture_name,"
+              "craftwork_name,bind_name,parea_name,brand_name,color_name,price,price2,price3,price4,"
+              "price5,price6,costprice,suserdef1,suserdef6,remark,myprocessflag,useflag) values"
+              "(1,'CP001','户外写真','HWXZ',1,'1.2m宽','PP纸','覆膜','无','本地','爱普','彩色',"
+              "11,12,13,14,15,16,5,'甲','己','常用',1,0),"
+              "(2,'CP002','名片','MP',2,'90x54','铜版纸','','','','','',1,2,3,4,5,6,0.2,'','','',0,0),"
+              "(3,'CP003','停用喷绘','TYPH',1,'','','','','','','',1,1,1,1,1,1,0,'','','',0,1)",
+              "insert into aa_goodspprice(goodsppriceid,goodsid,companyid,price) values(1,1,9,8.5)",
+              "insert into aa_staff(staffid,tablecode,name,namecode,phone,adr,remark,ywy_flag,sjy_flag,"
+              "loginflag) values"
+              "(11,'YG101','张伟','ZW','13700000001','东路','组长',1,0,1),"
+              "(12,'YG102','王芳','WF','13700000002','西路','',0,1,1),"
+              "(13,'YG103','李娜','LN','13700000003','南路','',1,1,0)"});
 }
 
 TwoQuerySource source(const QString &from)

@@ -19,19 +19,6 @@
 
 namespace {
 
-void run(const QStringList &statements)
-{
-    DbConnection c(DataConnDefName);
-    for (const QString &sql : statements)
-        c.exec(sql);
-}
-
-QVariant scalar(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    return c.scalar(sql);
-}
-
 // Hashing is slow on purpose: each password is hashed once per run.
 QString hashed(const QString &password)
 {
@@ -53,21 +40,21 @@ void addStaff()
                               "'门市部',5,1,0)")
             .arg(id).arg(SqlQuoted(name), pwd).arg(admin).arg(login).arg(left);
     };
-    run({staff(2, "clerk", hashed("right'pw"), 0, 1, 0),
-         staff(3, "gone", hashed("pw"), 0, 1, 1),
-         staff(4, "nologin", hashed("pw"), 0, 0, 0),
-         staff(5, "blank", QString(""), 0, 1, 0),
-         staff(6, "boss", hashed("boss"), 1, 1, 0),
-         staff(11, "twin", QVariant(), 0, 1, 0),
-         staff(10, "twin", QVariant(), 0, 1, 0),
-         // Rights rows stored out of code order; one of another member, one of an administrator.
-         "insert into xt_authoritydetail(staffid,tablecode) values(2,'0101402'),(2,'0100402'),"
-         "(3,'0100102'),(6,'0100102'),(2,'0100403')"});
+    ExecData({staff(2, "clerk", hashed("right'pw"), 0, 1, 0),
+              staff(3, "gone", hashed("pw"), 0, 1, 1),
+              staff(4, "nologin", hashed("pw"), 0, 0, 0),
+              staff(5, "blank", QString(""), 0, 1, 0),
+              staff(6, "boss", hashed("boss"), 1, 1, 0),
+              staff(11, "twin", QVariant(), 0, 1, 0),
+              staff(10, "twin", QVariant(), 0, 1, 0),
+              // Rights rows stored out of code order; one of another member, one of an administrator.
+              "insert into xt_authoritydetail(staffid,tablecode) values(2,'0101402'),(2,'0100402'),"
+              "(3,'0100102'),(6,'0100102'),(2,'0100403')"});
 }
 
 QString rememberedRow()
 {
-    return scalar("select name||'/'||pwd from xt_userloginpwd").toString();
+    return DataScalar("select name||'/'||pwd from xt_userloginpwd").toString();
 }
 
 QStringList logRecords()
@@ -189,7 +176,7 @@ private slots:
         TestHome home;
         addStaff();
         // Rights that cannot be read give no rights; the login itself stands.
-        run({"alter table xt_authoritydetail rename to xt_authoritydetail_away"});
+        ExecData({"alter table xt_authoritydetail rename to xt_authoritydetail_away"});
         LoginState state;
         QCOMPARE(PerformLogin(LoginMode::Startup, "clerk", "right'pw", true, &state), QString());
         QCOMPARE(state.staffId, 2);
@@ -198,7 +185,7 @@ private slots:
         QVERIFY(logRecords().at(0).contains("code：A_10000"));
 
         // An operator row that cannot be read fails the login, and nothing is written.
-        run({"alter table aa_staff rename to aa_staff_away", "update xt_userloginpwd set name='x',pwd='y'"});
+        ExecData({"alter table aa_staff rename to aa_staff_away", "update xt_userloginpwd set name='x',pwd='y'"});
         LoginState untouched;
         untouched.operatorName = "kept";
         QCOMPARE(PerformLogin(LoginMode::Startup, "clerk", "right'pw", false, &untouched),
@@ -228,7 +215,7 @@ private slots:
         QFETCH(QString, stored);
         TestHome home;
         addStaff();
-        run({"update xt_userloginpwd set name='old',pwd='pw'"});
+        ExecData({"update xt_userloginpwd set name='old',pwd='pw'"});
         LoginState state;
         PerformLogin(mode, "clerk", password, remember, &state);
         QCOMPARE(rememberedRow(), stored);
@@ -247,8 +234,8 @@ private slots:
     {
         TestHome home;
         addStaff();
-        run({"update xt_userloginpwd set name='clerk',pwd='right''pw'",
-             "update xt_accountset set cfgvalues='0' where cfgkey='dbver'"});
+        ExecData({"update xt_userloginpwd set name='clerk',pwd='right''pw'",
+                  "update xt_accountset set cfgvalues='0' where cfgkey='dbver'"});
         {
             DbConnection u(UpdateConnDefName);
             u.exec("insert into detaildb(recid,content,flag,versionno) values(1,'create table upg_login(x)',1,1)");
@@ -264,8 +251,8 @@ private slots:
         QCOMPARE(dialog.focusWidget(), dialog.BitBtn1);
         QCOMPARE(dialog.LB_Ver->text(), QStringLiteral("V6.3(Build2022021001)[A1-S1]"));
         // The upgrade ran before the remembered login was read.
-        QCOMPARE(scalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "1");
-        QCOMPARE(scalar("select count(*) from sqlite_master where name='upg_login'").toInt(), 1);
+        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "1");
+        QCOMPARE(DataScalar("select count(*) from sqlite_master where name='upg_login'").toInt(), 1);
         // The operator box offers who may log in.
         QCOMPARE(offeredOperators(dialog), QStringList({"admin", "clerk", "blank", "boss", "twin", "twin"}));
         dialog.Box_LoginUser->closePopup();
@@ -328,7 +315,7 @@ private slots:
     {
         TestHome home;
         addStaff();
-        run({"update xt_userloginpwd set name='old',pwd='pw'"});
+        ExecData({"update xt_userloginpwd set name='old',pwd='pw'"});
         LoginState state;
         QCOMPARE(PerformLogin(LoginMode::Lock, "clerk", "right'pw", false, &state), QString());
         ApplyLoginState(state);

@@ -18,15 +18,9 @@ void run(const QString &definition, const QStringList &statements)
         c.exec(sql);
 }
 
-QVariant scalar(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    return c.scalar(sql);
-}
-
 bool tableExists(const QString &name)
 {
-    return scalar("select count(*) from sqlite_master where type='table' and name='" + name + "'").toInt() > 0;
+    return DataScalar("select count(*) from sqlite_master where type='table' and name='" + name + "'").toInt() > 0;
 }
 
 void setVersion(const QString &value)
@@ -84,7 +78,7 @@ private slots:
     void shippedDatabaseIsCurrent()
     {
         TestHome home;
-        QCOMPARE(scalar("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'").toString(), "1");
+        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'").toString(), "1");
         // No connection to the upgrade database is needed to see that.
         QFile::remove(home.file(UpdateDbFileName()));
         QCOMPARE(UpgradeDatabaseSchema(), SchemaUpgradeResult::Current);
@@ -97,15 +91,15 @@ private slots:
         setVersion("0");
         storeScripts(twoVersions());
         QCOMPARE(UpgradeDatabaseSchema(2), SchemaUpgradeResult::Upgraded);
-        QCOMPARE(scalar("select group_concat(what,'|') from (select what from upg_trace order by id)").toString(),
+        QCOMPARE(DataScalar("select group_concat(what,'|') from (select what from upg_trace order by id)").toString(),
                  "v1 first b|v1 first d|v2 first|v1 second|v2 second");
         QVERIFY(tableExists("upg_v2"));
-        QCOMPARE(scalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "2");
+        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "2");
         QVERIFY(logRecords().isEmpty());
 
         // Already there: nothing runs again.
         QCOMPARE(UpgradeDatabaseSchema(2), SchemaUpgradeResult::Current);
-        QCOMPARE(scalar("select count(*) from upg_trace").toInt(), 5);
+        QCOMPARE(DataScalar("select count(*) from upg_trace").toInt(), 5);
     }
 
     void onlyVersionsAboveTheStoredOneRun()
@@ -142,7 +136,7 @@ private slots:
         storeScripts(scripts);
 
         QCOMPARE(UpgradeDatabaseSchema(2), SchemaUpgradeResult::Failed);
-        QCOMPARE(scalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "0");
+        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "0");
         QVERIFY(!tableExists("upg_trace"));
         QVERIFY(!tableExists("upg_v2"));
         const QStringList log = logRecords();
@@ -154,7 +148,7 @@ private slots:
         // The next start tries again, and with the statement mended it gets through.
         run(UpdateConnDefName, {"update detaildb set content='select 1' where content like '%no_such_table%'"});
         QCOMPARE(UpgradeDatabaseSchema(2), SchemaUpgradeResult::Upgraded);
-        QCOMPARE(scalar("select count(*) from upg_trace").toInt(), 5);
+        QCOMPARE(DataScalar("select count(*) from upg_trace").toInt(), 5);
     }
 
     void problemsBeforeThePasses_data()

@@ -24,13 +24,6 @@
 
 namespace {
 
-void run(const QStringList &statements)
-{
-    DbConnection c(DataConnDefName);
-    for (const QString &sql : statements)
-        c.exec(sql);
-}
-
 TFrm_Clt_LoginUser *openLoginDialog()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -182,7 +175,7 @@ private slots:
         QFETCH(bool, asked);
         TestHome home;
         if (!company.isEmpty())
-            run({company});
+            ExecData({company});
         // The company dialog as its opener would make it; it records how it was set up.
         int companyDialogs = 0;
         QString caption, button;

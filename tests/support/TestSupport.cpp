@@ -14,6 +14,21 @@ QString DataDbFileName() { return "TP_datacfg" + FormatVersionText(ProgramVersio
 QString GridDbFileName() { return "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db"; }
 QString UpdateDbFileName() { return "TP_updatecfg" + FormatVersionText(ProgramVersion) + ".db"; }
 
+void ExecData(const QStringList &statements)
+{
+    DbConnection c(DataConnDefName);
+    c.begin();
+    for (const QString &s : statements)
+        c.exec(s);
+    c.commit();
+}
+
+QVariant DataScalar(const QString &sql)
+{
+    DbConnection c(DataConnDefName);
+    return c.scalar(sql);
+}
+
 TestHome::TestHome(bool withDatabases)
 {
     if (withDatabases) {

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <QVector>
 
 class TestHome
@@ -38,3 +39,8 @@ QStringList ReadErrorLogRecords(const QString &path);
 QString DataDbFileName();
 QString GridDbFileName();
 QString UpdateDbFileName();
+
+// Runs the statements on the business database in one transaction; throws DbError.
+void ExecData(const QStringList &statements);
+// First column of the first row of a query on the business database (null when no row).
+QVariant DataScalar(const QString &sql);

@@ -1,0 +1,151 @@
+// What the benchmarks share: their command-line options, timing, an installation folder
+// holding the large shop, and statements run directly through the sqlite3 C interface for
+// the figures to compare with.
+#pragma once
+
+#include "LargeShop.h"
+
+#include "shared/DbConnection.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+// The word after `name` on the command line (`--runs 41`), or fallback when it is not given.
+inline QString BenchOption(const QString &name, const QString &fallback)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const int i = int(args.indexOf(name));
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+}
+
+inline int BenchOption(const QString &name, int fallback)
+{
+    return BenchOption(name, QString::number(fallback)).toInt();
+}
+
+// Milliseconds taken by body(i) for every i below count, sorted.
+inline std::vector<double> SortedTimings(int count, const std::function<void(int)> &body)
+{
+    std::vector<double> ms;
+    ms.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body(i);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+// Median milliseconds of `runs` runs of body, after three warm-up runs.
+inline double MedianMs(int runs, const std::function<void()> &body)
+{
+    for (int i = 0; i < 3; ++i)
+        body();
+    const std::vector<double> ms = SortedTimings(runs, [&](int) { body(); });
+    return ms[ms.size() / 2];
+}
+
+// The installation folder of a benchmark: the folder --keep names (kept afterwards) or a
+// temporary one, made AppDir with the program's texts and connection definitions.
+class BenchHome
+{
+public:
+    BenchHome()
+    {
+        path = BenchOption("--keep", m_temp.path());
+        QDir().mkpath(path);
+        AppDir = QDir(path).absolutePath();
+        InitProgramTexts();
+        RegisterProgramConnections();
+        dataDb = AppPath("TP_datacfg" + FormatVersionText(ProgramVersion) + ".db");
+        shippedDataDb = QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(QFileInfo(dataDb).fileName());
+    }
+
+    // Makes dataDb the shipped business database filled with the large shop and says how
+    // long that took; false, with the reason on stderr, when it failed.
+    bool generateLargeShop(const LargeShopSize &size) const
+    {
+        try {
+            const LargeShopFigures g = GenerateLargeShop(shippedDataDb, dataDb, size);
+            std::printf("  done in %.1f s, %.0f MB: %s\n\n", double(g.milliseconds) / 1000.0,
+                        double(QFileInfo(dataDb).size()) / 1e6, qPrintable(dataDb));
+            return true;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "generation failed: %s\n", e.what());
+            return false;
+        }
+    }
+
+    // A connection of the sqlite3 C interface to dataDb, with the program's busy time-out.
+    sqlite3 *openDirect() const
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(dataDb.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, DbBusyTimeoutMs);
+        return db;
+    }
+
+    QString path;
+    QString dataDb;          // the business database of this folder
+    QString shippedDataDb;   // the shipped one it is made from
+
+private:
+    QTemporaryDir m_temp;
+};
+
+// A prepared statement; throws std::runtime_error with the database's message.
+inline sqlite3_stmt *PrepareDirect(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return stmt;
+}
+
+// Steps through every row, reading every column as the program's loader does; the row count.
+inline int DirectRows(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *stmt = PrepareDirect(db, sql);
+    int rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    volatile qint64 sink = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(stmt, c); break;
+            case SQLITE_FLOAT: sink = sink + qint64(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_TEXT: sink = sink + sqlite3_column_bytes16(stmt, c); (void)sqlite3_column_text16(stmt, c); break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The first column of the first row as a number; null when there is no row or it is null.
+inline QVariant DirectScalar(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *stmt = PrepareDirect(db, sql);
+    QVariant v;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        v = sqlite3_column_double(stmt, 0);
+    sqlite3_finalize(stmt);
+    return v;
+}
