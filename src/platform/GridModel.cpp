@@ -284,9 +284,14 @@ void GridModel::computeOrder()
             return false;
         });
     }
-    m_posOf.resize(n);
-    for (int p = 0; p < n; ++p)
-        m_posOf[m_perm[p]] = p;
+    rebuildPositions();
+}
+
+void GridModel::rebuildPositions()
+{
+    m_posOf.resize(m_perm.size());
+    for (size_t p = 0; p < m_perm.size(); ++p)
+        m_posOf[m_perm[p]] = int(p);
 }
 
 void GridModel::buildGroups()
@@ -980,9 +985,7 @@ void GridModel::sourceRowsInserted(const QModelIndex &parent, int first, int las
     std::vector<int> added(count);
     std::iota(added.begin(), added.end(), first);
     m_perm.insert(m_perm.begin() + m_insertAt, added.begin(), added.end());
-    m_posOf.resize(m_perm.size());
-    for (size_t p = 0; p < m_perm.size(); ++p)
-        m_posOf[m_perm[p]] = int(p);
+    rebuildPositions();
     m_insertAt = -1;
     endInsertRows();
     invalidateSummaries();
@@ -1001,9 +1004,7 @@ void GridModel::sourceRowsRemoved(const QModelIndex &parent, int first, int last
     for (int &r : m_perm)
         if (r > last)
             r -= count;
-    m_posOf.resize(m_perm.size());
-    for (size_t p = 0; p < m_perm.size(); ++p)
-        m_posOf[m_perm[p]] = int(p);
+    rebuildPositions();
     m_insertAt = -1;
     endRemoveRows();
     invalidateSummaries();

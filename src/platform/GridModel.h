@@ -143,6 +143,8 @@ private:
     void sourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
+    // m_posOf from m_perm.
+    void rebuildPositions();
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
     MemTableModel *m_source = nullptr;

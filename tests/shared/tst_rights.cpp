@@ -10,12 +10,6 @@
 
 namespace {
 
-void run(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    c.exec(sql);
-}
-
 QVariant storedPassword(int staffId)
 {
     DbConnection c(DataConnDefName);
@@ -120,8 +114,8 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, works);
         TestHome home;
-        run("delete from aa_staff");   // without the shipped operator
-        run("insert into aa_staff(staffid,name,loginpwd) values(1,'O''Neil'," + setup + "),(2,'other',null)");
+        ExecData({"delete from aa_staff"});   // without the shipped operator
+        ExecData({"insert into aa_staff(staffid,name,loginpwd) values(1,'O''Neil'," + setup + "),(2,'other',null)"});
         QCOMPARE(ChangeOperatorPassword(mode, oldPassword, "new'pw", name), answer);
 
         const QVariant stored = storedPassword(1);
@@ -138,7 +132,7 @@ private slots:
     void technicalFailureAnswersSaveFailed()
     {
         TestHome home;
-        run("drop table aa_staff");
+        ExecData({"drop table aa_staff"});
         QCOMPARE(ChangeOperatorPassword(2, "a", "b", "x"), QStringLiteral("保存失败！"));
         const QStringList log = ReadErrorLogRecords(ErrorLogFilePath(Prompts::today()));
         QCOMPARE(log.size(), 1);

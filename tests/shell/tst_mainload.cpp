@@ -14,15 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void Exec(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    c.exec(sql);
-}
-
 void SetSetting(const QString &key, const QString &value)
 {
-    Exec(u"update xt_accountset set cfgvalues='%1' where cfgkey='%2'"_s.arg(value, key));
+    ExecData({u"update xt_accountset set cfgvalues='%1' where cfgkey='%2'"_s.arg(value, key)});
 }
 
 QVariant Field(const SystemSettings &s, const QString &name)
@@ -120,7 +114,7 @@ private slots:
         SetSetting("amtminus", "??");
         SetSetting("softname", "店");
         SetSetting("mareapoint", "3");
-        Exec(u"update xt_userinfo set username='甲公司'"_s);
+        ExecData({u"update xt_userinfo set username='甲公司'"_s});
         SystemSettings s = StartValues();
         LoadSystemSettings(s);
         QCOMPARE(s.pageSize, 30);
@@ -135,15 +129,15 @@ private slots:
     void keysMatchExactlyAndTheOldestRowWins()
     {
         TestHome home;
-        Exec(u"insert into xt_accountset (accountsetid,typeflag,cfgkey,cfgvalues) values "
-             "(20,0,'pagesize','60'),(21,0,'PageSize','70'),(22,1,'softname','内部')"_s);
+        ExecData({u"insert into xt_accountset (accountsetid,typeflag,cfgkey,cfgvalues) values "
+             "(20,0,'pagesize','60'),(21,0,'PageSize','70'),(22,1,'softname','内部')"_s});
         SetSetting("softname", "");
         SystemSettings s = StartValues();
         LoadSystemSettings(s);
         QCOMPARE(s.pageSize, 30);         // row 1 ("30") outranks row 20
         QCOMPARE(s.softName, QString());  // the internal row (typeflag 1) is not a setting
 
-        Exec(u"delete from xt_accountset where accountsetid=1"_s);
+        ExecData({u"delete from xt_accountset where accountsetid=1"_s});
         LoadSystemSettings(s);
         QCOMPARE(s.pageSize, 60);         // "PageSize" is another key
     }
@@ -151,8 +145,8 @@ private slots:
     void missingRowsKeepTheirValues()
     {
         TestHome home;
-        Exec(u"delete from xt_accountset where cfgkey in ('taxrate','amtpoint')"_s);
-        Exec(u"delete from xt_userinfo"_s);
+        ExecData({u"delete from xt_accountset where cfgkey in ('taxrate','amtpoint')"_s});
+        ExecData({u"delete from xt_userinfo"_s});
         SystemSettings s = StartValues();
         s.companyName = "旧名";
         LoadSystemSettings(s);
@@ -165,7 +159,7 @@ private slots:
     void companyNameIsTheNewestRow()
     {
         TestHome home;
-        Exec(u"insert into xt_userinfo (userinfoid,username) values (5,'新公司'),(3,'中间')"_s);
+        ExecData({u"insert into xt_userinfo (userinfoid,username) values (5,'新公司'),(3,'中间')"_s});
         SystemSettings s;
         LoadSystemSettings(s);
         QCOMPARE(s.companyName, u"新公司"_s);
@@ -188,16 +182,16 @@ private slots:
     void defaultValues()
     {
         TestHome home;
-        Exec(u"create table aa_deliverytype (deliverytypeid integer primary key, name text,"
-             " defaultflag integer default 0, useflag integer default 0)"_s);
+        ExecData({u"create table aa_deliverytype (deliverytypeid integer primary key, name text,"
+             " defaultflag integer default 0, useflag integer default 0)"_s});
         // B is stored first, A is the default in name order; C is default but not in use.
-        Exec(u"insert into aa_deliverytype values (1,'B',1,0),(2,'A',1,0),(3,'0C',1,1),(4,'0D',0,0)"_s);
-        Exec(u"create table aa_chargeitem (chargeitemid integer primary key, name text,"
-             " defaultflag integer default 0, useflag integer default 0, typeflag integer default 0)"_s);
-        Exec(u"insert into aa_chargeitem values (1,'房租',1,0,1),(2,'加工费',1,0,0)"_s);
+        ExecData({u"insert into aa_deliverytype values (1,'B',1,0),(2,'A',1,0),(3,'0C',1,1),(4,'0D',0,0)"_s});
+        ExecData({u"create table aa_chargeitem (chargeitemid integer primary key, name text,"
+             " defaultflag integer default 0, useflag integer default 0, typeflag integer default 0)"_s});
+        ExecData({u"insert into aa_chargeitem values (1,'房租',1,0,1),(2,'加工费',1,0,0)"_s});
         // aa_chargetype and aa_invoice do not exist: those look-ups fail and keep their values.
-        Exec(u"insert into aa_staff (staffid,name,sk_flag,fk_flag,sjy_flag,useflag) values"
-             " (11,'收款员',1,0,0,0),(12,'付一',0,1,0,0),(13,'付二',0,1,0,0),(14,'离职设计',0,0,1,1)"_s);
+        ExecData({u"insert into aa_staff (staffid,name,sk_flag,fk_flag,sjy_flag,useflag) values"
+             " (11,'收款员',1,0,0,0),(12,'付一',0,1,0,0),(13,'付二',0,1,0,0),(14,'离职设计',0,0,1,1)"_s});
 
         DefaultValues v;
         v.chargeType = "旧";
@@ -214,7 +208,7 @@ private slots:
         QCOMPARE(LogRecords(), 2);
 
         // No default in use any more: the value is emptied.
-        Exec(u"update aa_deliverytype set defaultflag=0"_s);
+        ExecData({u"update aa_deliverytype set defaultflag=0"_s});
         LoadDefaultValues(v, "操作员");
         QCOMPARE(v.deliveryType, QString());
     }

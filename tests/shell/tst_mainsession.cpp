@@ -31,12 +31,6 @@ namespace {
 
 const QDate Day(2024, 3, 5);
 
-void Exec(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    c.exec(sql);
-}
-
 LoginState Operator(const QString &name, bool admin, int idleMinutes = 0)
 {
     LoginState s;
@@ -143,9 +137,9 @@ private slots:
     {
         QFETCH(QString, softname);
         QFETCH(QString, caption);
-        Exec(u"update xt_accountset set cfgvalues='%1' where cfgkey='softname'"_s.arg(softname));
-        Exec(u"update xt_accountset set cfgvalues='50' where cfgkey='pagesize'"_s);
-        Exec(u"insert into aa_staff (staffid,name,sk_flag) values (20,'收款员',1)"_s);
+        ExecData({u"update xt_accountset set cfgvalues='%1' where cfgkey='softname'"_s.arg(softname)});
+        ExecData({u"update xt_accountset set cfgvalues='50' where cfgkey='pagesize'"_s});
+        ExecData({u"insert into aa_staff (staffid,name,sk_flag) values (20,'收款员',1)"_s});
 
         openMain();
         QCOMPARE(main->windowTitle(), caption);
@@ -164,9 +158,9 @@ private slots:
 
     void badValuesDoNotStopTheLoad()
     {
-        Exec(u"update xt_accountset set cfgvalues='三十' where cfgkey='pagesize'"_s);
-        Exec(u"update xt_accountset set cfgvalues='蓝天' where cfgkey='softname'"_s);
-        Exec(u"update aa_staff set idlemin='abc' where name='admin'"_s);
+        ExecData({u"update xt_accountset set cfgvalues='三十' where cfgkey='pagesize'"_s});
+        ExecData({u"update xt_accountset set cfgvalues='蓝天' where cfgkey='softname'"_s});
+        ExecData({u"update aa_staff set idlemin='abc' where name='admin'"_s});
         LoginState state;
         QCOMPARE(PerformLogin(LoginMode::Lock, u"admin"_s, QString(), false, &state), QString());
         ApplyLoginState(state);
@@ -238,8 +232,8 @@ private slots:
         main->LockTM->setInterval(10);
         IdleLockMinutes = 1;
         idleMs = 61000;
-        Exec(u"update xt_accountset set cfgvalues='解锁后' where cfgkey='softname'"_s);
-        Exec(u"insert into aa_staff (staffid,name,sk_flag) values (20,'收款员',1)"_s);
+        ExecData({u"update xt_accountset set cfgvalues='解锁后' where cfgkey='softname'"_s});
+        ExecData({u"insert into aa_staff (staffid,name,sk_flag) values (20,'收款员',1)"_s});
         loginAnswer = [this](int) {
             idleMs = 0;   // the operator typed the password
             return true;
@@ -306,8 +300,8 @@ private slots:
             QTimer::singleShot(0, d, &QDialog::accept);
             return d;
         });
-        Exec(u"insert into aa_staff (staffid,name,sk_flag) values (20,'收款员',1)"_s);
-        Exec(u"update xt_accountset set cfgvalues='新标题' where cfgkey='softname'"_s);
+        ExecData({u"insert into aa_staff (staffid,name,sk_flag) values (20,'收款员',1)"_s});
+        ExecData({u"update xt_accountset set cfgvalues='新标题' where cfgkey='softname'"_s});
 
         main->RunCommand(u"B_B_BaseListClick"_s);
         QCOMPARE(DefaultReceiver, u"收款员"_s);   // at once, on the window thread
