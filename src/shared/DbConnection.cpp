@@ -221,6 +221,36 @@ QSqlQuery DbConnection::select(const QString &sql)
     return q;
 }
 
+QSqlQuery DbConnection::select(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(driverText(q.lastError()), sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(driverText(q.lastError()), sql);
+    return q;
+}
+
+void DbConnection::exec(const QString &sql, const QVariantList &values)
+{
+    select(sql, values).finish();
+}
+
+QVariant DbConnection::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = select(sql, values);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    else if (q.lastError().isValid())
+        throw DbError(driverText(q.lastError()), sql);
+    q.finish();
+    return v;
+}
+
 void DbConnection::begin()
 {
     exec(QStringLiteral("BEGIN IMMEDIATE"));
