@@ -60,6 +60,18 @@ QString driverText(const QSqlError &e)
     return t.isEmpty() ? QStringLiteral("unknown database error") : t;
 }
 
+// First column of the first row of an executed query, which is then finished.
+QVariant firstValue(QSqlQuery &q, const QString &sql)
+{
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    else if (q.lastError().isValid())
+        throw DbError(driverText(q.lastError()), sql);
+    q.finish();
+    return v;
+}
+
 } // namespace
 
 // ---- Definitions ----------------------------------------------------------------------
@@ -203,13 +215,7 @@ QVariant DbConnection::scalar(const QString &sql)
     q.setForwardOnly(true);
     if (!q.exec(sql))
         throw DbError(driverText(q.lastError()), sql);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    else if (q.lastError().isValid())
-        throw DbError(driverText(q.lastError()), sql);
-    q.finish();
-    return v;
+    return firstValue(q, sql);
 }
 
 QSqlQuery DbConnection::select(const QString &sql)
@@ -242,13 +248,7 @@ void DbConnection::exec(const QString &sql, const QVariantList &values)
 QVariant DbConnection::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = select(sql, values);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    else if (q.lastError().isValid())
-        throw DbError(driverText(q.lastError()), sql);
-    q.finish();
-    return v;
+    return firstValue(q, sql);
 }
 
 void DbConnection::begin()
