@@ -46,6 +46,8 @@ int main(int argc, char **argv)
     Report("mixed 2*-3+4/5-...", Tiled("2*-3+4/5-", 1000), runs);
     Report("negative brackets -(1-2)*-(1-2)...", Tiled("-(1-2)*", 1000), runs);
     Report("nested brackets (1+(1+(...)))", Nested(1000), runs);
+    Report("brackets of thirds (1/3)+(1/3)+...", Tiled("(1/3)+", 1000), runs);
+    Report("quotients 1/99999/99999/...", Tiled("99999/", 1000), runs);
     Report("unit formula with values", "(1.2+0.1)*(2.4+0.1)*2*35", runs);
     Report("pasted 100,000 characters", Tiled("1+", 100000), runs);
     Report("pasted 100,000 characters with spaces", Tiled("1 +", 100000), runs);
