@@ -487,6 +487,21 @@ private slots:
         QVERIFY(!h.box->isDroppedDown());
     }
 
+    // Typed into the search box by the keyboard: "a_b" lists "a_b" only, not "axb".
+    void typedWildcardIsFoundAsTyped()
+    {
+        TestHome home;
+        ExecData({"insert into aa_unit(unitid,name,namecode) values(23,'a_b','C'),(24,'axb','D')"});
+        BoxHost h("aa_unit", "unitid", "*", QString());
+        QVERIFY(h.open());
+        QCOMPARE(h.shownKeys(), (QList<int>{23, 24}));
+        h.frame->Edit1->setFocus();
+        QTest::keyClicks(h.frame->Edit1, "a_b");
+        QTest::keyClick(h.frame->Edit1, Qt::Key_Return);
+        QTRY_COMPARE(h.shownKeys(), QList<int>{23});
+        QTRY_VERIFY(!h.frame->isLoading());
+    }
+
     void newerSearchReplacesTheOlder()
     {
         TestHome home;
