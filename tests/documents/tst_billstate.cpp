@@ -10,7 +10,9 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <cmath>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace fixture;
 
@@ -494,6 +496,37 @@ private slots:
         QCOMPARE(sale(BillOperation::Audit, order), QString());
         QCOMPARE(exact(DataScalar("select balance from ss_sale").toDouble()), exact(400.0));
         QVERIFY(errorCodes().isEmpty());
+    }
+
+    // Worker threads auditing orders of one company at once: no total is lost between a
+    // read and its write.
+    void concurrentCallsKeepTotals()
+    {
+        const QList<int> orders = build([](DbConnection &c) {
+            const int company = addCompany(c, true, true);
+            QList<int> keys;
+            for (int i = 0; i < 48; ++i)
+                keys << addOrder(c, i % 2 == 0, company, double(1001 * (i + 1)) / 100, i % 3 == 0 ? 1.1 : 0);
+            return keys;
+        });
+        std::vector<std::thread> workers;
+        std::atomic<int> failures{0};
+        for (int w = 0; w < 6; ++w) {
+            workers.emplace_back([&orders, &failures, w] {
+                for (int i = w; i < orders.size(); i += 6) {
+                    const BillKind kind = i % 2 == 0 ? BillKind::Sale : BillKind::Outsourcing;
+                    if (!ChangeBillState(kind, BillOperation::Audit, orders[i]).isEmpty())
+                        ++failures;
+                }
+            });
+        }
+        for (std::thread &t : workers)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        DbConnection c(DataConnDefName);
+        const QStringList broken = brokenInvariants(c);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join('\n')));
+        QCOMPARE(rows("ac_charge", "billstate=1"), 16);
     }
 
     // The callers: a list's batch over ticked rows and an editor's audit on saving.

@@ -49,7 +49,7 @@ private slots:
                 lines << addSaleLine(c, order) << addSaleLine(c, order);
             }
             for (int i = 0; i < 8; ++i) {
-                const int order = addOrder(c, false, companies.at((i % 2) * 2), 80 + i * 3.33, i % 2 ? 20.2 : 0);
+                const int order = addOrder(c, false, companies.at((i % 2) * 2), double(8000 + i * 333) / 100, i % 2 ? 20.2 : 0);
                 addOutLine(c, order, lines.at(i * 3));
                 addOutLine(c, order, lines.at(i * 3 + 5));
                 addOutLine(c, order, 0);
