@@ -31,6 +31,11 @@ qlonglong count(DbConnection &c, const QString &sql, const QVariantList &values)
     return c.scalar(sql, values).toLongLong();
 }
 
+// The sales lines an outsourcing order's lines were taken from. The "+" keeps the planner on
+// the order's own lines rather than every taken line of the shop.
+const QString OrderTakenLines =
+    QStringLiteral("(select referbillid from ot_outdetail where outid=? and +referbilltype=1)");
+
 // Numbering rules of the advance rows.
 constexpr int AdvanceReceiptRule = 7;
 constexpr int AdvancePaymentRule = 8;
@@ -232,9 +237,7 @@ private:
             c.exec(QStringLiteral("update ot_out set balance=?,billstate=1,sh_name=?,shdate=? where outid=?"),
                    {RoundStoredAmount(factAmount - prepaid), stored(CurOperatorName), nowText(), key});
             UpdateCompanyTotals(c, TotalsMode::AddPayable, companyId, factAmount);
-            c.exec(QStringLiteral("update ss_saledetail set ot_flag=1 where saledetailid in"
-                                  " (select referbillid from ot_outdetail where referbilltype=1 and outid=?)"),
-                   {key});
+            c.exec("update ss_saledetail set ot_flag=1 where saledetailid in " + OrderTakenLines, {key});
         }
     }
 
@@ -295,11 +298,10 @@ private:
                             factAmount);
         if (!sale) {
             // A line stays taken while another audited order still holds it.
-            c.exec(QStringLiteral("update ss_saledetail set ot_flag=0 where saledetailid in"
-                                  " (select referbillid from ot_outdetail where referbilltype=1 and outid=?)"
-                                  " and not exists (select 1 from ot_outdetail d join ot_out o on o.outid=d.outid"
-                                  " where d.referbilltype=1 and d.referbillid=ss_saledetail.saledetailid"
-                                  " and o.billstate=1 and o.outid<>?)"),
+            c.exec("update ss_saledetail set ot_flag=0 where saledetailid in " + OrderTakenLines
+                       + " and not exists (select 1 from ot_outdetail d join ot_out o on o.outid=d.outid"
+                         " where d.referbilltype=1 and d.referbillid=ss_saledetail.saledetailid"
+                         " and o.billstate=1 and o.outid<>?)",
                    {key, key});
         }
     }
