@@ -126,9 +126,10 @@ private slots:
         const std::unique_ptr<icu::Transliterator> toLatin = IcuToLatin();
         QVERIFY(toLatin);
         int checked = 0, unread = 0;
-        auto area = [&](int firstLead, int lastLead, int lastTrail) {
-            for (int lead = firstLead; lead <= lastLead; ++lead) {
-                for (int trail = 0x40; trail <= lastTrail; ++trail) {
+        struct Area { int firstLead, lastLead, lastTrail; };
+        for (const Area &a : {Area{0x81, 0xA0, 0xFE}, Area{0xAA, 0xFE, 0xA0}}) {
+            for (int lead = a.firstLead; lead <= a.lastLead; ++lead) {
+                for (int trail = 0x40; trail <= a.lastTrail; ++trail) {
                     if (trail == 0x7F)
                         continue;
                     const char bytes[2] = {char(lead), char(trail)};
@@ -145,9 +146,7 @@ private slots:
                     unread += expected == ch;
                 }
             }
-        };
-        area(0x81, 0xA0, 0xFE);
-        area(0xAA, 0xFE, 0xA0);
+        }
         // GBK adds 6080 + 8160 codes in these areas; all but a few hold Han characters.
         QVERIFY2(checked > 14000, qPrintable(QString::number(checked)));
         QVERIFY(unread < checked / 50);
