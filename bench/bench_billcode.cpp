@@ -3,7 +3,8 @@
 // with today the busiest day of the generated orders:
 //
 // "NewBillCode" is the draw as a new order editor calls it (a connection of its own, the
-// rule, the greatest running number of today's prefix). Beside it the greatest running number
+// rule, the greatest running number of today's prefix), and the same draw on a connection
+// kept open (as inside a save). Beside it the greatest running number
 // read directly through SQLite on a connection kept open, and, for reference, the same read
 // over every order (what the draw cost when it compared every stored number).
 //
@@ -23,7 +24,7 @@ using namespace benchsale;
 namespace {
 
 struct Figures {
-    double draw = 0, drawDirect = 0, fullRead = 0, save = 0, saveDirect = 0;
+    double draw = 0, drawOpen = 0, drawDirect = 0, fullRead = 0, save = 0, saveDirect = 0;
 };
 
 bool measure(int sales, int runs, int lineCount, Figures &f)
@@ -55,6 +56,10 @@ bool measure(int sales, int runs, int lineCount, Figures &f)
     if (!drawn.startsWith(prefix)) {
         std::fprintf(stderr, "the draw failed: \"%s\"\n", qPrintable(drawn));
         return false;
+    }
+    {
+        DbConnection c(DataConnDefName);
+        f.drawOpen = MedianMs(runs, [&] { DrawBillCode(4, c); });
     }
     const QString tail = "substr(billcode," + QString::number(prefix.size() + 1) + ")";
     const QString digits = " and " + tail + "<>'' and " + tail + " not glob '*[^0-9]*'";
@@ -107,9 +112,10 @@ int main(int argc, char **argv)
             return 1;
         const bool met = f.draw < 2.0 && f.save < 10.0 && f.save / f.saveDirect <= 3.0;
         allMet = allMet && met;
-        table << QString::asprintf("%9d orders  NewBillCode %6.3f ms (direct %6.3f ms, ratio %5.2fx; every order %7.2f ms)\n"
+        table << QString::asprintf("%9d orders  NewBillCode %6.3f ms (on an open connection %6.3f ms; direct %6.3f ms, ratio %5.2fx;"
+                                   " every order %7.2f ms)\n"
                                    "                  save of %d lines, number drawn %6.2f ms (direct + open/close %6.2f ms, ratio %4.2fx)  %s",
-                                   sales, f.draw, f.drawDirect, f.draw / f.drawDirect, f.fullRead, lineCount, f.save,
+                                   sales, f.draw, f.drawOpen, f.drawDirect, f.draw / f.drawDirect, f.fullRead, lineCount, f.save,
                                    f.saveDirect, f.save / f.saveDirect, met ? "met" : "MISSED");
     }
     std::printf("Medians of %d runs:\n%s\n", runs, qPrintable(table.join('\n')));

@@ -57,7 +57,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    int key = 1000000, lineKey = 1000000, logKey = 1000000;
+    // Far above the keys of the largest shop and of the executor's saves.
+    int key = 10000000, lineKey = 10000000, logKey = 10000000;
     const double direct = MedianMs(runs, [&] {
         directSave(raw, lines, ++key, lineKey, ++logKey, QStringLiteral("D-%1").arg(key));
         lineKey += lineCount;

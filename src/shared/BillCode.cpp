@@ -183,29 +183,40 @@ QString DrawBillCode(int rule, DbConnection &connection)
     // Without the restart flag it runs on across every prefix of the same layout; with it,
     // only codes containing this prefix count: those that begin with it or with a
     // department's mark before it, found through the number column's index.
-    QString tail, filter;
     const QString prefixLength = QString::number(characterCount(prefix));
+    auto greatestOf = [&](const QString &tail, const QString &condition) {
+        return "select max(" + SqlToInteger(tail) + ") as n from " + r.table + " where " + where + " and "
+               + condition + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
+               + "<=" + QString::number(longestTail);
+    };
+    auto startsWith = [&](const QString &lead) {
+        return "(" + column + ">=" + SqlQuoted(lead) + " and " + column + "<"
+               + SqlQuoted(lead + QString::fromUcs4(U"\U0010FFFF")) + ")";
+    };
+    QString sql;
     if (prefix.isEmpty()) {
-        tail = column;
-        filter = " and " + column + ">='0' and " + column + "<':'";
+        sql = greatestOf(column, column + ">='0' and " + column + "<':'");
     } else if (r.restartPerPrefix) {
-        const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
-        QStringList leads{prefix, rulePrefix};
+        // Codes beginning with the prefix have their running number right after it.
+        sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(prefix));
+        QStringList leads{rulePrefix};
         for (const QString &mark : std::as_const(marks))
             leads << mark + e + rulePrefix;
         leads.removeDuplicates();
+        leads.removeAll(prefix);
         QStringList ranges;
         for (const QString &lead : std::as_const(leads))
-            ranges << "(" + column + ">=" + SqlQuoted(lead) + " and " + column + "<"
-                          + SqlQuoted(lead + QString::fromUcs4(U"\U0010FFFF")) + ")";
-        filter = " and (" + ranges.join(QStringLiteral(" or ")) + ") and " + pos + ">0";
-        tail = SqlMid(column, pos + "+" + prefixLength);
+            ranges << startsWith(lead);
+        if (!ranges.isEmpty()) {
+            const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
+            sql = "select max(n) from (" + sql + " union all "
+                  + greatestOf(SqlMid(column, pos + "+" + prefixLength),
+                               "(" + ranges.join(QStringLiteral(" or ")) + ") and " + pos + ">0")
+                  + ") as t";
+        }
     } else {
-        tail = SqlMid(column, QString::number(characterCount(prefix) + 1));
+        sql = greatestOf(SqlMid(column, prefixLength + "+1"), QStringLiteral("1=1"));
     }
-    const QString sql = "select max(" + SqlToInteger(tail) + ") from " + r.table + " where " + where
-                        + filter + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
-                        + "<=" + QString::number(longestTail);
     const qlonglong greatest = connection.scalar(sql).toLongLong();
     const qlonglong next = qMax<qlonglong>(greatest, 0) + 1;
     if (next > std::numeric_limits<int>::max())
