@@ -147,9 +147,10 @@ private slots:
                 }
             }
         }
-        // GBK adds 6080 + 8160 codes in these areas; all but a few hold Han characters.
+        // GBK adds 6080 + 8160 codes in these areas; all but a few hold Han characters, and a
+        // few of those have no reading.
         QVERIFY2(checked > 14000, qPrintable(QString::number(checked)));
-        QVERIFY(unread < checked / 50);
+        QVERIFY2(unread > 0 && unread < checked / 50, qPrintable(QString::number(unread)));
     }
 };
 
