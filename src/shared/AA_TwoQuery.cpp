@@ -8,6 +8,7 @@
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
+#include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 
@@ -86,10 +87,9 @@ QString TwoQuerySearchWhere(TwoQueryKind kind, const QString &word)
 {
     if (word.isEmpty())
         return QStringLiteral(" 1=1");
-    const QString escaped = EscapeSqlText(word);
     QStringList tests;
     for (const QString &field : TwoQuerySearchFields(kind))
-        tests << "a." + field + " like '%" + escaped + "%'";
+        tests << SqlContains("a." + field, word);
     return " (" + tests.join(QStringLiteral(" or ")) + ")";
 }
 
