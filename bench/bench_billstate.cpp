@@ -3,7 +3,7 @@
 // lines come from sales lines (also given an advance), and the way back (advance un-audited,
 // advance deleted, order un-audited).
 //
-//   bench_billstate [--orders N] [--keep DIR]
+//   bench_billstate [--orders N] [--keep DIR] [--profile]
 //
 // "engine" is ChangeBillState as the lists call it (its own connection, BEGIN IMMEDIATE, the
 // guards, the advance with its number and key, the totals, the log rows, commit). "direct"
@@ -24,14 +24,19 @@ namespace {
 std::mutex traceMutex;
 bool capturing = false;
 QStringList captured;
+// --profile: nanoseconds per statement text inside the engine, summed over its calls.
+bool profiling = false;
+std::map<QString, qint64> profile;
 
-int traceStatement(unsigned, void *, void *p, void *)
+int traceStatement(unsigned event, void *, void *p, void *x)
 {
     std::lock_guard lock(traceMutex);
     if (!capturing)
         return 0;
     auto *stmt = static_cast<sqlite3_stmt *>(p);
-    if (char *sql = sqlite3_expanded_sql(stmt)) {
+    if (event == SQLITE_TRACE_PROFILE) {
+        profile[QString::fromUtf8(sqlite3_sql(stmt))] += *static_cast<sqlite3_int64 *>(x);
+    } else if (char *sql = sqlite3_expanded_sql(stmt)) {
         captured << QString::fromUtf8(sql);
         sqlite3_free(sql);
     }
@@ -40,7 +45,7 @@ int traceStatement(unsigned, void *, void *p, void *)
 
 int installTrace(sqlite3 *db, const char **, const sqlite3_api_routines *)
 {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | (profiling ? SQLITE_TRACE_PROFILE : 0), traceStatement, nullptr);
     return SQLITE_OK;
 }
 
@@ -57,6 +62,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int orders = BenchOption("--orders", 1000);
+    profiling = QCoreApplication::arguments().contains(QStringLiteral("--profile"));
     BenchHome home;
     CurOperatorName = QStringLiteral("张伟");
 
@@ -81,7 +87,7 @@ int main(int argc, char **argv)
         keys(("select saleid from ss_sale where billstate=0 and not exists(select 1 from ac_charge where referbilltype=2"
               " and referbillid=saleid) order by saleid desc limit " + n).constData(), sales);
         keys(("select outid from ot_out where billstate=0 and exists(select 1 from ot_outdetail d where d.outid=ot_out.outid"
-              " and d.referbilltype=1) and not exists(select 1 from ac_charge where referbilltype=3 and referbillid=outid)"
+              " and +d.referbilltype=1) and not exists(select 1 from ac_charge where referbilltype=3 and referbillid=outid)"
               " order by outid desc limit " + n).constData(), outs);
         sqlite3_exec(db, "update ss_sale set payamt=round(factamt/5,2),balance=factamt where billstate=0;"
                          "update ot_out set payamt=round(factamt/5,2),balance=factamt where billstate=0;",
@@ -196,6 +202,15 @@ int main(int argc, char **argv)
     std::printf("  %-28s %10.3f %10.3f %8.2f\n", "every call", median(all), median(allDirect),
                 median(all) / std::max(median(allDirect), 1e-9));
     std::printf("  goal: under 10 ms per call\n");
+    if (profiling) {
+        std::vector<std::pair<qint64, QString>> slowest;
+        for (const auto &[sql, ns] : profile)
+            slowest.emplace_back(ns, sql);
+        std::sort(slowest.rbegin(), slowest.rend());
+        std::printf("\n  statements by time spent in the engine's calls (ms in all):\n");
+        for (size_t i = 0; i < std::min<size_t>(slowest.size(), 12); ++i)
+            std::printf("  %10.1f  %s\n", double(slowest[i].first) / 1e6, qPrintable(slowest[i].second.left(150)));
+    }
     QFile::remove(replayDb);
     return 0;
 }
