@@ -6,10 +6,33 @@
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace fixture {
+
+// The seed of a random run: TERVOLA_SEED when set (to reproduce a run), otherwise a new one.
+inline quint32 runSeed()
+{
+    return qEnvironmentVariableIsSet("TERVOLA_SEED") ? quint32(qEnvironmentVariableIntValue("TERVOLA_SEED"))
+                                                     : QRandomGenerator::global()->generate();
+}
+
+// A count from the environment, or the fallback when it is not set.
+inline int runLength(const char *variable, int fallback)
+{
+    return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariableIntValue(variable) : fallback;
+}
+
+// Long runs commit thousands of times: memory-backed files spare the disk's flushes (a killed
+// process loses nothing the disk would add). Call before the TestHome is made.
+inline void useMemoryBackedTempFolder()
+{
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
+}
 
 inline int newKey(DbConnection &c, const QString &table)
 {

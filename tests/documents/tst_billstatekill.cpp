@@ -8,7 +8,6 @@
 
 #include "shared/ErrorLog.h"
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -24,16 +23,10 @@ class TestBillStateKill : public QObject
 private slots:
     void killedMidChangeLeavesWholeChanges()
     {
-        // A killed process loses nothing the disk would add: memory-backed files keep it fast.
-        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
-            qputenv("TMPDIR", "/dev/shm");
+        useMemoryBackedTempFolder();
         TestHome home;
-        const quint32 seed = qEnvironmentVariableIsSet("TERVOLA_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("TERVOLA_SEED"))
-                                 : QRandomGenerator::global()->generate();
-        const int rounds = qEnvironmentVariableIsSet("TERVOLA_KILL_ROUNDS")
-                               ? qEnvironmentVariableIntValue("TERVOLA_KILL_ROUNDS")
-                               : 8;
+        const quint32 seed = runSeed();
+        const int rounds = runLength("TERVOLA_KILL_ROUNDS", 8);
         qInfo("seed %u (TERVOLA_SEED=%u reproduces the kill moments), %d rounds", seed, seed, rounds);
         QRandomGenerator rng(seed);
         {

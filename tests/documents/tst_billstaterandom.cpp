@@ -9,7 +9,6 @@
 #include "platform/Prompts.h"
 #include "shared/ErrorLog.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -22,17 +21,11 @@ class TestBillStateRandom : public QObject
 private slots:
     void randomSequenceKeepsTotals()
     {
-        // Thousands of commits: memory-backed files spare the disk's flushes.
-        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
-            qputenv("TMPDIR", "/dev/shm");
+        useMemoryBackedTempFolder();
         TestHome home;
         CurOperatorName = QStringLiteral("张三");
-        const quint32 seed = qEnvironmentVariableIsSet("TERVOLA_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("TERVOLA_SEED"))
-                                 : QRandomGenerator::global()->generate();
-        const int steps = qEnvironmentVariableIsSet("TERVOLA_RANDOM_STEPS")
-                              ? qEnvironmentVariableIntValue("TERVOLA_RANDOM_STEPS")
-                              : 3000;
+        const quint32 seed = runSeed();
+        const int steps = runLength("TERVOLA_RANDOM_STEPS", 3000);
         qInfo("seed %u (TERVOLA_SEED=%u reproduces this run), %d steps", seed, seed, steps);
         QRandomGenerator rng(seed);
         auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
