@@ -1,6 +1,5 @@
 #include "organisation/RightsGrid.h"
 
-#include "organisation/RightsCatalogue.h"
 #include "organisation/RightsGridModel.h"
 #include "platform/ActivityIndicator.h"
 #include "shared/Workers.h"
@@ -154,9 +153,6 @@ void TRightsGrid::currentChanged(const QModelIndex &current, const QModelIndex &
     QTableView::currentChanged(current, previous);
     if (current.isValid() && !Rights->IsFixedCol(current.column()))
         Rights->StringGrid1SelectCell(current.column(), TRightsGridModel::GridRow(current));
-    // The selected cell is drawn apart from the others.
-    if (previous.isValid())
-        update(previous);
 }
 
 void TRightsGrid::StringGrid1MouseDown(QMouseEvent *event)

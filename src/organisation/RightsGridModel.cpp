@@ -183,8 +183,10 @@ bool TRightsGridModel::ApplyRightsGridChanges()
                 ok = FDM_Right.append() && FDM_Right.setValue(CodeField, code) && FDM_Right.post();
                 if (!ok)
                     FDM_Right.cancel();
-            } else if (!granted && row >= 0) {
-                ok = FDM_Right.moveTo(row) && FDM_Right.deleteRecord();
+            } else if (!granted) {
+                // Every row of the code goes: one left behind would keep the right.
+                for (int r = row; r >= 0 && ok; r = FDM_Right.findRow({CodeField}, {code}))
+                    ok = FDM_Right.moveTo(r) && FDM_Right.deleteRecord();
             }
             if (!ok)
                 break;

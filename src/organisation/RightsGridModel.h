@@ -83,7 +83,7 @@ public:
 
     // Whether any cell is marked changed; the counts of granted and revoked cells on request.
     bool CountRightsGridChanges(int *granted = nullptr, int *revoked = nullptr) const;
-    // Appends a row for each newly ticked code that has none and deletes the row of each
+    // Appends a row for each newly ticked code that has none and deletes the rows of each
     // cleared code; the marks are cleared. False when the table refused a change (the walk
     // stops there).
     bool ApplyRightsGridChanges();

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -267,6 +269,29 @@ private slots:
         QCOMPARE(host.ticks(), 2);
         QTest::keyClick(host.grid, Qt::Key_Menu);
         QTRY_VERIFY(host.PopupMenu()->isVisible());
+    }
+
+    void enterAndEscapeReachTheDialog()
+    {
+        TestHome home;
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *grid = new TRightsGrid(&dialog);
+        auto *ok = new QPushButton("OK", &dialog);
+        layout->addWidget(grid);
+        layout->addWidget(ok);
+        ok->setDefault(true);
+        int accepted = 0;
+        connect(ok, &QPushButton::clicked, &dialog, [&] { ++accepted; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        grid->StartStaffRightsLoad(0, nullptr);
+        QVERIFY(WaitForAllWorkers(10000));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(accepted, 1);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
     }
 
     void drawing()

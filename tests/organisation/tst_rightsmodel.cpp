@@ -312,6 +312,19 @@ private slots:
         QCOMPARE(model.FDM_Right.recordCount(), 2);
     }
 
+    void clearedRightDeletesEveryRowOfItsCode()
+    {
+        TestHome home;
+        addStaffWithRights();
+        // The same code stored twice, as another program may have left it.
+        ExecData({"insert into xt_authoritydetail(authoritydetailid,staffid,tablecode) values(15,5,'0100403')"});
+        TRightsGridModel model;
+        load(model, 5);
+        model.StringGrid1SelectCell(3, 4);
+        model.StringGrid1MouseDown();
+        QCOMPARE(sentFor(model, false).deleted, QStringList({"authoritydetailid=12", "authoritydetailid=15"}));
+    }
+
     void tickedCodeAppendsOnce()
     {
         TestHome home;
