@@ -139,6 +139,16 @@ private slots:
         QVERIFY(!host.model()->CountRightsGridChanges());
     }
 
+    void gridClosedDuringTheLoad()
+    {
+        TestHome home;
+        addStaffWithRights();
+        auto *host = new Host;
+        host->grid->StartStaffRightsLoad(5, host->indicator);
+        delete host;
+        QVERIFY(WaitForAllWorkers(10000));
+    }
+
     void leftPressTogglesThePressedCell()
     {
         TestHome home;
