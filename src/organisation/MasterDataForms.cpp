@@ -467,6 +467,7 @@ void TMasterDataEdit::StartSave()
             if (answer.isEmpty() || answer == NothingChangedAnswer)
                 SyncStep([this] { CopySavedToHost(); });
         });
+        ShowResultText(answer);
         SyncStep([&] { AfterSave(answer, action); });
     });
 }
@@ -474,7 +475,7 @@ void TMasterDataEdit::StartSave()
 void TMasterDataEdit::AfterSave(const QString &answer, int action)
 {
     if (!answer.isEmpty() && answer != NothingChangedAnswer) {
-        ShowInfoBox(answer, this);
+        // Refused: everything typed stays for the operator to put right.
         FocusNameBox();
         return;
     }
