@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget *owner)
-    : TMasterDataEdit({QStringLiteral("001"), QStringLiteral("系统字典")}, owner)
+    : TMasterDataEdit(DictionaryRights, owner)
 {
     setObjectName(QStringLiteral("Frm_AA_BaseEdit1"));
     setFixedSize(347, 163);

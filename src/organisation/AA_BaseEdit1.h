@@ -4,6 +4,9 @@
 
 #include "organisation/MasterDataForms.h"
 
+// Module 001: the rights of the list's commands and of the editor's buttons.
+inline const MasterRights DictionaryRights{QStringLiteral("001"), QStringLiteral("系统字典")};
+
 class TFrm_AA_BaseEdit1 : public TMasterDataEdit
 {
     Q_OBJECT

@@ -9,23 +9,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-namespace {
-
-GridColumn Column(const char *field, const QString &caption, GridEditorKind kind = GridEditorKind::Text)
-{
-    GridColumn c;
-    c.field = QLatin1String(field);
-    c.caption = caption;
-    c.kind = kind;
-    c.readOnly = true;
-    c.width = 120;
-    return c;
-}
-
-} // namespace
-
 TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
-    : TMasterDataList({QStringLiteral("001"), QStringLiteral("系统字典")}, owner)
+    : TMasterDataList(DictionaryRights, owner)
 {
     setObjectName(QStringLiteral("Frm_AA_BaseList"));
     setWindowTitle(QStringLiteral("系统字典"));
@@ -51,10 +36,10 @@ TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
     SetBody(Splitter1);
 
     cxGDBTV_M->setColumns({
-        Column("name", QStringLiteral("名称")),
-        Column("namecode", QStringLiteral("助记码")),
-        Column("defaultflag", QStringLiteral("默认标志"), GridEditorKind::CheckBox),
-        Column("useflag", QStringLiteral("停用标志"), GridEditorKind::CheckBox),
+        ListColumn("name", QStringLiteral("名称")),
+        ListColumn("namecode", QStringLiteral("助记码")),
+        ListColumn("defaultflag", QStringLiteral("默认标志"), GridEditorKind::CheckBox),
+        ListColumn("useflag", QStringLiteral("停用标志"), GridEditorKind::CheckBox),
     });
 
     // The mouse and the arrow keys both choose a kind.

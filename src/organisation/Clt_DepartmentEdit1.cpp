@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget *owner)
-    : TMasterDataEdit({QStringLiteral("003"), QStringLiteral("部门目录")}, owner)
+    : TMasterDataEdit(DepartmentRights, owner)
 {
     setObjectName(QStringLiteral("Frm_Clt_DepartmentEdit1"));
     setWindowTitle(QStringLiteral("部门资料"));

@@ -4,6 +4,9 @@
 
 #include "organisation/MasterDataForms.h"
 
+// Module 003: the rights of the list's commands and of the editor's buttons.
+inline const MasterRights DepartmentRights{QStringLiteral("003"), QStringLiteral("部门目录")};
+
 class TFrm_Clt_DepartmentEdit1 : public TMasterDataEdit
 {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include "platform/GridView.h"
 
 TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
-    : TMasterDataList({QStringLiteral("003"), QStringLiteral("部门目录")}, owner)
+    : TMasterDataList(DepartmentRights, owner)
 {
     setObjectName(QStringLiteral("Frm_Clt_DepartmentList"));
     setWindowTitle(QStringLiteral("部门目录"));
@@ -14,23 +14,13 @@ TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
     KeyFieldName = DepartmentKey;
     ListOrder = QStringLiteral("name asc");
 
-    auto column = [](const char *field, const QString &caption,
-                     GridEditorKind kind = GridEditorKind::Text) {
-        GridColumn c;
-        c.field = QLatin1String(field);
-        c.caption = caption;
-        c.kind = kind;
-        c.readOnly = true;
-        c.width = 110;
-        return c;
-    };
     cxGDBTV_M->setColumns({
-        column("name", QStringLiteral("名称")),
-        column("namecode", QStringLiteral("助记码")),
-        column("controller", QStringLiteral("负责人")),
-        column("billmark", QStringLiteral("单据代号")),
-        column("remark", QStringLiteral("备注")),
-        column("useflag", QStringLiteral("停用标志"), GridEditorKind::CheckBox),
+        ListColumn("name", QStringLiteral("名称")),
+        ListColumn("namecode", QStringLiteral("助记码")),
+        ListColumn("controller", QStringLiteral("负责人")),
+        ListColumn("billmark", QStringLiteral("单据代号")),
+        ListColumn("remark", QStringLiteral("备注")),
+        ListColumn("useflag", QStringLiteral("停用标志"), GridEditorKind::CheckBox),
     });
 }
 

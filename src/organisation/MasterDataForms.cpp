@@ -517,6 +517,17 @@ void TMasterDataEdit::BitBtn3Click()
 
 // ---- editor controls --------------------------------------------------------------------------
 
+GridColumn ListColumn(const char *field, const QString &caption, GridEditorKind kind, int width)
+{
+    GridColumn c;
+    c.field = QLatin1String(field);
+    c.caption = caption;
+    c.kind = kind;
+    c.readOnly = true;
+    c.width = width;
+    return c;
+}
+
 QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
                          int width, int maxLength, QLabel **labelOut)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "organisation/MasterDataSave.h"
+#include "platform/GridColumn.h"
 #include "platform/MemTable.h"
 
 #include <QDialog>
@@ -176,6 +177,10 @@ private:
     void AfterSave(const QString &answer, int action);
     bool m_shown = false;
 };
+
+// A read-only column of a list's grid.
+GridColumn ListColumn(const char *field, const QString &caption,
+                      GridEditorKind kind = GridEditorKind::Text, int width = 110);
 
 // Helpers for the editors' look: a right-aligned label and a box beside it at (x, y).
 QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,

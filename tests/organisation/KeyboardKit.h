@@ -63,3 +63,16 @@ void OnModal(QObject *context, std::function<void(T *)> act)
     });
     timer->start(10);
 }
+
+// Shows a window the test drives, freed when it closes, and waits until it is active and its
+// load has ended; null when it never became active.
+template <typename T>
+T *ShowAndSettle(T *window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    if (!QTest::qWaitForWindowActive(window))
+        return nullptr;
+    [&] { QTRY_VERIFY(Idle(window)); }();
+    return window;
+}

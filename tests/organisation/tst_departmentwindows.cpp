@@ -35,12 +35,7 @@ class TestDepartmentWindows : public QObject
         auto *editor = new TFrm_Clt_DepartmentEdit1(list);
         editor->OpenMode = openMode;
         editor->SetHost(list->cxGDBTV_M);
-        editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->show();
-        if (!QTest::qWaitForWindowActive(editor))
-            return nullptr;
-        [&] { QTRY_VERIFY(Idle(editor)); }();
-        return editor;
+        return ShowAndSettle(editor);
     }
 
 private slots:

@@ -71,12 +71,7 @@ class TestDictionaryWindows : public QObject
         editor->KeyFieldName = list->KeyFieldName;
         editor->OpenMode = openMode;
         editor->SetHost(list->cxGDBTV_M);
-        editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->show();
-        if (!QTest::qWaitForWindowActive(editor))
-            return nullptr;
-        [&] { QTRY_VERIFY(Idle(editor)); }();
-        return editor;
+        return ShowAndSettle(editor);
     }
 
     void chooseKind(const QString &caption)
@@ -398,10 +393,7 @@ private slots:
         editor->TableName = u"aa_texture"_s;
         editor->KeyFieldName = u"textureid"_s;
         editor->SetHost(&view);
-        editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->show();
-        QVERIFY(QTest::qWaitForWindowActive(editor));
-        QTRY_VERIFY(Idle(editor));
+        QVERIFY(ShowAndSettle(editor));
         Type(u"绒布"_s);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
         QTRY_VERIFY(!editor->isVisible());
