@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QHash>
+#include <QSet>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -218,7 +219,8 @@ void TMasterDataList::StartDeleteTickedRows()
     // Positions and keys are read here: a shown table is not read from a worker.
     QHash<int, qint64> keys;
     QList<int> positions;
-    const QList<int> ticked = cxGDBTV_M->selectedSourceRows();
+    const QList<int> tickedRows = cxGDBTV_M->selectedSourceRows();
+    const QSet<int> ticked(tickedRows.cbegin(), tickedRows.cend());
     for (int pos = 0, n = cxGDBTV_M->dataRowCount(); pos < n; ++pos) {
         const int row = cxGDBTV_M->sourceRowAt(pos);
         if (!ticked.contains(row))
