@@ -5,6 +5,7 @@
 #include "organisation/Clt_DepartmentList.h"
 #include "organisation/OrganisationOpeners.h"
 #include "platform/GridView.h"
+#include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 #include "shell/WindowOpeners.h"
@@ -150,6 +151,30 @@ private slots:
         QTRY_VERIFY(!editor->isVisible());
         QCOMPARE(list->FDM_Master1.valueAt(row, u"useflag"_s).toInt(), 1);
         QCOMPARE(DataScalar(u"select useflag from aa_department where departmentid=1"_s).toInt(), 1);
+    }
+
+    void aPickerOpensTheEditorOverItsOwnGrid()
+    {
+        // The picker's grid shows names only; the saved department joins it.
+        MemTable picked;
+        picked.addField(u"departmentid"_s, MemFieldType::Integer);
+        picked.addField(u"name"_s, MemFieldType::Text);
+        picked.open();
+        GridView view;
+        view.setTable(&picked);
+        EditorRequest request;
+        request.parent = list;
+        request.hostView = &view;
+        OnModal<TFrm_Clt_DepartmentEdit1>(this, [](TFrm_Clt_DepartmentEdit1 *editor) {
+            QCOMPARE(editor->OpenMode, 0);
+            Type(u"Print"_s);
+            Press(Qt::Key_A, Qt::AltModifier);
+        });
+        OpenDepartmentEditor(request);
+        QCOMPARE(picked.recordCount(), 1);
+        QCOMPARE(picked.valueAt(0, u"name"_s).toString(), u"Print"_s);
+        QCOMPARE(picked.valueAt(0, u"departmentid"_s).toInt(), 3);
+        view.setTable(nullptr);
     }
 
     void theListsAreTheCommandsWindows()

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -146,6 +148,26 @@ private slots:
                                            refusal.arg(u"删除"_s), refusal.arg(u"导出"_s)}));
         QVERIFY(home->questions.isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void popupMenuRefreshesAndExports()
+    {
+        openList();
+        const QList<QAction *> items = list->PopupMenu1->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0)->text(), u"刷新"_s);
+        QCOMPARE(items.at(0)->shortcut(), QKeySequence(Qt::Key_F5));
+        QVERIFY(items.at(1)->isSeparator());
+        QCOMPARE(items.at(2)->text(), u"导出数据"_s);
+
+        QString offered;
+        Prompts::handlers().saveFile = [&](QWidget *, const QString &, const QString &name, const QString &) {
+            offered = name;
+            return home->file(u"材料.xlsx"_s);
+        };
+        list->N8->trigger();
+        QVERIFY(offered.startsWith(u"系统字典"_s));
+        QVERIFY(QFileInfo::exists(home->file(u"材料.xlsx"_s)));
     }
 
     void withoutRightsOnlyCancelWorks()
