@@ -439,12 +439,17 @@ void TMasterDataEdit::LoadRecord()
     const QString table = TableName, key = KeyFieldName;
     const int id = RecordId, mode = OpenMode;
     RunWorker(this, [this, table, key, id, mode] {
-        // In add mode no row meets the condition, but the table gets the columns.
+        // The worker fills a table of its own: the editor may be gone when it ends. In add
+        // mode no row meets the condition, but the table gets the columns.
         WorkBehindWait(WaitTextLoading, [&] {
-            LoadPagedData(&FDM_Edit1, PagedMode::AllRowsCounted, table, QStringLiteral("*"),
+            MemTable row;
+            LoadPagedData(&row, PagedMode::AllRowsCounted, table, QStringLiteral("*"),
                           key + QStringLiteral(" asc"), false, key, 1,
                           key + QLatin1Char('=') + QString::number(id));
-            SyncStep([&] { FillEditor(mode); });
+            SyncStep([&] {
+                FDM_Edit1.assign(std::move(row));
+                FillEditor(mode);
+            });
         });
         SyncStep([this] { FocusNameBox(); });
     });
@@ -462,16 +467,30 @@ void TMasterDataEdit::StartSave()
         FillCodeFromName();
     const MasterRecord record = CollectRecord();
     const int action = SaveAction, id = RecordId;
-    RunWorker(this, [this, record, action, id] {
+    // The loaded row to compare with, and where the saved row comes back, owned by the worker.
+    auto edit = std::make_shared<MemTable>();
+    edit->copyFrom(FDM_Edit1);
+    RunWorker(this, [this, record, action, id, edit] {
         QString answer = SaveFailedText;   // also when the work raised
         WorkBehindWait(WaitTextSaving, [&] {
-            answer = SaveMasterRecord(record, action, id, &FDM_Edit1);
-            if (answer.isEmpty() || answer == NothingChangedAnswer)
-                SyncStep([this] { CopySavedToHost(); });
+            answer = SaveMasterRecord(record, action, id, edit.get());
+            if (answer.isEmpty() || answer == NothingChangedAnswer) {
+                SyncStep([&] {
+                    FDM_Edit1.assign(std::move(*edit));
+                    CopySavedToHost();
+                });
+            }
         });
         ShowResultText(answer);
         SyncStep([&] { AfterSave(answer, action); });
     });
+}
+
+void TMasterDataEdit::reject()
+{
+    // Not while a load or save is under way: its result belongs in this editor.
+    if (RunningWorkerCount(this) == 0)
+        QDialog::reject();
 }
 
 void TMasterDataEdit::AfterSave(const QString &answer, int action)

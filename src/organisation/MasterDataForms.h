@@ -167,6 +167,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+public:
+    // Esc, the close box and "取消退出(&C)": closes without saving, once no worker runs.
+    void reject() override;
+
+protected:
     MasterRights m_rights;
     QLineEdit *m_nameBox = nullptr;
     QLineEdit *m_codeBox = nullptr;
