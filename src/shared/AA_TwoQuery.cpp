@@ -7,6 +7,7 @@
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
+#include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 
@@ -85,10 +86,9 @@ QString TwoQuerySearchWhere(TwoQueryKind kind, const QString &word)
 {
     if (word.isEmpty())
         return QStringLiteral(" 1=1");
-    const QString escaped = EscapeSqlText(word);
     QStringList tests;
     for (const QString &field : TwoQuerySearchFields(kind))
-        tests << "a." + field + " like '%" + escaped + "%'";
+        tests << SqlContains("a." + field, word);
     return " (" + tests.join(QStringLiteral(" or ")) + ")";
 }
 

@@ -45,8 +45,8 @@ struct TwoQueryColumn {
 QList<TwoQueryColumn> TwoQueryColumns(TwoQueryKind kind);
 // The columns a search looks in.
 QStringList TwoQuerySearchFields(TwoQueryKind kind);
-// " 1=1" for an empty word; otherwise " (a.f1 like '%word%' or a.f2 like ...)" over the
-// kind's searched columns, the word's quotes doubled.
+// " 1=1" for an empty word; otherwise " (a.f1 like '%word%' escape '\' or a.f2 like ...)"
+// over the kind's searched columns, the word taken as typed (SqlContains).
 QString TwoQuerySearchWhere(TwoQueryKind kind, const QString &word);
 // Width of the host's drop-down panel: 600 in cell mode and for "aa_goods" and "aa_company",
 // otherwise 400.

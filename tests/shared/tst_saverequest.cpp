@@ -11,6 +11,7 @@
 #include "shared/TextHelpers.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -670,6 +671,11 @@ private slots:
         QTest::newRow("line table missing") << "detailtbname0" << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("line table not a name") << "detailtbname0" << QJsonValue("ss_saledetail; drop table x");
         QTest::newRow("row too short") << "insertdata0" << QJsonValue(QJsonArray{"qty", "1"});
+        // Counts beyond the entries held are refused before any loop runs.
+        QTest::newRow("huge insert count") << "insertcnt0" << QJsonValue("100000000");
+        QTest::newRow("insert count one over") << "insertcnt0" << QJsonValue("2");
+        QTest::newRow("edit count, no entries") << "editcnt0" << QJsonValue("2147483647");
+        QTest::newRow("delete count, no entries") << "delcnt0" << QJsonValue("1");
     }
 
     void malformedRequests()
@@ -688,7 +694,10 @@ private slots:
             json.remove(key);
         else
             json.insert(key, value);
+        QElapsedTimer clock;
+        clock.start();
         const QJsonObject reply = ExecuteSaveRequest(json);
+        QVERIFY2(clock.elapsed() < 1000, "refused at once");
         QCOMPARE(reply.value("msg").toString(), "保存失败！");
         QCOMPARE(reply.value("m_pkid").toString(), "0");
         QCOMPARE(reply.value("m_billcode").toString(), "A-1");
@@ -697,7 +706,8 @@ private slots:
         QCOMPARE(logCodes(), QStringList{"B_10000"});
     }
 
-    // A missing row entry is skipped but still counts in the running numbers.
+    // A missing row entry is skipped but still counts in the running numbers; the counts
+    // may not run beyond the entries the request holds.
     void missingRowEntryIsSkipped()
     {
         TestHome home;
@@ -708,9 +718,32 @@ private slots:
             appendLine(lines, {{"qty", i}});
         SaveRequest request(saleMaster(SaveUpdate::Insert, 0, "A-1"));
         AddDetailTableToRequest(lines, request, 0, "ss_saledetail", "saledetailid");
-        request.json().remove("insertdata1");
+        const QJsonValue second = request.json().take("insertdata1");
+        QCOMPARE(ExecuteSaveRequest(request).msg, SaveFailedText);
+        QCOMPARE(rows("ss_saledetail"), 0);
+
+        request.json().insert("insertdata3", second); // held, beyond the count
         QCOMPARE(ExecuteSaveRequest(request).msg, QString());
         QCOMPARE(DataScalar("select group_concat(qty) from ss_saledetail").toString(), "1.0,3.0");
+    }
+
+    // A NUL pasted into typed text is dropped instead of cutting the statement.
+    void nulInTypedTextIsDropped()
+    {
+        TestHome home;
+        createProductTables();
+        MemTable lines;
+        load(lines, "ss_saledetail", "saleid=0");
+        const QString pasted = QStringLiteral("王") + QChar(u'\0') + QStringLiteral("五's");
+        appendLine(lines, {{"name", pasted}});
+        SaveMaster m = saleMaster(SaveUpdate::Insert, 0, "N-1");
+        m.content = "'2024-03-05'," + SqlQuoted(CurOperatorName) + "," + SqlQuoted(pasted);
+        SaveRequest request(m);
+        AddDetailTableToRequest(lines, request, 0, "ss_saledetail", "saledetailid");
+        QCOMPARE(ExecuteSaveRequest(request).msg, QString());
+        QCOMPARE(DataScalar("select m_remark from ss_sale").toString(), "王五's");
+        QCOMPARE(DataScalar("select name from ss_saledetail").toString(), "王五's");
+        QCOMPARE(logCodes(), QStringList());
     }
 };
 

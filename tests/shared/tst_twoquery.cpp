@@ -176,7 +176,7 @@ private slots:
     {
         QCOMPARE(TwoQuerySearchWhere(TwoQueryKind::Companies, QString()), QStringLiteral(" 1=1"));
         QCOMPARE(TwoQuerySearchWhere(TwoQueryKind::Units, "O'N"),
-                 QStringLiteral(" (a.name like '%O''N%' or a.namecode like '%O''N%')"));
+                 QStringLiteral(" (a.name like '%O''N%' escape '\\' or a.namecode like '%O''N%' escape '\\')"));
         QCOMPARE(TwoQueryCondition(" 1=1", "customerflag=1"),
                  QStringLiteral(" 1=1 and a.useflag=0 and customerflag=1"));
         QCOMPARE(TwoQueryCondition(" 1=1", QString()), QStringLiteral(" 1=1 and a.useflag=0"));
@@ -241,6 +241,36 @@ private slots:
         QVERIFY(r.ok);
         QCOMPARE(keys(rows, s.keyField), expected);
         QCOMPARE(r.totalRows, int(expected.size()));
+    }
+
+    // The word is found as typed: "%", "_" and the escape character are no wildcards.
+    void searchTakesTheWordAsTyped_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("%") << "%" << QList<int>{21, 25, 28};
+        QTest::newRow("_") << "_" << QList<int>{23, 27};
+        QTest::newRow("a_b") << "a_b" << QList<int>{23};
+        QTest::newRow("50%") << "50%" << QList<int>{21};
+        QTest::newRow("backslash") << "\\" << QList<int>{26};
+        QTest::newRow("backslash and percent") << "\\%" << QList<int>{};
+        QTest::newRow("plain word still partial") << "50" << QList<int>{21, 22};
+        QTest::newRow("letters fold case") << "A_B" << QList<int>{23};
+    }
+
+    void searchTakesTheWordAsTyped()
+    {
+        QFETCH(QString, word);
+        QFETCH(QList<int>, expected);
+        TestHome home;
+        ExecData({"insert into aa_unit(unitid,name,namecode) values"
+                  "(21,'50%','A'),(22,'5000','B'),(23,'a_b','C'),(24,'axb','D'),(25,'ab','E%'),"
+                  "(26,'c\\d','F'),(27,'cd','G_'),(28,'c%d','H')"});
+        const TwoQuerySource s = source("aa_unit");
+        MemTable rows;
+        const PagedResult r = LoadTwoQueryPage(&rows, s, TwoQuerySearchWhere(TwoQueryKind::Units, word));
+        QVERIFY(r.ok);
+        QCOMPARE(keys(rows, s.keyField), expected);
     }
 
     void pagesByAscendingKey()
@@ -455,6 +485,21 @@ private slots:
         QCOMPARE(h.box->text(), QString());
         QCOMPARE(h.box->tag(), qint64(0));
         QVERIFY(!h.box->isDroppedDown());
+    }
+
+    // Typed into the search box by the keyboard: "a_b" lists "a_b" only, not "axb".
+    void typedWildcardIsFoundAsTyped()
+    {
+        TestHome home;
+        ExecData({"insert into aa_unit(unitid,name,namecode) values(23,'a_b','C'),(24,'axb','D')"});
+        BoxHost h("aa_unit", "unitid", "*", QString());
+        QVERIFY(h.open());
+        QCOMPARE(h.shownKeys(), (QList<int>{23, 24}));
+        h.frame->Edit1->setFocus();
+        QTest::keyClicks(h.frame->Edit1, "a_b");
+        QTest::keyClick(h.frame->Edit1, Qt::Key_Return);
+        QTRY_COMPARE(h.shownKeys(), QList<int>{23});
+        QTRY_VERIFY(!h.frame->isLoading());
     }
 
     void newerSearchReplacesTheOlder()
