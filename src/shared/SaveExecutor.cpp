@@ -282,10 +282,7 @@ public:
                 refuse(BillCodeTakenText);
             c.exec("update " + r.table + " set " + r.content + " where " + r.keyColumn + "="
                    + QString::number(key));
-            // A record another operator deleted meanwhile: nothing was written, so the save
-            // must not be reported as done.
-            if (c.scalar(QStringLiteral("select changes()")).toLongLong() == 0)
-                refuse(document ? BillStateChangedText : RecordMissingText);
+            requireRowWritten(document);
             log = r.billFlag == SaveBillFlag::Settings ? QStringLiteral("【修改】系统设置、")
                                                        : QStringLiteral("【修改】主单据、");
         }
@@ -296,6 +293,7 @@ public:
                 if (row.isEmpty())
                     continue;
                 c.exec("delete from " + t.name + " where " + row.at(0));
+                requireRowWritten(document);
                 deleted = true;
             }
             if (insertLines(t))
@@ -304,6 +302,7 @@ public:
                 if (row.isEmpty() || row.at(0).trimmed().isEmpty())
                     continue;
                 c.exec("update " + t.name + " set " + row.at(0) + " where " + row.at(3));
+                requireRowWritten(document);
                 edited = true;
             }
         }
@@ -371,6 +370,14 @@ private:
             i = j;
         }
         return true;
+    }
+
+    // A row another operator deleted meanwhile: nothing was written, so the save must not
+    // be reported as done.
+    void requireRowWritten(bool document)
+    {
+        if (c.scalar(QStringLiteral("select changes()")).toLongLong() == 0)
+            refuse(document ? BillStateChangedText : RecordMissingText);
     }
 
     void testRecordDuplicate()
