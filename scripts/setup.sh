@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk
   libbenchmark-dev
   unzip xvfb poppler-utils
+  python3 python3-openpyxl
 )
 
 missing=()
