@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-noto-cjk
   libbenchmark-dev
   unzip xvfb poppler-utils
-  python3 python3-openpyxl
+  python3 python3-openpyxl python3-xlwt
 )
 
 missing=()

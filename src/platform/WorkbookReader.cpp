@@ -87,8 +87,8 @@ bool WorkbookReader::open(const QString &path)
         source = NewXlsxSource();
         break;
     case FileFormat::Compound:
-        m_error = QStringLiteral("暂不能读取 Excel 97-2003 工作簿（.xls），请在 Excel 中另存为 .xlsx 后再试。");
-        return false;
+        source = NewXlsSource();
+        break;
     case FileFormat::Other:
         m_error = WorkbookError::notWorkbook();
         return false;

@@ -17,6 +17,7 @@ public:
 };
 
 std::unique_ptr<WorkbookSource> NewXlsxSource();
+std::unique_ptr<WorkbookSource> NewXlsSource();
 
 namespace WorkbookLimits {
 // The largest sheet of the formats.

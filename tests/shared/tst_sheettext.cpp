@@ -136,6 +136,21 @@ private slots:
                       1});
     }
 
+    void xlsFixturesReadAsTexts()
+    {
+        const QString error = WriteXlsFixture(m_dir.filePath("types.xls"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        Expected data = DataSheet();
+        // xlwt writes no result for a formula, no time to the second without a format, no rich text.
+        data.rows[0][10] = "";
+        data.rows[1][9] = "";
+        data.rows[1][10] = "";
+        data.rows[3][1] = "";
+        compareSheet("types.xls", "数据", data);
+        compareSheet("types.xls", "仅表头", {{"产品编号", "产品名称"}, {}, 1});
+        compareSheet("types.xls", "空行", {{"a", "b"}, {{"1", ""}, {"", ""}, {"", ""}, {"", "2"}}, 1});
+    }
+
     // Columns are known by position: equal header texts stay two columns. A trailing row
     // of error cells holds no value; a sheet without values has no header.
     void tableRules()

@@ -66,3 +66,49 @@ wb.save(sys.argv[1])
 )");
     return RunPythonFixture(QFileInfo(path).absolutePath(), script, {path});
 }
+
+// types.xls (python3-xlwt, BIFF8): the data sheet of the .xlsx fixtures as far as xlwt writes
+// it (its formulas carry no result), a header-only sheet and a sheet of blank rows.
+inline QString WriteXlsFixture(const QString &path)
+{
+    const QString script = QStringLiteral(R"PY(
+import datetime, sys, xlwt
+out = sys.argv[1]
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("数据")
+bold = xlwt.easyxf("font: bold on")
+d = xlwt.easyxf(num_format_str="yyyy-mm-dd")
+dt = xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm:ss")
+t = xlwt.easyxf(num_format_str="hh:mm:ss")
+cn = xlwt.easyxf(num_format_str='yyyy"年"m"月"d"日"')
+money = xlwt.easyxf(num_format_str="#,##0.00")
+for c, h in enumerate(["编号", "名称 ", None, "数量", "单价", "电话", "外协", "日期", "日期时间", "时间", "小计", "说明", "到期"]):
+    if h is not None:
+        ws.write(0, c, h, bold)
+row = ["A001", "海报", "备注甲", 42, 3.14, 13800138000, True, datetime.date(2024, 1, 15),
+       datetime.datetime(2024, 1, 15, 13, 45, 30), datetime.time(13, 45, 30)]
+styles = [None, None, None, None, money, None, None, d, dt, t]
+for c, v in enumerate(row):
+    ws.write(1, c, v, styles[c]) if styles[c] else ws.write(1, c, v)
+ws.write(1, 10, xlwt.Formula("D2*E2"))
+ws.write(1, 11, "海报")
+ws.write(1, 12, datetime.date(2024, 2, 29), cn)
+row = ["A002", "展架", None, -5, 0.1, "0201234", False, datetime.date(1999, 12, 31), datetime.datetime(2000, 1, 1)]
+for c, v in enumerate(row):
+    if v is None: continue
+    if c == 7: ws.write(2, c, v, d)
+    elif c == 8: ws.write(2, c, v, dt)
+    else: ws.write(2, c, v)
+ws.write(4, 0, "A003")
+ws.write(4, 3, 1234567.891)
+ws.write(4, 4, 2.5e-7)
+ws.write(4, 11, " 前后空格 ")
+ws.write(6, 2, "", bold)
+h = wb.add_sheet("仅表头")
+h.write(0, 0, "产品编号"); h.write(0, 1, "产品名称")
+b = wb.add_sheet("空行")
+b.write(0, 0, "a"); b.write(0, 1, "b"); b.write(1, 0, 1); b.write(4, 1, 2)
+wb.save(out)
+)PY");
+    return RunPythonFixture(QFileInfo(path).absolutePath(), script, {path});
+}
