@@ -151,6 +151,22 @@ private slots:
         compareSheet("types.xls", "空行", {{"a", "b"}, {{"1", ""}, {"", ""}, {"", ""}, {"", "2"}}, 1});
     }
 
+    // The same workbook saved by an office suite in both formats reads the same, formula
+    // results included.
+    void officePairReadsTheSame()
+    {
+        const QString folder = QStringLiteral(TERVOLA_SOURCE_DIR "/tests/fixtures/workbooks/");
+        const Expected expected{
+            {"编号", "数量", "单价", "小计", "名称", "到期", "有效", "比较", "日期", "说明"},
+            {{"A001", "3", "2.5", "7.5", "海报", "2024-02-14", "True", "True", "2024-01-15", "粗细"},
+             {"A002", "13800138000", "0.1", "1380013800", "", "2000-01-01 12:30:00", "False", "", "12:00:00", ""}},
+            1};
+        for (const char *file : {"office.xls", "office.xlsx"}) {
+            QVERIFY(QFile::copy(folder + file, m_dir.filePath(file)));
+            compareSheet(file, "数据", expected);
+        }
+    }
+
     // Columns are known by position: equal header texts stay two columns. A trailing row
     // of error cells holds no value; a sheet without values has no header.
     void tableRules()

@@ -112,3 +112,27 @@ wb.save(out)
 )PY");
     return RunPythonFixture(QFileInfo(path).absolutePath(), script, {path});
 }
+
+// An .xls of `rows` rows and `columns` columns of numbers that need a record of their own
+// each (python3-xlwt): past about 7 MB its FAT needs DIFAT sectors. The first row holds
+// headers "c1", "c2", ...; cell (r, c) holds r + c / 8 + 0.001.
+inline QString WriteLargeXls(const QString &path, int rows, int columns)
+{
+    const QString script = QStringLiteral(R"PY(
+import sys, xlwt
+path, rows, columns = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+wb = xlwt.Workbook()
+ws = wb.add_sheet("large")
+for c in range(columns):
+    ws.write(0, c, "c%d" % (c + 1))
+for r in range(1, rows):
+    row = ws.row(r)
+    for c in range(columns):
+        row.set_cell_number(c, r + c / 8.0 + 0.001)
+    if r % 4096 == 0:
+        ws.flush_row_data()
+wb.save(path)
+)PY");
+    return RunPythonFixture(QFileInfo(path).absolutePath(), script,
+                            {path, QString::number(rows), QString::number(columns)});
+}
