@@ -32,6 +32,26 @@ double TimeOf(int hh, int mm, int ss)
     return (hh * 3600 + mm * 60 + ss) / 86400.0;
 }
 
+
+// Where a compound file keeps its "Workbook" stream: the offset of its directory entry and its
+// first sector, read from the header (512-byte sectors).
+struct WorkbookEntry
+{
+    qsizetype entry = -1;
+    quint32 start = 0;
+};
+
+WorkbookEntry FindWorkbookEntry(const QByteArray &file)
+{
+    const quint32 firstDir = qFromLittleEndian<quint32>(file.constData() + 48);
+    const QByteArray name = QByteArray::fromRawData(reinterpret_cast<const char *>(u"Workbook"), 16);
+    const qsizetype dir = (qsizetype(firstDir) + 1) * 512;
+    for (qsizetype at = dir; at + 128 <= file.size() && at < dir + 512; at += 128)
+        if (file.mid(at, 16) == name)
+            return {at, qFromLittleEndian<quint32>(file.constData() + at + 116)};
+    return {};
+}
+
 struct Opened
 {
     bool ok = false;
@@ -351,6 +371,83 @@ private slots:
         QByteArray padding(40 * 1024 * 1024, ' ');
         QVERIFY(!writePackage("bomb.xlsx", OneSheetPackage(R"(<row r="1"><c r="A1"><v>1</v></c></row>)" + padding)).isEmpty());
         QCOMPARE(ReadFirst(path("bomb.xlsx")).error, WorkbookError::tooLarge());
+    }
+
+    // .xls: broken containers and protected workbooks give their error text.
+    void xlsContainersAreChecked()
+    {
+        const QString error = WriteXlsFixture(path("types.xls"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QByteArray good = ReadFileBytes(path("types.xls"));
+        const WorkbookEntry wb = FindWorkbookEntry(good);
+        QVERIFY(wb.entry > 0);
+        const QString damagedStart = WorkbookError::damaged().section(u'\uFF0C', 0, 0);
+
+        // The stream's first sector names itself as the next one.
+        QByteArray loop = good;
+        const quint32 fat0 = qFromLittleEndian<quint32>(good.constData() + 76);
+        qToLittleEndian<quint32>(wb.start, loop.data() + (fat0 + 1) * 512 + 4 * wb.start);
+        QVERIFY(WriteFileBytes(path("loop.xls"), loop));
+        QVERIFY(ReadFirst(path("loop.xls")).error.startsWith(damagedStart));
+
+        // The stream's sectors past the end of the file.
+        QVERIFY(WriteFileBytes(path("cut.xls"), good.left(good.size() / 2)));
+        const Opened cut = ReadFirst(path("cut.xls"));
+        QVERIFY(!cut.ok);
+        QVERIFY2(cut.error.startsWith(damagedStart), qPrintable(cut.error));
+
+        // A record in the workbook globals claiming more bytes than the stream holds.
+        QByteArray longRecord = good;
+        const qsizetype bof = (qsizetype(wb.start) + 1) * 512;
+        qToLittleEndian<quint16>(0xFFFF, longRecord.data() + bof + 2);
+        QVERIFY(WriteFileBytes(path("long.xls"), longRecord));
+        QVERIFY(ReadFirst(path("long.xls")).error.startsWith(damagedStart));
+
+        // A workbook encrypted with a password: its globals hold FILEPASS.
+        QByteArray filePass = good;
+        qsizetype at = bof;
+        bool marked = false;
+        for (int i = 0; i < 20 && !marked; ++i) {
+            const quint16 type = qFromLittleEndian<quint16>(filePass.constData() + at);
+            if (type == 0x005C || type == 0x00E1) { // WRITEACCESS, INTERFACEHDR
+                qToLittleEndian<quint16>(0x002F, filePass.data() + at);
+                marked = true;
+            }
+            at += 4 + qFromLittleEndian<quint16>(filePass.constData() + at + 2);
+        }
+        QVERIFY(marked);
+        QVERIFY(WriteFileBytes(path("filepass.xls"), filePass));
+        QCOMPARE(ReadFirst(path("filepass.xls")).error, WorkbookError::passwordProtected());
+
+        // A password-protected .xlsx: an encrypted package inside a compound file.
+        QByteArray encrypted = good;
+        const QByteArray name = QByteArray::fromRawData(reinterpret_cast<const char *>(u"EncryptedPackage"), 32);
+        encrypted.replace(wb.entry, 32, name);
+        qToLittleEndian<quint16>(34, encrypted.data() + wb.entry + 64);
+        QVERIFY(WriteFileBytes(path("encrypted.xlsx"), encrypted));
+        QCOMPARE(ReadFirst(path("encrypted.xlsx")).error, WorkbookError::passwordProtected());
+
+        // The untouched file reads.
+        const Opened ok = ReadFirst(path("types.xls"));
+        QVERIFY2(ok.ok, qPrintable(ok.error));
+        QCOMPARE(ok.sheets, QStringList({"数据", "仅表头", "空行"}));
+    }
+
+    // Past about 7 MB the FAT's sectors are listed in DIFAT sectors; the sheet reads whole.
+    void largeXlsReadsWhole()
+    {
+        const QString file = path("large.xls");
+        const QString error = WriteLargeXls(file, 65536, 8);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(qFromLittleEndian<quint32>(ReadFileBytes(file).constData() + 72) > 0); // DIFAT sectors
+        const Opened r = ReadFirst(file);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.sheet.rows.size(), 65536);
+        QCOMPARE(r.sheet.rows.first().first().text, QStringLiteral("c1"));
+        for (int row : {1, 30000, 65535}) {
+            QCOMPARE(r.sheet.rows.at(row).size(), 8);
+            QCOMPARE(r.sheet.rows.at(row).at(7).number, row + 7 / 8.0 + 0.001);
+        }
     }
 
     // A cell that the sheet holds twice keeps its last value; reading again gives the same.
