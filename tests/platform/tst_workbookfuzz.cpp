@@ -20,7 +20,7 @@ int EnvNumber(const char *name, int fallback)
     return ok && n > 0 ? n : fallback;
 }
 
-enum Mutation { FlipBytes, Truncate, DamageLocalHeader, DamageCentralRecord, MutationCount };
+enum Mutation { FlipBytes, Truncate, DamageLocalHeader, DamageCentralRecord, DamageSectors, MutationCount };
 
 QByteArray Mutate(QByteArray bytes, QRandomGenerator &rng, Mutation kind)
 {
@@ -52,6 +52,16 @@ QByteArray Mutate(QByteArray bytes, QRandomGenerator &rng, Mutation kind)
         }
         break;
     }
+    case DamageSectors:
+        // A compound file's header fields, FAT entries or record lengths set to extreme values.
+        for (int i = 0, n = 1 + rng.bounded(4); i < n; ++i) {
+            const qsizetype at = rng.bounded(2) ? 44 + 4 * rng.bounded(20) : rng.bounded(int(bytes.size()));
+            if (at + 4 > bytes.size())
+                continue;
+            const quint32 values[] = {0u, 0xFFFFFFFEu, 0xFFFFFFFFu, rng.bounded(64u), rng.generate()};
+            qToLittleEndian<quint32>(values[rng.bounded(5)], bytes.data() + at);
+        }
+        break;
     default:
         break;
     }
@@ -71,7 +81,11 @@ private slots:
         QVERIFY(dir.isValid());
         const QString error = WriteSheetFixtures(dir.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        const QStringList sources = {"types.xlsx", "inline.xlsx"};
+        const QString xlsError = WriteXlsFixture(dir.filePath("types.xls"));
+        QVERIFY2(xlsError.isEmpty(), qPrintable(xlsError));
+        QVERIFY(QFile::copy(QStringLiteral(TERVOLA_SOURCE_DIR "/tests/fixtures/workbooks/office.xls"),
+                            dir.filePath("office.xls")));
+        const QStringList sources = {"types.xlsx", "inline.xlsx", "types.xls", "office.xls"};
         QList<QByteArray> originals;
         for (const QString &name : sources)
             originals << ReadFileBytes(dir.filePath(name));
@@ -79,7 +93,7 @@ private slots:
         const int runs = EnvNumber("WORKBOOK_FUZZ_RUNS", 300);
         const quint32 seed = quint32(EnvNumber("WORKBOOK_FUZZ_SEED", 20261212));
         QRandomGenerator rng(seed);
-        const QString target = dir.filePath("mutated.xlsx");
+        const QString target = dir.filePath("mutated");
         int opened = 0, failed = 0;
         QElapsedTimer timer;
         timer.start();
