@@ -323,6 +323,9 @@ bool XlsSource::open(const QString &path, QStringList *sheets, QString *error)
 
     const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
     if (rc != FREEXL_OK) {
+        // Some of FreeXL's early failures hand back the handle without freeing it.
+        if (m_handle)
+            freexl_close(m_handle);
         m_handle = nullptr;
         *error = rc == FREEXL_INSUFFICIENT_MEMORY ? WorkbookError::tooLarge() : WorkbookError::damaged();
         return false;
