@@ -4,6 +4,7 @@
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/OperationLog.h"
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/UserAbort.h"
@@ -282,10 +283,7 @@ public:
                 refuse(BillCodeTakenText);
             c.exec("update " + r.table + " set " + r.content + " where " + r.keyColumn + "="
                    + QString::number(key));
-            // A record another operator deleted meanwhile: nothing was written, so the save
-            // must not be reported as done.
-            if (c.scalar(QStringLiteral("select changes()")).toLongLong() == 0)
-                refuse(document ? BillStateChangedText : RecordMissingText);
+            requireRowWritten(document);
             log = r.billFlag == SaveBillFlag::Settings ? QStringLiteral("【修改】系统设置、")
                                                        : QStringLiteral("【修改】主单据、");
         }
@@ -296,6 +294,7 @@ public:
                 if (row.isEmpty())
                     continue;
                 c.exec("delete from " + t.name + " where " + row.at(0));
+                requireRowWritten(document);
                 deleted = true;
             }
             if (insertLines(t))
@@ -304,6 +303,7 @@ public:
                 if (row.isEmpty() || row.at(0).trimmed().isEmpty())
                     continue;
                 c.exec("update " + t.name + " set " + row.at(0) + " where " + row.at(3));
+                requireRowWritten(document);
                 edited = true;
             }
         }
@@ -322,11 +322,7 @@ public:
         if (log.isEmpty())
             return;
         log.chop(1);
-        const int logKey = NextTableKey(QStringLiteral("xt_log"), c);
-        c.exec("insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)values("
-               + SqlQuoted(CurOperatorName) + "," + SqlNow() + "," + SqlQuoted(log) + ","
-               + SqlQuoted(billCode) + "," + QString::number(key) + "," + QString::number(r.billFlag)
-               + "," + QString::number(logKey) + ")");
+        InsertOperationLog(c, log, billCode, key, r.billFlag);
     }
 
     int savedKey() const { return key; }
@@ -371,6 +367,14 @@ private:
             i = j;
         }
         return true;
+    }
+
+    // A row another operator deleted meanwhile: nothing was written, so the save must not
+    // be reported as done.
+    void requireRowWritten(bool document)
+    {
+        if (c.scalar(QStringLiteral("select changes()")).toLongLong() == 0)
+            refuse(document ? BillStateChangedText : RecordMissingText);
     }
 
     void testRecordDuplicate()

@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -456,6 +457,107 @@ private slots:
         QCOMPARE(rows("aa_goods"), 0);
         QCOMPARE(rows("aa_goodscprice"), 0);
         QVERIFY(logCodes().isEmpty());
+    }
+
+    // A line edited or deleted by this save after another operator deleted it: the save is
+    // refused and nothing of it is written.
+    void lineDeletedMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<int>("updateFlag");
+        QTest::addColumn<bool>("editIt");   // edit the vanished line, otherwise delete it
+        QTest::newRow("order, edited line") << true << SaveUpdate::Update << true;
+        QTest::newRow("order, deleted line") << true << SaveUpdate::Update << false;
+        QTest::newRow("order lines only, edited line") << true << SaveUpdate::LinesOnly << true;
+        QTest::newRow("product, edited line") << false << SaveUpdate::Update << true;
+        QTest::newRow("product, deleted line") << false << SaveUpdate::Update << false;
+    }
+
+    void lineDeletedMeanwhileIsRefused()
+    {
+        QFETCH(bool, document);
+        QFETCH(int, updateFlag);
+        QFETCH(bool, editIt);
+        TestHome home;
+        createProductTables();
+        const QString lineTable = document ? "ss_saledetail" : "aa_goodscprice";
+        const QString lineKey = document ? "saledetailid" : "goodscpriceid";
+        const QString master = document ? "saleid" : "goodsid";
+        ExecData({"insert into ss_sale(saleid,billcode,m_remark) values(1,'A-1','first')",
+                  "insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')",
+                  QString("insert into %1(%2,%3,price) values(1,1,5),(2,1,6)").arg(lineTable, lineKey, master),
+                  "insert into xt_tablekey(tablename,maxkey) values('" + lineTable + "',2)"});
+        MemTable lines;
+        load(lines, lineTable, master + "=1");
+        if (editIt)
+            editLine(lines, 1, {{"price", 9}});
+        else
+            deleteLine(lines, 1);
+        editLine(lines, 0, {{"price", 7}});
+        appendLine(lines, {{"price", 8}});
+        ExecData({"delete from " + lineTable + " where " + lineKey + "=2"});   // the other operator
+
+        SaveRequest request(document ? saleMaster(updateFlag, 1, "A-1")
+                                     : productMaster(updateFlag, 1, "CP0001", "name='b'", "goodsid<0"));
+        AddDetailTableToRequest(lines, request, 0, lineTable, lineKey);
+        const SaveReply reply = ExecuteSaveRequest(request);
+        QCOMPARE(reply.msg, document ? BillStateChangedText : RecordMissingText);
+        QCOMPARE(reply.key, 0);
+        QCOMPARE(DataScalar("select group_concat(" + lineKey + "||':'||price) from " + lineTable).toString(), "1:5.0");
+        QCOMPARE(rows("ss_sale", "m_remark='first'"), 1);
+        QCOMPARE(rows("aa_goods", "name='a'"), 1);
+        QCOMPARE(rows("xt_log"), 0);
+        QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='" + lineTable + "'").toInt(), 2);
+        QVERIFY(logCodes().isEmpty());
+    }
+
+    // A date cleared in the editor is stored as null, not as an empty text; the other dates
+    // keep their stored form.
+    void clearedDateIsStoredAsNull()
+    {
+        TestHome home;
+        ExecData({"insert into ss_sale(saleid,billcode,billdate,jhfs_date,shdate) values"
+                  "(1,'A-1','2024-03-05','2024-03-08',null)"});
+        MemTable order;
+        load(order, "ss_sale", "saleid=1");
+        QCOMPARE(order.field(order.fieldIndex("jhfs_date")).type, MemFieldType::Date);
+        QCOMPARE(order.field(order.fieldIndex("shdate")).type, MemFieldType::DateTime);
+        editLine(order, 0, {{"jhfs_date", QString()}, {"m_remark", "changed"}});
+        SaveRequest request(saleMaster(SaveUpdate::LinesOnly, 1, "A-1"));
+        AddDetailTableToRequest(order, request, 0, "ss_sale", "saleid");
+        QCOMPARE(ExecuteSaveRequest(request).msg, QString());
+        QCOMPARE(DataScalar("select (jhfs_date is null)||'|'||typeof(billdate)||'|'||billdate||'|'||m_remark"
+                            " from ss_sale").toString(),
+                 "1|text|2024-03-05|changed");
+    }
+
+    // Every date and time column of the business database is declared as one.
+    void dateColumnsAreDeclaredAsDates()
+    {
+        TestHome home;
+        DbConnection c(DataConnDefName);
+        QSqlQuery tables = c.select("select name from sqlite_master where type='table' and name not like 'sqlite%'");
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        tables.finish();
+        int checked = 0;
+        for (const QString &table : std::as_const(names)) {
+            QSqlQuery q = c.select("pragma table_info(" + table + ")");
+            while (q.next()) {
+                const QString column = q.value(1).toString();
+                const QString type = q.value(2).toString().toUpper();
+                const bool isTime = column == "opdate" || column.endsWith("time") || column == "shdate"
+                                    || column == "zfdate";
+                const bool isDate = !isTime && (column.endsWith("date") || column == "birthday");
+                if (isTime)
+                    QVERIFY2(type == "DATETIME", qPrintable(table + "." + column + " is " + type));
+                else if (isDate)
+                    QVERIFY2(type == "DATE", qPrintable(table + "." + column + " is " + type));
+                checked += isTime || isDate;
+            }
+        }
+        QVERIFY(checked >= 20);
     }
 
     // ---- executor: documents ----------------------------------------------------------

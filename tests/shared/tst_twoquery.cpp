@@ -5,6 +5,7 @@
 #include "platform/GridDelegates.h"
 #include "platform/GridView.h"
 #include "shared/AA_TwoQuery.h"
+#include "shared/Clt_DM2.h"
 #include "shared/DbConnection.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
@@ -360,18 +361,49 @@ private slots:
         }
     }
 
+    // The host's refusal is shown as it stands; a value that does not fit the line is told
+    // in the program's words. Either way the line stays in edit.
+    void refusedLineStaysInEdit_data()
+    {
+        QTest::addColumn<bool>("hostRefuses");
+        QTest::addColumn<QString>("readOnlyField");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("host's check") << true << "" << "数量不能为空";
+        QTest::newRow("value does not fit") << false << "by_goodsunit" << "所选数据无法填入当前行！";
+    }
+
     void refusedLineStaysInEdit()
     {
+        QFETCH(bool, hostRefuses);
+        QFETCH(QString, readOnlyField);
+        QFETCH(QString, answer);
         TestHome home;
         makeFixture();
         MemTable line;
         defineLine(line);
-        line.setBeforePost([](MemTable &) { throw MemTable::Abort("数量不能为空"); });
+        if (hostRefuses)
+            line.setBeforePost([](MemTable &) { throw MemTable::Abort("数量不能为空"); });
+        if (!readOnlyField.isEmpty())
+            line.setFieldReadOnly(readOnlyField, true);
         const MemTable rows = picked("aa_unit");
         const QString refused = FillTwoQueryLine(line, TwoQueryKind::Units, rows, 0,
                                                  PriceSide::Sales, {}, 0);
-        QCOMPARE(refused, QStringLiteral("数量不能为空"));
+        QCOMPARE(refused, answer);
         QVERIFY(line.isEditing());
+    }
+
+    void gridCarriesTheProgramsStyles()
+    {
+        TestHome home;
+        Clt_DM1 = new TClt_DM1;
+        {
+            TFrm_AA_TwoQuery frame;
+            QCOMPARE(frame.cxGDBTV_Q->noDataText(), NoDataText);
+            QCOMPARE(frame.cxGDBTV_Q->styles().contentOdd.background, Clt_DM1->Style_ContentOdd.background);
+            QCOMPARE(frame.cxGDBTV_Q->styles().selection.textColor, Clt_DM1->Style_Selection.textColor);
+        }
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
     }
 
     void boxPickOfACustomer()
