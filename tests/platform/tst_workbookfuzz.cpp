@@ -11,6 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// FreeXL 1.0.6 leaks its workbook on a few damaged files it refuses (a handful in thousands);
+// the leak is the library's, and is kept out of the leak checker's verdict.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfreexl.so\n";
+}
+
 namespace {
 
 int EnvNumber(const char *name, int fallback)
