@@ -75,6 +75,11 @@ public:
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.
     bool advanceFrom(const QString &field);
+    // Tab and Enter, in a cell or in its editor, move the focus to the next cell, from the
+    // last cell of a row to the first of the next, from the last row back to the first.
+    void setEnterMovesToNextCell(bool on) { m_enterMovesToNextCell = on; }
+    bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
+    void focusNextCell();
 
     // ---- popup cells ------------------------------------------------------------------------
     // Runs the column's hook and drops its panel down under the editor.
@@ -197,6 +202,7 @@ private:
     bool m_expandOnLoad = true;
     bool m_checkBoxes = true;
     bool m_editable = true;
+    bool m_enterMovesToNextCell = false;
     int m_indicatorWidth = 60;
     int m_updateLock = 0;
     bool m_syncing = false;
