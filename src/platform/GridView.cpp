@@ -510,6 +510,8 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
     // Whatever repaints the rows repaints the indicator beside them.
     if (watched == m_tree->viewport() && event->type() == QEvent::Paint)
         m_indicator->update();
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize && m_fitColumns)
+        applyWidths();
     if (watched == m_tree && m_enterMovesToNextCell && event->type() == QEvent::KeyPress) {
         const auto *press = static_cast<QKeyEvent *>(event);
         const int key = press->key();
@@ -623,8 +625,21 @@ void GridView::applyWidths()
 {
     m_applyingWidths = true;
     QHeaderView *h = m_tree->header();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        h->resizeSection(c, m_model->column(c).width);
+    const int columns = m_model->columnCount();
+    int total = 0;
+    for (int c = 0; c < columns; ++c)
+        total += m_model->column(c).width;
+    // Fitted: every column keeps its share of the visible width; the last takes the rest.
+    const int room = m_tree->viewport()->width();
+    const bool fit = m_fitColumns && total > 0 && room > 0;
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        int width = m_model->column(c).width;
+        if (fit)
+            width = c + 1 == columns ? qMax(room - used, 10) : width * room / total;
+        used += width;
+        h->resizeSection(c, width);
+    }
     m_applyingWidths = false;
 }
 

@@ -152,6 +152,8 @@ public:
     void setNoDataText(const QString &text);
     QString noDataText() const { return m_noDataText; }
     void setHeaderVisible(bool visible);
+    // Columns share the visible width in the proportions of their widths (no side scrolling).
+    void setColumnsFitToWidth(bool fit) { m_fitColumns = fit; applyWidths(); }
     // Paint only once at endUpdate (calls nest).
     void beginUpdate();
     void endUpdate();
@@ -203,6 +205,7 @@ private:
     bool m_checkBoxes = true;
     bool m_editable = true;
     bool m_enterMovesToNextCell = false;
+    bool m_fitColumns = false;
     int m_indicatorWidth = 60;
     int m_updateLock = 0;
     bool m_syncing = false;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,12 +74,13 @@ TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget *owner) : QDialog(owner)
     layout->addLayout(form);
     layout->addWidget(CheckBox1);
     layout->addWidget(CheckBox2);
+    layout->addStretch();
     layout->addLayout(ButtonRow(BitBtn1, BitBtn2));
 
     Edit1->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_MyCfg::StartMySettingsSave);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(300, 170);
+    setFixedSize(300, 150);
 }
 
 void TFrm_Clt_MyCfg::showEvent(QShowEvent *event)
@@ -88,6 +90,8 @@ void TFrm_Clt_MyCfg::showEvent(QShowEvent *event)
     CheckBox1->setChecked(PreviewBeforePrint);
     CheckBox2->setChecked(PreviewAfterSave);
     FocusEdit1();
+    // Again once the window is active: activation would select the whole text.
+    QTimer::singleShot(0, this, [this] { FocusEdit1(); });
 }
 
 bool TFrm_Clt_MyCfg::eventFilter(QObject *watched, QEvent *event)
@@ -214,12 +218,13 @@ TFrm_Clt_UserChangePWD::TFrm_Clt_UserChangePWD(QWidget *owner) : QDialog(owner)
     layout->addLayout(form);
     auto *buttons = ButtonRow(BitBtn1, BitBtn2);
     buttons->insertWidget(0, SpeedButton1);
+    layout->addStretch();
     layout->addLayout(buttons);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_UserChangePWD::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrm_Clt_UserChangePWD::SpeedButton1Click);
-    setFixedSize(340, 200);
+    setFixedSize(340, 190);
 }
 
 void TFrm_Clt_UserChangePWD::showEvent(QShowEvent *event)

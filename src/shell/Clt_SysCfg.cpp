@@ -64,6 +64,7 @@ void SetUpGrid(GridView *view, const QList<GridColumn> &columns)
     view->setFooterVisible(false);
     view->setEnterMovesToNextCell(true);
     view->setColumns(columns);
+    view->setColumnsFitToWidth(true);
 }
 
 } // namespace
