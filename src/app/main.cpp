@@ -1,5 +1,6 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
+#include "organisation/OrganisationOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/Startup.h"
 #include "shell/WindowOpeners.h"
@@ -12,6 +13,7 @@ namespace {
 void RegisterWindowOpeners()
 {
     RegisterSettingsDialogs();
+    RegisterOrganisationOpeners();
 }
 } // namespace
 
