@@ -1,6 +1,7 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
+#include "shell/SettingsDialogs.h"
 #include "shell/Startup.h"
 #include "shell/WindowOpeners.h"
 
@@ -11,6 +12,7 @@ namespace {
 // main window's commands can open them.
 void RegisterWindowOpeners()
 {
+    RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
 }
 } // namespace
