@@ -497,6 +497,10 @@ GridView::GridView(QWidget *parent) : QFrame(parent)
 
 GridView::~GridView()
 {
+    // The children outlive this body (QWidget deletes them later) and still signal while they
+    // are hidden and deleted: nothing of theirs may reach this grid's slots any more.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     // The drop-down goes without a word: no popupClosed from a grid being deleted.
     if (m_popup) {
         disconnect(m_popup, nullptr, this, nullptr);
@@ -962,26 +966,37 @@ void GridView::drawIndicatorCell(QPainter &p, const QRect &cellRect, GridIndicat
         text.setLeft(opt.rect.right() + 2);
     }
     cell.rect = text;
-    if (!m_indicatorPainter || !m_indicatorPainter(p, cell)) {
-        QFont f = header ? StyledFont(m_tree->header()->font(), hs) : m_tree->font();
-        QColor colour = palette().color(QPalette::WindowText);
-        if (header) {
-            f.setBold(false);
-        } else if (cell.kind == GridIndicatorCell::Row && cell.viewHasRecords && cell.selected) {
+    if (!m_indicatorPainter || !m_indicatorPainter(p, cell))
+        DrawGridIndicatorText(p, cell, header ? StyledFont(m_tree->header()->font(), hs) : m_tree->font(),
+                              palette().color(QPalette::WindowText));
+    p.restore();
+}
+
+void DrawGridIndicatorText(QPainter &p, const GridIndicatorCell &cell, QFont font, const QColor &plain)
+{
+    QString text;
+    QColor colour = plain;
+    bool bold = false;
+    switch (cell.kind) {
+    case GridIndicatorCell::Header:
+        text = QStringLiteral("序号");
+        break;
+    case GridIndicatorCell::Row:
+        text = QString::number(cell.position + 1);
+        if (cell.viewHasRecords && cell.selected) {
             colour = QColor(128, 0, 0);
-            f.setBold(true);
-        } else {
-            f.setBold(false);
+            bold = true;
         }
-        p.setFont(f);
-        p.setPen(colour);
-        QString caption;
-        if (header)
-            caption = QStringLiteral("序号");
-        else if (cell.kind == GridIndicatorCell::Row)
-            caption = QString::number(cell.position + 1);
-        p.drawText(text, Qt::AlignCenter, caption);
+        break;
+    case GridIndicatorCell::Footer:
+        return;
     }
+    p.save();
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(colour);
+    p.setBrush(Qt::NoBrush);
+    p.drawText(cell.rect, Qt::AlignCenter, text);
     p.restore();
 }
 

@@ -13,6 +13,8 @@
 
 #include "platform/GridColumn.h"
 
+#include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QItemSelection>
 #include <QPointer>
@@ -38,6 +40,12 @@ struct GridIndicatorCell
 };
 // Draws one indicator cell; true when it drew it, false to leave it to the grid.
 using GridIndicatorPainter = std::function<bool(QPainter &, const GridIndicatorCell &)>;
+
+// The indicator column's text, drawn centred in cell.rect: "序号" in the header, the row's
+// position in the view plus one in a row cell (maroon and bold when the row is selected in a
+// view with records), nothing in the footer. The grid draws it so unless a painter did.
+void DrawGridIndicatorText(QPainter &painter, const GridIndicatorCell &cell, QFont font,
+                           const QColor &plain);
 
 class GridView : public QFrame
 {

@@ -18,15 +18,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-
-QString OwnSetCondition(const QString &gridName)
-{
-    return QStringLiteral("staffid=%1 and gridname=%2").arg(CurStaffId).arg(SqlQuoted(gridName));
-}
-
-} // namespace
-
 // ---- data -------------------------------------------------------------------------------------
 
 MemTable GridConfigTable(const GridColumnSet &set)
@@ -97,7 +88,7 @@ QString SaveGridColumns(const QString &gridName, const MemTable &rows)
 
         DbConnection c(DataConnDefName);
         c.begin();
-        c.exec(QStringLiteral("delete from aa_stafflvcfg where ") + OwnSetCondition(gridName));
+        c.exec(QStringLiteral("delete from aa_stafflvcfg where ") + OwnGridSetCondition(gridName));
         QSqlQuery q(c.database());
         if (!q.prepare(sql))
             throw DbError(q.lastError().text(), sql);
@@ -280,7 +271,7 @@ void TFrm_Clt_GridCfg::StartGridConfigRestore()
 {
     if (FDM_Master1.isEditing())
         FDM_Master1.post();
-    const QString condition = OwnSetCondition(GridName);
+    const QString condition = OwnGridSetCondition(GridName);
     RunWorker(this, [this, condition] {
         QString result;
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); },
