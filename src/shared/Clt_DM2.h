@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/MemTable.h"
+#include "platform/ReportEngine.h"
 #include "platform/TextLocalizer.h"
 
 #include <QColor>
@@ -56,6 +57,17 @@ public:
     MemTable FDM_GoodsPrice{QStringLiteral("FDM_GoodsPrice")}; // price look-ups
     MemTable FDM_Treeview{QStringLiteral("FDM_Treeview")};     // category rows
     MemTable FDM_UserInfo{QStringLiteral("FDM_UserInfo")};     // company rows at start-up
+
+    // The report of document printing, with FDM_PrintData1 and FDM_PrintData2 offered to its
+    // templates as "frxDBDataset1" and "frxDBDataset2".
+    ReportEngine frxReport1;
+
+    // Registers the report functions "AmtToCN", "NumToCN" and "AmtToNum"; run by the
+    // constructor.
+    void DataModuleCreate();
+    // The text result of a report function by name (letter case ignored); an empty value for
+    // any other name.
+    QVariant frxReport1UserFunction(const QString &methodName, const QVariantList &params) const;
 
     // Texts of the grid and editor controls (active only when the file was found).
     TextLocalizer cxLocalizer1;
