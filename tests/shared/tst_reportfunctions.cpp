@@ -4,29 +4,11 @@
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
 
+#include "ReportTestKit.h"
 #include "TestSupport.h"
 
 #include <QTest>
 
-namespace {
-
-void fill(MemTable &t, const QList<QPair<QString, MemFieldType>> &fields,
-          const QList<QVariantList> &rows)
-{
-    t.close();
-    t.clearFields();
-    for (const auto &f : fields)
-        t.addField(f.first, f.second);
-    t.open();
-    for (const QVariantList &row : rows) {
-        t.append();
-        for (int i = 0; i < row.size(); ++i)
-            t.setValue(i, row[i]);
-        t.post();
-    }
-}
-
-} // namespace
 
 class TestReportFunctions : public QObject
 {
@@ -40,7 +22,7 @@ private slots:
         m_home = new TestHome;
         m_dm = new TClt_DM1;
         Prompts::handlers().now = [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12)); };
-        fill(m_dm->FDM_PrintData1,
+        FillTable(m_dm->FDM_PrintData1,
              {{"单据编号", MemFieldType::Text}, {"总面积", MemFieldType::Double},
               {"数量", MemFieldType::Integer}, {"开单日期", MemFieldType::Date},
               {"审核时间", MemFieldType::DateTime}, {"日期文本", MemFieldType::Text},
@@ -49,7 +31,7 @@ private slots:
              {{"XS-0001", 120.25, 7, QDate(2024, 5, 1), QDateTime(QDate(2024, 5, 2), QTime(8, 30)),
                "2024-05-06 13:45:00", 1234567.891, 0.0, QVariant(), "0.00"},
               {"XS-0002", 1.0, 1, QDate(2024, 6, 1), QVariant(), "", 0.0, 0.0, QVariant(), "1"}});
-        fill(m_dm->FDM_PrintData2, {{"金额", MemFieldType::Currency}, {"总面积", MemFieldType::Double}},
+        FillTable(m_dm->FDM_PrintData2, {{"金额", MemFieldType::Currency}, {"总面积", MemFieldType::Double}},
              {{12.05, 3.5}, {99.0, 1.0}});
     }
     void cleanupTestCase()
