@@ -19,7 +19,8 @@ struct PreparedItem
     QString name;           // the template object's name
     QRectF rect;            // text and rectangle
     QPointF p1, p2;         // line
-    QRectF clip;            // empty: none; else the band's part that fits the page
+    bool clipped = false;   // the band did not fit: only `clip`, its part on the page, shows
+    QRectF clip;
     // Text
     QString text;
     ReportFontSpec font;    // family as output uses it

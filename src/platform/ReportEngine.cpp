@@ -382,8 +382,10 @@ private:
             it.rect.translate(x, y);
             it.p1 += QPointF(x, y);
             it.p2 += QPointF(x, y);
-            if (clipped)
+            if (clipped) {
+                it.clipped = true;
                 it.clip = clip;
+            }
             m_page->items.append(std::move(it));
         }
     }

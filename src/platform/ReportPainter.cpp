@@ -81,7 +81,7 @@ void PaintPreparedPage(QPainter &painter, const PreparedPage &page, double dpiX,
     const double pad = ReportEngine::TextPadding;
     for (const PreparedItem &it : page.items) {
         painter.save();
-        if (!it.clip.isEmpty())
+        if (it.clipped)
             painter.setClipRect(s.rect(it.clip), Qt::IntersectClip);
         switch (it.kind) {
         case PreparedItem::Kind::Text: {

@@ -277,7 +277,8 @@ private slots:
         QVERIFY(tall[0].rect.bottom() > 90);
         QCOMPARE(tall[0].clip.top(), 20.0);
         QCOMPARE(tall[0].clip.bottom(), 90.0);
-        QVERIFY(ItemsNamed(pages[0], "Row")[0].clip.isEmpty());
+        QVERIFY(tall[0].clipped);
+        QVERIFY(!ItemsNamed(pages[0], "Row")[0].clipped);
     }
 
     void masterWithDetailRows()
