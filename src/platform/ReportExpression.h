@@ -66,7 +66,6 @@ public:
     QString evaluate(const ReportScope &scope,
                      const std::function<QString(const QVariant &)> &format) const;
     bool usesPages() const { return m_usesPages; }
-    bool isConstant() const { return m_parts.size() <= 1 && (m_parts.isEmpty() || !m_parts[0].expr); }
 
 private:
     struct Part
