@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <cmath>
 #include <vector>
 
 struct ReportExprNode
@@ -376,7 +377,7 @@ QVariant NormalizeReportValue(const QVariant &value)
         return QVariant();
     switch (value.typeId()) {
     case QMetaType::Double:
-        return value;
+        return std::isfinite(value.toDouble()) ? value : QVariant();
     case QMetaType::QString:
         return value;
     case QMetaType::Int:
@@ -406,7 +407,7 @@ bool ReportNumber(const QVariant &value, double *number)
 {
     if (value.typeId() == QMetaType::Double) {
         *number = value.toDouble();
-        return true;
+        return std::isfinite(*number);
     }
     if (!isText(value))
         return false;
@@ -415,9 +416,10 @@ bool ReportNumber(const QVariant &value, double *number)
         return false;
     bool ok = false;
     const double d = t.toDouble(&ok);
-    if (ok)
-        *number = d;
-    return ok;
+    if (!ok || !std::isfinite(d))
+        return false;
+    *number = d;
+    return true;
 }
 
 QString ReportPlainText(const QVariant &value)
@@ -458,7 +460,8 @@ QVariant EvaluateReportExpression(const ReportExprNode &n, const ReportScope &sc
             return ReportPlainText(a) + ReportPlainText(b);
         if (a.isNull() && b.isNull())
             return QVariant();
-        return num(a) + num(b);
+        const double r = num(a) + num(b);
+        return std::isfinite(r) ? QVariant(r) : QVariant();
     }
     case Op::Sub:
     case Op::Mul:
@@ -467,11 +470,9 @@ QVariant EvaluateReportExpression(const ReportExprNode &n, const ReportScope &sc
         if (a.isNull() && b.isNull())
             return QVariant();
         const double x = num(a), y = num(b);
-        if (n.op == Op::Sub)
-            return x - y;
-        if (n.op == Op::Mul)
-            return x * y;
-        return y == 0 ? QVariant() : QVariant(x / y);
+        const double r = n.op == Op::Sub ? x - y : n.op == Op::Mul ? x * y : y == 0 ? NAN : x / y;
+        return std::isfinite(r) ? QVariant(r) : QVariant(); // no "inf" on paper
+
     }
     case Op::Eq: return compare(arg(0), arg(1)) == 0 ? 1.0 : 0.0;
     case Op::Ne: return compare(arg(0), arg(1)) != 0 ? 1.0 : 0.0;

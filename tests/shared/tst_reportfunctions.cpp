@@ -27,9 +27,9 @@ private slots:
               {"数量", MemFieldType::Integer}, {"开单日期", MemFieldType::Date},
               {"审核时间", MemFieldType::DateTime}, {"日期文本", MemFieldType::Text},
               {"千分", MemFieldType::Double}, {"零", MemFieldType::Currency},
-              {"空值", MemFieldType::Text}, {"数字文本", MemFieldType::Text}},
+              {"空值", MemFieldType::Text}, {"数字文本", MemFieldType::Text}, {"无穷", MemFieldType::Text}},
              {{"XS-0001", 120.25, 7, QDate(2024, 5, 1), QDateTime(QDate(2024, 5, 2), QTime(8, 30)),
-               "2024-05-06 13:45:00", 1234567.891, 0.0, QVariant(), "0.00"},
+               "2024-05-06 13:45:00", 1234567.891, 0.0, QVariant(), "0.00", "inf"},
               {"XS-0002", 1.0, 1, QDate(2024, 6, 1), QVariant(), "", 0.0, 0.0, QVariant(), "1"}});
         FillTable(m_dm->FDM_PrintData2, {{"金额", MemFieldType::Currency}, {"总面积", MemFieldType::Double}},
              {{12.05, 3.5}, {99.0, 1.0}});
@@ -141,6 +141,9 @@ private slots:
         row("negation of a field", "[-frxDBDataset2.金额]", "-12.05");
         row("fields of both sets", "[frxDBDataset1.总面积 - frxDBDataset2.总面积]", "116.75");
         row("general form", "[1 / 3]", "0.333333333333333");
+        row("overflow", "a[" + QString("1000000000*").repeated(34) + "1000000000]b", "ab");
+        row("infinite text", "a[frxDBDataset1.无穷 + 0]b", "ainf0b");
+        row("infinite text times one", "a[frxDBDataset1.无穷 * 1]b", "a0b");
         row("join text and number", "[frxDBDataset1.单据编号 + '/' + 3]", "XS-0001/3");
         row("join double-quoted", "[\"合计\" + 1.5]", "合计1.5");
         row("quote in a text", "['it''s']", "it's");
