@@ -31,8 +31,8 @@ CREATE TABLE aa_goods (
     remark         TEXT DEFAULT '',
     myprocessflag  INTEGER DEFAULT 0,
     useflag        INTEGER DEFAULT 0,
-    startdate      TEXT,
-    updatetime     TEXT,
+    startdate      DATE,
+    updatetime     DATETIME,
     updateop       TEXT DEFAULT '' COLLATE NOCASE
 );
 CREATE INDEX ix_aa_goods_tablecode ON aa_goods (tablecode);

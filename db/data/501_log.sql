@@ -4,7 +4,7 @@
 CREATE TABLE xt_log (
     logid     INTEGER PRIMARY KEY,
     op_name   TEXT DEFAULT '' COLLATE NOCASE,
-    opdate    TEXT,
+    opdate    DATETIME,
     opcontent TEXT DEFAULT '',
     billcode  TEXT DEFAULT '' COLLATE NOCASE,
     billid    INTEGER DEFAULT 0,

@@ -3,7 +3,7 @@
 CREATE TABLE ss_sale (
     saleid          INTEGER PRIMARY KEY,
     billcode        TEXT DEFAULT '' COLLATE NOCASE,
-    billdate        TEXT,
+    billdate        DATE,
     billsource      INTEGER DEFAULT 0,
     billtype        INTEGER DEFAULT 0,
     op_name         TEXT DEFAULT '' COLLATE NOCASE,
@@ -12,7 +12,7 @@ CREATE TABLE ss_sale (
     phone           TEXT DEFAULT '',
     adr             TEXT DEFAULT '',
     jhfs_name       TEXT DEFAULT '' COLLATE NOCASE,
-    jhfs_date       TEXT,
+    jhfs_date       DATE,
     ywy_name        TEXT DEFAULT '' COLLATE NOCASE,
     department_name TEXT DEFAULT '' COLLATE NOCASE,
     sjy_name        TEXT DEFAULT '' COLLATE NOCASE,
@@ -36,9 +36,9 @@ CREATE TABLE ss_sale (
     by1 TEXT DEFAULT '', qy1 TEXT DEFAULT '',
     billstate       INTEGER DEFAULT 0,
     sh_name         TEXT DEFAULT '' COLLATE NOCASE,
-    shdate          TEXT,
+    shdate          DATETIME,
     zf_name         TEXT DEFAULT '' COLLATE NOCASE,
-    zfdate          TEXT,
+    zfdate          DATETIME,
     printqty        INTEGER DEFAULT 0
 );
 CREATE INDEX ix_ss_sale_billcode ON ss_sale (billcode);

@@ -3,7 +3,7 @@
 CREATE TABLE ot_out (
     outid           INTEGER PRIMARY KEY,
     billcode        TEXT DEFAULT '' COLLATE NOCASE,
-    billdate        TEXT,
+    billdate        DATE,
     billsource      INTEGER DEFAULT 0,
     billtype        INTEGER DEFAULT 0,
     op_name         TEXT DEFAULT '' COLLATE NOCASE,
@@ -12,7 +12,7 @@ CREATE TABLE ot_out (
     phone           TEXT DEFAULT '',
     adr             TEXT DEFAULT '',
     jhfs_name       TEXT DEFAULT '' COLLATE NOCASE,
-    jhfs_date       TEXT,
+    jhfs_date       DATE,
     ywy_name        TEXT DEFAULT '' COLLATE NOCASE,
     department_name TEXT DEFAULT '' COLLATE NOCASE,
     skfs_name       TEXT DEFAULT '' COLLATE NOCASE,
@@ -33,9 +33,9 @@ CREATE TABLE ot_out (
     by1 TEXT DEFAULT '', qy1 TEXT DEFAULT '',
     billstate       INTEGER DEFAULT 0,
     sh_name         TEXT DEFAULT '' COLLATE NOCASE,
-    shdate          TEXT,
+    shdate          DATETIME,
     zf_name         TEXT DEFAULT '' COLLATE NOCASE,
-    zfdate          TEXT,
+    zfdate          DATETIME,
     printqty        INTEGER DEFAULT 0
 );
 CREATE INDEX ix_ot_out_billcode ON ot_out (billcode);

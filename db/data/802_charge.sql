@@ -4,7 +4,7 @@
 CREATE TABLE ac_charge (
     chargeid      INTEGER PRIMARY KEY,
     billcode      TEXT DEFAULT '' COLLATE NOCASE,
-    billdate      TEXT,
+    billdate      DATE,
     billsource    INTEGER DEFAULT 0,
     op_name       TEXT DEFAULT '' COLLATE NOCASE,
     billtype      INTEGER DEFAULT 0,
@@ -31,7 +31,7 @@ CREATE TABLE ac_charge (
     by1 TEXT DEFAULT '', qy1 TEXT DEFAULT '',
     billstate     INTEGER DEFAULT 0,
     sh_name       TEXT DEFAULT '' COLLATE NOCASE,
-    shdate        TEXT,
+    shdate        DATETIME,
     printqty      INTEGER DEFAULT 0
 );
 CREATE INDEX ix_ac_charge_billcode ON ac_charge (billcode);

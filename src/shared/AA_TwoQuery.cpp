@@ -5,8 +5,10 @@
 #include "platform/GridView.h"
 #include "platform/MemTableModel.h"
 #include "shared/EditorOpeners.h"
+#include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
+#include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 
@@ -85,10 +87,9 @@ QString TwoQuerySearchWhere(TwoQueryKind kind, const QString &word)
 {
     if (word.isEmpty())
         return QStringLiteral(" 1=1");
-    const QString escaped = EscapeSqlText(word);
     QStringList tests;
     for (const QString &field : TwoQuerySearchFields(kind))
-        tests << "a." + field + " like '%" + escaped + "%'";
+        tests << SqlContains("a." + field, word);
     return " (" + tests.join(QStringLiteral(" or ")) + ")";
 }
 
@@ -134,11 +135,11 @@ QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &pick
                          PriceSide side, const PriceCustomer &customer, double taxRate)
 {
     if (row < 0 || row >= picked.recordCount())
-        return QStringLiteral("no row to pick");
+        return TwoQueryLineRefusedText;
     if (!line.isEditing()) {
         const bool started = line.isEmpty() ? line.append() : line.edit();
         if (!started)
-            return line.lastError();
+            return TwoQueryLineRefusedText;
     }
     bool ok = true;
     auto put = [&](const QString &field, const QVariant &value) {
@@ -174,8 +175,10 @@ QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &pick
     case TwoQueryKind::Other:
         break;
     }
+    // The memory table's own reason is for the developer; the operator is told in words of
+    // the program. A refusal of the host's checks on post is already the operator's text.
     if (!ok)
-        return line.lastError();
+        return TwoQueryLineRefusedText;
     if (!line.post())
         return line.lastError();
     return {};
@@ -227,6 +230,7 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
     cxGDBTV_Q->setFooterVisible(false);
     cxGDBTV_Q->setRowCheckBoxesVisible(false);
     cxGDBTV_Q->setIndicatorWidth(35);
+    ApplyGridStyles(cxGDBTV_Q);
     cxGDBTV_Q->treeView()->installEventFilter(this);
 
     AID_PopData = new TActivityIndicator(this);

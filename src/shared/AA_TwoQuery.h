@@ -45,8 +45,8 @@ struct TwoQueryColumn {
 QList<TwoQueryColumn> TwoQueryColumns(TwoQueryKind kind);
 // The columns a search looks in.
 QStringList TwoQuerySearchFields(TwoQueryKind kind);
-// " 1=1" for an empty word; otherwise " (a.f1 like '%word%' or a.f2 like ...)" over the
-// kind's searched columns, the word's quotes doubled.
+// " 1=1" for an empty word; otherwise " (a.f1 like '%word%' escape '\' or a.f2 like ...)"
+// over the kind's searched columns, the word taken as typed (SqlContains).
 QString TwoQuerySearchWhere(TwoQueryKind kind, const QString &word);
 // Width of the host's drop-down panel: 600 in cell mode and for "aa_goods" and "aa_company",
 // otherwise 400.
@@ -75,11 +75,16 @@ PagedResult LoadTwoQueryPage(MemTable *target, const TwoQuerySource &source,
 // "1=1" (the sales editor), outsourcing otherwise.
 PriceSide TwoQueryPriceSide(const QString &extraWhere);
 
+// What the operator is told when a picked row cannot be written into the line (a value
+// that does not fit its field, a line that cannot be edited).
+inline const QString TwoQueryLineRefusedText = QStringLiteral("所选数据无法填入当前行！");
+
 // Writes row `row` of `picked` into the current line of `line` (appended when it has no
 // row), by kind: companies the key and "by_companyname"; units the key, "by_goodsunit" and
 // "by_calcformula"; products their descriptive fields, "qty" 1, the price rule's fields
 // (ApplyPriceRule) and the free texts; other kinds nothing. Then posts the line, running the
-// host's checks. Answers an empty text, or why the line was refused (left in edit state).
+// host's checks. Answers an empty text, or why the line was refused (left in edit state):
+// TwoQueryLineRefusedText, or the host's own message when its checks refused the post.
 QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &picked, int row,
                          PriceSide side, const PriceCustomer &customer, double taxRate);
 

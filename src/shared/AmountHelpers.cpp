@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -163,6 +164,13 @@ const QString kFormulaMulTrailing = QStringLiteral("公式错误，尾字符是\
 const QString kFormulaDivByZero = QStringLiteral("公式错误，除数为零，无意义！");
 const QString kFormulaAddAtEnd = QStringLiteral("公式错误，尾字符是\u201C+-\u201D运算符！");
 const QString kFormulaAddTrailing = QStringLiteral("公式错误，尾字符是+-运算符！");
+const QString kFormulaTooLong = QStringLiteral("公式错误，公式超过1000个字符！");
+
+// The rewrite costs time in the square of the length; a unit formula with its values put in
+// is a few dozen characters, so a longer text is refused rather than computed slowly.
+constexpr qsizetype kFormulaMaxLength = 1000;
+
+bool IsFormulaMessage(const QString &text) { return text.startsWith(u"公式错误"); }
 
 bool IsSign(QChar c) { return c == u'+' || c == u'-'; }
 bool IsOperator(QChar c) { return IsSign(c) || c == u'*' || c == u'/'; }
@@ -179,6 +187,53 @@ qsizetype NextOf(const QString &text, qsizetype from, bool (*match)(QChar))
 // One level of the formula rewrite: brackets, then products and quotients, then sums, each
 // replaced in the text by its result until one number is left. `computed` tells whether any
 // arithmetic ran, so the caller knows whether the final text is a value of its own.
+bool IsNumberChar(QChar c) { return (c.isDigit() && c.unicode() < 128) || c == u'.'; }
+
+// A number or bracket written straight against a bracket ("2(3)", "(1)(2)", "(2)3") has no
+// operator between them; joining the texts would give a wrong value without a word.
+bool HasBracketWithoutOperator(const QString &text)
+{
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar before = text.at(i - 1), c = text.at(i);
+        if (c == u'(' && (IsNumberChar(before) || before == u')'))
+            return true;
+        if (before == u')' && IsNumberChar(c))
+            return true;
+    }
+    return false;
+}
+
+// Whether text around [open, close] is only brackets that enclose it, so a message of that
+// bracket is the answer of the whole formula.
+bool OnlyEnclosingBrackets(const QString &text, qsizetype open, qsizetype close)
+{
+    const qsizetype after = text.size() - close - 1;
+    if (open != after)
+        return false;
+    for (qsizetype i = 0; i < open; ++i) {
+        if (text.at(i) != u'(' || text.at(close + 1 + i) != u')')
+            return false;
+    }
+    return true;
+}
+
+// Puts a bracket's value at position at. A negative value merges with the signs written
+// before the bracket ("--" is "+", "+-" and "-+" are "-"), and a "+" left behind an operator
+// or at the start goes, so "2*-(1-4)" reads 2*3 and "-(2-5)" reads 3.
+void PutBracketValue(QString &text, qsizetype at, QString value)
+{
+    if (value.startsWith(u'-')) {
+        while (at > 0 && IsSign(text.at(at - 1))) {
+            const bool negative = (text.at(at - 1) == u'-') != (value.at(0) == u'-');
+            value[0] = negative ? u'-' : u'+';
+            text.remove(--at, 1);
+        }
+        if (value.at(0) == u'+' && (at == 0 || text.at(at - 1) == u'*' || text.at(at - 1) == u'/'))
+            value.remove(0, 1);
+    }
+    text.insert(at, value);
+}
+
 QString EvaluateText(QString text, bool &computed)
 {
     text.remove(u' ');
@@ -189,14 +244,22 @@ QString EvaluateText(QString text, bool &computed)
             return kFormulaIllegal;
     }
     text.replace(u'[', u'(').replace(u'{', u'(').replace(u']', u')').replace(u'}', u')');
+    if (HasBracketWithoutOperator(text))
+        return kFormulaError;
 
-    // Innermost bracket first; its result (or message) takes its place.
+    // Innermost bracket first; its result takes its place. A message ends the evaluation:
+    // as itself when the bracket is all there is, otherwise as the general one.
     for (qsizetype open = text.lastIndexOf(u'('); open >= 0; open = text.lastIndexOf(u'(')) {
         const qsizetype close = text.indexOf(u')', open + 1);
         if (close < 0)
             return kFormulaUnpaired;
         const QString inner = EvaluateText(text.mid(open + 1, close - open - 1), computed);
-        text.replace(open, close - open + 1, inner);
+        if (IsFormulaMessage(inner)) {
+            const bool plain = std::none_of(inner.begin(), inner.end(), IsOperator);
+            return plain && OnlyEnclosingBrackets(text, open, close) ? inner : kFormulaError;
+        }
+        text.remove(open, close - open + 1);
+        PutBracketValue(text, open, inner);
     }
 
     // Products and quotients, left to right.
@@ -485,6 +548,9 @@ QString DigitToChineseCapital(const QString &text)
 
 QString EvaluateFormula(const QString &formula)
 {
+    // Counted before the rewrite: the values put in for brackets may lengthen the text.
+    if (formula.size() - formula.count(u' ') > kFormulaMaxLength)
+        return kFormulaTooLong;
     bool computed = false;
     const QString result = EvaluateText(formula, computed);
     // A value the evaluation wrote is answered in the general form; a formula that is only a

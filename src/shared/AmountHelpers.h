@@ -49,7 +49,9 @@ QString DigitToChineseCapital(const QString &text);
 
 // The value of an amount formula over numbers, + - * / and brackets ([] and {} count as ()),
 // as a number text; or a message beginning with "公式错误". A "-" right after "*" or "/"
-// is the sign of the factor after it.
+// is the sign of the factor after it, and a sign before a bracket applies to its value. A
+// bracket written against a number or another bracket, and a formula of more than 1,000
+// characters (spaces not counted), are refused.
 QString EvaluateFormula(const QString &formula);
 
 // The report engine's script functions.

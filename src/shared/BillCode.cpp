@@ -15,7 +15,8 @@ namespace {
 
 // The widest running number the zero template can hold.
 constexpr int MaxRunningWidth = 15;
-// A running number fits in 32 bits, so a tail of more digits is never one of ours.
+// A running number fits in 32 bits: a tail of more digits than this, or than the rule's
+// width, is never one of ours.
 constexpr int MaxRunningDigits = 10;
 
 int characterCount(const QString &text)
@@ -145,6 +146,9 @@ QString DrawBillCode(int rule, DbConnection &connection)
         throw DbError(QStringLiteral("numbering rule %1 names no table").arg(rule));
 
     const int width = qMin(characterCount(r.startNo), MaxRunningWidth);
+    // Stored running numbers as wide as the rule's own must count, or the first number
+    // would be drawn again and again.
+    const int longestTail = qMax(width, MaxRunningDigits);
     const QString where = rule == 2   ? QStringLiteral("customerflag=1")
                           : rule == 5 ? QStringLiteral("providerflag=1")
                                       : QStringLiteral("1=1");
@@ -153,31 +157,66 @@ QString DrawBillCode(int rule, DbConnection &connection)
                                : QStringLiteral("billcode");
     const QString e = r.dateSeparator ? r.separator : QString();
 
-    QString prefix = datePrefix(r, e, Prompts::today());
-    if (r.departmentLimit && !CurDepartment.isEmpty()) {
-        const QVariant mark = connection.scalar(
-            "select billmark from aa_department where useflag=0 and name=" + SqlQuoted(CurDepartment));
-        prefix = mark.toString() + e + prefix;
+    const QString rulePrefix = datePrefix(r, e, Prompts::today());
+    QString prefix = rulePrefix;
+    QStringList marks;
+    if (r.departmentLimit) {
+        if (!CurDepartment.isEmpty()) {
+            const QString mark = connection
+                                     .scalar("select billmark from aa_department where useflag=0 and name="
+                                             + SqlQuoted(CurDepartment))
+                                     .toString();
+            // No mark, no separator in front of the number.
+            if (!mark.isEmpty())
+                prefix = mark + e + rulePrefix;
+        }
+        if (r.restartPerPrefix && !rulePrefix.isEmpty()) {
+            QSqlQuery q = connection.select(QStringLiteral(
+                "select distinct billmark from aa_department where billmark is not null and billmark<>''"));
+            while (q.next())
+                marks << q.value(0).toString();
+        }
     }
 
     // The running number of a stored code is the number after the prefix, compared as a
     // number so that it goes on growing past its padded width (9999, 10000, 10001).
     // Without the restart flag it runs on across every prefix of the same layout; with it,
-    // only codes containing this prefix count.
-    QString tail, filter;
+    // only codes containing this prefix count: those that begin with it or with a
+    // department's mark before it, found through the number column's index.
     const QString prefixLength = QString::number(characterCount(prefix));
+    auto greatestOf = [&](const QString &tail, const QString &condition) {
+        return "select max(" + SqlToInteger(tail) + ") as n from " + r.table + " where " + where + " and "
+               + condition + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
+               + "<=" + QString::number(longestTail);
+    };
+    auto startsWith = [&](const QString &lead) {
+        return "(" + column + ">=" + SqlQuoted(lead) + " and " + column + "<"
+               + SqlQuoted(lead + QString::fromUcs4(U"\U0010FFFF")) + ")";
+    };
+    QString sql;
     if (prefix.isEmpty()) {
-        tail = column;
+        sql = greatestOf(column, column + ">='0' and " + column + "<':'");
     } else if (r.restartPerPrefix) {
-        const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
-        filter = " and " + pos + ">0";
-        tail = SqlMid(column, pos + "+" + prefixLength);
+        // Codes beginning with the prefix have their running number right after it.
+        sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(prefix));
+        QStringList leads{rulePrefix};
+        for (const QString &mark : std::as_const(marks))
+            leads << mark + e + rulePrefix;
+        leads.removeDuplicates();
+        leads.removeAll(prefix);
+        QStringList ranges;
+        for (const QString &lead : std::as_const(leads))
+            ranges << startsWith(lead);
+        if (!ranges.isEmpty()) {
+            const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
+            sql = "select max(n) from (" + sql + " union all "
+                  + greatestOf(SqlMid(column, pos + "+" + prefixLength),
+                               "(" + ranges.join(QStringLiteral(" or ")) + ") and " + pos + ">0")
+                  + ") as t";
+        }
     } else {
-        tail = SqlMid(column, QString::number(characterCount(prefix) + 1));
+        sql = greatestOf(SqlMid(column, prefixLength + "+1"), QStringLiteral("1=1"));
     }
-    const QString sql = "select max(" + SqlToInteger(tail) + ") from " + r.table + " where " + where
-                        + filter + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
-                        + "<=" + QString::number(MaxRunningDigits);
     const qlonglong greatest = connection.scalar(sql).toLongLong();
     const qlonglong next = qMax<qlonglong>(greatest, 0) + 1;
     if (next > std::numeric_limits<int>::max())

@@ -55,6 +55,10 @@ std::atomic<quint64> connectionSerial{0};
 QString driverText(const QSqlError &e)
 {
     QString t = e.databaseText();
+    // Where the driver refuses a statement SQLite accepted (a second statement in the text),
+    // the database text is SQLite's "not an error"; the driver's own text is the reason.
+    if (t.isEmpty() || t == QLatin1String(sqlite3_errstr(SQLITE_OK)))
+        t = e.driverText();
     if (t.isEmpty())
         t = e.text();
     return t.isEmpty() ? QStringLiteral("unknown database error") : t;

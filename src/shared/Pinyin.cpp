@@ -25,6 +25,26 @@ constexpr char kLevel2[] =
     ;
 static_assert(sizeof(kLevel2) == 3008 + 1, "one letter per level-2 character");
 
+// The Han characters GBK adds to GB2312, each with its own letter ("[": none).
+constexpr char kExtension[] =
+#include "shared/PinyinGbkExtensionTable.inc"
+    ;
+constexpr int kExtensionBelowA0 = 32 * 190; // lead bytes 81 to A0, trail bytes 40 to FE
+static_assert(sizeof(kExtension) == kExtensionBelowA0 + 85 * 96 + 1, "one letter per extension code");
+
+// Place of a GBK code in kExtension, or -1 when it is not in the extension areas.
+int ExtensionIndex(int lead, int trail)
+{
+    if (trail < 0x40 || trail == 0x7F)
+        return -1;
+    const int column = trail - 0x40 - (trail > 0x7F ? 1 : 0);
+    if (lead >= 0x81 && lead <= 0xA0 && trail <= 0xFE)
+        return (lead - 0x81) * 190 + column;
+    if (lead >= 0xAA && lead <= 0xFE && trail <= 0xA0)
+        return kExtensionBelowA0 + (lead - 0xAA) * 96 + column;
+    return -1;
+}
+
 constexpr int kMaxGbkBytes = 255;
 
 char Level1Letter(int code)
@@ -65,6 +85,16 @@ QString PinyinInitials(const QString &text)
             continue;
         }
         const int trail = uchar(gbk.at(i + 1));
+        i += 2;
+        if (const int ext = ExtensionIndex(lead, trail); ext >= 0) {
+            if (kExtension[ext] != '[') {
+                out.append(kExtension[ext]);
+            } else {
+                out.append(char(lead));
+                out.append(char(trail));
+            }
+            continue;
+        }
         const int area = lead - 160;
         const int position = trail >= 128 ? trail - 160 : trail + 96;
         const int code = area * 100 + position;
@@ -77,7 +107,6 @@ QString PinyinInitials(const QString &text)
             out.append(char(lead));
             out.append(char(trail));
         }
-        i += 2;
     }
     QStringDecoder fromGbk("GBK");
     return fromGbk.decode(out);

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-// Each GB2312 Chinese character becomes the upper-case first letter of its reading; ASCII
-// passes through unchanged and every other character is kept as it is. Works on the name's
-// GBK form, of which at most the first 255 bytes (whole characters) are read.
+// Each GB2312 Chinese character, and each Han character GBK adds, becomes the upper-case
+// first letter of its reading; ASCII passes through unchanged and every other character
+// (also a Han character without a reading) is kept as it is. Works on the name's GBK form,
+// of which at most the first 255 bytes (whole characters) are read.
 QString PinyinInitials(const QString &text);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -78,6 +79,22 @@ QStringList rowEntry(const QJsonObject &o, const QString &key, int needed)
     return texts;
 }
 
+// Refuses counts of row entries (over all line tables) beyond the entries of that kind held.
+void requireEntries(const QJsonObject &o, const QString &prefix, qint64 counted)
+{
+    qint64 held = 0;
+    for (auto it = o.begin(); it != o.end() && held < counted; ++it) {
+        const QString key = it.key();
+        if (key.size() > prefix.size() && key.startsWith(prefix)
+            && std::all_of(key.begin() + prefix.size(), key.end(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            ++held;
+    }
+    if (held < counted)
+        throw BadRequest{QStringLiteral("save request: %1 \"%2\" rows counted, %3 held")
+                             .arg(counted).arg(prefix).arg(held)};
+}
+
 // Reads every key before anything is started.
 Request parse(const QJsonObject &o)
 {
@@ -104,24 +121,43 @@ Request parse(const QJsonObject &o)
     if (!r.keyColumn.isEmpty())
         requireIdentifier(r.keyColumn, QStringLiteral("master key"));
 
-    int insertIndex = 0, editIndex = 0, deleteIndex = 0;
+    // Every count is read and weighed against the entries held before any loop runs, so a
+    // count beyond them is refused at once instead of being looped through.
+    struct Counts {
+        QString name;
+        int deletes, inserts, edits;
+    };
+    QList<Counts> counts;
+    qint64 allDeletes = 0, allInserts = 0, allEdits = 0;
     for (int n = 0; n < tables; ++n) {
         const QString suffix = QString::number(n);
+        Counts c{requiredText(o, SaveKey::DetailTable + suffix).trimmed(),
+                 requiredNumber(o, SaveKey::DeleteCount + suffix, 0),
+                 requiredNumber(o, SaveKey::InsertCount + suffix, 0),
+                 requiredNumber(o, SaveKey::EditCount + suffix, 0)};
+        requireIdentifier(c.name, QStringLiteral("line table"));
+        allDeletes += c.deletes;
+        allInserts += c.inserts;
+        allEdits += c.edits;
+        counts.append(c);
+    }
+    requireEntries(o, SaveKey::DeleteData, allDeletes);
+    requireEntries(o, SaveKey::InsertData, allInserts);
+    requireEntries(o, SaveKey::EditData, allEdits);
+
+    int insertIndex = 0, editIndex = 0, deleteIndex = 0;
+    for (const Counts &c : std::as_const(counts)) {
         LineTable t;
-        t.name = requiredText(o, SaveKey::DetailTable + suffix).trimmed();
-        requireIdentifier(t.name, QStringLiteral("line table"));
-        const int deletes = requiredNumber(o, SaveKey::DeleteCount + suffix, 0);
-        const int inserts = requiredNumber(o, SaveKey::InsertCount + suffix, 0);
-        const int edits = requiredNumber(o, SaveKey::EditCount + suffix, 0);
-        for (int i = 0; i < deletes; ++i)
+        t.name = c.name;
+        for (int i = 0; i < c.deletes; ++i)
             t.deletes.append(rowEntry(o, SaveKey::DeleteData + QString::number(deleteIndex++), 1));
-        for (int i = 0; i < inserts; ++i) {
+        for (int i = 0; i < c.inserts; ++i) {
             QStringList row = rowEntry(o, SaveKey::InsertData + QString::number(insertIndex++), 5);
             if (!row.isEmpty())
                 requireIdentifier(row.at(4).trimmed(), QStringLiteral("line key"));
             t.inserts.append(row);
         }
-        for (int i = 0; i < edits; ++i)
+        for (int i = 0; i < c.edits; ++i)
             t.edits.append(rowEntry(o, SaveKey::EditData + QString::number(editIndex++), 4));
         r.lines.append(t);
     }
@@ -246,10 +282,7 @@ public:
                 refuse(BillCodeTakenText);
             c.exec("update " + r.table + " set " + r.content + " where " + r.keyColumn + "="
                    + QString::number(key));
-            // A record another operator deleted meanwhile: nothing was written, so the save
-            // must not be reported as done.
-            if (c.scalar(QStringLiteral("select changes()")).toLongLong() == 0)
-                refuse(document ? BillStateChangedText : RecordMissingText);
+            requireRowWritten(document);
             log = r.billFlag == SaveBillFlag::Settings ? QStringLiteral("【修改】系统设置、")
                                                        : QStringLiteral("【修改】主单据、");
         }
@@ -260,6 +293,7 @@ public:
                 if (row.isEmpty())
                     continue;
                 c.exec("delete from " + t.name + " where " + row.at(0));
+                requireRowWritten(document);
                 deleted = true;
             }
             if (insertLines(t))
@@ -268,6 +302,7 @@ public:
                 if (row.isEmpty() || row.at(0).trimmed().isEmpty())
                     continue;
                 c.exec("update " + t.name + " set " + row.at(0) + " where " + row.at(3));
+                requireRowWritten(document);
                 edited = true;
             }
         }
@@ -335,6 +370,14 @@ private:
             i = j;
         }
         return true;
+    }
+
+    // A row another operator deleted meanwhile: nothing was written, so the save must not
+    // be reported as done.
+    void requireRowWritten(bool document)
+    {
+        if (c.scalar(QStringLiteral("select changes()")).toLongLong() == 0)
+            refuse(document ? BillStateChangedText : RecordMissingText);
     }
 
     void testRecordDuplicate()

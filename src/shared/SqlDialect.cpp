@@ -126,9 +126,28 @@ QString SqlIsDigits(const QString &expr)
     return "(" + expr + "<>'' and " + expr + " not glob '*[^0-9]*')";
 }
 
+namespace {
+// The word cut to SqlSearchWordMaxLength, never inside a character.
+QString SqlSearchWord(const QString &word)
+{
+    if (word.size() <= SqlSearchWordMaxLength)
+        return word;
+    qsizetype n = SqlSearchWordMaxLength;
+    if (word.at(n - 1).isHighSurrogate())
+        --n; // never half a character
+    return word.left(n);
+}
+} // namespace
+
 QString SqlContains(const QString &field, const QString &word)
 {
-    return field + " like '%" + EscapeSqlText(word) + "%'";
+    QString pattern;
+    for (const QChar c : SqlSearchWord(word)) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            pattern += u'\\';
+        pattern += c;
+    }
+    return field + " like '%" + EscapeSqlText(pattern) + "%' escape '\\'";
 }
 
 QString SqlFlag(bool on)

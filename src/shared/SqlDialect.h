@@ -57,8 +57,13 @@ QString SqlToInteger(const QString &expr);
 // True when the text is one or more decimal digits. SQLite glob; PostgreSQL ~ '^[0-9]+$'.
 QString SqlIsDigits(const QString &expr);
 
-// "field like '%word%'" with the word escaped: the search boxes' term.
+// "field like '%word%' escape '\'": the search boxes' term. The word is found as typed:
+// its quotes, "%", "_" and the escape character are escaped, and it is cut to
+// SqlSearchWordMaxLength.
 QString SqlContains(const QString &field, const QString &word);
+// SQLite refuses a LIKE pattern over 50,000 bytes; a word of this many UTF-16 units stays
+// under that even when every one becomes three bytes of UTF-8.
+inline constexpr qsizetype SqlSearchWordMaxLength = 16000;
 // "1" or "0".
 QString SqlFlag(bool on);
 

@@ -12,6 +12,8 @@ QString EscapeSqlText(const QString &text)
 {
     QString out = text;
     out.replace(QLatin1Char('\''), QLatin1String("''"));
+    // A NUL (pasted text) would end the statement there.
+    out.remove(QChar(u'\0'));
     return out;
 }
 

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// Doubles every single quote, for a text placed inside an SQL literal.
+// Doubles every single quote and drops every NUL, for a text placed inside an SQL literal.
 QString EscapeSqlText(const QString &text);
 // The text as a quoted SQL literal: 'it''s'.
 QString SqlQuoted(const QString &text);

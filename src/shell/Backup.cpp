@@ -79,8 +79,21 @@ QString FileNameSafeText(const QString &text)
 
 QString BackupFileName(const QString &word, const QString &operatorName, const QDate &day)
 {
-    return FormatVersionText(ProgramVersion) + "_" + FileNameSafeText(operatorName) + "_" + word
-           + "_" + day.toString(QStringLiteral("yyyyMMdd")) + "_data.bak";
+    const QString head = FormatVersionText(ProgramVersion) + "_";
+    const QString tail = "_" + word + "_" + day.toString(QStringLiteral("yyyyMMdd")) + "_data.bak";
+    // The copy is written as name + ".part" beside its "-journal": all must fit the file
+    // system's 255 bytes, so a long operator name is cut, never split inside a character.
+    qsizetype room = 255 - qsizetype(sizeof ".part-journal" - 1) - QFile::encodeName(head + tail).size();
+    const QString name = FileNameSafeText(operatorName);
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const qsizetype width = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+        room -= QFile::encodeName(name.mid(end, width)).size();
+        if (room < 0)
+            break;
+        end += width;
+    }
+    return head + name.left(end) + tail;
 }
 
 QString ExitBackupFolder()

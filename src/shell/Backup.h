@@ -15,7 +15,8 @@ inline const QString ManualBackupWord = QStringLiteral("手动备份");
 QString FileNameSafeText(const QString &text);
 
 // version + "_" + operator + "_" + word + "_" + yyyymmdd + "_data.bak", e.g.
-// "6.3_张三_退出备份_20240301_data.bak"; the operator's name made safe for a file name.
+// "6.3_张三_退出备份_20240301_data.bak"; the operator's name made safe for a file name and
+// cut so that the name, with the copy's temporary suffixes, stays within 255 bytes.
 QString BackupFileName(const QString &word, const QString &operatorName, const QDate &day);
 
 // AppDir + "/自动备份数据".

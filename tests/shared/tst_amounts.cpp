@@ -2,10 +2,120 @@
 #include "shared/KVZ63Clt.h"
 
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
 #include <limits>
+
+namespace {
+
+// A formula made at random together with its value, computed here on the tree as it is
+// built, independently of the evaluator's text rewrite. err bounds how far a correct
+// evaluation may stray: the evaluator keeps 15 significant digits after every step.
+struct RandomFormula
+{
+    QString text;
+    double value = 0;
+    double err = 0;
+    bool doubtful = false; // a divisor that may be zero within err: any answer is accepted
+};
+
+class FormulaMaker
+{
+public:
+    explicit FormulaMaker(quint32 seed) : m_random(seed) {}
+
+    RandomFormula expression(int depth)
+    {
+        RandomFormula f = term(depth);
+        for (int n = pick(3); n > 0; --n) {
+            const RandomFormula g = term(depth);
+            const bool add = pick(2) == 0;
+            const double v = add ? f.value + g.value : f.value - g.value;
+            f = {f.text + (add ? "+" : "-") + g.text, v, f.err + g.err + step(v),
+                 f.doubtful || g.doubtful};
+        }
+        return f;
+    }
+
+private:
+    RandomFormula term(int depth)
+    {
+        RandomFormula f = factor(depth);
+        for (int n = pick(3); n > 0; --n) {
+            const RandomFormula g = factor(depth);
+            const double a = f.value, b = g.value;
+            if (pick(2) == 0) {
+                const double v = a * b;
+                f = {f.text + "*" + g.text, v,
+                     f.err * std::fabs(b) + g.err * std::fabs(a) + f.err * g.err + step(v),
+                     f.doubtful || g.doubtful};
+            } else {
+                const bool doubtful = f.doubtful || g.doubtful || std::fabs(b) <= 2 * g.err;
+                const double v = doubtful ? 0 : a / b;
+                const double err = doubtful ? 0
+                    : (f.err + std::fabs(v) * g.err) / (std::fabs(b) - g.err) + step(v);
+                f = {f.text + "/" + g.text, v, err, doubtful};
+            }
+        }
+        return f;
+    }
+
+    RandomFormula factor(int depth)
+    {
+        RandomFormula f;
+        if (depth > 0 && pick(3) == 0) {
+            static const char *brackets[] = {"()", "[]", "{}"};
+            const char *b = brackets[pick(3)];
+            f = expression(depth - 1);
+            f.text = QChar::fromLatin1(b[0]) + f.text + QChar::fromLatin1(b[1]);
+        } else {
+            f = number();
+        }
+        if (pick(4) == 0) {
+            f.text.prepend(u'-');
+            f.value = -f.value;
+        }
+        if (pick(10) == 0)
+            f.text.prepend(u' ');
+        return f;
+    }
+
+    RandomFormula number()
+    {
+        // Zero is kept rare: a divisor of zero leaves nothing to compare.
+        RandomFormula f = digits();
+        while (f.value == 0 && pick(10) != 0)
+            f = digits();
+        f.err = step(f.value); // the decimal text read back may differ in its last bit
+        return f;
+    }
+
+    RandomFormula digits()
+    {
+        const int whole = pick(4) == 0 ? 0 : int(pick(1000));
+        switch (pick(3)) {
+        case 0: return {QString::number(whole), double(whole)};
+        case 1: {
+            const int tenth = int(pick(10));
+            return {QStringLiteral("%1.%2").arg(whole).arg(tenth), whole + tenth / 10.0};
+        }
+        default: {
+            const int hundredth = int(pick(100));
+            return {QStringLiteral("%1.%2").arg(whole).arg(hundredth, 2, 10, QChar(u'0')),
+                    whole + hundredth / 100.0};
+        }
+        }
+    }
+
+    static double step(double v) { return 1e-14 * std::fabs(v); }
+    quint32 pick(quint32 n) { return m_random.bounded(n); }
+
+    QRandomGenerator m_random;
+};
+
+} // namespace
 
 class TestAmounts : public QObject
 {
@@ -334,12 +444,76 @@ private slots:
         QTest::newRow("1.2.3+1") << "1.2.3+1" << error;
         QTest::newRow("-") << "-" << error;
         QTest::newRow("overflow") << "1" + QString(200, '0') + "*1" + QString(200, '0') << error;
+        // A bracket written against a number or another bracket is refused, never joined.
+        QTest::newRow("2(3)") << "2(3)" << error;
+        QTest::newRow("(1+2)(3+4)") << "(1+2)(3+4)" << error;
+        QTest::newRow("2(1+2)") << "2(1+2)" << error;
+        QTest::newRow(".(2)") << "1+.(2)" << error;
+        QTest::newRow("(2)3") << "(2)3" << error;
+        QTest::newRow("(2).5") << "(2).5" << error;
+        QTest::newRow("[2]{3}") << "[2]{3}" << error;
+        QTest::newRow("5()") << "5()" << error;
+        QTest::newRow("2*(3)") << "2*(3)" << "6";
+        // A sign before a bracket of negative value.
+        QTest::newRow("-(2-5)") << "-(2-5)" << "3";
+        QTest::newRow("2*-(1-4)") << "2*-(1-4)" << "6";
+        QTest::newRow("(1)-(-(2-5))") << "(1)-(-(2-5))" << "-2";
+        QTest::newRow("6-(2-5)") << "6-(2-5)" << "9";
+        QTest::newRow("6+(2-5)") << "6+(2-5)" << "3";
+        QTest::newRow("6--(2-5)") << "6--(2-5)" << "3";
+        QTest::newRow("6+-(2-5)") << "6+-(2-5)" << "9";
+        QTest::newRow("2/-(1-5)") << "2/-(1-5)" << "0.5";
+        QTest::newRow("-(2-5)*2") << "-(2-5)*2" << "6";
+        QTest::newRow("1-(0-2)*(0-3)") << "1-(0-2)*(0-3)" << "-5";
+        QTest::newRow("+(0-3)") << "+(0-3)" << "-3";
+        // A message of an inner bracket ends the evaluation.
+        QTest::newRow("(())") << "(())" << "公式错误，公式为空！";
+        QTest::newRow("((1/0))") << "((1/0))" << "公式错误，除数为零，无意义！";
+        QTest::newRow("(1/0)+1") << "(1/0)+1" << error;
+        QTest::newRow("1+()") << "1+()" << error;
+        QTest::newRow("(1/0))") << "(1/0))" << error;
+        QTest::newRow("((2*))") << "((2*))" << error;
+        // Length: refused over 1,000 characters, spaces not counted.
+        QTest::newRow("1,000 characters") << "10" + QString(500, ' ') + QString("+1").repeated(499) << "509";
+        QTest::newRow("1,001 characters") << QString("1+").repeated(500) + "1"
+                                          << "公式错误，公式超过1000个字符！";
     }
     void evaluateFormula()
     {
         QFETCH(QString, formula);
         QFETCH(QString, result);
         QCOMPARE(EvaluateFormula(formula), result);
+    }
+
+    // Random well-formed formulas (numbers, + - * /, nested brackets, a minus before any
+    // factor) against the value computed while they were made. FORMULA_SEED repeats a run.
+    void evaluateFormulaAgreesWithIndependentEvaluation()
+    {
+        const QByteArray fixed = qgetenv("FORMULA_SEED");
+        const quint32 seed = fixed.isEmpty() ? QRandomGenerator::global()->generate() : fixed.toUInt();
+        qInfo("FORMULA_SEED=%u", seed);
+        FormulaMaker maker(seed);
+        int compared = 0, doubtful = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const RandomFormula f = maker.expression(3);
+            if (f.text.size() - f.text.count(u' ') > 1000)
+                continue;
+            const QString result = EvaluateFormula(f.text);
+            bool ok = false;
+            const double value = result.toDouble(&ok);
+            if (f.doubtful) {
+                QVERIFY2(ok || result.startsWith(u"公式错误"), qPrintable(f.text + " gave " + result));
+                ++doubtful;
+                continue;
+            }
+            const QString where = QStringLiteral("seed %1: %2 gave %3, expected %4 within %5")
+                                      .arg(seed).arg(f.text, result).arg(f.value, 0, 'g', 17).arg(f.err);
+            QVERIFY2(ok && std::fabs(value - f.value) <= 2 * f.err, qPrintable(where));
+            ++compared;
+        }
+        qInfo("%d compared, %d with a divisor near zero only checked for a number or a message",
+              compared, doubtful);
+        QVERIFY(compared > 3000);
     }
 };
 

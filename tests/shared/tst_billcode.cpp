@@ -31,9 +31,45 @@ void addSaleCodes(const QStringList &codes)
     ExecData(sql);
 }
 
-void fixToday()
+void fixToday(const QDate &day = QDate(2024, 3, 5))
 {
-    Prompts::handlers().now = [] { return QDateTime(QDate(2024, 3, 5), QTime(23, 59, 0)); };
+    Prompts::handlers().now = [day] { return QDateTime(day, QTime(23, 59, 0)); };
+}
+
+void addDepartments()
+{
+    ExecData({"create table if not exists aa_department(departmentid integer primary key, name text, "
+              "namecode text, controller text, billmark text, remark text, useflag integer default 0)",
+              "insert into aa_department(departmentid,name,billmark,useflag) values"
+              "(1,'销售部','A',0),(2,'O''Neil组','ON',0),(3,'旧部门','OLD',1),(4,'门市部','',0),"
+              "(5,'二部','B',0)"});
+}
+
+// The next number as a read of every stored code gives it: the running number after the
+// first occurrence of the prefix (restart) or after the prefix's length (run on), at most
+// as many digits as the rule's width or ten.
+QString numberByFullRead(const QStringList &codes, const QString &prefix, bool restart, int width)
+{
+    const int longest = qMax(width, 10);
+    qlonglong greatest = 0;
+    for (const QString &code : codes) {
+        QString tail = code;
+        if (!prefix.isEmpty() && restart) {
+            const qsizetype at = code.toUpper().indexOf(prefix.toUpper());
+            if (at < 0)
+                continue;
+            tail = code.mid(at + prefix.size());
+        } else if (!prefix.isEmpty()) {
+            tail = code.mid(prefix.size());
+        }
+        const bool digits = !tail.isEmpty() && tail.size() <= longest
+                            && std::all_of(tail.begin(), tail.end(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (digits)
+            greatest = qMax(greatest, tail.toLongLong());
+    }
+    const QString next = QString::number(greatest + 1);
+    return prefix + (next.size() >= width ? next : QString(width - next.size(), u'0') + next);
 }
 
 } // namespace
@@ -137,8 +173,9 @@ private slots:
                                                      << QStringList{"XS-20240304-0007"} << "XS-20240305-0001";
         QTest::newRow("restart: same day goes on") << "XS" << "年月日" << "-" << "0001" << false << true
                                                   << QStringList{"XS-20240305-0003", "XS-20240304-0007"} << "XS-20240305-0004";
-        QTest::newRow("restart: prefix found anywhere") << "XS" << "年月日" << "-" << "0001" << false << true
-                                                       << QStringList{"A-XS-20240305-0004"} << "XS-20240305-0005";
+        QTest::newRow("restart: typed number ahead") << "XS" << "年月日" << "-" << "0001" << false << true
+                                                    << QStringList{"XS-20240305-0050", "XS-20240305-0003"}
+                                                    << "XS-20240305-0051";
         QTest::newRow("run on across days") << "XS" << "年月日" << "-" << "0001" << false << false
                                            << QStringList{"XS-20240301-0012", "XS-20240304-0007"} << "XS-20240305-0013";
 
@@ -162,6 +199,20 @@ private slots:
                                              << QStringList{"XAB202407", "X%_202402"} << "X%_202403";
         QTest::newRow("lower-case stored code") << "XS" << "年月日" << "-" << "0001" << false << true
                                                 << QStringList{"xs-20240305-0008"} << "XS-20240305-0009";
+
+        // Widths beyond ten digits: the stored numbers of the rule's own width count.
+        QTest::newRow("width 11") << "XS" << "年" << "-" << "00000000001" << false << true
+                                  << QStringList{"XS-2024-00000000041", "XS-2024-00000000007"} << "XS-2024-00000000042";
+        QTest::newRow("width 11, first") << "XS" << "年" << "-" << "00000000001" << false << true
+                                         << QStringList{} << "XS-2024-00000000001";
+        QTest::newRow("width 15") << "" << "自定义" << "" << "000000000000001" << false << false
+                                  << QStringList{"000000000000009", "000000000000010", "KH0099"} << "000000000000011";
+        QTest::newRow("width 15, run on across days") << "XS" << "年月日" << "-" << "000000000000001" << false << false
+                                                      << QStringList{"XS-20240301-000000000000123"}
+                                                      << "XS-20240305-000000000000124";
+        QTest::newRow("width 12 ignores longer tails") << "XS" << "年" << "-" << "000000000001" << false << true
+                                                       << QStringList{"XS-2024-000000000003", "XS-2024-0000000000099"}
+                                                       << "XS-2024-000000000004";
     }
 
     void numberByLayout()
@@ -195,6 +246,10 @@ private slots:
         QTest::newRow("stopped department: no mark") << "旧部门" << false << "XS-2024-0001";
         QTest::newRow("unknown department: no mark") << "无此部门" << false << "XS-2024-0001";
         QTest::newRow("no department") << "" << true << "XS-2024-0001";
+        // Without a mark there is nothing for the date separator to follow.
+        QTest::newRow("department without mark, date separator") << "门市部" << true << "XS-2024-0001";
+        QTest::newRow("stopped department, date separator") << "旧部门" << true << "XS-2024-0001";
+        QTest::newRow("unknown department, date separator") << "无此部门" << true << "XS-2024-0001";
     }
 
     void departmentMark()
@@ -204,10 +259,7 @@ private slots:
         QFETCH(QString, expected);
         TestHome home;
         fixToday();
-        ExecData({"create table if not exists aa_department(departmentid integer primary key, name text, "
-                  "namecode text, controller text, billmark text, remark text, useflag integer default 0)",
-                  "insert into aa_department(departmentid,name,billmark,useflag) values"
-                  "(1,'销售部','A',0),(2,'O''Neil组','ON',0),(3,'旧部门','OLD',1)"});
+        addDepartments();
         setSaleRule("XS", "年", "-", "0001", dateSeparator, true, true);
         CurDepartment = department;
         QCOMPARE(NewBillCode(4), expected);
@@ -227,6 +279,66 @@ private slots:
         QCOMPARE(NewBillCode(4), QStringLiteral("A-XS-2024-0006"));
         CurDepartment = "二部";
         QCOMPARE(NewBillCode(4), QStringLiteral("B-XS-2024-0012"));
+        // Without a department the prefix is found behind every department's mark.
+        CurDepartment.clear();
+        QCOMPARE(NewBillCode(4), QStringLiteral("XS-2024-0012"));
+    }
+
+    // Numbers drawn and stored one after another over days, departments and typed codes
+    // are those a read of every stored code gives.
+    void drawsMatchAFullReadOfTheCodes_data()
+    {
+        QTest::addColumn<QString>("codeType");
+        QTest::addColumn<QString>("dateFormat");   // the date part as the layout writes it
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("startNo");
+        QTest::addColumn<bool>("dateSeparator");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<bool>("department");
+        QTest::newRow("restart by day") << "年月日" << "yyyyMMdd" << "-" << "0001" << false << true << false;
+        QTest::newRow("restart by day, departments") << "年月日" << "yyyy-MM-dd" << "-" << "0001" << true << true << true;
+        QTest::newRow("restart by year, departments, no separator") << "年" << "yyyy" << "" << "001" << false << true << true;
+        QTest::newRow("restart by month, width 12") << "月年" << "MM.yyyy" << "." << "000000000001" << true << true << true;
+        QTest::newRow("run on across days") << "年月日" << "yyyyMMdd" << "-" << "0001" << false << false << false;
+        QTest::newRow("run on, departments") << "年月" << "yyyy-MM" << "-" << "0001" << true << false << true;
+    }
+
+    void drawsMatchAFullReadOfTheCodes()
+    {
+        QFETCH(QString, codeType);
+        QFETCH(QString, dateFormat);
+        QFETCH(QString, separator);
+        QFETCH(QString, startNo);
+        QFETCH(bool, dateSeparator);
+        QFETCH(bool, restart);
+        QFETCH(bool, department);
+        TestHome home;
+        addDepartments();
+        setSaleRule("XS", codeType, separator, startNo, dateSeparator, restart, department);
+        const QString e = dateSeparator ? separator : QString();
+        const QList<QPair<QString, QString>> operators = {
+            {"销售部", "A"}, {"二部", "B"}, {"门市部", ""}, {"旧部门", ""}, {"", ""}};
+        const QList<QDate> days = {QDate(2024, 3, 4), QDate(2024, 3, 5), QDate(2024, 12, 31), QDate(2025, 1, 1)};
+        QStringList stored;
+        int key = 0;
+        DbConnection writer(DataConnDefName);
+        writer.exec("pragma synchronous=off");   // the test's own inserts need no flush
+        for (int step = 0; step < 80; ++step) {
+            const QDate day = days.at(step / 20);
+            const auto &[name, mark] = operators.at(step % operators.size());
+            fixToday(day);
+            CurDepartment = name;
+            const QString rulePrefix = "XS" + separator + day.toString(dateFormat) + separator;
+            const QString prefix = department && !mark.isEmpty() ? mark + e + rulePrefix : rulePrefix;
+            const QString expected = numberByFullRead(stored, prefix, restart, int(startNo.size()));
+            QCOMPARE(NewBillCode(4), expected);
+            // Now and then the operator types a number of their own instead.
+            const QStringList typed = {expected, prefix.toLower() + "0050", prefix + "12X", prefix,
+                                       prefix + QString(13, '9'), "TEMP" + QString::number(step), expected};
+            const QString code = typed.at(step % typed.size());
+            writer.exec(QStringLiteral("insert into ss_sale(saleid,billcode) values(%1,%2)").arg(++key).arg(SqlQuoted(code)));
+            stored << code;
+        }
         CurDepartment.clear();
     }
 

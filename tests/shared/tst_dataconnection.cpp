@@ -71,6 +71,40 @@ private slots:
         }
     }
 
+    // A failed statement carries the database's own reason, by every way it is run.
+    void failedStatementsCarryTheReason_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing table") << "select nonsense from nowhere" << "no such table: nowhere";
+        QTest::newRow("syntax") << "selec 1" << "syntax error";
+        QTest::newRow("key taken") << "insert into aa_staff(staffid,name) values(1,'x')" << "UNIQUE constraint failed";
+        QTest::newRow("two statements") << "select 1; select 2" << "multiple statements";
+        QTest::newRow("NUL in a literal") << QStringLiteral("select '") + QChar(u'\0') + "x'" << "unrecognized token";
+    }
+
+    void failedStatementsCarryTheReason()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, reason);
+        TestHome home;
+        DbConnection c(DataConnDefName);
+        for (int way = 0; way < 3; ++way) {
+            try {
+                if (way == 0)
+                    c.exec(sql);
+                else if (way == 1)
+                    c.scalar(sql);
+                else
+                    c.select(sql);
+                QFAIL("no exception");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+                QVERIFY2(!e.message().contains("not an error"), qPrintable(e.message()));
+            }
+        }
+    }
+
     void closingThePoolsWaitsForOpenConnectionsAndRefusesNewOnes()
     {
         TestHome home;

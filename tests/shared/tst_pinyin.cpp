@@ -18,6 +18,23 @@ QString Gb2312Char(int area, int position)
     return decoder.decode(QByteArray(bytes, 2));
 }
 
+std::unique_ptr<icu::Transliterator> IcuToLatin()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+        "Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    return U_SUCCESS(status) ? std::move(t) : nullptr;
+}
+
+// The upper-case first letter of ICU's reading of one character, or `none`.
+QString IcuInitial(icu::Transliterator &toLatin, const QString &ch, const QString &none)
+{
+    icu::UnicodeString latin(reinterpret_cast<const UChar *>(ch.utf16()), int32_t(ch.size()));
+    toLatin.transliterate(latin);
+    const QChar first = latin.length() > 0 ? QChar(latin.charAt(0)) : QChar();
+    return first.isLetter() && first.unicode() < 128 ? QString(first.toUpper()) : none;
+}
+
 } // namespace
 
 class TestPinyin : public QObject
@@ -37,7 +54,9 @@ private slots:
         QTest::newRow("level 2") << "鑫淼琪璐" << "XMQL";
         QTest::newRow("level 2 first and last") << "亍齄" << "CZ";
         QTest::newRow("full-width letters kept") << "ＡＢ１" << "ＡＢ１";
-        QTest::newRow("outside GB2312 kept") << "喆" << "喆";
+        // Han characters GBK adds to GB2312 have letters of their own.
+        QTest::newRow("GBK extension") << "喆癅" << "ZL";
+        QTest::newRow("GBK extension beside level 1") << "王喆广告" << "WZGG";
         QTest::newRow("no GBK form") << "a😀b" << "a?b";
         // The euro sign is a single GBK byte; what follows it is still read correctly.
         QTest::newRow("euro") << "€上海" << "€SH";
@@ -82,21 +101,14 @@ private slots:
     // Every level-2 character against ICU's reading of it.
     void level2MatchesIcu()
     {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> toLatin(icu::Transliterator::createInstance(
-            "Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        QVERIFY(U_SUCCESS(status) && toLatin);
+        const std::unique_ptr<icu::Transliterator> toLatin = IcuToLatin();
+        QVERIFY(toLatin);
         int checked = 0;
         for (int area = 56; area <= 87; ++area) {
             for (int position = 1; position <= 94; ++position) {
                 const QString ch = Gb2312Char(area, position);
                 QCOMPARE(ch.size(), 1);
-                icu::UnicodeString latin(reinterpret_cast<const UChar *>(ch.utf16()), 1);
-                toLatin->transliterate(latin);
-                const QChar first = latin.length() > 0 ? QChar(latin.charAt(0)) : QChar();
-                const QString expected = first.isLetter() && first.unicode() < 128
-                                             ? QString(first.toUpper())
-                                             : QStringLiteral("[");
+                const QString expected = IcuInitial(*toLatin, ch, QStringLiteral("["));
                 if (PinyinInitials(ch) != expected)
                     QFAIL(qPrintable(QStringLiteral("%1 (%2-%3): %4, ICU reads %5")
                                          .arg(ch).arg(area).arg(position)
@@ -105,6 +117,40 @@ private slots:
             }
         }
         QCOMPARE(checked, 3008);
+    }
+
+    // Every Han character of GBK's extension areas against ICU's reading of it; one without
+    // a reading is kept as it is.
+    void gbkExtensionMatchesIcu()
+    {
+        const std::unique_ptr<icu::Transliterator> toLatin = IcuToLatin();
+        QVERIFY(toLatin);
+        int checked = 0, unread = 0;
+        struct Area { int firstLead, lastLead, lastTrail; };
+        for (const Area &a : {Area{0x81, 0xA0, 0xFE}, Area{0xAA, 0xFE, 0xA0}}) {
+            for (int lead = a.firstLead; lead <= a.lastLead; ++lead) {
+                for (int trail = 0x40; trail <= a.lastTrail; ++trail) {
+                    if (trail == 0x7F)
+                        continue;
+                    const char bytes[2] = {char(lead), char(trail)};
+                    QStringDecoder decoder("GBK");
+                    const QString ch = decoder.decode(QByteArray(bytes, 2));
+                    if (ch.size() != 1 || ch.at(0).script() != QChar::Script_Han)
+                        continue;
+                    const QString expected = IcuInitial(*toLatin, ch, ch);
+                    if (PinyinInitials(ch) != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1 (%2%3): %4, ICU reads %5")
+                                             .arg(ch).arg(lead, 2, 16).arg(trail, 2, 16)
+                                             .arg(PinyinInitials(ch), expected)));
+                    ++checked;
+                    unread += expected == ch;
+                }
+            }
+        }
+        // GBK adds 6080 + 8160 codes in these areas; all but a few hold Han characters, and a
+        // few of those have no reading.
+        QVERIFY2(checked > 14000, qPrintable(QString::number(checked)));
+        QVERIFY2(unread > 0 && unread < checked / 50, qPrintable(QString::number(unread)));
     }
 };
 

@@ -69,6 +69,9 @@ private slots:
     {
         QCOMPARE(EscapeSqlText("it's 'a'"), QStringLiteral("it''s ''a''"));
         QCOMPARE(EscapeSqlText("plain"), QStringLiteral("plain"));
+        const QString pasted = QStringLiteral("王") + QChar(u'\0') + QStringLiteral("五'") + QChar(u'\0');
+        QCOMPARE(EscapeSqlText(pasted), QStringLiteral("王五''"));
+        QCOMPARE(SqlQuoted(pasted), QStringLiteral("'王五'''"));
         QCOMPARE(DropLastChar("a"), QString());
         QCOMPARE(DropLastChar(""), QString());
         QCOMPARE(DropLastChar("产品名称："), QStringLiteral("产品名称"));

@@ -11,6 +11,8 @@
 #include "shared/TextHelpers.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -457,6 +459,107 @@ private slots:
         QVERIFY(logCodes().isEmpty());
     }
 
+    // A line edited or deleted by this save after another operator deleted it: the save is
+    // refused and nothing of it is written.
+    void lineDeletedMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<int>("updateFlag");
+        QTest::addColumn<bool>("editIt");   // edit the vanished line, otherwise delete it
+        QTest::newRow("order, edited line") << true << SaveUpdate::Update << true;
+        QTest::newRow("order, deleted line") << true << SaveUpdate::Update << false;
+        QTest::newRow("order lines only, edited line") << true << SaveUpdate::LinesOnly << true;
+        QTest::newRow("product, edited line") << false << SaveUpdate::Update << true;
+        QTest::newRow("product, deleted line") << false << SaveUpdate::Update << false;
+    }
+
+    void lineDeletedMeanwhileIsRefused()
+    {
+        QFETCH(bool, document);
+        QFETCH(int, updateFlag);
+        QFETCH(bool, editIt);
+        TestHome home;
+        createProductTables();
+        const QString lineTable = document ? "ss_saledetail" : "aa_goodscprice";
+        const QString lineKey = document ? "saledetailid" : "goodscpriceid";
+        const QString master = document ? "saleid" : "goodsid";
+        ExecData({"insert into ss_sale(saleid,billcode,m_remark) values(1,'A-1','first')",
+                  "insert into aa_goods(goodsid,tablecode,name) values(1,'CP0001','a')",
+                  QString("insert into %1(%2,%3,price) values(1,1,5),(2,1,6)").arg(lineTable, lineKey, master),
+                  "insert into xt_tablekey(tablename,maxkey) values('" + lineTable + "',2)"});
+        MemTable lines;
+        load(lines, lineTable, master + "=1");
+        if (editIt)
+            editLine(lines, 1, {{"price", 9}});
+        else
+            deleteLine(lines, 1);
+        editLine(lines, 0, {{"price", 7}});
+        appendLine(lines, {{"price", 8}});
+        ExecData({"delete from " + lineTable + " where " + lineKey + "=2"});   // the other operator
+
+        SaveRequest request(document ? saleMaster(updateFlag, 1, "A-1")
+                                     : productMaster(updateFlag, 1, "CP0001", "name='b'", "goodsid<0"));
+        AddDetailTableToRequest(lines, request, 0, lineTable, lineKey);
+        const SaveReply reply = ExecuteSaveRequest(request);
+        QCOMPARE(reply.msg, document ? BillStateChangedText : RecordMissingText);
+        QCOMPARE(reply.key, 0);
+        QCOMPARE(DataScalar("select group_concat(" + lineKey + "||':'||price) from " + lineTable).toString(), "1:5.0");
+        QCOMPARE(rows("ss_sale", "m_remark='first'"), 1);
+        QCOMPARE(rows("aa_goods", "name='a'"), 1);
+        QCOMPARE(rows("xt_log"), 0);
+        QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='" + lineTable + "'").toInt(), 2);
+        QVERIFY(logCodes().isEmpty());
+    }
+
+    // A date cleared in the editor is stored as null, not as an empty text; the other dates
+    // keep their stored form.
+    void clearedDateIsStoredAsNull()
+    {
+        TestHome home;
+        ExecData({"insert into ss_sale(saleid,billcode,billdate,jhfs_date,shdate) values"
+                  "(1,'A-1','2024-03-05','2024-03-08',null)"});
+        MemTable order;
+        load(order, "ss_sale", "saleid=1");
+        QCOMPARE(order.field(order.fieldIndex("jhfs_date")).type, MemFieldType::Date);
+        QCOMPARE(order.field(order.fieldIndex("shdate")).type, MemFieldType::DateTime);
+        editLine(order, 0, {{"jhfs_date", QString()}, {"m_remark", "changed"}});
+        SaveRequest request(saleMaster(SaveUpdate::LinesOnly, 1, "A-1"));
+        AddDetailTableToRequest(order, request, 0, "ss_sale", "saleid");
+        QCOMPARE(ExecuteSaveRequest(request).msg, QString());
+        QCOMPARE(DataScalar("select (jhfs_date is null)||'|'||typeof(billdate)||'|'||billdate||'|'||m_remark"
+                            " from ss_sale").toString(),
+                 "1|text|2024-03-05|changed");
+    }
+
+    // Every date and time column of the business database is declared as one.
+    void dateColumnsAreDeclaredAsDates()
+    {
+        TestHome home;
+        DbConnection c(DataConnDefName);
+        QSqlQuery tables = c.select("select name from sqlite_master where type='table' and name not like 'sqlite%'");
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        tables.finish();
+        int checked = 0;
+        for (const QString &table : std::as_const(names)) {
+            QSqlQuery q = c.select("pragma table_info(" + table + ")");
+            while (q.next()) {
+                const QString column = q.value(1).toString();
+                const QString type = q.value(2).toString().toUpper();
+                const bool isTime = column == "opdate" || column.endsWith("time") || column == "shdate"
+                                    || column == "zfdate";
+                const bool isDate = !isTime && (column.endsWith("date") || column == "birthday");
+                if (isTime)
+                    QVERIFY2(type == "DATETIME", qPrintable(table + "." + column + " is " + type));
+                else if (isDate)
+                    QVERIFY2(type == "DATE", qPrintable(table + "." + column + " is " + type));
+                checked += isTime || isDate;
+            }
+        }
+        QVERIFY(checked >= 20);
+    }
+
     // ---- executor: documents ----------------------------------------------------------
 
     void documentSavesWriteOneLogRowEach()
@@ -670,6 +773,11 @@ private slots:
         QTest::newRow("line table missing") << "detailtbname0" << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("line table not a name") << "detailtbname0" << QJsonValue("ss_saledetail; drop table x");
         QTest::newRow("row too short") << "insertdata0" << QJsonValue(QJsonArray{"qty", "1"});
+        // Counts beyond the entries held are refused before any loop runs.
+        QTest::newRow("huge insert count") << "insertcnt0" << QJsonValue("100000000");
+        QTest::newRow("insert count one over") << "insertcnt0" << QJsonValue("2");
+        QTest::newRow("edit count, no entries") << "editcnt0" << QJsonValue("2147483647");
+        QTest::newRow("delete count, no entries") << "delcnt0" << QJsonValue("1");
     }
 
     void malformedRequests()
@@ -688,7 +796,10 @@ private slots:
             json.remove(key);
         else
             json.insert(key, value);
+        QElapsedTimer clock;
+        clock.start();
         const QJsonObject reply = ExecuteSaveRequest(json);
+        QVERIFY2(clock.elapsed() < 1000, "refused at once");
         QCOMPARE(reply.value("msg").toString(), "保存失败！");
         QCOMPARE(reply.value("m_pkid").toString(), "0");
         QCOMPARE(reply.value("m_billcode").toString(), "A-1");
@@ -697,7 +808,8 @@ private slots:
         QCOMPARE(logCodes(), QStringList{"B_10000"});
     }
 
-    // A missing row entry is skipped but still counts in the running numbers.
+    // A missing row entry is skipped but still counts in the running numbers; the counts
+    // may not run beyond the entries the request holds.
     void missingRowEntryIsSkipped()
     {
         TestHome home;
@@ -708,9 +820,32 @@ private slots:
             appendLine(lines, {{"qty", i}});
         SaveRequest request(saleMaster(SaveUpdate::Insert, 0, "A-1"));
         AddDetailTableToRequest(lines, request, 0, "ss_saledetail", "saledetailid");
-        request.json().remove("insertdata1");
+        const QJsonValue second = request.json().take("insertdata1");
+        QCOMPARE(ExecuteSaveRequest(request).msg, SaveFailedText);
+        QCOMPARE(rows("ss_saledetail"), 0);
+
+        request.json().insert("insertdata3", second); // held, beyond the count
         QCOMPARE(ExecuteSaveRequest(request).msg, QString());
         QCOMPARE(DataScalar("select group_concat(qty) from ss_saledetail").toString(), "1.0,3.0");
+    }
+
+    // A NUL pasted into typed text is dropped instead of cutting the statement.
+    void nulInTypedTextIsDropped()
+    {
+        TestHome home;
+        createProductTables();
+        MemTable lines;
+        load(lines, "ss_saledetail", "saleid=0");
+        const QString pasted = QStringLiteral("王") + QChar(u'\0') + QStringLiteral("五's");
+        appendLine(lines, {{"name", pasted}});
+        SaveMaster m = saleMaster(SaveUpdate::Insert, 0, "N-1");
+        m.content = "'2024-03-05'," + SqlQuoted(CurOperatorName) + "," + SqlQuoted(pasted);
+        SaveRequest request(m);
+        AddDetailTableToRequest(lines, request, 0, "ss_saledetail", "saledetailid");
+        QCOMPARE(ExecuteSaveRequest(request).msg, QString());
+        QCOMPARE(DataScalar("select m_remark from ss_sale").toString(), "王五's");
+        QCOMPARE(DataScalar("select name from ss_saledetail").toString(), "王五's");
+        QCOMPARE(logCodes(), QStringList());
     }
 };
 

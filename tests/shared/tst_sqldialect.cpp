@@ -4,6 +4,7 @@
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/SqlDialect.h"
+#include "shared/TextHelpers.h"
 
 #include <QTest>
 
@@ -50,6 +51,42 @@ private slots:
         QFETCH(QVariant, value);
         TestHome home;
         QCOMPARE(eval(expr).toString(), value.toString());
+    }
+
+    // A search word is found as typed over stored texts and their look-alikes; a word
+    // longer than LIKE accepts is cut, not refused.
+    void containsTakesTheWordAsTyped_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("percent") << "%" << "50%|c%d";
+        QTest::newRow("underscore") << "_" << "a_b";
+        QTest::newRow("a_b") << "a_b" << "a_b";
+        QTest::newRow("50%") << "50%" << "50%";
+        QTest::newRow("escape character") << "\\" << "c\\d";
+        QTest::newRow("escape and percent") << "\\%" << "";
+        QTest::newRow("quote") << "it's" << "it's";
+        QTest::newRow("NUL dropped") << QStringLiteral("a") + QChar(u'\0') + "_b" << "a_b";
+        QTest::newRow("long Chinese word") << QString(20000, QChar(u'张')) << "long";
+        QTest::newRow("long word cut") << QString(16000, QChar(u'张')) + "x" << "long";
+    }
+
+    void containsTakesTheWordAsTyped()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, found);
+        TestHome home;
+        DbConnection c(DataConnDefName);
+        c.exec("create temp table t(v text)");
+        for (const QString &v : {QString("50%"), QString("5000"), QString("a_b"), QString("axb"),
+                                 QString("c%d"), QString("cd"), QString("c\\d"), QString("it's"),
+                                 QString(20000, QChar(u'张'))})
+            c.exec("insert into t values(" + SqlQuoted(v) + ")");
+        QStringList rows;
+        QSqlQuery q = c.select("select v from t where " + SqlContains("v", word) + " order by rowid");
+        while (q.next())
+            rows << (q.value(0).toString().size() > 100 ? QStringLiteral("long") : q.value(0).toString());
+        QCOMPARE(rows.join(u'|'), found);
     }
 
     void datesComeFromTheLocalClock()

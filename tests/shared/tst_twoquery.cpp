@@ -5,6 +5,7 @@
 #include "platform/GridDelegates.h"
 #include "platform/GridView.h"
 #include "shared/AA_TwoQuery.h"
+#include "shared/Clt_DM2.h"
 #include "shared/DbConnection.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
@@ -176,7 +177,7 @@ private slots:
     {
         QCOMPARE(TwoQuerySearchWhere(TwoQueryKind::Companies, QString()), QStringLiteral(" 1=1"));
         QCOMPARE(TwoQuerySearchWhere(TwoQueryKind::Units, "O'N"),
-                 QStringLiteral(" (a.name like '%O''N%' or a.namecode like '%O''N%')"));
+                 QStringLiteral(" (a.name like '%O''N%' escape '\\' or a.namecode like '%O''N%' escape '\\')"));
         QCOMPARE(TwoQueryCondition(" 1=1", "customerflag=1"),
                  QStringLiteral(" 1=1 and a.useflag=0 and customerflag=1"));
         QCOMPARE(TwoQueryCondition(" 1=1", QString()), QStringLiteral(" 1=1 and a.useflag=0"));
@@ -241,6 +242,36 @@ private slots:
         QVERIFY(r.ok);
         QCOMPARE(keys(rows, s.keyField), expected);
         QCOMPARE(r.totalRows, int(expected.size()));
+    }
+
+    // The word is found as typed: "%", "_" and the escape character are no wildcards.
+    void searchTakesTheWordAsTyped_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("%") << "%" << QList<int>{21, 25, 28};
+        QTest::newRow("_") << "_" << QList<int>{23, 27};
+        QTest::newRow("a_b") << "a_b" << QList<int>{23};
+        QTest::newRow("50%") << "50%" << QList<int>{21};
+        QTest::newRow("backslash") << "\\" << QList<int>{26};
+        QTest::newRow("backslash and percent") << "\\%" << QList<int>{};
+        QTest::newRow("plain word still partial") << "50" << QList<int>{21, 22};
+        QTest::newRow("letters fold case") << "A_B" << QList<int>{23};
+    }
+
+    void searchTakesTheWordAsTyped()
+    {
+        QFETCH(QString, word);
+        QFETCH(QList<int>, expected);
+        TestHome home;
+        ExecData({"insert into aa_unit(unitid,name,namecode) values"
+                  "(21,'50%','A'),(22,'5000','B'),(23,'a_b','C'),(24,'axb','D'),(25,'ab','E%'),"
+                  "(26,'c\\d','F'),(27,'cd','G_'),(28,'c%d','H')"});
+        const TwoQuerySource s = source("aa_unit");
+        MemTable rows;
+        const PagedResult r = LoadTwoQueryPage(&rows, s, TwoQuerySearchWhere(TwoQueryKind::Units, word));
+        QVERIFY(r.ok);
+        QCOMPARE(keys(rows, s.keyField), expected);
     }
 
     void pagesByAscendingKey()
@@ -330,18 +361,49 @@ private slots:
         }
     }
 
+    // The host's refusal is shown as it stands; a value that does not fit the line is told
+    // in the program's words. Either way the line stays in edit.
+    void refusedLineStaysInEdit_data()
+    {
+        QTest::addColumn<bool>("hostRefuses");
+        QTest::addColumn<QString>("readOnlyField");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("host's check") << true << "" << "数量不能为空";
+        QTest::newRow("value does not fit") << false << "by_goodsunit" << "所选数据无法填入当前行！";
+    }
+
     void refusedLineStaysInEdit()
     {
+        QFETCH(bool, hostRefuses);
+        QFETCH(QString, readOnlyField);
+        QFETCH(QString, answer);
         TestHome home;
         makeFixture();
         MemTable line;
         defineLine(line);
-        line.setBeforePost([](MemTable &) { throw MemTable::Abort("数量不能为空"); });
+        if (hostRefuses)
+            line.setBeforePost([](MemTable &) { throw MemTable::Abort("数量不能为空"); });
+        if (!readOnlyField.isEmpty())
+            line.setFieldReadOnly(readOnlyField, true);
         const MemTable rows = picked("aa_unit");
         const QString refused = FillTwoQueryLine(line, TwoQueryKind::Units, rows, 0,
                                                  PriceSide::Sales, {}, 0);
-        QCOMPARE(refused, QStringLiteral("数量不能为空"));
+        QCOMPARE(refused, answer);
         QVERIFY(line.isEditing());
+    }
+
+    void gridCarriesTheProgramsStyles()
+    {
+        TestHome home;
+        Clt_DM1 = new TClt_DM1;
+        {
+            TFrm_AA_TwoQuery frame;
+            QCOMPARE(frame.cxGDBTV_Q->noDataText(), NoDataText);
+            QCOMPARE(frame.cxGDBTV_Q->styles().contentOdd.background, Clt_DM1->Style_ContentOdd.background);
+            QCOMPARE(frame.cxGDBTV_Q->styles().selection.textColor, Clt_DM1->Style_Selection.textColor);
+        }
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
     }
 
     void boxPickOfACustomer()
@@ -455,6 +517,21 @@ private slots:
         QCOMPARE(h.box->text(), QString());
         QCOMPARE(h.box->tag(), qint64(0));
         QVERIFY(!h.box->isDroppedDown());
+    }
+
+    // Typed into the search box by the keyboard: "a_b" lists "a_b" only, not "axb".
+    void typedWildcardIsFoundAsTyped()
+    {
+        TestHome home;
+        ExecData({"insert into aa_unit(unitid,name,namecode) values(23,'a_b','C'),(24,'axb','D')"});
+        BoxHost h("aa_unit", "unitid", "*", QString());
+        QVERIFY(h.open());
+        QCOMPARE(h.shownKeys(), (QList<int>{23, 24}));
+        h.frame->Edit1->setFocus();
+        QTest::keyClicks(h.frame->Edit1, "a_b");
+        QTest::keyClick(h.frame->Edit1, Qt::Key_Return);
+        QTRY_COMPARE(h.shownKeys(), QList<int>{23});
+        QTRY_VERIFY(!h.frame->isLoading());
     }
 
     void newerSearchReplacesTheOlder()

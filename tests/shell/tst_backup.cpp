@@ -78,6 +78,37 @@ private slots:
                  QString(fileName).replace(u"退出备份"_s, u"手动备份"_s));
     }
 
+    // A long operator name is cut so that the copy, its ".part" and its "-journal" fit the
+    // file system's 255 bytes; the cut never splits a character.
+    void longOperatorNames_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::newRow("90 Chinese characters") << QString(u"张"_s).repeated(90);
+        QTest::newRow("300 letters") << QString(300, u'a');
+        QTest::newRow("characters beyond the BMP") << QString(u"😀"_s).repeated(80);
+        QTest::newRow("mixed") << u"a"_s + QString(u"😀"_s).repeated(70);
+    }
+
+    void longOperatorNames()
+    {
+        QFETCH(QString, operatorName);
+        TestHome home;
+        Prompts::handlers().now = [] { return QDateTime(Day, QTime(18, 0)); };
+        const QString name = BackupFileName(ExitBackupWord, operatorName, Day);
+        const QByteArray bytes = QFile::encodeName(name + u".part-journal"_s);
+        QVERIFY2(bytes.size() <= 255 && bytes.size() > 240, bytes.constData());
+        QVERIFY(name.startsWith(u"6.3_"_s));
+        QVERIFY(name.endsWith(u"_退出备份_20240301_data.bak"_s));
+        const QString kept = name.mid(4, name.size() - 4 - 23);
+        QVERIFY(operatorName.startsWith(kept));
+        QVERIFY(!kept.back().isHighSurrogate());
+
+        QVERIFY(ExitBackup(operatorName));
+        QCOMPARE(QDir(home.file(ExitBackupFolderName)).entryList(QDir::Files), QStringList{name});
+        QCOMPARE(StaffNames(ExitBackupFilePath(operatorName, Day)), QStringList{u"admin"_s});
+        QVERIFY(!QFile::exists(ErrorLogFilePath(Day)));
+    }
+
     void copyHoldsTheCommittedRowsWhileAnotherConnectionWrites()
     {
         TestHome home;
