@@ -4,7 +4,6 @@
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <QPainter>
@@ -42,9 +41,6 @@ TClt_DM1::TClt_DM1(QObject *owner)
     setUpStyles();
     setUpImages();
     DefineConnectionPools();
-    const QString file = AppPath(LocalizerFileName());
-    if (QFileInfo::exists(file))
-        cxLocalizer1.loadFile(file, LocalizerLocale);   // a bad file leaves the built-in texts
     frxReport1.setDataSet(QStringLiteral("frxDBDataset1"), &FDM_PrintData1);
     frxReport1.setDataSet(QStringLiteral("frxDBDataset2"), &FDM_PrintData2);
     DataModuleCreate();
