@@ -126,8 +126,6 @@ QString SqlIsDigits(const QString &expr)
     return "(" + expr + "<>'' and " + expr + " not glob '*[^0-9]*')";
 }
 
-namespace {
-// The word cut to SqlSearchWordMaxLength, never inside a character.
 QString SqlSearchWord(const QString &word)
 {
     if (word.size() <= SqlSearchWordMaxLength)
@@ -137,7 +135,6 @@ QString SqlSearchWord(const QString &word)
         --n; // never half a character
     return word.left(n);
 }
-} // namespace
 
 QString SqlContains(const QString &field, const QString &word)
 {

@@ -64,6 +64,8 @@ QString SqlContains(const QString &field, const QString &word);
 // SQLite refuses a LIKE pattern over 50,000 bytes; a word of this many UTF-16 units stays
 // under that even when every one becomes three bytes of UTF-8.
 inline constexpr qsizetype SqlSearchWordMaxLength = 16000;
+// The word cut to SqlSearchWordMaxLength, never inside a character.
+QString SqlSearchWord(const QString &word);
 // "1" or "0".
 QString SqlFlag(bool on);
 
