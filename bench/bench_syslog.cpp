@@ -47,8 +47,9 @@ int main(int argc, char **argv)
         return 1;
     sqlite3 *raw = home.openDirect();
 
-    const QDateTime last = QDateTime::fromString(DirectScalar(raw, "select max(opdate) from xt_log").toString(),
-                                                 "yyyy-MM-dd hh:mm:ss");
+    const QDate lastDay = QDate::fromString(
+        QString::number(DirectScalar(raw, "select strftime('%Y%m%d',max(opdate)) from xt_log").toLongLong()), "yyyyMMdd");
+    const QDateTime last(lastDay, QTime(20, 0));
     Prompts::handlers().now = [last] { return last; };
     const int order = DirectScalar(raw, "select billid from xt_log where logflag=0 order by logid desc limit 1").toInt();
 
@@ -67,6 +68,10 @@ int main(int argc, char **argv)
     Case year = sysLogPage("今年");
     year.name = "system log, 今年 page 1";
     year.goalMs = 100;
+    // The page that walks furthest back: past every row of this year.
+    Case lastYear = sysLogPage("去年");
+    lastYear.name = "system log, 去年 page 1";
+    lastYear.goalMs = 100;
     const Case opLog{"operation log of an order", 20,
                      [order](MemTable *t) { return LoadBillOpLog(t, order, 0); },
                      [order](const PagedResult &) {
@@ -78,7 +83,7 @@ int main(int argc, char **argv)
     std::printf("today %s, order %d\n\n", qPrintable(last.date().toString("yyyy-MM-dd")), order);
     std::printf("%-28s %8s %6s %11s %11s %7s\n", "case", "total", "rows", "ours", "direct", "ratio");
     bool allMet = true;
-    for (const Case &c : {today, year, opLog}) {
+    for (const Case &c : {today, year, lastYear, opLog}) {
         MemTable probe;
         const PagedResult first = c.load(&probe);
         if (!first.ok) {

@@ -38,6 +38,11 @@ QString SqlDayRange(const QString &field, const QDate &first, const QDate &last)
     return "(" + field + ">=" + SqlDate(first) + " and " + field + "<" + SqlDate(last.addDays(1)) + ")";
 }
 
+QString SqlLikely(const QString &term)
+{
+    return "likely(" + term + ")";
+}
+
 QString SqlYearText(const QString &expr)
 {
     return SqlMid(expr, "1", "4");

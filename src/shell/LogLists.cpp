@@ -1,6 +1,7 @@
 #include "shell/LogLists.h"
 
 #include "platform/GridView.h"
+#include "platform/Prompts.h"
 #include "shared/DatePeriods.h"
 #include "shared/GridKit.h"
 #include "shared/SqlDialect.h"
@@ -83,9 +84,14 @@ QString SysLogKeywordCondition(const QString &keyword)
 
 QString SysLogListCondition(const QString &keywordCondition, const QString &periodWord)
 {
-    if (periodWord.isEmpty() || periodWord == u"全部")
+    // The days of the lists' period words; the period "全部" (or none) adds nothing.
+    const DatePeriod days = ListDatePeriod(periodWord, Prompts::today());
+    if (!days.isValid())
         return keywordCondition;
-    return keywordCondition + " and " + BuildDatePeriodFilter(periodWord, QStringLiteral("opdate"));
+    // The log grows at its newest end and the periods lie near it: walking the keys back
+    // finds a page of "今年" at once, where the date index would fetch and sort the whole year.
+    return keywordCondition + " and (" + SqlLikely("opdate>=" + SqlDate(days.first)) + " and "
+           + SqlLikely("opdate<" + SqlDate(days.last.addDays(1))) + ")";
 }
 
 PagedResult LoadSysLogPage(MemTable *target, int mode, int page, const QString &condition)

@@ -230,6 +230,10 @@ private slots:
         QFETCH(QString, keyword);
         QFETCH(QString, condition);
         QCOMPARE(SysLogKeywordCondition(keyword), condition);
+        // The period narrows it by days of the stored time text; "全部" adds nothing.
+        QCOMPARE(SysLogListCondition(condition, "全部"), condition);
+        QCOMPARE(SysLogListCondition(condition, "昨日"),
+                 condition + " and (likely(opdate>='2024-05-14') and likely(opdate<'2024-05-15'))");
     }
 
     // At the fixed today: today's rows only, newest first, one page; the pager and the focus.
