@@ -15,16 +15,6 @@
 
 namespace {
 
-int directLoad(sqlite3 *db, const PagedStatements &st)
-{
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (!st.count.isEmpty())
-        DirectRows(db, st.count);
-    const int rows = DirectRows(db, st.page);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return rows;
-}
-
 struct Case {
     const char *name;
     double goalMs;
@@ -98,7 +88,7 @@ int main(int argc, char **argv)
         });
         const PagedStatements st = c.statements(first);
         int directRows = 0;
-        const double direct = MedianMs(runs, [&] { directRows = directLoad(raw, st); });
+        const double direct = MedianMs(runs, [&] { directRows = DirectPagedLoad(raw, st); });
         const bool met = ours < c.goalMs && rows == directRows;
         allMet = allMet && met;
         std::printf("%-28s %8d %6d %8.2f ms %8.2f ms %6.2fx  goal < %.0f ms%s\n", c.name, first.totalRows, rows, ours,
