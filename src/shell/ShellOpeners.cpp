@@ -4,7 +4,7 @@
 #include "shell/Clt_SysLog.h"
 #include "shell/WindowOpeners.h"
 
-void RegisterShellWindows()
+void RegisterShellOpeners()
 {
     RegisterModalOpener(QStringLiteral("TFrm_Clt_OpLog"),
                         [](QWidget *parent) { return new TFrm_Clt_OpLog(parent); });

@@ -2,4 +2,4 @@
 // the higher folders (the executable calls this at start-up).
 #pragma once
 
-void RegisterShellWindows();
+void RegisterShellOpeners();

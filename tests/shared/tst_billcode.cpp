@@ -38,9 +38,7 @@ void fixToday(const QDate &day = QDate(2024, 3, 5))
 
 void addDepartments()
 {
-    ExecData({"create table if not exists aa_department(departmentid integer primary key, name text, "
-              "namecode text, controller text, billmark text, remark text, useflag integer default 0)",
-              "insert into aa_department(departmentid,name,billmark,useflag) values"
+    ExecData({"insert into aa_department(departmentid,name,billmark,useflag) values"
               "(1,'销售部','A',0),(2,'O''Neil组','ON',0),(3,'旧部门','OLD',1),(4,'门市部','',0),"
               "(5,'二部','B',0)"});
 }
@@ -270,9 +268,7 @@ private slots:
     {
         TestHome home;
         fixToday();
-        ExecData({"create table if not exists aa_department(departmentid integer primary key, name text, "
-                  "billmark text, useflag integer default 0)",
-                  "insert into aa_department(departmentid,name,billmark) values(1,'一部','A'),(2,'二部','B')"});
+        ExecData({"insert into aa_department(departmentid,name,billmark) values(1,'一部','A'),(2,'二部','B')"});
         setSaleRule("XS", "年", "-", "0001", true, true, true);
         addSaleCodes({"A-XS-2024-0005", "B-XS-2024-0011"});
         CurDepartment = "一部";
@@ -362,7 +358,8 @@ private slots:
         QTest::newRow("rule names no table")
             << QStringList{"update xt_billconfig set tablename='ss_sale where 1=1' where billconfigid=4"} << 4;
         QTest::newRow("department table missing")
-            << QStringList{"update xt_billconfig set departmentlimit=1 where billconfigid=4"} << 4;
+            << QStringList{"update xt_billconfig set departmentlimit=1 where billconfigid=4",
+                           "drop table aa_department"} << 4;
         QTest::newRow("beyond 32 bits")
             << QStringList{"update xt_billconfig set codetype='自定义',separator='-',notype=1 where billconfigid=4",
                            "insert into ss_sale(saleid,billcode) values(1,'XS-2147483647')"} << 4;

@@ -182,14 +182,13 @@ private slots:
     void defaultValues()
     {
         TestHome home;
-        ExecData({u"create table aa_deliverytype (deliverytypeid integer primary key, name text,"
-             " defaultflag integer default 0, useflag integer default 0)"_s});
         // B is stored first, A is the default in name order; C is default but not in use.
-        ExecData({u"insert into aa_deliverytype values (1,'B',1,0),(2,'A',1,0),(3,'0C',1,1),(4,'0D',0,0)"_s});
-        ExecData({u"create table aa_chargeitem (chargeitemid integer primary key, name text,"
-             " defaultflag integer default 0, useflag integer default 0, typeflag integer default 0)"_s});
-        ExecData({u"insert into aa_chargeitem values (1,'房租',1,0,1),(2,'加工费',1,0,0)"_s});
-        // aa_chargetype and aa_invoice do not exist: those look-ups fail and keep their values.
+        ExecData({u"insert into aa_deliverytype (deliverytypeid,name,defaultflag,useflag) values"
+             " (1,'B',1,0),(2,'A',1,0),(3,'0C',1,1),(4,'0D',0,0)"_s});
+        ExecData({u"insert into aa_chargeitem (chargeitemid,name,defaultflag,useflag,typeflag) values"
+             " (1,'房租',1,0,1),(2,'加工费',1,0,0)"_s});
+        // Without aa_chargetype and aa_invoice those look-ups fail and keep their values.
+        ExecData({u"drop table aa_chargetype"_s, u"drop table aa_invoice"_s});
         ExecData({u"insert into aa_staff (staffid,name,sk_flag,fk_flag,sjy_flag,useflag) values"
              " (11,'收款员',1,0,0,0),(12,'付一',0,1,0,0),(13,'付二',0,1,0,0),(14,'离职设计',0,0,1,1)"_s});
 

@@ -1,3 +1,4 @@
+#include "KeyboardKit.h"
 #include "TestSupport.h"
 
 #include "platform/GridView.h"
@@ -84,28 +85,6 @@ QList<int> Keys(GridView *grid)
     return keys;
 }
 
-bool Idle(QWidget *w)
-{
-    return RunningWorkerCount(w) == 0 && w->isEnabled();
-}
-
-QWidget *Focused()
-{
-    return QApplication::focusWidget();
-}
-
-// Each character as a key press on the focused widget, Chinese included.
-void Type(const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, Focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-void Press(Qt::Key key)
-{
-    QTest::keyClick(Focused(), key);
-}
-
 QString Pictured(TListPager *p)
 {
     QString s;
@@ -140,13 +119,8 @@ class TestSysLog : public QObject
     TFrm_Clt_SysLog *Open()
     {
         log = new TFrm_Clt_SysLog;
-        log->setAttribute(Qt::WA_DeleteOnClose);
         log->resize(1000, 600);
-        log->show();
-        if (!QTest::qWaitForWindowActive(log))
-            return nullptr;
-        [&] { QTRY_VERIFY(Idle(log)); }();
-        return log;
+        return ShowAndSettle(log.data());
     }
 
     void Settle()
@@ -168,21 +142,6 @@ class TestSysLog : public QObject
         QCOMPARE(tree->currentItem(), found.first());
         Press(Qt::Key_Return);
         Settle();
-    }
-
-    // Runs act on the failed-records dialog once it shows (it runs a loop of its own).
-    void OnFailedRecords(std::function<void(TFrm_Clt_ShowBillInfo *)> act)
-    {
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [timer, act] {
-            auto *dialog = qobject_cast<TFrm_Clt_ShowBillInfo *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        });
-        timer->start(10);
     }
 
     // Types the keyword into the box and presses Enter.
@@ -351,7 +310,7 @@ private slots:
         for (int p : {1, 2})
             grid->setSourceRowSelected(grid->sourceRowAt(p), true);
         QString failures;
-        OnFailedRecords([&](TFrm_Clt_ShowBillInfo *dialog) {
+        OnModal<TFrm_Clt_ShowBillInfo>(this, [&](TFrm_Clt_ShowBillInfo *dialog) {
             failures = dialog->Memo1->toPlainText();
             dialog->close();
         });
@@ -373,7 +332,7 @@ private slots:
         QTRY_VERIFY(!log);
 
         ClearWindowOpeners();
-        RegisterShellWindows();
+        RegisterShellOpeners();
         std::unique_ptr<QWidget> child(FindChildOpener("TFrm_Clt_SysLog")(nullptr));
         QVERIFY(qobject_cast<TFrm_Clt_SysLog *>(child.get()));
         std::unique_ptr<QDialog> dialog(FindModalOpener("TFrm_Clt_OpLog")(nullptr));

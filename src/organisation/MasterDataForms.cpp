@@ -1,0 +1,574 @@
+#include "organisation/MasterDataForms.h"
+
+#include "platform/GridView.h"
+#include "platform/Prompts.h"
+#include "shared/Clt_ShowBillInfo.h"
+#include "shared/DataAccess.h"
+#include "shared/EditorOpeners.h"
+#include "shared/GridExport.h"
+#include "shared/GridKit.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Pinyin.h"
+#include "shared/Rights.h"
+#include "shared/TextHelpers.h"
+#include "shared/WaitLoading1.h"
+#include "shared/Workers.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QHash>
+#include <QSet>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+bool isEnterKey(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+QFont WindowFont()
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(12);
+    return f;
+}
+
+} // namespace
+
+// ---- the list's wait step and rights ---------------------------------------------------------
+
+void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, int mode)
+{
+    if (show) {
+        if (grid)
+            grid->beginUpdate();
+        ShowWaitStep(window, true, text);
+        return;
+    }
+    if (grid)
+        grid->endUpdate();
+    ShowWaitStep(window, false, text);
+    if (!grid || (window && !window->isEnabled()))
+        return;   // another wait of the window is still up
+    if (mode == 0)
+        FocusFirstGridRow(grid);
+    grid->treeView()->setFocus();
+}
+
+bool MasterRights::check(const QString &right, const QString &operation, QWidget *parent) const
+{
+    if (HasRight(right))
+        return true;
+    ShowInfoBox(RightRefusedText(windowName, operation, BaseDataRightsPath), parent);
+    return false;
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+TMasterDataList::TMasterDataList(const MasterRights &rights, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      m_rights(rights)
+{
+    setFont(WindowFont());
+
+    auto tool = [this](const char *name, const QString &text) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setAutoRaise(true);
+        b->setMinimumSize(60, 28);
+        return b;
+    };
+    SpBtAdd = tool("SpBtAdd", QStringLiteral("新增"));
+    SpBtEdit = tool("SpBtEdit", QStringLiteral("修改"));
+    SpBtDelete = tool("SpBtDelete", QStringLiteral("删除"));
+    SpBtClose = tool("SpBtClose", QStringLiteral("退出"));
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(SpBtAdd);
+    bar->addWidget(SpBtEdit);
+    bar->addWidget(SpBtDelete);
+    bar->addStretch(1);
+    bar->addWidget(SpBtClose);
+
+    cxGDBTV_M = new GridView(this);
+    cxGDBTV_M->setObjectName(QStringLiteral("cxGDBTV_M"));
+    cxGDBTV_M->setSortingEnabled(true);
+    cxGDBTV_M->setEditable(false);
+    cxGDBTV_M->setFooterVisible(false);
+    cxGDBTV_M->setIndicatorVisible(true);
+    cxGDBTV_M->setIndicatorWidth(35);
+    cxGDBTV_M->setRowCheckBoxesVisible(true);
+    UseGridIndicatorCells(cxGDBTV_M);
+    ApplyGridStyles(cxGDBTV_M);
+    cxGDBTV_M->setToolTip(GridHintText);
+    cxGDBTV_M->setTable(&FDM_Master1);
+    cxGDBTV_M->treeView()->installEventFilter(this);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N6 = PopupMenu1->addAction(QStringLiteral("刷新"));
+    N6->setObjectName(QStringLiteral("N6"));
+    N6->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(N6);   // F5 works while the menu is closed
+    PopupMenu1->addSeparator();
+    N8 = PopupMenu1->addAction(QStringLiteral("导出数据"));
+    N8->setObjectName(QStringLiteral("N8"));
+    QTreeView *tree = cxGDBTV_M->treeView();
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this,
+            [this, tree](const QPoint &at) { PopupMenu1->popup(tree->viewport()->mapToGlobal(at)); });
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addLayout(bar);
+    SetBody(cxGDBTV_M);
+
+    connect(SpBtAdd, &QToolButton::clicked, this, &TMasterDataList::SpBtAddClick);
+    connect(SpBtEdit, &QToolButton::clicked, this, &TMasterDataList::SpBtEditClick);
+    connect(SpBtDelete, &QToolButton::clicked, this, &TMasterDataList::SpBtDeleteClick);
+    connect(SpBtClose, &QToolButton::clicked, this, &TMasterDataList::SpBtCloseClick);
+    connect(cxGDBTV_M, &GridView::cellDoubleClicked, this, &TMasterDataList::cxGDBTV_MDblClick);
+    connect(N6, &QAction::triggered, this, &TMasterDataList::N6Click);
+    connect(N8, &QAction::triggered, this, &TMasterDataList::N8Click);
+}
+
+TMasterDataList::~TMasterDataList()
+{
+    // The grid lets go of the table before the table goes.
+    cxGDBTV_M->setTable(nullptr);
+}
+
+void TMasterDataList::SetBody(QWidget *body)
+{
+    if (m_body)
+        m_layout->removeWidget(m_body);
+    m_body = body;
+    m_layout->addWidget(body, 1);
+}
+
+void TMasterDataList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        // Columns fill the width, as the layout sets them after each load.
+        cxGDBTV_M->header()->setSectionResizeMode(QHeaderView::Stretch);
+        ReloadList();
+    }
+}
+
+bool TMasterDataList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on a row edits it, as a double click does.
+    if (watched == cxGDBTV_M->treeView() && isEnterKey(event)) {
+        cxGDBTV_MDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMasterDataList::ShowWait(bool show, const QString &text, int mode)
+{
+    ListShowWaitStep(this, cxGDBTV_M, show, text, mode);
+    if (!show && mode == 0 && m_focusAfterLoad && isEnabled()) {
+        m_focusAfterLoad->setFocus();
+        m_focusAfterLoad = nullptr;
+    }
+}
+
+void TMasterDataList::ReloadList()
+{
+    const QString table = TableName, order = ListOrder, condition = KindCondition;
+    if (table.isEmpty())
+        return;
+    RunWorker(this, [this, table, order, condition] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 0); },
+                       WaitTextLoading, [&] {
+                           // Filled here, shown on the window thread in one step.
+                           MemTable rows;
+                           LoadPagedData(&rows, PagedMode::AllRowsCounted, table,
+                                         QStringLiteral("*"), order, false, QString(), 1, condition);
+                           SyncStep([&] {
+                               FDM_Master1.assign(std::move(rows));
+                               ClearGridSortOrder(cxGDBTV_M);
+                           });
+                       });
+    });
+}
+
+void TMasterDataList::StartDeleteTickedRows()
+{
+    // Positions and keys are read here: a shown table is not read from a worker.
+    QHash<int, qint64> keys;
+    QList<int> positions;
+    const QList<int> tickedRows = cxGDBTV_M->selectedSourceRows();
+    const QSet<int> ticked(tickedRows.cbegin(), tickedRows.cend());
+    for (int pos = 0, n = cxGDBTV_M->dataRowCount(); pos < n; ++pos) {
+        const int row = cxGDBTV_M->sourceRowAt(pos);
+        if (!ticked.contains(row))
+            continue;
+        positions << pos;
+        keys.insert(pos, FDM_Master1.valueAt(row, KeyFieldName).toLongLong());
+    }
+    if (positions.isEmpty())
+        return;
+    const QString table = TableName, key = KeyFieldName;
+    RunWorker(this, [this, positions, keys, table, key] {
+        QString failures;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 1); },
+                       WaitTextDeleting, [&] {
+                           failures = RunBatchOnRows(positions, [&](int pos) {
+                               const qint64 k = keys.value(pos);
+                               const QString answer =
+                                   DeleteRecord(table, key + QLatin1Char('=') + QString::number(k));
+                               if (answer.isEmpty()) {
+                                   SyncStep([&] {
+                                       const int row = FDM_Master1.findRow({key}, {k});
+                                       if (row < 0)
+                                           return;
+                                       cxGDBTV_M->setSourceRowSelected(row, false);
+                                       if (FDM_Master1.moveTo(row))
+                                           FDM_Master1.deleteRecord();
+                                   });
+                               }
+                               return answer;
+                           });
+                       });
+        if (!failures.isEmpty())
+            SyncStep([&] {
+                ShowFailedRecords(this, failures);
+                activateWindow();
+            });
+    });
+}
+
+void TMasterDataList::OpenItemEditor(int openMode)
+{
+    std::unique_ptr<TMasterDataEdit> editor(MakeItemEditor());
+    editor->OpenMode = openMode;
+    editor->SetHost(cxGDBTV_M);
+    editor->exec();
+    editor.reset();
+    // The keyboard comes back to the list, also where no window manager hands it back.
+    activateWindow();
+}
+
+void TMasterDataList::SpBtAddClick()
+{
+    if (m_rights.check(m_rights.add(), QStringLiteral("新增"), this))
+        OpenItemEditor(0);
+}
+
+void TMasterDataList::SpBtEditClick()
+{
+    if (!m_rights.check(m_rights.change(), QStringLiteral("修改"), this))
+        return;
+    if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
+        return;
+    OpenItemEditor(1);
+}
+
+void TMasterDataList::cxGDBTV_MDblClick()
+{
+    SpBtEditClick();
+}
+
+void TMasterDataList::SpBtDeleteClick()
+{
+    if (!m_rights.check(m_rights.remove(), QStringLiteral("删除"), this))
+        return;
+    if (FDM_Master1.isEmpty())
+        return;
+    if (!Prompts::question(this, DeleteQuestionText))
+        return;
+    StartDeleteTickedRows();
+}
+
+void TMasterDataList::SpBtCloseClick()
+{
+    close();
+}
+
+void TMasterDataList::N6Click()
+{
+    ReloadList();
+}
+
+void TMasterDataList::N8Click()
+{
+    if (m_rights.check(m_rights.exportRows(), QStringLiteral("导出"), this))
+        ExportGridWithDialog(this, cxGDBTV_M);
+}
+
+// ---- the item editor --------------------------------------------------------------------------
+
+TMasterDataEdit::TMasterDataEdit(const MasterRights &rights, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_rights(rights)
+{
+    setFont(WindowFont());
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        // Enter presses the button that has the focus, and no other.
+        b->setAutoDefault(true);
+        return b;
+    };
+    BitBtn1 = button("BitBtn1", QStringLiteral("保存新增(&S)"));
+    BitBtn2 = button("BitBtn2", QStringLiteral("保存退出(&A)"));
+    BitBtn3 = button("BitBtn3", QStringLiteral("取消退出(&C)"));
+    connect(BitBtn1, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn3Click);
+}
+
+void TMasterDataEdit::PlaceButtons(int top)
+{
+    const int w = 100, h = 30, gap = 8;
+    int x = width() - 3 * w - 2 * gap - 12;
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3}) {
+        b->setGeometry(x, top, w, h);
+        x += w + gap;
+    }
+}
+
+void TMasterDataEdit::SetHost(GridView *view, MemTable *table)
+{
+    HostView = view;
+    HostTable = table ? table : (view ? view->table() : nullptr);
+}
+
+void TMasterDataEdit::ApplyRequest(const EditorRequest &request)
+{
+    OpenMode = request.openMode;
+    SetHost(qobject_cast<GridView *>(request.hostView), request.hostTable);
+}
+
+void TMasterDataEdit::SetEntryChain(const QList<QWidget *> &chain, QLineEdit *nameBox,
+                                    QLineEdit *codeBox)
+{
+    m_chain = chain;
+    m_nameBox = nameBox;
+    m_codeBox = codeBox;
+    for (QWidget *w : chain)
+        w->installEventFilter(this);
+    for (QWidget *w : findChildren<QCheckBox *>())
+        w->installEventFilter(this);
+}
+
+void TMasterDataEdit::FillCodeFromName()
+{
+    if (m_codeBox && m_nameBox && m_codeBox->text().isEmpty() && !m_nameBox->text().isEmpty())
+        m_codeBox->setText(PinyinInitials(m_nameBox->text()));
+}
+
+bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isEnterKey(event)) {
+        const int at = m_chain.indexOf(qobject_cast<QWidget *>(watched));
+        if (at >= 0 && at + 1 < m_chain.size())
+            m_chain.at(at + 1)->setFocus();
+        else if (at >= 0 || qobject_cast<QCheckBox *>(watched))
+            FocusFirstEnabledButton();
+        else
+            return QDialog::eventFilter(watched, event);
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && (watched == m_nameBox || watched == m_codeBox)) {
+        // Leaving the box, not the window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            FillCodeFromName();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMasterDataEdit::FocusFirstEnabledButton()
+{
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3}) {
+        if (b->isEnabled()) {
+            b->setFocus();
+            return;
+        }
+    }
+}
+
+void TMasterDataEdit::FocusNameBox()
+{
+    if (!m_nameBox)
+        return;
+    m_nameBox->setFocus();
+    m_nameBox->end(false);
+}
+
+void TMasterDataEdit::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    BitBtn1->setEnabled(HasRight(m_rights.add()));
+    BitBtn2->setEnabled(HasRight(m_rights.change()));
+    RecordId = 0;
+    if (OpenMode == 1 && HostTable && HostTable->currentRow() >= 0)
+        RecordId = HostTable->asInt(KeyFieldName);
+    LoadRecord();
+}
+
+void TMasterDataEdit::LoadRecord()
+{
+    const QString table = TableName, key = KeyFieldName;
+    const int id = RecordId, mode = OpenMode;
+    RunWorker(this, [this, table, key, id, mode] {
+        // The worker fills a table of its own: the editor may be gone when it ends. In add
+        // mode no row meets the condition, but the table gets the columns.
+        WorkBehindWait(WaitTextLoading, [&] {
+            MemTable row;
+            LoadPagedData(&row, PagedMode::AllRowsCounted, table, QStringLiteral("*"),
+                          key + QStringLiteral(" asc"), false, key, 1,
+                          key + QLatin1Char('=') + QString::number(id));
+            SyncStep([&] {
+                FDM_Edit1.assign(std::move(row));
+                FillEditor(mode);
+            });
+        });
+        SyncStep([this] { FocusNameBox(); });
+    });
+}
+
+void TMasterDataEdit::StartSave()
+{
+    if (m_nameBox && m_nameBox->text().isEmpty()) {
+        ShowInfoBox(EmptyNameText(), this);
+        FocusNameBox();
+        return;
+    }
+    // A shortcut leaves the box without a focus change: the code is filled as on leaving it.
+    if (QWidget *f = focusWidget(); f == m_nameBox || f == m_codeBox)
+        FillCodeFromName();
+    const MasterRecord record = CollectRecord();
+    const int action = SaveAction, id = RecordId;
+    // The loaded row to compare with, and where the saved row comes back, owned by the worker.
+    auto edit = std::make_shared<MemTable>();
+    edit->copyFrom(FDM_Edit1);
+    RunWorker(this, [this, record, action, id, edit] {
+        QString answer = SaveFailedText;   // also when the work raised
+        WorkBehindWait(WaitTextSaving, [&] {
+            answer = SaveMasterRecord(record, action, id, edit.get());
+            if (answer.isEmpty() || answer == NothingChangedAnswer) {
+                SyncStep([&] {
+                    FDM_Edit1.assign(std::move(*edit));
+                    CopySavedToHost();
+                });
+            }
+        });
+        ShowResultText(answer);
+        SyncStep([&] { AfterSave(answer, action); });
+    });
+}
+
+void TMasterDataEdit::reject()
+{
+    // Not while a load or save is under way: its result belongs in this editor.
+    if (RunningWorkerCount(this) == 0)
+        QDialog::reject();
+}
+
+void TMasterDataEdit::AfterSave(const QString &answer, int action)
+{
+    if (!answer.isEmpty() && answer != NothingChangedAnswer) {
+        // Refused: everything typed stays for the operator to put right.
+        FocusNameBox();
+        return;
+    }
+    if (action != SaveActionKind::AddAndStay) {
+        accept();
+        return;
+    }
+    // Ready for the next entry: what follows is saved as a new one.
+    FillEditor(0);
+    if (FDM_Edit1.currentRow() >= 0)
+        FDM_Edit1.deleteRecord();
+    OpenMode = 0;
+    RecordId = 0;
+    FocusNameBox();
+}
+
+void TMasterDataEdit::CopySavedToHost()
+{
+    if (HostTable)
+        CopySavedRowToHost(FDM_Edit1, *HostTable, SaveAction, KeyFieldName, RecordId);
+}
+
+void TMasterDataEdit::BitBtn1Click()
+{
+    SaveAction = SaveActionKind::AddAndStay;
+    StartSave();
+}
+
+void TMasterDataEdit::BitBtn2Click()
+{
+    SaveAction = OpenMode + 1;
+    StartSave();
+}
+
+void TMasterDataEdit::BitBtn3Click()
+{
+    reject();
+}
+
+// ---- editor controls --------------------------------------------------------------------------
+
+GridColumn ListColumn(const char *field, const QString &caption, GridEditorKind kind, int width)
+{
+    GridColumn c;
+    c.field = QLatin1String(field);
+    c.caption = caption;
+    c.kind = kind;
+    c.readOnly = true;
+    c.width = width;
+    return c;
+}
+
+QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
+                         int width, int maxLength, QLabel **labelOut)
+{
+    auto *l = new QLabel(label, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(x - 80, y, 76, 22);
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(x, y, width, 22);
+    box->setMaxLength(maxLength);
+    l->setBuddy(box);
+    if (labelOut)
+        *labelOut = l;
+    return box;
+}
+
+QCheckBox *MakeEditorCheckBox(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(x, y, 90, 22);
+    return c;
+}

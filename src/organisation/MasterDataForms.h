@@ -1,0 +1,193 @@
+// The list and item-editor pattern of the master-data windows (dictionaries, departments,
+// units ...). A list loads one table whole into its memory table behind the wait window and
+// adds, edits, deletes ticked rows, exports and refreshes; an item editor loads one record,
+// saves it as a new one or as changes on a worker and copies the saved row into its opener's
+// memory table. The windows only show and collect: what is saved and how is MasterDataSave.h.
+#pragma once
+
+#include "organisation/MasterDataSave.h"
+#include "platform/GridColumn.h"
+#include "platform/MemTable.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class GridView;
+class QAction;
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+struct EditorRequest;
+
+// The three-argument ShowWait step of a list (window thread). show: the grid stops painting,
+// the shared wait window shows the text and the window is disabled. hide: the reverse; with
+// mode 0 the grid's first row is focused, with mode 1 the grid keeps its current row; either
+// way the keyboard lands in the grid.
+void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, int mode);
+
+// The rights of one master-data module: "01" + module + "03" add, "04" change, "05" delete,
+// "06" export; refusals name the module's window.
+struct MasterRights {
+    QString module;       // "001"
+    QString windowName;   // "系统字典"
+    QString code(const char *operation) const { return QStringLiteral("01") + module + QLatin1String(operation); }
+    QString add() const { return code("03"); }
+    QString change() const { return code("04"); }
+    QString remove() const { return code("05"); }
+    QString exportRows() const { return code("06"); }
+    // True when held; otherwise shows the refusal naming the operation (新增, 修改 ...).
+    bool check(const QString &right, const QString &operation, QWidget *parent) const;
+};
+
+inline const QString DeleteQuestionText = QStringLiteral("是否确定删除？");
+inline const QString GridHintText = QStringLiteral("单击右键更多操作......");
+
+class TMasterDataEdit;
+
+class TMasterDataList : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TMasterDataList(const MasterRights &rights, QWidget *owner = nullptr);
+    ~TMasterDataList() override;
+
+    MemTable FDM_Master1{QStringLiteral("FDM_Master1")};
+    GridView *cxGDBTV_M;
+    QToolButton *SpBtAdd;      // "新增"
+    QToolButton *SpBtEdit;     // "修改"
+    QToolButton *SpBtDelete;   // "删除"
+    QToolButton *SpBtClose;    // "退出"
+    QMenu *PopupMenu1;
+    QAction *N6;               // "刷新" (F5)
+    QAction *N8;               // "导出数据"
+
+    // What the list shows: every row of TableName meeting KindCondition, in ListOrder.
+    QString TableName;
+    QString KeyFieldName;
+    QString ListOrder;
+    QString KindCondition;
+
+    // Loads the rows on a worker behind the wait window; the first row is focused afterwards.
+    void ReloadList();
+    // Deletes the ticked rows on a worker, last to first; failures go to the failed-records
+    // dialog. Window thread; the question has been answered.
+    void StartDeleteTickedRows();
+
+    void ShowWait(bool show, const QString &text, int mode);
+    // Where the keyboard goes after the next load instead of the grid (a kind list that is
+    // walked with the arrow keys keeps the focus).
+    void SetFocusAfterLoad(QWidget *widget) { m_focusAfterLoad = widget; }
+
+    void SpBtAddClick();
+    void SpBtEditClick();
+    void SpBtDeleteClick();
+    void SpBtCloseClick();
+    void cxGDBTV_MDblClick();
+    void N6Click();
+    void N8Click();
+
+protected:
+    // A new item editor of this list, its kind members set; the list sets the open mode and
+    // the host, runs it modally and frees it.
+    virtual TMasterDataEdit *MakeItemEditor() = 0;
+    // openMode 0 add, 1 edit the current row.
+    void OpenItemEditor(int openMode);
+    // The area under the tool bar; the grid by default.
+    void SetBody(QWidget *body);
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    MasterRights m_rights;
+
+private:
+    QBoxLayout *m_layout;
+    QWidget *m_body = nullptr;
+    QPointer<QWidget> m_focusAfterLoad;
+    bool m_shown = false;
+};
+
+class TMasterDataEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    TMasterDataEdit(const MasterRights &rights, QWidget *owner = nullptr);
+
+    int OpenMode = 0;             // 0 add, 1 edit the host's current row
+    GridView *HostView = nullptr; // the opener's grid
+    MemTable *HostTable = nullptr; // the memory table behind it, which receives the saved row
+    int RecordId = 0;             // key of the edited row; 0 when adding
+    int SaveAction = 0;           // see SaveActionKind
+
+    MemTable FDM_Edit1{QStringLiteral("FDM_Edit1")};
+    QPushButton *BitBtn1;   // "保存新增(&S)"
+    QPushButton *BitBtn2;   // "保存退出(&A)"
+    QPushButton *BitBtn3;   // "取消退出(&C)"
+
+    QString TableName;
+    QString KeyFieldName;
+
+    // The opener's grid and table; the table defaults to the grid's.
+    void SetHost(GridView *view, MemTable *table = nullptr);
+    void ApplyRequest(const EditorRequest &request);
+
+    // Loads the edited row (none when adding) on a worker, then fills the boxes.
+    void LoadRecord();
+    // Checks the name and starts the save worker; answers, closes or clears when it is done.
+    void StartSave();
+    // Step: the saved (or, for "no", the loaded) row into the host table.
+    void CopySavedToHost();
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+    // Step: the name box focused, the caret after its last character.
+    void FocusNameBox();
+
+protected:
+    // 0 empties every box, 1 fills them from FDM_Edit1.
+    virtual void FillEditor(int mode) = 0;
+    // What the operator typed, as the record to save (window thread).
+    virtual MasterRecord CollectRecord() const = 0;
+    // The message for an empty name.
+    virtual QString EmptyNameText() const = 0;
+
+    // The boxes Enter walks through, the name box first; Enter in the last (or in a check
+    // box) moves to the first enabled button. The code box takes the pinyin initials of the
+    // name when either is left while the code is empty.
+    void SetEntryChain(const QList<QWidget *> &chain, QLineEdit *nameBox, QLineEdit *codeBox);
+    void FillCodeFromName();
+    // The buttons in a row at the bottom right of the client area.
+    void PlaceButtons(int top);
+
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
+    // Esc, the close box and "取消退出(&C)": closes without saving, once no worker runs.
+    void reject() override;
+
+protected:
+    MasterRights m_rights;
+    QLineEdit *m_nameBox = nullptr;
+    QLineEdit *m_codeBox = nullptr;
+    QList<QWidget *> m_chain;
+
+private:
+    void FocusFirstEnabledButton();
+    void AfterSave(const QString &answer, int action);
+    bool m_shown = false;
+};
+
+// A read-only column of a list's grid.
+GridColumn ListColumn(const char *field, const QString &caption,
+                      GridEditorKind kind = GridEditorKind::Text, int width = 110);
+
+// Helpers for the editors' look: a right-aligned label and a box beside it at (x, y).
+QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
+                         int width, int maxLength, QLabel **labelOut = nullptr);
+QCheckBox *MakeEditorCheckBox(QWidget *parent, const char *name, const QString &text, int x, int y);

@@ -1,0 +1,5 @@
+// The windows of this folder that the main window's commands open, registered with the
+// shell by class name. The executable calls this once at start-up.
+#pragma once
+
+void RegisterOrganisationOpeners();

@@ -1,0 +1,78 @@
+// Typing into the focused widget as an operator does, Chinese included, and waiting for a
+// window's worker to end.
+#pragma once
+
+#include "shared/Workers.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+inline QWidget *Focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Each character as a key press on whatever has the focus at that moment.
+inline void Type(const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x7f)
+            QTest::keyClick(Focused(), ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, Focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+inline void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(Focused(), key, modifiers);
+}
+
+// No worker of the window runs and the window takes input again.
+inline bool Idle(QWidget *w)
+{
+    return RunningWorkerCount(w) == 0 && w->isEnabled();
+}
+
+// Presses Alt and the key, and waits until the button it stands for has been clicked (a
+// mnemonic clicks a moment later).
+inline bool PressMnemonic(QAbstractButton *button, Qt::Key key)
+{
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    Press(key, Qt::AltModifier);
+    return !clicked.isEmpty() || clicked.wait(2000);
+}
+
+// Runs act on the next modal window of type T once it is shown and idle (a modal window runs
+// its own loop, so the test acts from a timer of that loop).
+template <typename T>
+void OnModal(QObject *context, std::function<void(T *)> act)
+{
+    auto *timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible() || !Idle(w))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start(10);
+}
+
+// Shows a window the test drives, freed when it closes, and waits until it is active and its
+// load has ended; null when it never became active.
+template <typename T>
+T *ShowAndSettle(T *window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    if (!QTest::qWaitForWindowActive(window))
+        return nullptr;
+    [&] { QTRY_VERIFY(Idle(window)); }();
+    return window;
+}
