@@ -8,6 +8,7 @@
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -53,7 +54,12 @@ void LogWaitStep(QWidget *window, GridView *grid, bool show, const QString &text
     }
     grid->endUpdate();
     ShowWaitStep(window, false, text);
-    if (firstRow && window->isEnabled())
+    if (!window->isEnabled())
+        return;   // another wait of the window is still up
+    // A child of the main window: the wait window may have taken the activation with it.
+    if (!window->isWindow() && !QApplication::activeWindow())
+        window->window()->activateWindow();
+    if (firstRow)
         FocusFirstGridRow(grid);
 }
 

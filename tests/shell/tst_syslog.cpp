@@ -11,6 +11,7 @@
 #include "shell/Clt_OpLog.h"
 #include "shell/Clt_SysLog.h"
 #include "shell/LogLists.h"
+#include "shell/Main.h"
 #include "shell/ShellOpeners.h"
 #include "shell/WindowOpeners.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -337,6 +339,54 @@ private slots:
         QVERIFY(qobject_cast<TFrm_Clt_SysLog *>(child.get()));
         std::unique_ptr<QDialog> dialog(FindModalOpener("TFrm_Clt_OpLog")(nullptr));
         QVERIFY(qobject_cast<TFrm_Clt_OpLog *>(dialog.get()));
+        ClearWindowOpeners();
+    }
+
+    // From the main window: the command hosts the system log as a child (found again by its
+    // caption), F5 reloads the hosted child, Esc closes it with its tab; ShowOperationLog runs
+    // the registered dialog with the document's rows.
+    void openedByTheMainWindow()
+    {
+        CurRole = AdminRoleText;
+        ClearWindowOpeners();
+        RegisterShellOpeners();
+        auto main = std::make_unique<TFrm_Main>();
+        main->resize(1200, 800);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->RunCommand("B_S_SysLogClick");
+        QMdiSubWindow *sub = main->FindChildWindow("系统日志");
+        QVERIFY(sub);
+        log = qobject_cast<TFrm_Clt_SysLog *>(sub->widget());
+        QVERIFY(log);
+        Settle();
+        QCOMPARE(Keys(log->cxGDBTV_M), QList<int>({107, 106, 105, 104, 103}));
+        main->RunCommand("B_S_SysLogClick");
+        QCOMPARE(main->ChildWindows().size(), 1);
+
+        ExecData({InsertLogRow({108, "张伟", "2024-05-15 15:00:00", "【新增】单据", "XS-2405150004", 15, 0})});
+        QCOMPARE(Focused(), log->cxGDBTV_M->treeView());
+        Press(Qt::Key_F5);
+        Settle();
+        QCOMPARE(Keys(log->cxGDBTV_M).first(), 108);
+        QCOMPARE(log->Pager->ListTotalRows, 8);
+
+        QList<int> shown;
+        OnModal<TFrm_Clt_OpLog>(this, [&](TFrm_Clt_OpLog *d) {
+            shown = Keys(d->cxGDBTV_M);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        main->ShowOperationLog(12, 0);
+        QCOMPARE(shown, QList<int>({101, 103}));
+
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        log->cxGDBTV_M->treeView()->setFocus();
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!main->FindChildWindow("系统日志"));
+        QVERIFY(WaitForAllWorkers(5000));
+        QVERIFY(home->infos.isEmpty());
+        main.reset();
         ClearWindowOpeners();
     }
 
