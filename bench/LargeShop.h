@@ -23,6 +23,9 @@ struct LargeShopSize {
     // for (a benchmark that adds its own lines keeps its keys free).
     int products = 0;
     int linesPerSale = 0;       // needs products; a fifth of the lines go to 100 best sellers
+    // Lines of every outsourcing order, taken from random sales lines (referbilltype 1) when
+    // there are sales lines, otherwise typed.
+    int linesPerOut = 0;
     // Operation-log rows, spread evenly over the days from 08:00 to 20:00 with growing keys:
     // eight in ten on sales orders, one on outsourcing orders, one on receipts and payments.
     int logRows = 0;
@@ -73,6 +76,11 @@ public:
     Statement &integer(int i, qint64 v)
     {
         sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Statement &null(int i)
+    {
+        sqlite3_bind_null(m_stmt, i);
         return *this;
     }
     Statement &real(int i, double v)
@@ -322,6 +330,32 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                 }
             }
         }
+        qint64 outLineCount = 0;
+        if (size.linesPerOut > 0) {
+            Statement line(db, "insert into ot_outdetail(outdetailid,outid,goodsid,tablecode,name,unitid,qty,price,"
+                               "disc,newprice,amt,referbilltype,referbillid,referbillcode) values(?,?,?,?,?,?,?,?,1,?,?,?,?,?)");
+            for (int out = 1; out <= size.outsourcing; ++out) {
+                for (int i = 0; i < size.linesPerOut; ++i) {
+                    const qint64 from = lineCount > 0 ? 1 + qint64(rng.bounded(quint64(lineCount))) : 0;
+                    const int goods = size.products > 0 ? 1 + int(rng.bounded(size.products)) : 0;
+                    const double qty = double(rng.bounded(1, 20));
+                    const double price = double(rng.bounded(10, 2000)) / 10.0;
+                    line.integer(1, ++outLineCount).integer(2, out).integer(3, goods)
+                        .text(4, LargeShopProductCode(goods)).text(5, QStringLiteral("外协%1").arg(goods))
+                        .integer(6, 1 + goods % 10).real(7, qty).real(8, price).real(9, price).real(10, qty * price);
+                    if (from > 0) {
+                        const qint64 sale = (from - 1) / qMax(1, size.linesPerSale) + 1;
+                        line.integer(11, 1).integer(12, from).text(13, QStringLiteral("XS-%1").arg(sale));
+                    } else {
+                        line.null(11).null(12).text(13, QString());
+                    }
+                    line.run();
+                }
+            }
+            // A sales line is taken while an audited outsourcing order holds it.
+            exec(db, "update ss_saledetail set ot_flag=1 where saledetailid in (select d.referbillid from ot_outdetail d"
+                     " join ot_out o on o.outid=d.outid where o.billstate=1 and d.referbilltype=1)");
+        }
         if (size.logRows > 0) {
             // As the save request and the document states write them.
             const QStringList events = {"【新增】单据、", "【修改】明细、", "【新增】明细、【修改】明细、",
@@ -354,6 +388,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
         }
         {
             Statement key(db, "insert into xt_tablekey(tablename,maxkey) values(?,?)");
+            if (outLineCount > 0)
+                key.text(1, "ot_outdetail").integer(2, outLineCount).run();
             if (size.logRows > 0)
                 key.text(1, "xt_log").integer(2, size.logRows).run();
             if (size.products > 0) {

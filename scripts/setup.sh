@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk
   libbenchmark-dev
   unzip xvfb poppler-utils
+  qt6-translations-l10n libxss-dev xdotool
 )
 
 missing=()

@@ -422,6 +422,13 @@ double RoundAmount(int mode, double value)
     return FixedNumberText(value, decimals).toDouble();
 }
 
+double RoundStoredAmount(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    return FixedNumberText(value, 6).toDouble() + 0.0;   // + 0.0 turns -0 into 0
+}
+
 QString FormatAmountValue(double value)
 {
     return FixedByDecimals(value, AmountDecimals);

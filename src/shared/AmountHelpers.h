@@ -21,6 +21,11 @@ QString FixedNumberText(double value, int decimals);
 // that is 1 to 4, otherwise two.
 double RoundAmount(int mode, double value);
 
+// A balance or running total as stored: rounded to 6 decimals half away from zero on the
+// value's 15-digit decimal text, so sums of amounts keep no binary residue (100.3 − 100 −
+// 0.3 is 0, not −2.8E-15); −0 becomes 0.
+double RoundStoredAmount(double value);
+
 // An amount by AmountDecimals (0 to 6 a fixed pattern, anything else the general form).
 QString FormatAmountValue(double value);
 // An area, size or quantity by AreaDecimals, the same way.

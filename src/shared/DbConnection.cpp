@@ -64,6 +64,18 @@ QString driverText(const QSqlError &e)
     return t.isEmpty() ? QStringLiteral("unknown database error") : t;
 }
 
+// First column of the first row of an executed query, which is then finished.
+QVariant firstValue(QSqlQuery &q, const QString &sql)
+{
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    else if (q.lastError().isValid())
+        throw DbError(driverText(q.lastError()), sql);
+    q.finish();
+    return v;
+}
+
 } // namespace
 
 // ---- Definitions ----------------------------------------------------------------------
@@ -207,13 +219,7 @@ QVariant DbConnection::scalar(const QString &sql)
     q.setForwardOnly(true);
     if (!q.exec(sql))
         throw DbError(driverText(q.lastError()), sql);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    else if (q.lastError().isValid())
-        throw DbError(driverText(q.lastError()), sql);
-    q.finish();
-    return v;
+    return firstValue(q, sql);
 }
 
 QSqlQuery DbConnection::select(const QString &sql)
@@ -223,6 +229,30 @@ QSqlQuery DbConnection::select(const QString &sql)
     if (!q.exec(sql))
         throw DbError(driverText(q.lastError()), sql);
     return q;
+}
+
+QSqlQuery DbConnection::select(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(driverText(q.lastError()), sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(driverText(q.lastError()), sql);
+    return q;
+}
+
+void DbConnection::exec(const QString &sql, const QVariantList &values)
+{
+    select(sql, values).finish();
+}
+
+QVariant DbConnection::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = select(sql, values);
+    return firstValue(q, sql);
 }
 
 void DbConnection::begin()

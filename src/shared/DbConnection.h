@@ -80,6 +80,11 @@ public:
     QVariant scalar(const QString &sql);
     // An executed forward-only query for the caller to read; throws DbError.
     QSqlQuery select(const QString &sql);
+    // The same with the values bound to the statement's "?" marks in order (a null QVariant
+    // binds NULL): texts stored exactly, numbers as numbers.
+    void exec(const QString &sql, const QVariantList &values);
+    QVariant scalar(const QString &sql, const QVariantList &values);
+    QSqlQuery select(const QString &sql, const QVariantList &values);
 
     // BEGIN IMMEDIATE: takes the write lock at once, so a transaction that reads and then
     // writes never meets a second writer halfway.

@@ -4,6 +4,7 @@
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/OperationLog.h"
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/UserAbort.h"
@@ -321,11 +322,7 @@ public:
         if (log.isEmpty())
             return;
         log.chop(1);
-        const int logKey = NextTableKey(QStringLiteral("xt_log"), c);
-        c.exec("insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)values("
-               + SqlQuoted(CurOperatorName) + "," + SqlNow() + "," + SqlQuoted(log) + ","
-               + SqlQuoted(billCode) + "," + QString::number(key) + "," + QString::number(r.billFlag)
-               + "," + QString::number(logKey) + ")");
+        InsertOperationLog(c, log, billCode, key, r.billFlag);
     }
 
     int savedKey() const { return key; }

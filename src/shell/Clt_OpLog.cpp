@@ -4,6 +4,7 @@
 #include "shared/GridExport.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 #include "shell/ChildWindow.h"
 #include "shell/LogLists.h"
@@ -71,7 +72,7 @@ void TFrm_Clt_OpLog::showEvent(QShowEvent *event)
 
 void TFrm_Clt_OpLog::ShowWait(bool show, const QString &text)
 {
-    LogWaitStep(this, cxGDBTV_M, show, text, true);
+    ShowListWaitStep(this, cxGDBTV_M, {}, show, text, ListWaitMode::Load);
 }
 
 void TFrm_Clt_OpLog::FillOpLogRows(MemTable &&rows)

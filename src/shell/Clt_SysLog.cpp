@@ -9,6 +9,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/ListPager.h"
 #include "shared/SqlDialect.h"
+#include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 #include "shell/LogLists.h"
 
@@ -187,7 +188,7 @@ QString TFrm_Clt_SysLog::SelectedPeriod() const
 
 void TFrm_Clt_SysLog::ShowWait(bool show, const QString &text, int followUp)
 {
-    LogWaitStep(this, cxGDBTV_M, show, text, followUp == 0);
+    ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
 }
 
 void TFrm_Clt_SysLog::BuildSysLogCondition()
@@ -204,7 +205,7 @@ void TFrm_Clt_SysLog::UpdateSysLogPager(const PagedResult &result)
 void TFrm_Clt_SysLog::StartSysLogLoad()
 {
     RunWorker(this, [this] {
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 0); }, WaitTextLoading,
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); }, WaitTextLoading,
                        [&] {
                            QString condition;
                            int mode = PagedMode::OnePage, page = 1;
@@ -289,7 +290,7 @@ void TFrm_Clt_SysLog::StartSysLogDelete()
         return;
     RunWorker(this, [this, positions, keys] {
         QString failures;
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 1); }, WaitTextDeleting,
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); }, WaitTextDeleting,
                        [&] {
                            failures = RunBatchOnRows(positions, [&](int position) {
                                const qint64 id = keys.value(position);

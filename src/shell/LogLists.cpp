@@ -6,9 +6,7 @@
 #include "shared/GridKit.h"
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
-#include "shared/WaitLoading1.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -43,24 +41,6 @@ void SetUpLogGrid(GridView *grid, bool tickBoxes)
     grid->header()->setStretchLastSection(true);
     UseGridIndicatorCells(grid);
     ApplyGridStyles(grid);
-}
-
-void LogWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, bool firstRow)
-{
-    if (show) {
-        grid->beginUpdate();
-        ShowWaitStep(window, true, text);
-        return;
-    }
-    grid->endUpdate();
-    ShowWaitStep(window, false, text);
-    if (!window->isEnabled())
-        return;   // another wait of the window is still up
-    // A child of the main window: the wait window may have taken the activation with it.
-    if (!window->isWindow() && !QApplication::activeWindow())
-        window->window()->activateWindow();
-    if (firstRow)
-        FocusFirstGridRow(grid);
 }
 
 QString BillOpLogCondition(int billId, int logFlag)

@@ -9,16 +9,12 @@
 
 class GridView;
 class MemTable;
-class QWidget;
 
 inline const QString OperationLogTable = QStringLiteral("xt_log");
 
 // The four read-only columns "操作员", "操作时间", "单据编号", "事件", rows selected whole, the
 // row-number indicator and the program's styles; tick boxes in the indicator when asked.
 void SetUpLogGrid(GridView *grid, bool tickBoxes);
-// The wait step of both windows (window thread): the grid stops painting while the wait window
-// shows; after hiding, with firstRow, the first row takes the focus when there is one.
-void LogWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, bool firstRow);
 
 // The rows of one document (key and kind both), oldest first, all of them.
 QString BillOpLogCondition(int billId, int logFlag);

@@ -1,0 +1,48 @@
+-- Lines of the outsourcing orders. A line taken from a sales-order line carries
+-- referbilltype 1 and that line's saledetailid in referbillid (its order's number in
+-- referbillcode); lines made from products leave them empty. The (referbilltype,
+-- referbillid) index tells whether another audited order still holds a sales line.
+CREATE TABLE ot_outdetail (
+    outdetailid    INTEGER PRIMARY KEY,
+    outid          INTEGER DEFAULT 0,
+    goodsid        INTEGER DEFAULT 0,
+    tablecode      TEXT DEFAULT '' COLLATE NOCASE,
+    name           TEXT DEFAULT '' COLLATE NOCASE,
+    goodsmodal     TEXT DEFAULT '' COLLATE NOCASE,
+    unitid         INTEGER,
+    texture_name   TEXT DEFAULT '' COLLATE NOCASE,
+    craftwork_name TEXT DEFAULT '' COLLATE NOCASE,
+    bind_name      TEXT DEFAULT '' COLLATE NOCASE,
+    parea_name     TEXT DEFAULT '' COLLATE NOCASE,
+    brand_name     TEXT DEFAULT '' COLLATE NOCASE,
+    color_name     TEXT DEFAULT '' COLLATE NOCASE,
+    workcontent    TEXT DEFAULT '',
+    d_remark       TEXT DEFAULT '',
+    qty            REAL DEFAULT 0,
+    price          REAL,
+    disc           REAL DEFAULT 1,
+    newprice       REAL DEFAULT 0,
+    d_width        REAL DEFAULT 0,
+    d_height       REAL DEFAULT 0,
+    d_marea        REAL DEFAULT 0,
+    t_marea        REAL DEFAULT 0,
+    taxrate        REAL DEFAULT 0,
+    taxamt         REAL DEFAULT 0,
+    amt            REAL DEFAULT 0,
+    suserdef1      TEXT DEFAULT '',
+    suserdef2      TEXT DEFAULT '',
+    suserdef3      TEXT DEFAULT '',
+    suserdef4      TEXT DEFAULT '',
+    suserdef5      TEXT DEFAULT '',
+    suserdef6      TEXT DEFAULT '',
+    f1  TEXT DEFAULT '', j1  TEXT DEFAULT '', y1  TEXT DEFAULT '',
+    s1  TEXT DEFAULT '', b1  TEXT DEFAULT '', q1  TEXT DEFAULT '',
+    w1  TEXT DEFAULT '', sw1 TEXT DEFAULT '', bw1 TEXT DEFAULT '',
+    qw1 TEXT DEFAULT '', yy1 TEXT DEFAULT '', sy1 TEXT DEFAULT '',
+    by1 TEXT DEFAULT '', qy1 TEXT DEFAULT '',
+    referbilltype  INTEGER,
+    referbillid    INTEGER,
+    referbillcode  TEXT DEFAULT '' COLLATE NOCASE
+);
+CREATE INDEX ix_ot_outdetail_outid ON ot_outdetail (outid, tablecode);
+CREATE INDEX ix_ot_outdetail_referbill ON ot_outdetail (referbilltype, referbillid);
