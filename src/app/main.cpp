@@ -1,6 +1,7 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
+#include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
 #include "shell/Startup.h"
 #include "shell/WindowOpeners.h"
@@ -13,6 +14,7 @@ namespace {
 void RegisterWindowOpeners()
 {
     RegisterShellOpeners();
+    RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
 }
 } // namespace

@@ -75,6 +75,11 @@ public:
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.
     bool advanceFrom(const QString &field);
+    // Tab and Enter, in a cell or in its editor, move the focus to the next cell, from the
+    // last cell of a row to the first of the next, from the last row back to the first.
+    void setEnterMovesToNextCell(bool on) { m_enterMovesToNextCell = on; }
+    bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
+    void focusNextCell();
 
     // ---- popup cells ------------------------------------------------------------------------
     // Runs the column's hook and drops its panel down under the editor.
@@ -147,6 +152,8 @@ public:
     void setNoDataText(const QString &text);
     QString noDataText() const { return m_noDataText; }
     void setHeaderVisible(bool visible);
+    // Columns share the visible width in the proportions of their widths (no side scrolling).
+    void setColumnsFitToWidth(bool fit) { m_fitColumns = fit; applyWidths(); }
     // Paint only once at endUpdate (calls nest).
     void beginUpdate();
     void endUpdate();
@@ -197,6 +204,8 @@ private:
     bool m_expandOnLoad = true;
     bool m_checkBoxes = true;
     bool m_editable = true;
+    bool m_enterMovesToNextCell = false;
+    bool m_fitColumns = false;
     int m_indicatorWidth = 60;
     int m_updateLock = 0;
     bool m_syncing = false;
