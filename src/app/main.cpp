@@ -2,6 +2,7 @@
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
 #include "shell/SettingsDialogs.h"
+#include "shell/ShellOpeners.h"
 #include "shell/Startup.h"
 #include "shell/WindowOpeners.h"
 
@@ -12,6 +13,7 @@ namespace {
 // main window's commands can open them.
 void RegisterWindowOpeners()
 {
+    RegisterShellOpeners();
     RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
 }
