@@ -39,13 +39,13 @@ QString ReportOutputFamily(const QString &templateFamily)
     return family;
 }
 
-QFont ReportQFont(const ReportFontSpec &spec, double scale)
+QFont ReportQFont(const ReportFontSpec &font, double scale)
 {
-    QFont f(spec.family);
-    f.setPointSizeF(std::max(0.1, spec.size * scale));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(font.family);
+    f.setPointSizeF(std::max(0.1, font.size * scale));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
     return f;

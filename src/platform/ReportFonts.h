@@ -14,6 +14,6 @@ inline const QString ReportSansFamily = QStringLiteral("WenQuanYi Micro Hei");
 // The family output uses for a family a template names (letter case ignored).
 QString ReportOutputFamily(const QString &templateFamily);
 
-// A font for the spec at a point size scaled by `scale`, unhinted so that text measures the
+// A font as described, at a point size scaled by `scale`, unhinted so that text measures the
 // same at every resolution.
-QFont ReportQFont(const ReportFontSpec &spec, double scale = 1.0);
+QFont ReportQFont(const ReportFontSpec &font, double scale = 1.0);
