@@ -146,7 +146,7 @@ ReportObjectRef ReportDesignDocument::objectAt(const QPointF &p, double toleranc
         const QList<ReportObject> &objects = m_t.bands[*b].objects;
         for (int i = int(objects.size()) - 1; i >= 0; --i) {
             const ReportObject &obj = objects[i];
-            if (obj.kind == ReportObject::Kind::Unknown)
+            if (!editable(obj))
                 continue;
             const bool hit = obj.kind == ReportObject::Kind::Line
                                  ? distanceToSegment(local, obj.p1, obj.p2) <= tolerance
@@ -177,6 +177,12 @@ const ReportObject *ReportDesignDocument::object(const ReportObjectRef &ref) con
         return nullptr;
     const QList<ReportObject> &objects = m_t.bands[ref.band].objects;
     return ref.object >= 0 && ref.object < objects.size() ? &objects[ref.object] : nullptr;
+}
+
+bool ReportDesignDocument::editable(const ReportObject &object)
+{
+    return object.kind == ReportObject::Kind::Text || object.kind == ReportObject::Kind::Line
+           || object.kind == ReportObject::Kind::Rect;
 }
 
 const ReportBand *ReportDesignDocument::band(int index) const
@@ -245,7 +251,7 @@ QList<ReportObjectRef> ReportDesignDocument::objectsIn(const QRectF &frame) cons
     const QRectF f = frame.normalized();
     for (int b : shownBands())
         for (int i = 0; i < m_t.bands[b].objects.size(); ++i) {
-            if (m_t.bands[b].objects[i].kind == ReportObject::Kind::Unknown)
+            if (!editable(m_t.bands[b].objects[i]))
                 continue;
             QRectF r = objectSheetRect({b, i});
             // A level or upright line has an empty box; give it some thickness to meet.
@@ -275,7 +281,7 @@ void ReportDesignDocument::selectNextInBand(bool backward)
     int i = cur.band == b ? cur.object : (backward ? 0 : -1);
     for (int step = 0; step < n; ++step) {
         i = (i + (backward ? -1 : 1) + n) % n;
-        if (objects[i].kind != ReportObject::Kind::Unknown) {
+        if (editable(objects[i])) {
             setSelection({{b, i}}, b);
             return;
         }

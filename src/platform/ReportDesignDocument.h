@@ -74,6 +74,9 @@ public:
     QPointF bandOrigin(int band) const { return bandRect(band).topLeft(); }
 
     const ReportObject *object(const ReportObjectRef &ref) const;
+    // Texts, lines and rectangles are edited here; other kinds are kept as they are and shown
+    // as a frame where they have one.
+    static bool editable(const ReportObject &object);
     const ReportBand *band(int index) const;
     static QString bandCaption(ReportBandKind kind);
 

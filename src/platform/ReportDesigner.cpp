@@ -41,10 +41,11 @@ PreparedItem designItem(const ReportObject &o, const ReportFontSpec &defaultFont
     it.lineColor = o.lineColor;
     it.dash = o.dash;
     it.fill = o.fill;
-    switch (o.kind) {
-    case ReportObject::Kind::Line: it.kind = PreparedItem::Kind::Line; break;
-    case ReportObject::Kind::Rect: it.kind = PreparedItem::Kind::Rect; break;
-    default:
+    if (o.kind == ReportObject::Kind::Line) {
+        it.kind = PreparedItem::Kind::Line;
+    } else if (o.kind == ReportObject::Kind::Rect) {
+        it.kind = PreparedItem::Kind::Rect;
+    } else {
         it.kind = PreparedItem::Kind::Text;
         it.text = o.text;
         it.font = o.font.value_or(defaultFont);
@@ -55,7 +56,6 @@ PreparedItem designItem(const ReportObject &o, const ReportFontSpec &defaultFont
         it.wordWrap = o.wordWrap;
         for (int i = 0; i < 4; ++i)
             it.borders[i] = o.borders[i];
-        break;
     }
     return it;
 }
@@ -203,8 +203,18 @@ void ReportDesignCanvas::paintBand(QPainter &painter, int band)
     const ReportFontSpec &defaultFont = m_doc->reportTemplate().font;
     const double dpi = px * 25.4;
     for (const ReportObject &obj : b.objects) {
-        if (obj.kind == ReportObject::Kind::Unknown)
+        if (!ReportDesignDocument::editable(obj)) {
+            // Kept for the file, not edited here: a frame with its name where it has a place.
+            if (obj.rect.isEmpty())
+                continue;
+            const QRectF r(toPixel(origin + obj.rect.topLeft()), toPixel(origin + obj.rect.bottomRight()));
+            painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DashDotLine));
+            painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
+            painter.drawRect(r);
+            painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, obj.name);
+            painter.setBrush(Qt::NoBrush);
             continue;
+        }
         PreparedPage page;
         page.items.append(designItem(obj, defaultFont, origin));
         painter.save();

@@ -145,10 +145,11 @@ QWidget *ReportPropertyPanel::buildObjectPage()
     m_y = mmSpin(QStringLiteral("objectY"), -1000, 10000);
     m_w = mmSpin(QStringLiteral("objectWidth"), -1000, 10000);
     m_h = mmSpin(QStringLiteral("objectHeight"), -1000, 10000);
-    m_xLabel = new QLabel;
-    m_yLabel = new QLabel;
-    m_wLabel = new QLabel;
-    m_hLabel = new QLabel;
+    // Set up with the longest texts they show, so that the label column is wide enough.
+    m_xLabel = new QLabel(QStringLiteral("起点 X"));
+    m_yLabel = new QLabel(QStringLiteral("起点 Y"));
+    m_wLabel = new QLabel(QStringLiteral("终点 X"));
+    m_hLabel = new QLabel(QStringLiteral("终点 Y"));
     form->addRow(m_xLabel, m_x);
     form->addRow(m_yLabel, m_y);
     form->addRow(m_wLabel, m_w);
@@ -465,7 +466,7 @@ void ReportPropertyPanel::refresh()
     m_filling = true;
     const ReportObject *obj = m_doc->object(m_doc->current());
     const ReportBand *band = m_doc->band(m_doc->currentBand());
-    if (obj && obj->kind != ReportObject::Kind::Unknown) {
+    if (obj && ReportDesignDocument::editable(*obj)) {
         setCurrentIndex(2);
         fillObject(*obj);
     } else if (band) {

@@ -87,8 +87,11 @@ public:
         delete designer;
         designer = new ReportDesigner(path, sources());
         designer->show();
-        if (!QTest::qWaitForWindowActive(designer))
-            qFatal("designer not active");
+        if (!QTest::qWaitForWindowExposed(designer))
+            qFatal("designer not shown");
+        // Without a window manager (the picture under Xvfb) the window may not turn active.
+        designer->activateWindow();
+        (void)QTest::qWaitForWindowActive(designer, 1000);
         designer->canvas()->setFocus();
     }
     static ReportDesignSources sources()
