@@ -7,6 +7,14 @@
 
 namespace {
 
+// From the back, so that removing one leaves the indexes of the others right.
+void sortForRemoval(QList<ReportObjectRef> &refs)
+{
+    std::sort(refs.begin(), refs.end(), [](const ReportObjectRef &a, const ReportObjectRef &b) {
+        return a.band != b.band ? a.band > b.band : a.object > b.object;
+    });
+}
+
 // Bands in the order they print; a new band is placed by it.
 constexpr ReportBandKind PrintOrder[] = {
     ReportBandKind::ReportTitle, ReportBandKind::PageHeader,  ReportBandKind::ColumnHeader,
@@ -421,6 +429,42 @@ void ReportDesignDocument::nudgeSelection(double dx, double dy)
     });
 }
 
+void ReportDesignDocument::moveToBand(const QList<ReportObjectRef> &refs, int target,
+                                      const QString &key)
+{
+    if (!band(target) || m_t.bands[target].kind == ReportBandKind::Unknown)
+        return;
+    QList<ReportObjectRef> from;
+    for (const ReportObjectRef &r : refs)
+        if (object(r) && r.band != target && !from.contains(r))
+            from.append(r);
+    if (from.isEmpty())
+        return;
+    QList<ReportObjectRef> kept;
+    for (const ReportObjectRef &r : refs)
+        if (r.band == target)
+            kept.append(r);
+    const QPointF to = bandOrigin(target);
+    QList<ReportObject> moved;
+    for (const ReportObjectRef &r : from) {
+        ReportObject obj = *object(r);
+        moveObject(obj, bandOrigin(r.band) - to);
+        moved.append(obj);
+    }
+    QList<ReportObjectRef> order = from;
+    sortForRemoval(order);
+    QList<ReportObjectRef> landed = kept;
+    edit(key, [&](ReportTemplate &t) {
+        for (const ReportObjectRef &r : order)
+            t.bands[r.band].objects.removeAt(r.object);
+        for (const ReportObject &obj : moved) {
+            landed.append({target, int(t.bands[target].objects.size())});
+            t.bands[target].objects.append(obj);
+        }
+    });
+    setSelection(landed, target);
+}
+
 void ReportDesignDocument::moveObject(ReportObject &obj, const QPointF &by)
 {
     // Kept to thousandths, so that ten small steps make exactly one large one.
@@ -440,10 +484,7 @@ void ReportDesignDocument::deleteSelection()
     if (m_selection.isEmpty())
         return;
     QList<ReportObjectRef> refs = m_selection;
-    // From the back, so that earlier indexes stay right.
-    std::sort(refs.begin(), refs.end(), [](const ReportObjectRef &a, const ReportObjectRef &b) {
-        return a.band != b.band ? a.band > b.band : a.object > b.object;
-    });
+    sortForRemoval(refs);
     const int band = m_band;
     edit({}, [&](ReportTemplate &t) {
         for (const ReportObjectRef &r : refs)

@@ -104,6 +104,8 @@ public:
     // False (nothing changed) when the name is empty or another object has it.
     bool renameObject(const ReportObjectRef &ref, const QString &name);
     void nudgeSelection(double dx, double dy);
+    // Puts the objects into another band where they stand on the sheet; they stay selected.
+    void moveToBand(const QList<ReportObjectRef> &refs, int band, const QString &key = {});
     void deleteSelection();
     void copySelection();
     bool canPaste() const { return !m_clipboard.isEmpty(); }

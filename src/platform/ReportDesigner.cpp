@@ -428,6 +428,14 @@ void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
                 m_doc->select(refs);
         }
     }
+    if (m_drag == Drag::Move) {
+        // Dropped over another band, the selection moves into it.
+        const QPointF centre = m_doc->objectSheetRect(m_dragRefs.first()).center();
+        const int band = m_doc->bandAt(centre);
+        if (band >= 0 && band != m_dragRefs.first().band
+            && m_doc->bandRect(band).contains(centre))
+            m_doc->moveToBand(m_dragRefs, band, m_dragKey);
+    }
     m_drag = Drag::None;
     m_dragRefs.clear();
     m_dragStart.clear();

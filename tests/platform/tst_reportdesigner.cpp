@@ -235,6 +235,52 @@ private slots:
         QCOMPARE(f.tpl().bands.size(), 4);
     }
 
+    // At 200 %: a line drawn from the tool bar, its end dragged, its width typed; a rectangle.
+    void lineAndRectangleZoomed()
+    {
+        DesignerFixture f;
+        auto *zoom = Field<QComboBox>(f.designer, "zoom");
+        zoom->setFocus();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        QCOMPARE(f.sheet()->zoom(), 2.0);
+        QCOMPARE(f.sheet()->pixelsPerMm(), 2 * 96 / 25.4);
+
+        Trigger(f.designer, "toolLine");
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(0, {140.4, 3.3}));
+        QCOMPARE(Obj(f.tpl(), 0, 3).kind, ReportObject::Kind::Line);
+        QCOMPARE(Obj(f.tpl(), 0, 3).name, QString("Line2")); // Line1 is in the master band
+        QCOMPARE(Obj(f.tpl(), 0, 3).p1, QPointF(140, 3));
+        QCOMPARE(Obj(f.tpl(), 0, 3).p2, QPointF(170, 3));
+        f.drag(f.at(0, {170, 3}), f.at(0, {165.2, 15.9}));
+        QCOMPARE(Obj(f.tpl(), 0, 3).p2, QPointF(165, 16));
+        Retype(Field<QDoubleSpinBox>(f.designer, "lineWidth"), "0.5");
+        QCOMPARE(Obj(f.tpl(), 0, 3).lineWidth, 0.5);
+
+        Trigger(f.designer, "toolRect");
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {150, 1}));
+        QCOMPARE(Obj(f.tpl(), 1, 3).kind, ReportObject::Kind::Rect);
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(150, 1, 30, 10));
+        // The top-left handle pulled in.
+        f.drag(f.at(1, {150, 1}), f.at(1, {160, 3}));
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(160, 3, 20, 8));
+    }
+
+    void objectDraggedIntoAnotherBand()
+    {
+        DesignerFixture f;
+        // The bill code (0, 12) of the header dropped 2 mm into the master band.
+        const double into = f.doc()->bandRect(1).top() - f.doc()->bandRect(0).top() - 12 + 2;
+        f.drag(f.at(0, {5, 14}), f.at(0, {5, 14 + into}));
+        QCOMPARE(f.tpl().bands[0].objects.size(), 2);
+        QCOMPARE(f.tpl().bands[1].objects.size(), 4);
+        QCOMPARE(Obj(f.tpl(), 1, 3).name, QString("BillCode"));
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(0, 2, 60, 5));
+        QCOMPARE(f.doc()->selection(), QList<ReportObjectRef>({{1, 3}}));
+        Press(Qt::Key_Z, Qt::ControlModifier); // one step
+        QCOMPARE(f.tpl(), OrderTemplate());
+    }
+
     void pageSetupSaved()
     {
         DesignerFixture f;
