@@ -500,16 +500,20 @@ void ReportDesignDocument::copySelection()
     m_clipboard.clear();
     for (const ReportObjectRef &r : m_selection)
         m_clipboard.append(*object(r));
-    m_clipboardBand = m_selection.first().band;
+    m_clipboardKind = m_t.bands[m_selection.first().band].kind;
 }
 
 void ReportDesignDocument::paste()
 {
-    int b = band(m_band) ? m_band : m_clipboardBand;
+    int b = m_band;
+    if (!band(b))
+        for (int i : shownBands())
+            if (m_t.bands[i].kind == m_clipboardKind)
+                b = i;
     if (m_clipboard.isEmpty() || !band(b) || m_t.bands[b].kind == ReportBandKind::Unknown)
         return;
     // Pasted over its own band, a copy steps aside so that it can be seen.
-    const QPointF offset = b == m_clipboardBand ? QPointF(2, 2) : QPointF();
+    const QPointF offset = m_t.bands[b].kind == m_clipboardKind ? QPointF(2, 2) : QPointF();
     QList<ReportObjectRef> refs;
     edit({}, [&](ReportTemplate &t) {
         for (ReportObject obj : m_clipboard) {
@@ -587,6 +591,5 @@ void ReportDesignDocument::removeBand(int index)
                         || t.bands[i].kind == ReportBandKind::GroupFooter)))
                 t.bands.removeAt(i);
     });
-    m_clipboardBand = -1;
     setSelection({}, -1);
 }

@@ -157,5 +157,5 @@ private:
     QList<State> m_undo, m_redo;
     QString m_lastKey;
     QList<ReportObject> m_clipboard;
-    int m_clipboardBand = -1;
+    ReportBandKind m_clipboardKind = ReportBandKind::Unknown; // the band copied from
 };

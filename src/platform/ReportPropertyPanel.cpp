@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,9 +114,28 @@ ReportPropertyPanel::ReportPropertyPanel(ReportDesignDocument *document,
         scroll->setWidget(page);
         addWidget(scroll);
     }
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+            w->installEventFilter(this);
     connect(m_doc, &ReportDesignDocument::changed, this, &ReportPropertyPanel::refresh);
     connect(m_doc, &ReportDesignDocument::selectionChanged, this, &ReportPropertyPanel::refresh);
     refresh();
+}
+
+bool ReportPropertyPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            // Leaving the field takes what was typed (line edits and spin boxes finish their
+            // editing when they lose the focus).
+            focusNextPrevChild(true);
+            return true;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 QDoubleSpinBox *ReportPropertyPanel::mmSpin(const QString &name, double min, double max)

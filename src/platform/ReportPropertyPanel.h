@@ -50,6 +50,10 @@ public:
 signals:
     void refused(const QString &text);
 
+protected:
+    // Enter in a one-line field takes its value and moves on to the next field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildObjectPage();
     QWidget *buildBandPage(const ReportDesignSources &sources);

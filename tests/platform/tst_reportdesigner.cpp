@@ -178,6 +178,7 @@ private slots:
         Retype(Field<QDoubleSpinBox>(f.designer, "fontSize"), "12");
         QCOMPARE(Obj(f.tpl(), 1, 3).font->size, 12.0);
         QCOMPARE(Obj(f.tpl(), 1, 3).font->family, f.tpl().font.family);
+        QCOMPARE(Focused(), Field<QCheckBox>(f.designer, "fontBold")); // Enter moved on
         steps << f.tpl();
         Field<QCheckBox>(f.designer, "fontBold")->setFocus();
         Press(Qt::Key_Space);
@@ -343,6 +344,14 @@ private slots:
         QCOMPARE(Obj(f.tpl(), 1, 3).rect.topLeft(), QPointF(2, 2));
         QCOMPARE(Obj(f.tpl(), 1, 4).format, QString("#,##0.00"));
         QCOMPARE(f.doc()->selection(), QList<ReportObjectRef>({{1, 5}, {1, 6}}));
+        // Into another band (its caption clicked) they keep their place.
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(0, {100, -2}));
+        QCOMPARE(f.doc()->currentBand(), 0);
+        QVERIFY(f.doc()->selection().isEmpty());
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Obj(f.tpl(), 0, 3).name, QString("Goods3"));
+        QCOMPARE(Obj(f.tpl(), 0, 4).rect.topLeft(), QPointF(80, 0));
+        Press(Qt::Key_Z, Qt::ControlModifier);
 
         // A frame over the header picks its three texts; Delete removes them.
         f.drag(f.at(0, {150, 1}), f.at(0, {0.5, 19}));
