@@ -441,19 +441,26 @@ private slots:
     void closingWithChangesAsks_data()
     {
         QTest::addColumn<bool>("answer");
-        QTest::newRow("no: closed, file as it was") << false;
-        QTest::newRow("yes: saved and closed") << true;
+        QTest::addColumn<bool>("byEsc"); // else the window's close button
+        QTest::newRow("Esc, no: closed, file as it was") << false << true;
+        QTest::newRow("Esc, yes: saved and closed") << true << true;
+        QTest::newRow("close, no") << false << false;
+        QTest::newRow("close, yes") << true << false;
     }
     void closingWithChangesAsks()
     {
         QFETCH(bool, answer);
+        QFETCH(bool, byEsc);
         DesignerFixture f;
         const QByteArray before = f.fileBytes();
         Press(Qt::Key_Tab);
         Press(Qt::Key_Delete);
         const ReportTemplate edited = f.tpl();
         f.home.answers = {answer};
-        Press(Qt::Key_Escape);
+        if (byEsc)
+            Press(Qt::Key_Escape);
+        else
+            QVERIFY(f.designer->close());
         QCOMPARE(f.home.questions, QStringList({SaveTemplateQuestion}));
         QVERIFY(!f.designer->isVisible());
         if (answer)
