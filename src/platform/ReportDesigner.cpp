@@ -442,6 +442,14 @@ void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
     update();
 }
 
+void ReportDesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const ReportObject *obj = m_doc->object(m_doc->current());
+    if (event->button() == Qt::LeftButton && obj && obj->kind == ReportObject::Kind::Text
+        && m_doc->objectAt(toMm(event->position()), HitTolerancePx / pixelsPerMm()) == m_doc->current())
+        emit textRequested();
+}
+
 void ReportDesignCanvas::keyPressEvent(QKeyEvent *event)
 {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -601,6 +609,7 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     connect(m_doc, &ReportDesignDocument::changed, this, updateActions);
     connect(m_doc, &ReportDesignDocument::selectionChanged, this, updateActions);
     updateActions();
+    connect(m_canvas, &ReportDesignCanvas::textRequested, m_panel, &ReportPropertyPanel::focusText);
     connect(m_panel, &ReportPropertyPanel::refused, this, [this](const QString &text) {
         setStatus(text);
         Prompts::info(this, text);

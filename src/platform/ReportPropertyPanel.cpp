@@ -499,6 +499,14 @@ void ReportPropertyPanel::refresh()
     m_filling = false;
 }
 
+void ReportPropertyPanel::focusText()
+{
+    if (currentIndex() != 2 || !m_textGroup->isVisibleTo(this))
+        return;
+    m_text->setFocus(Qt::OtherFocusReason);
+    m_text->selectAll();
+}
+
 void ReportPropertyPanel::fillObject(const ReportObject &o)
 {
     const bool line = o.kind == ReportObject::Kind::Line;

@@ -46,6 +46,8 @@ public:
 
     // Fills the fields from the document, unless the change came from a field of this panel.
     void refresh();
+    // Puts the cursor into the selected text object's text, all of it selected.
+    void focusText();
 
 signals:
     void refused(const QString &text);

@@ -170,8 +170,9 @@ private slots:
         QCOMPARE(Obj(f.tpl(), 1, 3).rect.topLeft(), QPointF(99, 3.1));
         steps << f.tpl();
 
-        Field<QPlainTextEdit>(f.designer, "objectText")->setFocus();
-        Press(Qt::Key_A, Qt::ControlModifier);
+        // A double click puts the cursor into the text, all of it selected.
+        QTest::mouseDClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {101, 4}));
+        QCOMPARE(Focused(), Field<QPlainTextEdit>(f.designer, "objectText"));
         Type("[frxDBDataset2.\"qty\"]");
         QCOMPARE(Obj(f.tpl(), 1, 3).text, QString("[frxDBDataset2.\"qty\"]"));
         steps << f.tpl(); // typing makes one step
