@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -596,8 +597,12 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(splitter, 1);
-    layout->addWidget(m_status);
-    m_status->setContentsMargins(6, 3, 6, 3);
+    m_where = new QLabel;
+    auto *statusLine = new QHBoxLayout;
+    statusLine->setContentsMargins(6, 3, 6, 3);
+    statusLine->addWidget(m_status, 1);
+    statusLine->addWidget(m_where);
+    layout->addLayout(statusLine);
 
     auto updateActions = [this, undoAct, redoAct, removeBand] {
         undoAct->setEnabled(m_doc->canUndo());
@@ -606,6 +611,27 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
         setWindowTitle(QStringLiteral("报表设计 - ") + m_doc->path()
                        + (m_doc->isModified() ? QStringLiteral(" *") : QString()));
     };
+    auto updateWhere = [this] {
+        const ReportObject *obj = m_doc->object(m_doc->current());
+        QString text;
+        if (obj && ReportDesignDocument::editable(*obj)) {
+            const auto n = [](double v) { return QString::number(v, 'f', 1); };
+            text = obj->kind == ReportObject::Kind::Line
+                       ? QStringLiteral("%1：(%2, %3) - (%4, %5) mm")
+                             .arg(obj->name, n(obj->p1.x()), n(obj->p1.y()), n(obj->p2.x()), n(obj->p2.y()))
+                       : QStringLiteral("%1：左 %2 上 %3 宽 %4 高 %5 mm")
+                             .arg(obj->name, n(obj->rect.x()), n(obj->rect.y()), n(obj->rect.width()),
+                                  n(obj->rect.height()));
+            if (m_doc->selection().size() > 1)
+                text += QStringLiteral("（共选中 %1 个）").arg(m_doc->selection().size());
+        } else if (const ReportBand *b = m_doc->band(m_doc->currentBand())) {
+            text = QStringLiteral("%1：高 %2 mm")
+                       .arg(ReportDesignDocument::bandCaption(b->kind), QString::number(b->height, 'f', 1));
+        }
+        m_where->setText(text);
+    };
+    connect(m_doc, &ReportDesignDocument::changed, this, updateWhere);
+    connect(m_doc, &ReportDesignDocument::selectionChanged, this, updateWhere);
     connect(m_doc, &ReportDesignDocument::changed, this, updateActions);
     connect(m_doc, &ReportDesignDocument::selectionChanged, this, updateActions);
     updateActions();
@@ -624,6 +650,11 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
 QString ReportDesigner::statusText() const
 {
     return m_status->text();
+}
+
+QString ReportDesigner::selectionText() const
+{
+    return m_where->text();
 }
 
 void ReportDesigner::setStatus(const QString &text)

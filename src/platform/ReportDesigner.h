@@ -91,6 +91,7 @@ public:
     ReportDesignCanvas *canvas() const { return m_canvas; }
     const ReportDesignSources &sources() const { return m_sources; }
     QString statusText() const;
+    QString selectionText() const;
 
     // Saves to the file; a failure keeps the old file and is shown with its reason.
     bool save();
@@ -109,6 +110,7 @@ private:
     ReportDesignCanvas *m_canvas;
     ReportPropertyPanel *m_panel;
     QLabel *m_status;
+    QLabel *m_where; // the selected object's place and size
     bool m_closeConfirmed = false;
 };
 

@@ -168,6 +168,7 @@ private slots:
         steps << f.tpl();
         Press(Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(Obj(f.tpl(), 1, 3).rect.topLeft(), QPointF(99, 3.1));
+        QCOMPARE(f.designer->selectionText(), QString("Text1：左 99.0 上 3.1 宽 40.0 高 6.0 mm"));
         steps << f.tpl();
 
         // A double click puts the cursor into the text, all of it selected.
