@@ -512,6 +512,7 @@ private slots:
             QSKIP("REPORT_DESIGNER_SHOT not set");
         DesignerFixture f;
         QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {100, 3}));
+        QCoreApplication::processEvents(); // the labels' new sizes laid out
         QVERIFY(f.designer->grab().save(out));
     }
 };
