@@ -5,6 +5,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
+#include "shell/ClockSync.h"
 #include "shell/Main.h"
 
 #include <QDir>
@@ -120,6 +121,7 @@ void TFrm_Main::installCommandActions()
 {
     SetCommandAction(QStringLiteral("B_T_AzmlClick"), [] { OpenInstallFolder(); });
     SetCommandAction(QStringLiteral("B_T_CwrzClick"), [] { OpenErrorLogFolder(); });
+    SetCommandAction(QStringLiteral("B_T_SxdnsjClick"), [this] { StartClockSync(this); });
     SetCommandAction(QStringLiteral("B_T_JsqClick"), [] { StartCalculator(); });
     SetCommandAction(QStringLiteral("B_M_ZswjClick"), [] { OpenReadmeFile(); });
     SetCommandAction(QStringLiteral("B_M_URLClick"), [] { OpenWebSite(); });
