@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-noto-cjk
   libbenchmark-dev
   unzip xvfb poppler-utils
+  qt6-translations-l10n libxss-dev xdotool
   libcap2 libgnutls30 libnettle8 libseccomp2
 )
 

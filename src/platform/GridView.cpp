@@ -490,6 +490,11 @@ GridView::~GridView()
         static_cast<GridPopupWindow *>(m_popup.data())->giveBackLater();
         delete m_popup.data();
     }
+    // The parts still signal while the base class deletes them, when this grid is gone.
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    for (QObject *part : findChildren<QObject *>())
+        disconnect(part, nullptr, this, nullptr);
 }
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)

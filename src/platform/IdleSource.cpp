@@ -1,6 +1,9 @@
 #include "platform/IdleSource.h"
 
+#include "platform/X11Idle.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
@@ -67,9 +70,28 @@ protected:
     }
 };
 
+// The desktop's idle time on X11 through the program's own connection; -1 on other
+// platforms or without the extension.
+qint64 DesktopIdleMs()
+{
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    return x11 ? X11Idle::DefaultDisplayIdleMs() : -1;
+}
+
 } // namespace
 
 namespace IdleSource {
+
+qint64 X11IdleMilliseconds(const QByteArray &displayName, QString *why)
+{
+    bool noDisplay = false;
+    const qint64 idle = X11Idle::DisplayIdleMs(displayName.isEmpty() ? nullptr : displayName.constData(),
+                                               &noDisplay);
+    if (idle < 0 && why)
+        *why = noDisplay ? QStringLiteral("no X display ") + QString::fromLocal8Bit(displayName)
+                         : QStringLiteral("the X server has no MIT-SCREEN-SAVER extension");
+    return idle;
+}
 
 void StartWatching()
 {
@@ -85,6 +107,10 @@ qint64 IdleMilliseconds()
 {
     if (const Source &source = CustomSource())
         return source();
+    // Input anywhere on the desktop counts where the platform tells it; else input here.
+    const qint64 desktop = DesktopIdleMs();
+    if (desktop >= 0)
+        return desktop;
     return qMax<qint64>(0, MonotonicMs() - LastInputMs().load());
 }
 

@@ -1,8 +1,11 @@
-// How long the operator has left the program alone: the time since the last keyboard or
-// mouse input that reached this program. The idle lock reads it; tests put their own source
-// in its place.
+// How long the operator has left the desktop alone: on X11 the whole session's time since
+// the last keyboard or mouse input (the screen-saver extension), elsewhere (Wayland,
+// offscreen) the time since the last input that reached this program. The idle lock reads
+// it; tests put their own source in its place.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -15,8 +18,8 @@ using Source = std::function<qint64()>;
 // exists; later calls do nothing). Until the first input the start counts as the last one.
 void StartWatching();
 
-// Milliseconds since the last input, from the source in force: the watcher unless a test
-// installed another one.
+// Milliseconds since the last input, from the source in force: the desktop's on X11, else
+// the watcher, unless a test installed another one.
 qint64 IdleMilliseconds();
 
 // Replaces the source; an empty one puts the watcher back.
@@ -24,5 +27,10 @@ void SetSource(Source source);
 
 // Counts now as the last input (the watcher's own clock).
 void NoteInput();
+
+// The desktop's idle milliseconds on the X display named (empty: $DISPLAY), through the
+// screen-saver extension; -1 with the reason in *why when there is no such display or
+// extension.
+qint64 X11IdleMilliseconds(const QByteArray &displayName = {}, QString *why = nullptr);
 
 } // namespace IdleSource

@@ -4,10 +4,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMutex>
 #include <QProcess>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 
 #if defined(Q_OS_WIN)
@@ -121,6 +123,22 @@ QDateTime now()
 }
 
 QDate today() { return now().date(); }
+
+bool installChineseTranslations()
+{
+    static QTranslator *installed = nullptr;
+    if (installed)
+        return true;
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
 
 bool setClock(const QDateTime &time)
 {

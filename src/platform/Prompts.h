@@ -48,6 +48,11 @@ QString folderName(QWidget *parent, const QString &caption, const QString &dir =
 bool openUrl(const QString &urlOrPath);
 bool startProgram(const QString &program, const QStringList &args = {});
 
+// Loads Qt's own Chinese texts (qtbase_zh_CN) into the application, so message-box
+// buttons and the file, print and colour dialogs speak Chinese. Once per application; false
+// when the translation files are not installed.
+bool installChineseTranslations();
+
 // The clock: local date and time now.
 QDateTime now();
 QDate today();

@@ -3,7 +3,6 @@
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -39,9 +38,6 @@ TClt_DM1::TClt_DM1(QObject *owner)
     setUpStyles();
     setUpImages();
     DefineConnectionPools();
-    const QString file = AppPath(LocalizerFileName());
-    if (QFileInfo::exists(file))
-        cxLocalizer1.loadFile(file, LocalizerLocale);   // a bad file leaves the built-in texts
 }
 
 TClt_DM1::~TClt_DM1() = default;

@@ -1,11 +1,10 @@
 // The data module: the one non-visual container of the program. It registers the connection
 // definitions of the three databases, holds the memory tables several windows share, the
-// control localiser, the grid styles and the status image lists. Created once at start-up,
+// grid styles and the status image lists. Created once at start-up,
 // after the database files were found, and kept until the process ends.
 #pragma once
 
 #include "platform/MemTable.h"
-#include "platform/TextLocalizer.h"
 
 #include <QColor>
 #include <QFont>
@@ -26,7 +25,8 @@ class TClt_DM1 : public QObject
 {
     Q_OBJECT
 public:
-    // Registers the connection definitions and loads the localisation file when present.
+    // Registers the connection definitions. (No localisation file is read: the grids and the
+    // ribbon carry their Chinese texts themselves and Qt's own come from its translations.)
     // Throws nothing of its own; a missing database file shows only at the first connection.
     explicit TClt_DM1(QObject *owner = nullptr);
     ~TClt_DM1() override;
@@ -42,10 +42,6 @@ public:
     bool CloseConnectionPools(int timeoutMs = 30000);
     void ReopenConnectionPools();
 
-    // The localisation file in the installation folder and its locale.
-    static QString LocalizerFileName() { return QStringLiteral("Res_DevChs.ini"); }
-    static constexpr int LocalizerLocale = 2052;
-
     // Shared memory tables; each serves one job at a time, on whichever thread the window
     // that holds the wait window runs it.
     MemTable FDM_GridCfg{QStringLiteral("FDM_GridCfg")};       // column set of one grid
@@ -56,9 +52,6 @@ public:
     MemTable FDM_GoodsPrice{QStringLiteral("FDM_GoodsPrice")}; // price look-ups
     MemTable FDM_Treeview{QStringLiteral("FDM_Treeview")};     // category rows
     MemTable FDM_UserInfo{QStringLiteral("FDM_UserInfo")};     // company rows at start-up
-
-    // Texts of the grid and editor controls (active only when the file was found).
-    TextLocalizer cxLocalizer1;
 
     // Grid styles, applied by the grid kit.
     GridStyle Style_Content;

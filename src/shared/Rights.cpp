@@ -7,6 +7,7 @@
 #include "shared/TextHelpers.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -15,6 +16,7 @@
 namespace {
 
 const QString HashScheme = QStringLiteral("pbkdf2-sha256");
+const QString TokenScheme = QStringLiteral("rt1$");
 // Enough to make guessing slow, little enough for a login to feel instant.
 constexpr int HashIterations = 60000;
 constexpr int SaltBytes = 16;
@@ -85,6 +87,28 @@ bool PasswordMatches(const QVariant &stored, const QString &typed)
     return sameBytes(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, typed.toUtf8(),
                                                         salt, iterations, quint64(hash.size())),
                      hash);
+}
+
+QString RememberToken(const QVariant &storedPassword, const QString &operatorName)
+{
+    // A password never set gives a key of its own, apart from an empty one.
+    const QByteArray key = storedPassword.isNull() ? QByteArrayLiteral("\0null")
+                                                   : storedPassword.toString().toUtf8();
+    const QByteArray mac = QMessageAuthenticationCode::hash(operatorName.toLower().toUtf8(), key,
+                                                            QCryptographicHash::Sha256);
+    return TokenScheme + QString::fromLatin1(mac.toBase64());
+}
+
+bool IsRememberToken(const QString &text)
+{
+    return text.startsWith(TokenScheme);
+}
+
+bool RememberTokenMatches(const QVariant &storedPassword, const QString &operatorName,
+                          const QString &token)
+{
+    return IsRememberToken(token)
+           && sameBytes(RememberToken(storedPassword, operatorName).toLatin1(), token.toUtf8());
 }
 
 QString ChangeOperatorPassword(int mode, const QString &oldPassword, const QString &newPassword,

@@ -41,6 +41,16 @@ QString HashPassword(const QString &password);
 // from before hashing and compared as it stands.
 bool PasswordMatches(const QVariant &stored, const QString &typed);
 
+// The remembered login's token of an operator: derived from the staff row's stored
+// "loginpwd" (null when never set) and the name (letter case aside), so a change of password
+// voids it and the password itself is never kept.
+QString RememberToken(const QVariant &storedPassword, const QString &operatorName);
+// Whether a remembered "pwd" is a token (else a plain password kept from before tokens).
+bool IsRememberToken(const QString &text);
+// Whether the token is the operator's present one.
+bool RememberTokenMatches(const QVariant &storedPassword, const QString &operatorName,
+                          const QString &token);
+
 // Changes the password of the staff rows named `operatorName` (names match without letter
 // case). mode 0 or 1 resets it to empty, any other mode changes it to newPassword when
 // oldPassword matches the stored one (or none was ever set). Answers empty on success,

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -85,6 +86,11 @@ void DeleteFolderTree(const QString &folder)
 void ClearTempFolder()
 {
     const QString tmp = AppPath(QStringLiteral("Tmp"));
+    // A link in place of the folder goes alone: what it points to is not ours.
+    if (QFileInfo(tmp).isSymLink()) {
+        QFile::remove(tmp);
+        return;
+    }
     if (!QFileInfo(tmp).isDir())
         return;
     DeleteFolderTree(tmp);

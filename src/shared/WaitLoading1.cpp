@@ -1,6 +1,8 @@
 #include "shared/WaitLoading1.h"
 
 #include "platform/ActivityIndicator.h"
+#include "platform/GridView.h"
+#include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 
 #include <QElapsedTimer>
@@ -13,7 +15,7 @@
 
 namespace {
 const QColor BackColour(78, 124, 181);
-const char WaitCountProperty[] = "_tervola_waitCount";
+const char WaitStateName[] = "_tervola_waitState";
 
 QPointer<TFrm_WaitLoading1> g_shared;
 
@@ -172,13 +174,38 @@ void DestroySharedWaitWindow()
     delete g_shared.data();
 }
 
+namespace {
+// What a window's open waits keep: how many, and the widget that held the focus before the
+// first one disabled the window. A child of the window, so it goes with it.
+class WaitState : public QObject
+{
+public:
+    using QObject::QObject;
+    int count = 0;
+    QPointer<QWidget> focus;
+};
+
+WaitState *WaitStateOf(QWidget *window, bool make)
+{
+    auto *state = window->findChild<WaitState *>(QLatin1String(WaitStateName), Qt::FindDirectChildrenOnly);
+    if (!state && make) {
+        state = new WaitState(window);
+        state->setObjectName(QLatin1String(WaitStateName));
+    }
+    return state;
+}
+} // namespace
+
 void ShowWaitStep(QWidget *window, bool show, const QString &text)
 {
     TFrm_WaitLoading1 *wait = SharedWaitWindow();
     if (show) {
         wait->ShowFor(window, text);
         if (window) {
-            window->setProperty(WaitCountProperty, window->property(WaitCountProperty).toInt() + 1);
+            WaitState *state = WaitStateOf(window, true);
+            // Disabling takes the focus away: remember where it was first.
+            if (state->count++ == 0)
+                state->focus = window->focusWidget();
             window->setEnabled(false);
         }
         return;
@@ -186,12 +213,37 @@ void ShowWaitStep(QWidget *window, bool show, const QString &text)
     wait->HideFor(window);
     if (!window)
         return;
-    const int left = qMax(0, window->property(WaitCountProperty).toInt() - 1);
-    window->setProperty(WaitCountProperty, left);
-    if (left == 0) {
-        window->setEnabled(true);
-        if (window->isWindow())
-            window->activateWindow();
+    WaitState *state = WaitStateOf(window, false);
+    if (state && --state->count > 0)
+        return;
+    const QPointer<QWidget> focus = state ? state->focus : nullptr;
+    delete state;
+    window->setEnabled(true);
+    if (window->isWindow())
+        window->activateWindow();
+    if (focus && focus->isEnabled() && focus->isVisibleTo(window) && focus->window() == window->window())
+        focus->setFocus();
+    else
         window->setFocus();
+}
+
+void ShowListWaitStep(QWidget *window, GridView *grid, const QList<GridView *> &detailGrids,
+                      bool show, const QString &text, int mode)
+{
+    QList<GridView *> locked{grid};
+    if (mode == ListWaitMode::Rebuild)
+        locked += detailGrids;
+    if (show) {
+        for (GridView *g : locked)
+            if (g)
+                g->beginUpdate();
+        ShowWaitStep(window, true, text);
+        return;
     }
+    for (GridView *g : locked)
+        if (g)
+            g->endUpdate();
+    ShowWaitStep(window, false, text);
+    if (mode == ListWaitMode::Load)
+        FocusFirstGridRow(grid);
 }

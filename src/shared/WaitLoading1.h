@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QWidget>
 
+class GridView;
 class QLabel;
 class QTimer;
 class TActivityIndicator;
@@ -61,6 +62,21 @@ void DestroySharedWaitWindow();
 
 // The two-argument ShowWait step of a window (run on the window thread). show: the shared
 // wait window shows text (counted for this window) and the window is disabled. hide: the
-// count is released, and when the window has no other wait up it is enabled and focused.
-// window may be null (the wait window alone).
+// count is released, and when the window has no other wait up it is enabled and the focus
+// goes back to the widget that held it before the first show (the window itself when that
+// one is gone or disabled). window may be null (the wait window alone).
 void ShowWaitStep(QWidget *window, bool show, const QString &text);
+
+// The modes of the lists' three-argument ShowWait.
+namespace ListWaitMode {
+inline constexpr int Load = 0;      // page loads and searches: the first row takes the focus
+inline constexpr int Action = 1;    // actions on selected rows: nothing more
+inline constexpr int Rebuild = -1;  // grid building: the detail grids are locked as well
+} // namespace ListWaitMode
+
+// The three-argument ShowWait step of a list, report or order editor. show: the main grid
+// (with Rebuild the detail grids too) stops painting, then ShowWaitStep. hide: the grids
+// paint again, then ShowWaitStep; with Load the first row of the main grid then takes the
+// focus when the grid has rows. grid and the detail grids may be null.
+void ShowListWaitStep(QWidget *window, GridView *grid, const QList<GridView *> &detailGrids,
+                      bool show, const QString &text, int mode);

@@ -29,7 +29,7 @@ struct WorkerContext
 thread_local WorkerContext *t_worker = nullptr;
 
 QMutex g_mutex;
-QWaitCondition g_allEnded;
+QWaitCondition g_otherEnded;        // woken whenever a worker ends
 int g_running = 0;
 QHash<const QObject *, int> g_perOwner;
 QSet<QThread *> g_threads;             // started and not yet deleted
@@ -56,8 +56,7 @@ void WorkerEnded(QObject *owner)
             }
         }
         allIdle = g_running == 0;
-        if (allIdle)
-            g_allEnded.wakeAll();
+        g_otherEnded.wakeAll();
     }
     WorkerMonitor *monitor = Workers();
     if (ownerIdle)
@@ -199,9 +198,11 @@ bool WaitForAllWorkers(int timeoutMs)
     QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                             : QDeadlineTimer(timeoutMs);
     if (!OnWindowThread()) {
+        // A worker waits for the others, never for itself.
+        const int self = t_worker ? 1 : 0;
         QMutexLocker lock(&g_mutex);
-        while (g_running > 0)
-            if (!g_allEnded.wait(&g_mutex, deadline))
+        while (g_running > self)
+            if (!g_otherEnded.wait(&g_mutex, deadline))
                 return false;
         return true;
     }

@@ -167,9 +167,10 @@ void RunWorker(QObject *owner, std::function<void()> body);
 int RunningWorkerCount();
 int RunningWorkerCount(const QObject *owner);
 
-// Waits until every worker has ended, keeping the window thread's steps running meanwhile.
-// timeoutMs < 0 waits as long as it takes; false when the time ran out. Never call it from
-// a step (the waiting worker could never end).
+// Waits until every worker has ended, keeping the window thread's steps running meanwhile;
+// called by a worker, until every other worker has ended. timeoutMs < 0 waits as long as it
+// takes; false when the time ran out. Never call it from a step (the waiting worker could
+// never end).
 bool WaitForAllWorkers(int timeoutMs = -1);
 
 // Signals of the worker registry, delivered on the window thread.

@@ -11,6 +11,7 @@
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
+#include "shell/MainCommandsRun.h"
 #include "shell/SchemaUpgrade.h"
 
 #include <QCheckBox>
@@ -83,7 +84,7 @@ QPixmap LogoPicture(int side)
 // ---- Data work --------------------------------------------------------------------------
 
 QString CheckLoginCredentials(const QString &operatorName, const QString &password,
-                              LoginState *state)
+                              LoginState *state, const QString &rememberedToken)
 {
     const QString sql = "select staffid,name,department_name,gly_flag,idlemin,printpreview,"
                         "defaultprint,loginpwd from aa_staff where name="
@@ -93,7 +94,10 @@ QString CheckLoginCredentials(const QString &operatorName, const QString &passwo
         DbConnection c(DataConnDefName);
         QSqlQuery q = c.select(sql);
         while (q.next()) {
-            if (!PasswordMatches(q.value(7), password))
+            const bool matches = rememberedToken.isEmpty()
+                                     ? PasswordMatches(q.value(7), password)
+                                     : RememberTokenMatches(q.value(7), operatorName, rememberedToken);
+            if (!matches)
                 continue;
             if (state) {
                 LoginState s;
@@ -104,6 +108,7 @@ QString CheckLoginCredentials(const QString &operatorName, const QString &passwo
                 s.idleLockMinutes = q.value(4).toInt();
                 s.previewBeforePrint = q.value(5).toInt() != 0;
                 s.previewAfterSave = q.value(6).toInt() != 0;
+                s.rememberToken = RememberToken(q.value(7), operatorName);
                 *state = s;
             }
             return {};
@@ -150,9 +155,9 @@ RememberedLogin LoadRememberedLogin()
     return {};
 }
 
-QString SaveRememberedLogin(bool remember, const QString &operatorName, const QString &password)
+QString SaveRememberedLogin(bool remember, const QString &operatorName, const QString &token)
 {
-    const QString setList = remember ? "name=" + SqlQuoted(operatorName) + ",pwd=" + SqlQuoted(password)
+    const QString setList = remember ? "name=" + SqlQuoted(operatorName) + ",pwd=" + SqlQuoted(token)
                                      : QStringLiteral("name='',pwd=''");
     return UpdateRecord(0, nullptr, QStringLiteral("xt_userloginpwd"), setList, QString(),
                         QStringLiteral("userloginpwdid<0"), QString(), QString(),
@@ -160,16 +165,16 @@ QString SaveRememberedLogin(bool remember, const QString &operatorName, const QS
 }
 
 QString PerformLogin(int mode, const QString &operatorName, const QString &password,
-                     bool remember, LoginState *state)
+                     bool remember, LoginState *state, const QString &rememberedToken)
 {
     LoginState built;
-    const QString message = CheckLoginCredentials(operatorName, password, &built);
+    const QString message = CheckLoginCredentials(operatorName, password, &built, rememberedToken);
     if (!message.isEmpty())
         return message;
     if (!built.administrator())
         built.rights = LoadOperatorRights(built.staffId);
     if (mode == LoginMode::Startup || mode == LoginMode::ChangeOperator)
-        SaveRememberedLogin(remember, operatorName, password);   // a failure is only logged
+        SaveRememberedLogin(remember, operatorName, built.rememberToken);   // a failure is only logged
     if (state)
         *state = built;
     return {};
@@ -224,11 +229,7 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QWidget *owner)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TFrm_Clt_LoginUser::~TFrm_Clt_LoginUser()
-{
-    if (DialogWaitWindow == m_wait)
-        DialogWaitWindow = nullptr;
-}
+TFrm_Clt_LoginUser::~TFrm_Clt_LoginUser() = default;
 
 void TFrm_Clt_LoginUser::SetLockExitAction(std::function<void()> action)
 {
@@ -323,10 +324,11 @@ void TFrm_Clt_LoginUser::buildControls()
     BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), GridPanel1);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
         b->setMinimumHeight(32);
         buttons->addWidget(b);
     }
+    // Return anywhere but on the cancel button logs in.
+    BitBtn1->setDefault(true);
     grid->addLayout(buttons, 5, 0, 1, 2);
     grid->setRowStretch(6, 1);
 
@@ -352,7 +354,12 @@ void TFrm_Clt_LoginUser::buildControls()
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_LoginUser::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_Clt_LoginUser::BitBtn2Click);
-    connect(MaskEdit1, &QLineEdit::returnPressed, this, &TFrm_Clt_LoginUser::BitBtn1Click);
+    MaskEdit1->installEventFilter(this);
+    // Another operator voids the remembered password.
+    connect(Box_LoginUser, &QLineEdit::textChanged, this, [this](const QString &name) {
+        if (name != RememberedName)
+            DropRememberedMask();
+    });
 }
 
 QString TFrm_Clt_LoginUser::OperatorText() const
@@ -394,15 +401,19 @@ void TFrm_Clt_LoginUser::StartLoginLoad()
     const int mode = LoginMode;
     // The body touches the dialog only inside steps, which are dropped once it is gone.
     RunWorker(this, [this, mode] {
-        auto showWait = [this](bool show, const QString &text) { ShowWait(show, text); };
-        ProtectedWork([&] {
-            if (mode == LoginMode::Startup)
-                WorkBehindWait(showWait, UpgradeWaitText, [] { UpgradeDatabaseSchema(); });
-            SyncStep([&] { ShowWait(true, WaitTextLoading); });
+        if (mode == LoginMode::Startup)
+            WorkBehindWait(UpgradeWaitText, [] { UpgradeDatabaseSchema(); });
+        WorkBehindWait(WaitTextLoading, [this] {
             const RememberedLogin remembered = LoadRememberedLogin();
             SyncStep([&] { FillRememberedLogin(remembered); });
         });
-        ProtectedWork([&] { SyncStep([&] { ShowWait(false, QString(), 2); }); });
+        // With a remembered login the start is Return alone.
+        SyncStep([this] {
+            if (RememberedName.isEmpty())
+                Box_LoginUser->setFocus();
+            else
+                BitBtn1->setFocus();
+        });
     });
 }
 
@@ -413,49 +424,25 @@ void TFrm_Clt_LoginUser::FillRememberedLogin(const RememberedLogin &remembered)
     if (RememberedName.isEmpty())
         return;
     Box_LoginUser->setText(RememberedName);
-    MaskEdit1->setText(RememberedPassword);
+    // The box shows a fixed mask, never the remembered secret.
+    MaskEdit1->setText(RememberedMask);
+    m_maskShown = true;
     CheckBox1->setChecked(true);
 }
 
-void TFrm_Clt_LoginUser::ShowWait(bool show, const QString &text, int focusMode)
+void TFrm_Clt_LoginUser::DropRememberedMask()
 {
-    if (show) {
-        if (!m_wait) {
-            m_wait = new TFrm_WaitLoading1(this);
-            m_wait->setAttribute(Qt::WA_DeleteOnClose, false);
-            m_wait->Timer_Run->stop();   // no elapsed time here
-            DialogWaitWindow = m_wait;
-        }
-        m_wait->LB_Content->setText(text);
-        m_wait->move(geometry().center() - m_wait->rect().center());
-        m_wait->show();
-        m_wait->repaint();
-        setEnabled(false);
+    if (!m_maskShown)
         return;
-    }
-    if (m_wait) {
-        m_wait->hide();
-        if (DialogWaitWindow == m_wait)
-            DialogWaitWindow = nullptr;
-        delete m_wait;
-        m_wait = nullptr;
-    }
-    setEnabled(true);
-    activateWindow();
-    setFocus();
-    if (focusMode == 2) {
-        if (!RememberedName.isEmpty())
-            BitBtn1->setFocus();
-        else
-            Box_LoginUser->setFocus();
-    }
+    m_maskShown = false;
+    MaskEdit1->clear();
 }
 
 void TFrm_Clt_LoginUser::BitBtn1Click()
 {
     if (OperatorText().isEmpty()) {
         ShowInfoBox(OperatorEmptyText, this);
-        Box_LoginUser->setFocus();
+        FocusAfterRefusal();
         return;
     }
     StartLogin();
@@ -465,27 +452,43 @@ void TFrm_Clt_LoginUser::StartLogin()
 {
     const int mode = LoginMode;
     const QString name = OperatorText();
-    const QString password = MaskEdit1->text();
+    // From the mask the remembered secret logs in: a token, or a plain password kept from
+    // before tokens (rewritten as a token by this login).
+    const bool fromMask = m_maskShown;
+    const bool token = fromMask && IsRememberToken(RememberedPassword);
+    const QString password = fromMask ? (token ? QString() : RememberedPassword) : MaskEdit1->text();
+    const QString rememberedToken = token ? RememberedPassword : QString();
     const bool remember = CheckBox1->isChecked();
-    setEnabled(false);   // at once, so a second click cannot start a second login
-    RunWorker(this, [this, mode, name, password, remember] {
+    // At once, so a second Return cannot start a second login.
+    ShowWaitStep(this, true, LoginWaitText);
+    RunWorker(this, [this, mode, name, password, rememberedToken, remember] {
         QString message = LoginFailedText;
         LoginState state;
-        const bool shown = ProtectedWork([&] { SyncStep([&] { ShowWait(true, LoginWaitText); }); });
-        if (shown)
-            ProtectedWork([&] { message = PerformLogin(mode, name, password, remember, &state); });
+        ProtectedWork([&] {
+            message = PerformLogin(mode, name, password, remember, &state, rememberedToken);
+        });
+        SyncStep([this] { ShowWaitStep(this, false, QString()); });
         if (!message.isEmpty()) {
-            ProtectedWork([&] { SyncStep([&] { ShowWait(false, QString()); }); });
             ShowResultText(message);
+            SyncStep([this] { FocusAfterRefusal(); });
             return;
         }
         // The whole new state in one step, so nothing ever sees half of it.
         SyncStep([&] {
             ApplyLoginState(state);
-            ShowWait(false, QString());
             finish(QDialog::Accepted);
         });
     });
+}
+
+void TFrm_Clt_LoginUser::FocusAfterRefusal()
+{
+    if (OperatorText().isEmpty()) {
+        Box_LoginUser->setFocus();
+        return;
+    }
+    MaskEdit1->setFocus();
+    MaskEdit1->selectAll();
 }
 
 void TFrm_Clt_LoginUser::BitBtn2Click()
@@ -536,13 +539,20 @@ bool TFrm_Clt_LoginUser::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == LB_OfficialURL) {
-            Prompts::openUrl(WebSiteText);
+            TellLaunchFailure(OpenWebSite(), this);
             return true;
         }
         if (watched == LB_Notice) {
             ShowInfoBox(NoticeLongText, this);
             return true;
         }
+    }
+    if (watched == MaskEdit1 && m_maskShown && event->type() == QEvent::KeyPress) {
+        // Typing over the mask starts a new password instead of editing the mask.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint();
+        if (typed || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+            DropRememberedMask();
     }
     if (watched == Box_LoginUser && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -16,13 +16,14 @@ class QPushButton;
 class QWidget;
 class TDropDownBox;
 class TFrm_AA_TwoQuery;
-class TFrm_WaitLoading1;
 
 // ---- Texts ------------------------------------------------------------------------------
 inline const QString LoginFailedText = QStringLiteral("操作员或密码有误，请重新输入！");
 inline const QString OperatorEmptyText = QStringLiteral("操作员不能为空，请重新选择！");
 inline const QString UpgradeWaitText = QStringLiteral("正在升级数据，请稍候......");
 inline const QString LoginWaitText = QStringLiteral("正在登陆系统，请稍候......");
+// What the password box shows for a remembered login.
+inline const QString RememberedMask = QStringLiteral("********");
 
 // ---- Login modes ------------------------------------------------------------------------
 namespace LoginMode {
@@ -41,6 +42,8 @@ struct LoginState {
     int idleLockMinutes = 0;
     bool previewBeforePrint = false;
     bool previewAfterSave = false;
+    // Not program-wide: what a remembered login of this operator stores.
+    QString rememberToken;
     bool administrator() const { return role == AdminRoleText; }
 };
 
@@ -48,32 +51,36 @@ struct LoginState {
 
 // The operator who may log in with this name and password: a staff row with that name
 // (letter case aside), "loginflag" 1 and "useflag" 0 whose stored password matches (a
-// password never set accepts any). The first such row by name, then key, is taken. Answers
-// the empty text and fills *state (rights not yet loaded), or LoginFailedText; a failed
-// read also answers LoginFailedText (the failure goes to the error log).
+// password never set accepts any); with a remembered token, whose token matches instead.
+// The first such row by name, then key, is taken. Answers the empty text and fills *state
+// (rights not yet loaded), or LoginFailedText; a failed read also answers LoginFailedText
+// (the failure goes to the error log).
 QString CheckLoginCredentials(const QString &operatorName, const QString &password,
-                              LoginState *state = nullptr);
+                              LoginState *state = nullptr, const QString &rememberedToken = QString());
+
 
 // The staff member's operation codes in code order joined by "-". A failed read gives the
 // empty text (no rights) and an error-log record.
 QString LoadOperatorRights(int staffId);
 
 // The remembered login: "name" and "pwd" of the first row of "xt_userloginpwd" by name;
-// both empty when there is none or the read failed.
+// both empty when there is none or the read failed. password is a token, or a plain
+// password kept from before tokens.
 struct RememberedLogin {
     QString name;
     QString password;
 };
 RememberedLogin LoadRememberedLogin();
-// Writes every row of "xt_userloginpwd": name and password when remember is true, empty
-// texts otherwise. Answers the empty text or the failure message (never shown).
-QString SaveRememberedLogin(bool remember, const QString &operatorName, const QString &password);
+// Writes every row of "xt_userloginpwd": name and token when remember is true, empty texts
+// otherwise. Answers the empty text or the failure message (never shown).
+QString SaveRememberedLogin(bool remember, const QString &operatorName, const QString &token);
 
-// The whole login of one mode: credentials, then rights (operators who are not
-// administrators), then, in modes 1 and 2, the remembered login. Answers the empty text with
-// *state complete, or the message to show (the state is then untouched).
+// The whole login of one mode: credentials (the password, or the remembered token when one
+// is given), then rights (operators who are not administrators), then, in modes 1 and 2,
+// the remembered login. Answers the empty text with *state complete, or the message to show
+// (the state is then untouched).
 QString PerformLogin(int mode, const QString &operatorName, const QString &password,
-                     bool remember, LoginState *state);
+                     bool remember, LoginState *state, const QString &rememberedToken = QString());
 
 // Puts a login's state into the program-wide values and sets LoginSucceeded. Window thread.
 void ApplyLoginState(const LoginState &state);
@@ -140,12 +147,13 @@ private:
     void StartLoginLoad();
     void StartLogin();
     void FillRememberedLogin(const RememberedLogin &remembered);
-    // Window step: show or hide the dialog's private wait window; hiding applies the focus
-    // mode (2: the login button when a login was remembered, else the operator box).
-    void ShowWait(bool show, const QString &text, int focusMode = 0);
+    // The password box forgets the remembered login's mask (emptied).
+    void DropRememberedMask();
+    // After a refused login: the operator box when empty, else the password selected.
+    void FocusAfterRefusal();
     void DragLoginWindow(QMouseEvent *event);
 
-    TFrm_WaitLoading1 *m_wait = nullptr;
+    bool m_maskShown = false;   // the password box holds RememberedMask, untouched
     bool m_started = false;
     bool m_dragging = false;
     QPoint m_dragOffset;

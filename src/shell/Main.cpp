@@ -190,6 +190,9 @@ TFrm_Main::~TFrm_Main()
 {
     if (Frm_Main == this)
         Frm_Main = nullptr;
+    // The children still signal while the base class deletes them, when this window is gone.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 TFrm_Main *TFrm_Main::instance()
@@ -266,9 +269,9 @@ bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == StatusPanel(1))
-            Prompts::openUrl(AppDir);
+            TellLaunchFailure(OpenInstallFolder(), this);
         else if (watched == StatusPanel(4))
-            Prompts::openUrl(WebSiteText);
+            TellLaunchFailure(OpenWebSite(), this);
     }
     return QMainWindow::eventFilter(watched, event);
 }

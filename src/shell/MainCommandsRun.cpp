@@ -54,46 +54,66 @@ const char *WindowKindPropertyName(WindowKind kind)
 
 // ---- Launches -----------------------------------------------------------------------------
 
-bool OpenInstallFolder()
+namespace {
+QString Launched(bool ok, const QString &what, const QString &target)
 {
-    return Prompts::openUrl(AppDir);
+    return ok ? QString() : QStringLiteral("无法打开%1：%2").arg(what, target);
+}
+} // namespace
+
+QString OpenInstallFolder()
+{
+    return Launched(Prompts::openUrl(AppDir), QStringLiteral("安装目录"), AppDir);
 }
 
-bool OpenErrorLogFolder()
+QString OpenErrorLogFolder()
 {
     // The folder appears with the first record; opening it before then shows it empty.
     const QString folder = QFileInfo(ErrorLogFilePath(Prompts::today())).absolutePath();
     QDir().mkpath(folder);
-    return Prompts::openUrl(folder);
+    return Launched(Prompts::openUrl(folder), QStringLiteral("错误日志文件夹"), folder);
 }
 
-bool StartCalculator()
+QString StartCalculator()
 {
 #if defined(Q_OS_WIN)
-    return Prompts::startProgram(QStringLiteral("calc.exe"));
+    const QString program = QStringLiteral("calc.exe");
+    const QStringList args;
 #elif defined(Q_OS_MACOS)
-    return Prompts::startProgram(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Calculator")});
+    const QString program = QStringLiteral("open");
+    const QStringList args{QStringLiteral("-a"), QStringLiteral("Calculator")};
 #else
     // The desktop's own calculator, whichever is installed.
+    QString program;
+    const QStringList args;
     static const char *const candidates[] = {"gnome-calculator", "kcalc", "mate-calc",
                                              "galculator", "qalculate-gtk", "xcalc"};
     for (const char *name : candidates) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty())
-            return Prompts::startProgram(program);
+            break;
     }
-    return Prompts::startProgram(QStringLiteral("xcalc"));
+    if (program.isEmpty())
+        program = QStringLiteral("xcalc");
 #endif
+    return Launched(Prompts::startProgram(program, args), QStringLiteral("计算器"), program);
 }
 
-bool OpenReadmeFile()
+QString OpenReadmeFile()
 {
-    return Prompts::openUrl(AppPath(ReadmeFileName));
+    const QString path = AppPath(ReadmeFileName);
+    return Launched(Prompts::openUrl(path), QStringLiteral("自述文件"), path);
 }
 
-bool OpenWebSite()
+QString OpenWebSite()
 {
-    return Prompts::openUrl(WebSiteText);
+    return Launched(Prompts::openUrl(WebSiteText), QStringLiteral("官方网站"), WebSiteText);
+}
+
+void TellLaunchFailure(const QString &failure, QWidget *parent)
+{
+    if (!failure.isEmpty())
+        ShowInfoBox(failure, parent);
 }
 
 // "复制单据(&C)" and "复制&单据" read as "复制单据".
@@ -119,12 +139,12 @@ bool TFrm_Main::commandAllowed(const MainCommand &command)
 
 void TFrm_Main::installCommandActions()
 {
-    SetCommandAction(QStringLiteral("B_T_AzmlClick"), [] { OpenInstallFolder(); });
-    SetCommandAction(QStringLiteral("B_T_CwrzClick"), [] { OpenErrorLogFolder(); });
+    SetCommandAction(QStringLiteral("B_T_AzmlClick"), [this] { TellLaunchFailure(OpenInstallFolder(), this); });
+    SetCommandAction(QStringLiteral("B_T_CwrzClick"), [this] { TellLaunchFailure(OpenErrorLogFolder(), this); });
     SetCommandAction(QStringLiteral("B_T_SxdnsjClick"), [this] { StartClockSync(this); });
-    SetCommandAction(QStringLiteral("B_T_JsqClick"), [] { StartCalculator(); });
-    SetCommandAction(QStringLiteral("B_M_ZswjClick"), [] { OpenReadmeFile(); });
-    SetCommandAction(QStringLiteral("B_M_URLClick"), [] { OpenWebSite(); });
+    SetCommandAction(QStringLiteral("B_T_JsqClick"), [this] { TellLaunchFailure(StartCalculator(), this); });
+    SetCommandAction(QStringLiteral("B_M_ZswjClick"), [this] { TellLaunchFailure(OpenReadmeFile(), this); });
+    SetCommandAction(QStringLiteral("B_M_URLClick"), [this] { TellLaunchFailure(OpenWebSite(), this); });
     SetCommandAction(QStringLiteral("B_S_LockClick"), [this] { B_S_LockClick(); });
     SetCommandAction(QStringLiteral("B_S_ChangeOPClick"), [this] { B_S_ChangeOPClick(); });
     SetCommandAction(QStringLiteral("B_B_Close1Click"), [this] { close(); });

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The operation named in a refusal for a right code: "浏览" for codes ending in 02, "新增"
 // for codes ending in 03.
 QString OperationNameOfCode(QStringView code);
@@ -22,11 +24,14 @@ QString CommandRefusalText(const MainCommand &command);
 const char *WindowKindPropertyName(WindowKind kind);
 
 // Launches: the installation folder, the error-log folder, the calculator, the readme file
-// of the installation folder and the web site. Each answers whether the launch started.
-bool OpenInstallFolder();
-bool OpenErrorLogFolder();
-bool StartCalculator();
-bool OpenReadmeFile();
-bool OpenWebSite();
+// of the installation folder and the web site. Each answers the empty text when the launch
+// started, else the message naming what could not be opened ("无法打开安装目录：…").
+QString OpenInstallFolder();
+QString OpenErrorLogFolder();
+QString StartCalculator();
+QString OpenReadmeFile();
+QString OpenWebSite();
+// Shows a launch's failure in the information box; nothing for a launch that started.
+void TellLaunchFailure(const QString &failure, QWidget *parent);
 
 inline const QString ReadmeFileName = QStringLiteral("自述文件.txt");

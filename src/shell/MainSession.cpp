@@ -192,6 +192,8 @@ void TFrm_Main::StartExitThread()
     const QString operatorName = CurOperatorName;
     RunWorker(this, [this, operatorName] {
         WorkBehindWait(WaitTextBackup, [&] {
+            // A save still running belongs in the day's copy.
+            WaitForAllWorkers();
             ExitBackup(operatorName);
             ClearTempFolder();
         });

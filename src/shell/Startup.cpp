@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPointer>
+#include <QStandardPaths>
 #include <memory>
 
 namespace {
@@ -39,6 +40,7 @@ int Start(QApplication &app, const QStringList &arguments)
     InitProgramTexts();
     AppDir = ResolveAppDir(arguments);
     app.setApplicationName(ApplicationTitle());
+    Prompts::installChineseTranslations();
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {
@@ -92,7 +94,11 @@ QString SingleInstanceLockPath()
 {
     const QByteArray hash = QCryptographicHash::hash(ApplicationTitle().toUtf8(),
                                                      QCryptographicHash::Sha256).toHex().left(32);
-    return QDir(QDir::tempPath()).filePath("tervola-" + QString::fromLatin1(hash) + ".lock");
+    // The user's own runtime folder: two users of one machine each run the program.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath("tervola-" + QString::fromLatin1(hash) + ".lock");
 }
 
 bool CheckSingleInstance()

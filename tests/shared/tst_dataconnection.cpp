@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSqlDatabase>
-#include <QStringEncoder>
 #include <QTest>
 #include <QThread>
 
@@ -27,7 +26,6 @@ private slots:
             QCOMPARE(c.scalar("pragma journal_mode").toString(), QStringLiteral("delete"));
         }
         QVERIFY(ConnectionDefinitionFile(DataConnDefName).endsWith("TP_datacfg6.3.db"));
-        QVERIFY(!dm.cxLocalizer1.isActive());   // no localisation file: built-in texts
         QCOMPARE(dm.cxImgs_BillStatus.size(), 3);
         QCOMPARE(dm.cxImgs_PrintStatus.size(), 2);
         QCOMPARE(dm.cxImgs_PrintStatus.at(1).size(), QSize(24, 24));
@@ -138,46 +136,6 @@ private slots:
         dm.DefineConnectionPools();   // after a compaction: definitions again, gate open
         DbConnection again(DataConnDefName);
         QCOMPARE(again.scalar("select count(*) from xt_billconfig").toInt(), 8);
-    }
-
-    void localisationFile_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        const QString text = QStringLiteral("; grid texts\r\n[1033]\r\ncxSFilterBoxCaption=Filter\r\n"
-                                            "[2052]\r\ncxSFilterBoxCaption=过滤\r\ncxSDateToday=今天\r\n");
-        QTest::newRow("utf-8") << text.toUtf8();
-        QStringEncoder gbk("GBK");
-        QTest::newRow("gbk") << QByteArray(gbk.encode(text));
-        QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
-        QTest::newRow("utf-16 with mark") << QByteArray(utf16.encode(text));
-    }
-
-    void localisationFile()
-    {
-        QFETCH(QByteArray, bytes);
-        TestHome home;
-        QFile f(home.file("Res_DevChs.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        TClt_DM1 dm;
-        QVERIFY(dm.cxLocalizer1.isActive());
-        QCOMPARE(dm.cxLocalizer1.locale(), 2052);
-        QCOMPARE(dm.cxLocalizer1.text("cxSFilterBoxCaption"), QStringLiteral("过滤"));
-        QCOMPARE(dm.cxLocalizer1.text("cxSDateToday"), QStringLiteral("今天"));
-        QCOMPARE(dm.cxLocalizer1.text("unknown", "built-in"), QStringLiteral("built-in"));
-    }
-
-    void unreadableLocalisationFileLeavesBuiltInTexts()
-    {
-        TestHome home;
-        QFile f(home.file("Res_DevChs.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\x00\x01 no texts here");
-        f.close();
-        TClt_DM1 dm;
-        QVERIFY(!dm.cxLocalizer1.isActive());
-        QCOMPARE(dm.cxLocalizer1.text("cxSDateToday", "Today"), QStringLiteral("Today"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestProgramState : public QObject
@@ -105,6 +106,29 @@ private slots:
         f.close();
         ClearTempFolder();
         QVERIFY(!QFileInfo::exists(home.file("Tmp")));
+    }
+
+    void tempFolderLinksAreNotFollowed()
+    {
+        TestHome home(false);
+        QTemporaryDir elsewhere;
+        QDir(elsewhere.path()).mkpath("keep");
+        QFile f(QDir(elsewhere.path()).filePath("keep/x.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QString kept = QFileInfo(f).absoluteFilePath();
+
+        // A link inside the folder, then the folder itself a link.
+        QDir(home.path()).mkpath("Tmp");
+        QVERIFY(QFile::link(QDir(elsewhere.path()).filePath("keep"), home.file("Tmp/link")));
+        ClearTempFolder();
+        QVERIFY(!QFileInfo::exists(home.file("Tmp")));
+        QVERIFY(QFileInfo::exists(kept));
+
+        QVERIFY(QFile::link(QDir(elsewhere.path()).filePath("keep"), home.file("Tmp")));
+        ClearTempFolder();
+        QVERIFY(!QFileInfo(home.file("Tmp")).isSymLink());
+        QVERIFY(QFileInfo::exists(kept));
     }
 };
 

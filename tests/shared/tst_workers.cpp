@@ -8,7 +8,13 @@
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
+#include "platform/GridView.h"
+#include "platform/MemTable.h"
+
+#include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -409,6 +415,101 @@ private slots:
         wait.ShowFor(nullptr, QStringLiteral("c"));
         QVERIFY(wait.isVisible());
         wait.HideFor(nullptr);
+    }
+
+    void focusComesBackAfterLoadAndSave()
+    {
+        TestHome home(false);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QLineEdit(&window);
+        auto *second = new QLineEdit(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), second);
+
+        for (const QString &text : {WaitTextLoading, WaitTextSaving}) {
+            RunWorker(&window, [&] {
+                WorkBehindWait(text, [&] { SyncStep([&] { first->setText(text); }); });
+            });
+            QTRY_VERIFY(RunningWorkerCount(&window) == 0 && window.isEnabled());
+            QCOMPARE(QApplication::focusWidget(), second);
+        }
+        // The next keys land where the operator was typing.
+        QTest::keyClicks(QApplication::focusWidget(), "12");
+        QCOMPARE(second->text(), QStringLiteral("12"));
+    }
+
+    void listWaitLocksGridsAndFocusesTheFirstRow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("detailLocked");
+        QTest::addColumn<bool>("gridFocused");
+        QTest::newRow("page load") << int(ListWaitMode::Load) << 3 << false << true;
+        QTest::newRow("page load, no rows") << int(ListWaitMode::Load) << 0 << false << false;
+        QTest::newRow("action on rows") << int(ListWaitMode::Action) << 3 << false << false;
+        QTest::newRow("grid building") << int(ListWaitMode::Rebuild) << 3 << true << false;
+    }
+    void listWaitLocksGridsAndFocusesTheFirstRow()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, rows);
+        QFETCH(bool, detailLocked);
+        QFETCH(bool, gridFocused);
+        TestHome home(false);
+        MemTable table;
+        table.addField("name", MemFieldType::Text);
+        table.open();
+        for (int i = 0; i < rows; ++i) {
+            table.append();
+            table.setValue("name", QStringLiteral("行%1").arg(i));
+            table.post();
+        }
+        GridColumn name;
+        name.field = "name";
+        name.caption = "名称";
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *search = new QLineEdit(&window);
+        auto *grid = new GridView(&window);
+        auto *detail = new GridView(&window);
+        for (QWidget *w : {static_cast<QWidget *>(search), static_cast<QWidget *>(grid), static_cast<QWidget *>(detail)})
+            layout->addWidget(w);
+        grid->setColumns({name});
+        grid->setTable(&table);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        search->setFocus();
+        table.moveTo(rows - 1);
+
+        bool gridLocked = false, detailWasLocked = false;
+        const auto showWait = [&](bool show, const QString &text) {
+            ShowListWaitStep(&window, grid, {detail}, show, text, mode);
+        };
+        RunWorker(&window, [&] {
+            WorkBehindWait(showWait, WaitTextLoading, [&] {
+                SyncStep([&] {
+                    gridLocked = !grid->updatesEnabled();
+                    detailWasLocked = !detail->updatesEnabled();
+                });
+            });
+        });
+        QTRY_VERIFY(RunningWorkerCount(&window) == 0 && window.isEnabled());
+        QVERIFY(gridLocked);
+        QCOMPARE(detailWasLocked, detailLocked);
+        QVERIFY(grid->updatesEnabled() && detail->updatesEnabled());
+        if (gridFocused) {
+            QVERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+            QCOMPARE(grid->focusedSourceRow(), 0);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), search);
+        }
     }
 
     void sharedWaitWindowIsTheProgramWideOne()

@@ -201,6 +201,32 @@ private slots:
         QVERIFY(started.isEmpty());
     }
 
+    void launchFailuresAreTold_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("message");   // its start; the target follows
+        QTest::newRow("安装目录") << "B_T_AzmlClick" << "无法打开安装目录：";
+        QTest::newRow("错误日志") << "B_T_CwrzClick" << "无法打开错误日志文件夹：";
+        QTest::newRow("自述文件") << "B_M_ZswjClick" << "无法打开自述文件：";
+        QTest::newRow("官方网站") << "B_M_URLClick" << "无法打开官方网站：" + WebSiteText;
+        QTest::newRow("计算器") << "B_T_JsqClick" << "无法打开计算器：";
+    }
+
+    void launchFailuresAreTold()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, message);
+        TestHome home(false);
+        LogIn(false);
+        Prompts::handlers().openUrl = [](const QString &) { return false; };
+        Prompts::handlers().startProgram = [](const QString &, const QStringList &) { return false; };
+        TFrm_Main main;
+        main.RunCommand(handler);
+        QCOMPARE(home.infos.size(), 1);
+        QVERIFY2(home.infos.first().startsWith(message), qPrintable(home.infos.first()));
+        QVERIFY(home.infos.first().size() > message.size() || message.endsWith(WebSiteText));
+    }
+
     void laterWindowsAreNotAvailableYet_data()
     {
         QTest::addColumn<QString>("handler");

@@ -52,6 +52,11 @@ void addStaff()
               "(3,'0100102'),(6,'0100102'),(2,'0100403')"});
 }
 
+QString clerkToken()
+{
+    return RememberToken(DataScalar("select loginpwd from aa_staff where staffid=2"), "clerk");
+}
+
 QString rememberedRow()
 {
     return DataScalar("select name||'/'||pwd from xt_userloginpwd").toString();
@@ -200,9 +205,10 @@ private slots:
         QTest::addColumn<bool>("remember");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("start-up, remembered") << 1 << true << "right'pw" << "clerk/right'pw";
+        // "token": the operator's remembered token, never the password.
+        QTest::newRow("start-up, remembered") << 1 << true << "right'pw" << "clerk/token";
         QTest::newRow("start-up, not remembered") << 1 << false << "right'pw" << "/";
-        QTest::newRow("change of operator, remembered") << 2 << true << "right'pw" << "clerk/right'pw";
+        QTest::newRow("change of operator, remembered") << 2 << true << "right'pw" << "clerk/token";
         QTest::newRow("change of operator, not remembered") << 2 << false << "right'pw" << "/";
         QTest::newRow("lock never writes") << 3 << true << "right'pw" << "old/pw";
         QTest::newRow("wrong password writes nothing") << 1 << true << "wrong" << "old/pw";
@@ -218,6 +224,7 @@ private slots:
         ExecData({"update xt_userloginpwd set name='old',pwd='pw'"});
         LoginState state;
         PerformLogin(mode, "clerk", password, remember, &state);
+        stored.replace("token", clerkToken());
         QCOMPARE(rememberedRow(), stored);
         const RememberedLogin loaded = LoadRememberedLogin();
         QCOMPARE(loaded.name + "/" + loaded.password, stored);
@@ -245,8 +252,8 @@ private slots:
         dialog.LoginMode = LoginMode::Startup;
         dialog.show();
         QTRY_COMPARE(dialog.OperatorText(), QStringLiteral("clerk"));
-        QTRY_VERIFY(dialog.isEnabled());
-        QCOMPARE(dialog.MaskEdit1->text(), QStringLiteral("right'pw"));
+        QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
+        QCOMPARE(dialog.MaskEdit1->text(), RememberedMask);   // never the password itself
         QVERIFY(dialog.CheckBox1->isChecked());
         QCOMPARE(dialog.focusWidget(), dialog.BitBtn1);
         QCOMPARE(dialog.LB_Ver->text(), QStringLiteral("V6.3(Build2022021001)[A1-S1]"));
@@ -257,7 +264,9 @@ private slots:
         QCOMPARE(offeredOperators(dialog), QStringList({"admin", "clerk", "blank", "boss", "twin", "twin"}));
         dialog.Box_LoginUser->closePopup();
 
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        // The plain password kept from before tokens logs in once, with Return alone.
+        dialog.BitBtn1->setFocus();
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(LoginSucceeded);
@@ -265,7 +274,41 @@ private slots:
         QCOMPARE(CurStaffId, 2);
         QCOMPARE(CurRights, QStringLiteral("0100402-0100403-0101402"));
         QVERIFY(home.infos.isEmpty());
-        QCOMPARE(rememberedRow(), QStringLiteral("clerk/right'pw"));
+        QCOMPARE(rememberedRow(), "clerk/" + clerkToken());   // rewritten as a token
+    }
+
+    void rememberedTokenLogsInUntilThePasswordChanges()
+    {
+        TestHome home;
+        addStaff();
+        ExecData({"update xt_userloginpwd set name='clerk',pwd=" + SqlQuoted(clerkToken())});
+        for (bool changed : {false, true}) {
+            if (changed)
+                ExecData({"update aa_staff set loginpwd=" + SqlQuoted(hashed("new")) + " where staffid=2"});
+            setPreviousOperator();
+            TFrm_Clt_LoginUser dialog;
+            dialog.LoginMode = LoginMode::ChangeOperator;
+            dialog.show();
+            QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
+            QCOMPARE(dialog.focusWidget(), dialog.BitBtn1);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            if (!changed) {
+                QTRY_VERIFY(!dialog.isVisible());
+                QCOMPARE(CurOperatorName, QStringLiteral("clerk"));
+                continue;
+            }
+            // A changed password voids the token: the operator types the new one over the mask.
+            QTRY_COMPARE(home.infos, QStringList{LoginFailedText});
+            QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
+            QCOMPARE(dialog.focusWidget(), dialog.MaskEdit1);
+            QCOMPARE(dialog.MaskEdit1->selectedText(), RememberedMask);
+            QTest::keyClicks(dialog.focusWidget(), "new");
+            QCOMPARE(dialog.MaskEdit1->text(), QStringLiteral("new"));
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!dialog.isVisible());
+            QVERIFY(LoginSucceeded);
+            QCOMPARE(rememberedRow(), "clerk/" + clerkToken());   // the new password's token
+        }
     }
 
     void wrongPasswordKeepsTheDialogAndTheState()
@@ -292,19 +335,22 @@ private slots:
         QCOMPARE(dialog.OperatorText(), QStringLiteral("clerk"));
         QTest::keyClick(dialog.Box_LoginUser, Qt::Key_Return);
         QCOMPARE(dialog.focusWidget(), dialog.MaskEdit1);
-        dialog.MaskEdit1->setText("wrong");
-        QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);     // Enter logs in
+        QTest::keyClicks(dialog.focusWidget(), "wrong");
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);     // Enter logs in
         QTRY_COMPARE(home.infos.size(), 2);
         QCOMPARE(home.infos.last(), QStringLiteral("操作员或密码有误，请重新输入！"));
-        QTRY_VERIFY(dialog.isEnabled());
+        QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
         QVERIFY(dialog.isVisible());
+        // The next characters replace the wrong password.
+        QCOMPARE(dialog.focusWidget(), dialog.MaskEdit1);
         QVERIFY(!LoginSucceeded);
         QCOMPARE(CurOperatorName, QStringLiteral("previous"));
         QCOMPARE(CurRights, QStringLiteral("0100102"));
 
         // Then the right one, not to be remembered.
-        dialog.MaskEdit1->setText("right'pw");
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::keyClicks(dialog.focusWidget(), "right'pw");
+        QCOMPARE(dialog.MaskEdit1->text(), QStringLiteral("right'pw"));
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!dialog.isVisible());
         QVERIFY(LoginSucceeded);
         QCOMPARE(CurOperatorName, QStringLiteral("clerk"));
@@ -332,15 +378,16 @@ private slots:
         QCOMPARE(RunningWorkerCount(&dialog), 0);               // nothing loads
         LoginSucceeded = false;
 
-        dialog.MaskEdit1->setText("wrong");
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::keyClicks(dialog.focusWidget(), "wrong");
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(home.infos, QStringList{"操作员或密码有误，请重新输入！"});
-        QTRY_VERIFY(dialog.isEnabled());
+        QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
         QVERIFY(dialog.isVisible());
         QVERIFY(!LoginSucceeded);
 
-        dialog.MaskEdit1->setText("right'pw");
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QCOMPARE(dialog.focusWidget(), dialog.MaskEdit1);
+        QTest::keyClicks(dialog.focusWidget(), "right'pw");
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!dialog.isVisible());
         QVERIFY(LoginSucceeded);
         QCOMPARE(rememberedRow(), QStringLiteral("old/pw"));

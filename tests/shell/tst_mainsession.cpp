@@ -23,6 +23,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -421,6 +423,34 @@ private slots:
         });
         QTRY_COMPARE(terminated, 1);
         QCOMPARE(endedBefore, 0);
+    }
+
+    void theExitBackupHoldsASaveStillRunning()
+    {
+        openMain();
+        QSemaphore release;
+        QObject editor;
+        RunWorker(&editor, [&release] {
+            release.acquire();
+            ExecData({u"insert into aa_staff(staffid,name,loginflag,useflag) values(77,'late',1,0)"_s});
+        });
+        main->StartExitThread();
+        // The save ends only once the exit is under way behind its wait window.
+        QTRY_VERIFY(!main->isEnabled());
+        release.release();
+        QTRY_COMPARE(terminated, 1);
+
+        const QString copy = ExitBackupFilePath(u"admin"_s, Day);
+        QVERIFY(QFile::exists(copy));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"exitcopy"_s);
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery q(u"select name from aa_staff where staffid=77"_s, db);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), u"late"_s);
+        }
+        QSqlDatabase::removeDatabase(u"exitcopy"_s);
     }
 
     void leavingTheLockDialogExits()

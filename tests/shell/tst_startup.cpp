@@ -4,6 +4,8 @@
 #include "shared/Clt_DM2.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
+#include "shared/TextHelpers.h"
 #include "shell/Clt_LoginUser.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +41,7 @@ TFrm_Clt_LoginUser *openLoginDialog()
 class Operator : public QObject
 {
 public:
+    // name empty: the operator only presses Return where the focus is.
     explicit Operator(const QString &name) : m_name(name)
     {
         connect(&m_timer, &QTimer::timeout, this, &Operator::step);
@@ -45,6 +49,7 @@ public:
     }
     bool loggedIn = false;
     bool mainWindowSeen = false;
+    QString focusAtStart;   // the focused widget's name when Return was pressed
 
 private:
     void step()
@@ -52,6 +57,11 @@ private:
         if (TFrm_Clt_LoginUser *d = openLoginDialog()) {
             if (!loggedIn && d->isEnabled() && RunningWorkerCount(d) == 0) {
                 loggedIn = true;
+                if (m_name.isEmpty()) {
+                    focusAtStart = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+                    QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+                    return;
+                }
                 d->Box_LoginUser->setText(m_name);
                 d->BitBtn1->click();
             }
@@ -215,6 +225,28 @@ private slots:
         QCOMPARE(CurRole, AdminRoleText);
         QVERIFY(home.infos.isEmpty());
         QVERIFY(!TFrm_Main::instance());   // freed after the loop
+    }
+
+    void rememberedLoginStartsWithReturnAlone()
+    {
+        TestHome home;
+        ExecData({"update xt_userinfo set username='某某广告'",
+                  "update xt_userloginpwd set name='admin',pwd=" + SqlQuoted(RememberToken(QVariant(), "admin"))});
+        Operator op{QString()};
+        QCOMPARE(RunStartup(*qApp, {"tervola", "--home", home.path()}), 0);
+        QVERIFY(op.loggedIn);
+        QCOMPARE(op.focusAtStart, QStringLiteral("BitBtn1"));
+        QVERIFY(op.mainWindowSeen);
+        QCOMPARE(CurOperatorName, QStringLiteral("admin"));
+        QVERIFY(home.infos.isEmpty());
+    }
+
+    void instanceLockIsTheUsersOwn()
+    {
+        // Each user's runtime folder holds a lock of its own.
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        QVERIFY(!runtime.isEmpty());
+        QCOMPARE(QFileInfo(SingleInstanceLockPath()).absolutePath(), QFileInfo(runtime).absoluteFilePath());
     }
 
     void companyQuestionRule_data()

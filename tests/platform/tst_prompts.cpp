@@ -1,0 +1,51 @@
+// The standard boxes and dialogs in Chinese once Qt's own translations are loaded.
+#include "platform/Prompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+class TestPrompts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(Prompts::installChineseTranslations(), "qtbase_zh_CN.qm is not installed");
+        QVERIFY(Prompts::installChineseTranslations());   // a second call changes nothing
+    }
+
+    void boxesSpeakChinese()
+    {
+        QStringList seen;
+        const auto watch = [&seen](int press) {
+            QTimer::singleShot(0, [&seen, press] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)|&"));
+                QList<QAbstractButton *> buttons = box->buttons();
+                // Yes before No, by their standard-button values.
+                std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton *a, QAbstractButton *b) {
+                    return box->standardButton(a) < box->standardButton(b);
+                });
+                for (QAbstractButton *b : buttons)
+                    seen << b->text().remove(mnemonic);
+                buttons.at(press)->click();
+            });
+        };
+        watch(0);
+        Prompts::info(nullptr, QStringLiteral("已保存"));
+        QCOMPARE(seen, QStringList{QStringLiteral("确定")});
+
+        seen.clear();
+        watch(1);
+        QVERIFY(!Prompts::question(nullptr, QStringLiteral("是否确定退出系统？")));   // 否 pressed
+        QCOMPARE(seen, QStringList({QStringLiteral("是"), QStringLiteral("否")}));
+    }
+};
+
+QTEST_MAIN(TestPrompts)
+#include "tst_prompts.moc"
