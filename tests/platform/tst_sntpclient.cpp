@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(request.size(), Sntp::PacketSize);
         QCOMPARE(quint8(request[0]), quint8(0x23)); // leap 0, version 4, mode 3
         QCOMPARE(qFromBigEndian<quint64>(request.constData() + 40), 0x0123456789ABCDEFULL);
-        QCOMPARE(request.left(40), QByteArray(40, '\0'));
+        QCOMPARE(request.mid(1, 39), QByteArray(39, '\0'));
     }
 };
 

@@ -122,7 +122,7 @@ private:
 };
 
 // SyncClockFromTimeServer on a worker thread while this thread serves the fake server.
-QString SyncOnWorker(int timeoutMs, qint64 *elapsedMs = nullptr)
+void SyncOnWorker(int timeoutMs, QString &result, qint64 *elapsedMs = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -130,7 +130,7 @@ QString SyncOnWorker(int timeoutMs, qint64 *elapsedMs = nullptr)
     QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), timeoutMs + 10000);
     if (elapsedMs)
         *elapsedMs = timer.elapsed();
-    return future.result();
+    result = future.result();
 }
 
 qint64 MsFrom(const QDateTime &a, const QDateTime &b) { return a.msecsTo(b); }
@@ -209,7 +209,10 @@ private slots:
 
         const int timeoutMs = 600;
         qint64 elapsed = 0;
-        const QString result = SyncOnWorker(timeoutMs, &elapsed);
+        QString result;
+        SyncOnWorker(timeoutMs, result, &elapsed);
+        if (QTest::currentTestFailed())
+            return;
         const QDateTime expected = expectedTime.isEmpty()
             ? QDateTime::currentDateTimeUtc().addSecs(answer.offsetS)
             : QDateTime::fromString(expectedTime, Qt::ISODate);
