@@ -39,3 +39,11 @@ function(tervola_tests folder)
       TIMEOUT 300)
   endforeach()
 endfunction()
+
+# Test programs that run the spreadsheet fixture writer (tests/platform/sheet_fixtures.cpp).
+function(tervola_uses_sheet_fixtures)
+  foreach(_t ${ARGN})
+    target_compile_definitions(${_t} PRIVATE SHEET_FIXTURES="$<TARGET_FILE:sheet_fixtures>")
+    add_dependencies(${_t} sheet_fixtures)
+  endforeach()
+endfunction()

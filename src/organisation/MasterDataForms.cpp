@@ -54,20 +54,10 @@ QFont WindowFont()
 
 void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, int mode)
 {
-    if (show) {
-        if (grid)
-            grid->beginUpdate();
-        ShowWaitStep(window, true, text);
-        return;
-    }
-    if (grid)
-        grid->endUpdate();
-    ShowWaitStep(window, false, text);
-    if (!grid || (window && !window->isEnabled()))
-        return;   // another wait of the window is still up
-    if (mode == 0)
-        FocusFirstGridRow(grid);
-    grid->treeView()->setFocus();
+    ShowListWaitStep(window, grid, {}, show, text, mode);
+    // The master-data lists keep the keyboard on their grid after any work.
+    if (!show && grid && !(window && !window->isEnabled()))
+        grid->treeView()->setFocus();
 }
 
 bool MasterRights::check(const QString &right, const QString &operation, QWidget *parent) const

@@ -2,6 +2,7 @@
 
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,6 +31,28 @@ int SheetData::columnCount() const
     for (const QList<SheetCell> &row : rows)
         n = std::max(n, int(row.size()));
     return n;
+}
+
+QDateTime SheetSerialDateTime(double serial)
+{
+    constexpr double lastSerial = 2958466.0; // 10000-01-01
+    if (!std::isfinite(serial) || serial < 0 || serial >= lastSerial)
+        return {};
+    const qint64 seconds = std::llround(serial * 86400.0);
+    const qint64 days = seconds / 86400;
+    const int secondOfDay = int(seconds % 86400);
+    if (days == 60 || days * 86400 + secondOfDay >= qint64(lastSerial) * 86400)
+        return {};
+    const QDate base = days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    return QDateTime(base.addDays(days), QTime(0, 0).addSecs(secondOfDay), Qt::UTC);
+}
+
+double SheetDateTimeSerial(const QDateTime &dateTime)
+{
+    qint64 days = QDate(1899, 12, 30).daysTo(dateTime.date());
+    if (days <= 60)
+        --days;
+    return double(days) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 double SheetColumnChars(int pixels)

@@ -244,6 +244,8 @@ void ShowListWaitStep(QWidget *window, GridView *grid, const QList<GridView *> &
         if (g)
             g->endUpdate();
     ShowWaitStep(window, false, text);
+    if (window && !window->isEnabled())
+        return;   // another wait of the window is still up
     if (mode == ListWaitMode::Load)
         FocusFirstGridRow(grid);
 }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The long run of the workbook fuzz test: mutated copies of the fixture workbooks, each read
+# or refused with an error text. The suite runs a few hundred.
+#   bash scripts/fuzz-workbooks.sh [RUNS] [SEED]          in build/
+#   bash scripts/fuzz-workbooks.sh --asan [RUNS] [SEED]   in a build of its own (build-asan/) with
+#                                                        the address and undefined-behaviour sanitizers
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ASAN=0
+if [ "${1:-}" = "--asan" ]; then
+  ASAN=1
+  shift
+fi
+RUNS="${1:-5000}"
+SEED="${2:-20261212}"
+bash "$ROOT/scripts/setup.sh"
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+if [ $ASAN -eq 1 ]; then
+  BUILD="$ROOT/build-asan"
+  FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTERVOLA_BUILD_BENCH=OFF \
+        "-DCMAKE_C_FLAGS=$FLAGS" "-DCMAKE_CXX_FLAGS=$FLAGS" \
+        "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" "${LAUNCHER[@]}" >/dev/null
+else
+  BUILD="$ROOT/build"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
+fi
+cmake --build "$BUILD" --parallel "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))" --target platform_tst_workbookfuzz
+QT_QPA_PLATFORM=offscreen WORKBOOK_FUZZ_RUNS="$RUNS" WORKBOOK_FUZZ_SEED="$SEED" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$BUILD/tests/platform_tst_workbookfuzz"
