@@ -5,6 +5,7 @@
 
 #include "LargeShop.h"
 
+#include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
@@ -148,4 +149,16 @@ inline QVariant DirectScalar(sqlite3 *db, const QString &sql)
         v = sqlite3_column_double(stmt, 0);
     sqlite3_finalize(stmt);
     return v;
+}
+
+// The statements of one LoadPagedData call (the count, when there is one, and the select) in
+// one read transaction, as the program runs them; the rows the select gave.
+inline int DirectPagedLoad(sqlite3 *db, const PagedStatements &st)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (!st.count.isEmpty())
+        DirectRows(db, st.count);
+    const int rows = DirectRows(db, st.page);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return rows;
 }

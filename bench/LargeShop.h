@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -25,6 +26,9 @@ struct LargeShopSize {
     // Lines of every outsourcing order, taken from random sales lines (referbilltype 1) when
     // there are sales lines, otherwise typed.
     int linesPerOut = 0;
+    // Operation-log rows, spread evenly over the days from 08:00 to 20:00 with growing keys:
+    // eight in ten on sales orders, one on outsourcing orders, one on receipts and payments.
+    int logRows = 0;
 };
 
 // The large shop of the price-rule benchmark: 20,000 products, 1,000,000 sales lines.
@@ -352,10 +356,42 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             exec(db, "update ss_saledetail set ot_flag=1 where saledetailid in (select d.referbillid from ot_outdetail d"
                      " join ot_out o on o.outid=d.outid where o.billstate=1 and d.referbilltype=1)");
         }
+        if (size.logRows > 0) {
+            // As the save request and the document states write them.
+            const QStringList events = {"【新增】单据、", "【修改】明细、", "【新增】明细、【修改】明细、",
+                                        "【审核】单据", "【打印】单据", "【删除】明细、"};
+            Statement log(db, "insert into xt_log(logid,op_name,opdate,opcontent,billcode,billid,logflag)"
+                              "values(?,?,?,?,?,?,?)");
+            auto codeOf = [&](const char *mark, int key, int count) {
+                const QDate date = firstDay.addDays(int(qint64(key) * days / count));
+                return QString::fromLatin1(mark) + date.toString("yyyyMMdd")
+                       + QStringLiteral("-%1").arg(key % 10000, 4, 10, QChar('0'));
+            };
+            for (int id = 1; id <= size.logRows; ++id) {
+                const double at = double(id - 1) * days / size.logRows;
+                const int day = int(at);
+                const int seconds = 8 * 3600 + int((at - day) * 12 * 3600);
+                const QDateTime time(firstDay.addDays(day), QTime(0, 0).addSecs(seconds));
+                const int kind = id % 10 < 8 ? 0 : id % 10 == 8 ? 1 : 2;
+                const int count = kind == 0 ? size.sales : kind == 1 ? size.outsourcing : size.charges;
+                // A document of that day.
+                const int key = qBound(1, int(at * count / days) + int(rng.bounded(3)), count);
+                log.integer(1, id)
+                    .text(2, pick(rng, staff))
+                    .text(3, time.toString("yyyy-MM-dd hh:mm:ss"))
+                    .text(4, pick(rng, events))
+                    .text(5, codeOf(kind == 0 ? "XS-" : kind == 1 ? "WXD-" : "SK-", key, count))
+                    .integer(6, key)
+                    .integer(7, kind);
+                log.run();
+            }
+        }
         {
             Statement key(db, "insert into xt_tablekey(tablename,maxkey) values(?,?)");
             if (outLineCount > 0)
                 key.text(1, "ot_outdetail").integer(2, outLineCount).run();
+            if (size.logRows > 0)
+                key.text(1, "xt_log").integer(2, size.logRows).run();
             if (size.products > 0) {
                 key.text(1, "aa_unit").integer(2, 10).run();
                 key.text(1, "aa_goods").integer(2, size.products).run();

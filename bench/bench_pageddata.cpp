@@ -16,15 +16,6 @@
 
 namespace {
 
-int directPage(sqlite3 *db, const PagedStatements &st)
-{
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    DirectRows(db, st.count);
-    const int rows = DirectRows(db, st.page);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return rows;
-}
-
 struct Case {
     const char *name;
     int page;          // 0: the middle page, -1: the last page
@@ -87,10 +78,10 @@ int main(int argc, char **argv)
                                                         "saleid desc", true, "saleid", page, c.condition,
                                                         EffectivePageSize(), first.totalRows);
         int directRows = 0;
-        const double direct = MedianMs(runs, [&] { directRows = directPage(raw, st); });
+        const double direct = MedianMs(runs, [&] { directRows = DirectPagedLoad(raw, st); });
         const double directOpen = MedianMs(runs, [&] {
             sqlite3 *db = home.openDirect();
-            directPage(db, st);
+            DirectPagedLoad(db, st);
             sqlite3_close(db);
         });
         const double ratio = ours / direct;

@@ -12,7 +12,7 @@ PACKAGES=(
   libicu-dev
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
   qt6-image-formats-plugins
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming
   libbenchmark-dev
   unzip xvfb poppler-utils
   qt6-translations-l10n libxss-dev xdotool

@@ -1,6 +1,8 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
+#include "shell/SettingsDialogs.h"
+#include "shell/ShellOpeners.h"
 #include "shell/Startup.h"
 #include "shell/WindowOpeners.h"
 
@@ -11,6 +13,8 @@ namespace {
 // main window's commands can open them.
 void RegisterWindowOpeners()
 {
+    RegisterShellOpeners();
+    RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
 }
 } // namespace

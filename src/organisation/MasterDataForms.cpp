@@ -455,6 +455,7 @@ void TMasterDataEdit::StartSave()
     // A shortcut leaves the box without a focus change: the code is filled as on leaving it.
     if (QWidget *f = focusWidget(); f == m_nameBox || f == m_codeBox)
         FillCodeFromName();
+    PrepareSave();
     const MasterRecord record = CollectRecord();
     const int action = SaveAction, id = RecordId;
     // The loaded row to compare with, and where the saved row comes back, owned by the worker.

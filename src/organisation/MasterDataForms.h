@@ -155,6 +155,8 @@ protected:
     virtual MasterRecord CollectRecord() const = 0;
     // The message for an empty name.
     virtual QString EmptyNameText() const = 0;
+    // Defaults put into the boxes once the name has passed, before the record is collected.
+    virtual void PrepareSave() {}
 
     // The boxes Enter walks through, the name box first; Enter in the last (or in a check
     // box) moves to the first enabled button. The code box takes the pinyin initials of the

@@ -54,7 +54,8 @@ MasterInsert BuildMasterInsert(const MasterRecord &record)
         values << MasterValueLiteral(v.value);
     }
     return {columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
-            nameCondition(record, typedName(record))};
+            record.nameTestedAtInsert ? nameCondition(record, typedName(record))
+                                      : record.key + QStringLiteral("<0")};
 }
 
 MasterUpdate BuildMasterUpdate(const MasterRecord &record, const MemTable &loaded)

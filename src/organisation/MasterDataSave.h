@@ -24,6 +24,7 @@ struct MasterRecord {
     QString nameColumn = QStringLiteral("name");   // the unique name among the values
     QString duplicateLabel;      // an insert of a taken name answers label + "重复！"
     QString duplicateScope;      // added to the name test, such as " and typeflag=0"
+    bool nameTestedAtInsert = true;   // false: a new record may take a name already used
     QList<MasterValue> values;   // in column order
 };
 

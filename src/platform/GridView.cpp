@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -127,6 +128,17 @@ protected:
         if (index.isValid() && KindOf(index) == GridModel::DataRow)
             emit m_grid->cellDoubleClicked(index.data(GridModel::SourceRowRole).toInt(),
                                            m_grid->m_model->column(index.column()).field);
+    }
+
+    // Tab or Enter in a cell editor: the value is committed by then; the focus moves on.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool moveOn = m_grid->m_enterMovesToNextCell
+                            && (hint == QAbstractItemDelegate::EditNextItem
+                                || hint == QAbstractItemDelegate::SubmitModelCache);
+        QTreeView::closeEditor(editor, moveOn ? QAbstractItemDelegate::NoHint : hint);
+        if (moveOn)
+            m_grid->focusNextCell();
     }
 
 private:
@@ -479,11 +491,16 @@ GridView::GridView(QWidget *parent) : QFrame(parent)
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { syncTableCursor(current); });
     tree->viewport()->installEventFilter(this);
+    tree->installEventFilter(this);
     setIndicatorWidth(m_indicatorWidth);
 }
 
 GridView::~GridView()
 {
+    // The children outlive this body (QWidget deletes them later) and still signal while they
+    // are hidden and deleted: nothing of theirs may reach this grid's slots any more.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     // The drop-down goes without a word: no popupClosed from a grid being deleted.
     if (m_popup) {
         disconnect(m_popup, nullptr, this, nullptr);
@@ -502,6 +519,17 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
     // Whatever repaints the rows repaints the indicator beside them.
     if (watched == m_tree->viewport() && event->type() == QEvent::Paint)
         m_indicator->update();
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize && m_fitColumns)
+        applyWidths();
+    if (watched == m_tree && m_enterMovesToNextCell && event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const int key = press->key();
+        const bool plain = !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+        if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)) {
+            focusNextCell();
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -606,8 +634,21 @@ void GridView::applyWidths()
 {
     m_applyingWidths = true;
     QHeaderView *h = m_tree->header();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        h->resizeSection(c, m_model->column(c).width);
+    const int columns = m_model->columnCount();
+    int total = 0;
+    for (int c = 0; c < columns; ++c)
+        total += m_model->column(c).width;
+    // Fitted: every column keeps its share of the visible width; the last takes the rest.
+    const int room = m_tree->viewport()->width();
+    const bool fit = m_fitColumns && total > 0 && room > 0;
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        int width = m_model->column(c).width;
+        if (fit)
+            width = c + 1 == columns ? qMax(room - used, 10) : width * room / total;
+        used += width;
+        h->resizeSection(c, width);
+    }
     m_applyingWidths = false;
 }
 
@@ -644,6 +685,22 @@ void GridView::setEditable(bool editable)
                                            | QAbstractItemView::AnyKeyPressed
                                            | QAbstractItemView::SelectedClicked
                                      : QAbstractItemView::NoEditTriggers);
+}
+
+void GridView::focusNextCell()
+{
+    const QAbstractItemModel *model = m_tree->model();
+    const int rows = model->rowCount(), columns = model->columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    const QModelIndex current = m_tree->currentIndex();
+    int row = current.isValid() ? current.row() : 0;
+    int column = current.isValid() ? current.column() + 1 : 0;
+    if (column >= columns) {
+        column = 0;
+        row = (row + 1) % rows;
+    }
+    m_tree->setCurrentIndex(model->index(row, column));
 }
 
 bool GridView::isEditable() const
@@ -909,26 +966,37 @@ void GridView::drawIndicatorCell(QPainter &p, const QRect &cellRect, GridIndicat
         text.setLeft(opt.rect.right() + 2);
     }
     cell.rect = text;
-    if (!m_indicatorPainter || !m_indicatorPainter(p, cell)) {
-        QFont f = header ? StyledFont(m_tree->header()->font(), hs) : m_tree->font();
-        QColor colour = palette().color(QPalette::WindowText);
-        if (header) {
-            f.setBold(false);
-        } else if (cell.kind == GridIndicatorCell::Row && cell.viewHasRecords && cell.selected) {
+    if (!m_indicatorPainter || !m_indicatorPainter(p, cell))
+        DrawGridIndicatorText(p, cell, header ? StyledFont(m_tree->header()->font(), hs) : m_tree->font(),
+                              palette().color(QPalette::WindowText));
+    p.restore();
+}
+
+void DrawGridIndicatorText(QPainter &p, const GridIndicatorCell &cell, QFont font, const QColor &plain)
+{
+    QString text;
+    QColor colour = plain;
+    bool bold = false;
+    switch (cell.kind) {
+    case GridIndicatorCell::Header:
+        text = QStringLiteral("序号");
+        break;
+    case GridIndicatorCell::Row:
+        text = QString::number(cell.position + 1);
+        if (cell.viewHasRecords && cell.selected) {
             colour = QColor(128, 0, 0);
-            f.setBold(true);
-        } else {
-            f.setBold(false);
+            bold = true;
         }
-        p.setFont(f);
-        p.setPen(colour);
-        QString caption;
-        if (header)
-            caption = QStringLiteral("序号");
-        else if (cell.kind == GridIndicatorCell::Row)
-            caption = QString::number(cell.position + 1);
-        p.drawText(text, Qt::AlignCenter, caption);
+        break;
+    case GridIndicatorCell::Footer:
+        return;
     }
+    p.save();
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(colour);
+    p.setBrush(Qt::NoBrush);
+    p.drawText(cell.rect, Qt::AlignCenter, text);
     p.restore();
 }
 

@@ -13,6 +13,8 @@
 
 #include "platform/GridColumn.h"
 
+#include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QItemSelection>
 #include <QPointer>
@@ -38,6 +40,12 @@ struct GridIndicatorCell
 };
 // Draws one indicator cell; true when it drew it, false to leave it to the grid.
 using GridIndicatorPainter = std::function<bool(QPainter &, const GridIndicatorCell &)>;
+
+// The indicator column's text, drawn centred in cell.rect: "序号" in the header, the row's
+// position in the view plus one in a row cell (maroon and bold when the row is selected in a
+// view with records), nothing in the footer. The grid draws it so unless a painter did.
+void DrawGridIndicatorText(QPainter &painter, const GridIndicatorCell &cell, QFont font,
+                           const QColor &plain);
 
 class GridView : public QFrame
 {
@@ -75,6 +83,11 @@ public:
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.
     bool advanceFrom(const QString &field);
+    // Tab and Enter, in a cell or in its editor, move the focus to the next cell, from the
+    // last cell of a row to the first of the next, from the last row back to the first.
+    void setEnterMovesToNextCell(bool on) { m_enterMovesToNextCell = on; }
+    bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
+    void focusNextCell();
 
     // ---- popup cells ------------------------------------------------------------------------
     // Runs the column's hook and drops its panel down under the editor.
@@ -147,6 +160,8 @@ public:
     void setNoDataText(const QString &text);
     QString noDataText() const { return m_noDataText; }
     void setHeaderVisible(bool visible);
+    // Columns share the visible width in the proportions of their widths (no side scrolling).
+    void setColumnsFitToWidth(bool fit) { m_fitColumns = fit; applyWidths(); }
     // Paint only once at endUpdate (calls nest).
     void beginUpdate();
     void endUpdate();
@@ -197,6 +212,8 @@ private:
     bool m_expandOnLoad = true;
     bool m_checkBoxes = true;
     bool m_editable = true;
+    bool m_enterMovesToNextCell = false;
+    bool m_fitColumns = false;
     int m_indicatorWidth = 60;
     int m_updateLock = 0;
     bool m_syncing = false;

@@ -143,14 +143,14 @@ public:
 
     // Starts a load with the current members (worker; window thread returns at once).
     void RunTwoQueryLoad();
-    // The pick of the focused row.
-    void PickTwoQueryRow();
+    // The pick of the focused row (a picker of other lists writes its own way).
+    virtual void PickTwoQueryRow();
 
     // Handlers.
     void SpBtSearchClick();
     void SpBtClearClick();
     void SpBtCloseClick();
-    void SpBtAddClick();
+    virtual void SpBtAddClick();
 
 signals:
     // A company was picked in box mode: its key, discount and price rule.
@@ -173,8 +173,13 @@ private:
                                 const QString &);
     void SetTwoQueryLoading(bool on);
     void BuildColumns();
+
+protected:
+    // After a pick or "退出": the line grid's next cell, or the box with the caret at its end.
     void LeaveCell();
     void LeaveBox();
+
+private:
 
     std::function<PriceCustomer()> m_customerSource;
     PagedResult m_lastPage;

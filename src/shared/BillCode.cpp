@@ -56,28 +56,34 @@ NumberingRule readRule(int rule, DbConnection &c)
     return r;
 }
 
-// Mark, separator, date part by the rule's layout, separator.
 QString datePrefix(const NumberingRule &r, const QString &e, const QDate &day)
+{
+    return BillCodePrefix(r.mark, r.codeType, r.separator, !e.isEmpty(), day);
+}
+
+} // namespace
+
+QString BillCodePrefix(const QString &mark, const QString &codeType, const QString &separator,
+                       bool dateSeparator, const QDate &day)
 {
     const QString y = day.toString(QStringLiteral("yyyy"));
     const QString m = day.toString(QStringLiteral("MM"));
     const QString d = day.toString(QStringLiteral("dd"));
-    const QString &b = r.mark;
-    const QString &s = r.separator;
-    if (r.codeType == QStringLiteral("年"))
+    const QString &b = mark;
+    const QString &s = separator;
+    const QString e = dateSeparator ? separator : QString();
+    if (codeType == QStringLiteral("年"))
         return b + s + y + s;
-    if (r.codeType == QStringLiteral("年月"))
+    if (codeType == QStringLiteral("年月"))
         return b + s + y + e + m + s;
-    if (r.codeType == QStringLiteral("月年"))
+    if (codeType == QStringLiteral("月年"))
         return b + s + m + e + y + s;
-    if (r.codeType == QStringLiteral("年月日"))
+    if (codeType == QStringLiteral("年月日"))
         return b + s + y + e + m + e + d + s;
-    if (r.codeType == QStringLiteral("月日年"))
+    if (codeType == QStringLiteral("月日年"))
         return b + s + m + e + d + e + y + s;
     return b + s;
 }
-
-} // namespace
 
 // ---- Keys -----------------------------------------------------------------------------
 

@@ -1,8 +1,11 @@
 #include "shared/Clt_DM2.h"
 
+#include "shared/AmountHelpers.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -38,6 +41,57 @@ TClt_DM1::TClt_DM1(QObject *owner)
     setUpStyles();
     setUpImages();
     DefineConnectionPools();
+    frxReport1.setDataSet(QStringLiteral("frxDBDataset1"), &FDM_PrintData1);
+    frxReport1.setDataSet(QStringLiteral("frxDBDataset2"), &FDM_PrintData2);
+    DataModuleCreate();
+}
+
+void TClt_DM1::DataModuleCreate()
+{
+    struct Declared {
+        const char *name, *declaration, *category, *description;
+    };
+    static const Declared functions[] = {
+        {"AmtToCN", "function AmtToCN(dAmt: Double): String;", "小写金额转大写",
+         "小写金额转大写的函数"},
+        {"NumToCN", "function NumToCN(sTmp: String): String;", "数字转大写", "数字转大写的函数"},
+        {"AmtToNum", "function AmtToNum(iFlag: Integer,dMoney: Double): String;", "金额转数字",
+         "金额转数字的函数"},
+    };
+    for (const Declared &d : functions) {
+        const QString name = QString::fromUtf8(d.name);
+        frxReport1.addFunction({name, QString::fromUtf8(d.declaration),
+                                QString::fromUtf8(d.category), QString::fromUtf8(d.description),
+                                [this, name](const QVariantList &args) {
+                                    return frxReport1UserFunction(name, args);
+                                }});
+    }
+}
+
+namespace {
+
+double numberArgument(const QVariantList &args, int i)
+{
+    double d = 0;
+    if (i < args.size())
+        ReportNumber(NormalizeReportValue(args.at(i)), &d);
+    return d;
+}
+
+} // namespace
+
+QVariant TClt_DM1::frxReport1UserFunction(const QString &methodName,
+                                          const QVariantList &params) const
+{
+    const QString name = methodName.toUpper();
+    if (name == QLatin1String("AMTTOCN"))
+        return AmtToCN(numberArgument(params, 0));
+    if (name == QLatin1String("NUMTOCN"))
+        return NumToCN(params.isEmpty() ? QString() : ReportPlainText(NormalizeReportValue(params.at(0))));
+    if (name == QLatin1String("AMTTONUM"))
+        return AmtToNum(int(std::clamp(std::round(numberArgument(params, 0)), -1e6, 1e6)),
+                        numberArgument(params, 1));
+    return QVariant();
 }
 
 TClt_DM1::~TClt_DM1() = default;

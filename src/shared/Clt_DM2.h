@@ -1,10 +1,11 @@
 // The data module: the one non-visual container of the program. It registers the connection
-// definitions of the three databases, holds the memory tables several windows share, the
+// definitions of the three databases, holds the memory tables several windows share, the report,
 // grid styles and the status image lists. Created once at start-up,
 // after the database files were found, and kept until the process ends.
 #pragma once
 
 #include "platform/MemTable.h"
+#include "platform/ReportEngine.h"
 
 #include <QColor>
 #include <QFont>
@@ -52,6 +53,17 @@ public:
     MemTable FDM_GoodsPrice{QStringLiteral("FDM_GoodsPrice")}; // price look-ups
     MemTable FDM_Treeview{QStringLiteral("FDM_Treeview")};     // category rows
     MemTable FDM_UserInfo{QStringLiteral("FDM_UserInfo")};     // company rows at start-up
+
+    // The report of document printing, with FDM_PrintData1 and FDM_PrintData2 offered to its
+    // templates as "frxDBDataset1" and "frxDBDataset2".
+    ReportEngine frxReport1;
+
+    // Registers the report functions "AmtToCN", "NumToCN" and "AmtToNum"; run by the
+    // constructor.
+    void DataModuleCreate();
+    // The text result of a report function by name (letter case ignored); an empty value for
+    // any other name.
+    QVariant frxReport1UserFunction(const QString &methodName, const QVariantList &params) const;
 
     // Grid styles, applied by the grid kit.
     GridStyle Style_Content;

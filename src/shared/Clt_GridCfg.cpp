@@ -18,15 +18,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-
-QString OwnSetCondition(const QString &gridName)
-{
-    return QStringLiteral("staffid=%1 and gridname=%2").arg(CurStaffId).arg(SqlQuoted(gridName));
-}
-
-} // namespace
-
 // ---- data -------------------------------------------------------------------------------------
 
 MemTable GridConfigTable(const GridColumnSet &set)
@@ -97,7 +88,7 @@ QString SaveGridColumns(const QString &gridName, const MemTable &rows)
 
         DbConnection c(DataConnDefName);
         c.begin();
-        c.exec(QStringLiteral("delete from aa_stafflvcfg where ") + OwnSetCondition(gridName));
+        c.exec(QStringLiteral("delete from aa_stafflvcfg where ") + OwnGridSetCondition(gridName));
         QSqlQuery q(c.database());
         if (!q.prepare(sql))
             throw DbError(q.lastError().text(), sql);
@@ -183,7 +174,7 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget *owner)
         column("m_showflag", QStringLiteral("显示列"), 70, GridEditorKind::CheckBox),
     });
     cxGDBTV_M->setTable(&FDM_Master1);
-    cxGDBTV_M->treeView()->installEventFilter(this);
+    cxGDBTV_M->setEnterMovesToNextCell(true);
 
     SpeedButton7 = new QPushButton(QStringLiteral("恢复默认列配置"), this);
     SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
@@ -218,35 +209,6 @@ void TFrm_Clt_GridCfg::showEvent(QShowEvent *event)
         m_shown = true;
         StartGridConfigLoad();
     }
-}
-
-bool TFrm_Clt_GridCfg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == cxGDBTV_M->treeView() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
-            FocusNextCell();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFrm_Clt_GridCfg::FocusNextCell()
-{
-    QTreeView *tree = cxGDBTV_M->treeView();
-    const QAbstractItemModel *model = tree->model();
-    const int rows = model->rowCount(), columns = model->columnCount();
-    if (rows == 0 || columns == 0)
-        return;
-    const QModelIndex current = tree->currentIndex();
-    int row = current.isValid() ? current.row() : 0;
-    int column = current.isValid() ? current.column() + 1 : 0;
-    if (column >= columns) {
-        column = 0;
-        row = (row + 1) % rows;
-    }
-    tree->setCurrentIndex(model->index(row, column));
 }
 
 void TFrm_Clt_GridCfg::ShowWait(bool show, const QString &text)
@@ -309,7 +271,7 @@ void TFrm_Clt_GridCfg::StartGridConfigRestore()
 {
     if (FDM_Master1.isEditing())
         FDM_Master1.post();
-    const QString condition = OwnSetCondition(GridName);
+    const QString condition = OwnGridSetCondition(GridName);
     RunWorker(this, [this, condition] {
         QString result;
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); },

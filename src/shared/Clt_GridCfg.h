@@ -49,13 +49,8 @@ public:
     void ShowWait(bool show, const QString &text);
     void ShowSaveMessage(const QString &text);
 
-    // Enter and Tab move to the next cell, on to the next row, and from the last cell back to
-    // the first.
-    void FocusNextCell();
-
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_shown = false;

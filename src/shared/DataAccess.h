@@ -8,6 +8,7 @@
 // SqlQuoted) before it reaches these routines.
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class DbConnection;
@@ -87,6 +88,13 @@ QString DrawBillCode(int rule, DbConnection &connection);
 // The number a new document shows, on a connection of its own; reserves nothing. Empty
 // text on any failure.
 QString NewBillCode(int rule);
+
+// The rule's part of a number before the running number: mark, separator, the date part of
+// the layout codeType (its pieces joined by the separator when dateSeparator is set), then
+// the separator again; mark and separator alone for a layout without a date ("自定义" or
+// any other text).
+QString BillCodePrefix(const QString &mark, const QString &codeType, const QString &separator,
+                       bool dateSeparator, const QDate &day);
 
 // The value of the run of decimal digits at the end of the last `width` characters of the
 // text (width as decimal text); 0 when the text is shorter than the width or ends in no digit.

@@ -53,31 +53,8 @@ void ApplyGridStyles(GridView *view)
 
 bool DrawGridIndicatorCell(GridView *view, QPainter &canvas, const GridIndicatorCell &cell)
 {
-    canvas.save();
-    QFont font = canvas.font();
-    QColor colour = view ? view->palette().color(QPalette::WindowText) : QColor(Qt::black);
-    font.setBold(false);
-    QString text;
-    switch (cell.kind) {
-    case GridIndicatorCell::Header:
-        text = QStringLiteral("序号");
-        break;
-    case GridIndicatorCell::Row:
-        text = QString::number(cell.position + 1);
-        if (cell.viewHasRecords && cell.selected) {
-            colour = QColor(128, 0, 0);
-            font.setBold(true);
-        }
-        break;
-    case GridIndicatorCell::Footer:
-        break;
-    }
-    canvas.setFont(font);
-    canvas.setPen(colour);
-    canvas.setBrush(Qt::NoBrush);
-    if (!text.isEmpty())
-        canvas.drawText(cell.rect, Qt::AlignCenter, text);
-    canvas.restore();
+    DrawGridIndicatorText(canvas, cell, canvas.font(),
+                          view ? view->palette().color(QPalette::WindowText) : QColor(Qt::black));
     return true;
 }
 

@@ -23,10 +23,9 @@ GridViewStyles ProgramGridStyles();
 // The styles above and the no-data text NoDataText. Every window calls it for its main grid.
 void ApplyGridStyles(GridView *view);
 
-// Draws an indicator cell: "序号" in the header, the row's position in the view plus one in a
-// row cell (maroon and bold when the row is selected), nothing in the footer. True: the cell is
-// drawn (the grid adds nothing). Install it with view->setIndicatorPainter, or with
-// UseGridIndicatorCells.
+// Draws an indicator cell's text (DrawGridIndicatorText) in the canvas's font and the view's
+// text colour. True: the cell is drawn (the grid adds nothing). Install it with
+// view->setIndicatorPainter, or with UseGridIndicatorCells.
 bool DrawGridIndicatorCell(GridView *view, QPainter &canvas, const GridIndicatorCell &cell);
 void UseGridIndicatorCells(GridView *view);
 

@@ -66,9 +66,7 @@ GridColumnSet LoadOwnSet(const QString &gridName, bool visibleOnly)
     GridColumnSet set;
     set.gridName = gridName;
     set.own = true;
-    QString condition = QStringLiteral("staffid=%1 and gridname=%2")
-                            .arg(CurStaffId)
-                            .arg(SqlQuoted(gridName));
+    QString condition = OwnGridSetCondition(gridName);
     if (visibleOnly)
         condition += QStringLiteral(" and m_showflag=1");
     MemTable rows;
@@ -86,6 +84,11 @@ GridColumnSet LoadOwnSet(const QString &gridName, bool visibleOnly)
 } // namespace
 
 // ---- loaders ----------------------------------------------------------------------------------
+
+QString OwnGridSetCondition(const QString &gridName)
+{
+    return QStringLiteral("staffid=%1 and gridname=%2").arg(CurStaffId).arg(SqlQuoted(gridName));
+}
 
 GridColumnSet LoadDefaultGridColumns(const QString &gridName, bool visibleOnly)
 {

@@ -54,6 +54,8 @@ struct GridColumnSet
 };
 
 // ---- loaders ----------------------------------------------------------------------------------
+// The condition of the logged-in operator's (CurStaffId) own rows of a set in "aa_stafflvcfg".
+QString OwnGridSetCondition(const QString &gridName);
 // The operator's (CurStaffId) set of that name, or the default set when the operator has none
 // (or none shown, with visibleOnly, or its select failed, which the error log records).
 // visibleOnly: shown columns in ascending m_colno; otherwise hidden columns first.

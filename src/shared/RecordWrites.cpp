@@ -10,14 +10,9 @@
 
 namespace {
 
-QString whereClause(const QString &condition)
-{
-    return condition.isEmpty() ? QString() : " where " + condition;
-}
-
 qlonglong countRows(DbConnection &c, const QString &key, const QString &table, const QString &condition)
 {
-    return c.scalar("select count(" + key + ") as iCnt from " + table + whereClause(condition)).toLongLong();
+    return c.scalar("select count(" + key + ") as iCnt from " + table + SqlWhere(condition)).toLongLong();
 }
 
 bool isTable(const QString &table, const char *name)
@@ -72,7 +67,7 @@ QString UpdateRecord(int reload, MemTable *reloadTarget, const QString &table, c
             return printStyle ? StyleMissingText : RecordMissingText;
         if (countRows(c, key, table, duplicateCondition) >= 1)
             return printStyle ? StyleNameTakenText : RecordExistsText;
-        c.exec("update " + table + " set " + setList + whereClause(updateCondition));
+        c.exec("update " + table + " set " + setList + SqlWhere(updateCondition));
         c.commit();
     } catch (const DbError &e) {
         WriteErrorLog(ErrorCode::Update, e.logText());
@@ -108,7 +103,7 @@ QString DeleteRecord(const QString &table, const QString &condition)
                 }
             }
         }
-        c.exec("delete from " + table + whereClause(condition));
+        c.exec("delete from " + table + SqlWhere(condition));
         c.commit();
     } catch (const UserAbort &) {
         return refusal;

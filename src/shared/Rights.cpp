@@ -112,7 +112,7 @@ bool RememberTokenMatches(const QVariant &storedPassword, const QString &operato
 }
 
 QString ChangeOperatorPassword(int mode, const QString &oldPassword, const QString &newPassword,
-                               const QString &operatorName)
+                               const QString &operatorName, int staffId)
 {
     const bool reset = mode == 0 || mode == 1;
     // Hashed before the transaction, so the write lock is held no longer than needed.
@@ -120,7 +120,11 @@ QString ChangeOperatorPassword(int mode, const QString &oldPassword, const QStri
     try {
         DbConnection c(DataConnDefName);
         c.begin();
-        QSqlQuery q = c.select("select staffid,loginpwd from aa_staff where name=" + SqlQuoted(operatorName));
+        // With the key a namesake's row is never touched.
+        QString where = "name=" + SqlQuoted(operatorName);
+        if (staffId != 0)
+            where += " and staffid=" + QString::number(staffId);
+        QSqlQuery q = c.select("select staffid,loginpwd from aa_staff where " + where);
         QStringList ids;
         while (q.next()) {
             if (reset || PasswordMatches(q.value(1), oldPassword))

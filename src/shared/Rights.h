@@ -56,6 +56,7 @@ bool RememberTokenMatches(const QVariant &storedPassword, const QString &operato
 // oldPassword matches the stored one (or none was ever set). Answers empty on success,
 // "操作员不存在！" (reset, no such name), "旧密码错误！" (change, no row matches) or
 // "保存失败！" after a technical failure, which is written to the error log as "A_10002".
+// staffId other than 0: only the row with that key, and only while it still bears the name.
 // One BEGIN IMMEDIATE transaction; any thread.
 QString ChangeOperatorPassword(int mode, const QString &oldPassword, const QString &newPassword,
-                               const QString &operatorName);
+                               const QString &operatorName, int staffId = 0);

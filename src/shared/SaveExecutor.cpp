@@ -165,11 +165,6 @@ Request parse(const QJsonObject &o)
     return r;
 }
 
-QString whereClause(const QString &condition)
-{
-    return condition.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + condition;
-}
-
 // Splits a value list at the commas outside quoted texts.
 QStringList splitValues(const QString &values)
 {
@@ -383,7 +378,7 @@ private:
         if (r.checkCondition.trimmed().isEmpty())
             return;
         if (count(c, "select count(" + r.keyColumn + ") as iCnt from " + r.table
-                         + whereClause(r.checkCondition)) > 0)
+                         + SqlWhere(r.checkCondition)) > 0)
             refuse(duplicateText(r.billFlag));
     }
 

@@ -38,6 +38,11 @@ QString SqlDayRange(const QString &field, const QDate &first, const QDate &last)
     return "(" + field + ">=" + SqlDate(first) + " and " + field + "<" + SqlDate(last.addDays(1)) + ")";
 }
 
+QString SqlLikely(const QString &term)
+{
+    return "likely(" + term + ")";
+}
+
 QString SqlYearText(const QString &expr)
 {
     return SqlMid(expr, "1", "4");
@@ -126,8 +131,6 @@ QString SqlIsDigits(const QString &expr)
     return "(" + expr + "<>'' and " + expr + " not glob '*[^0-9]*')";
 }
 
-namespace {
-// The word cut to SqlSearchWordMaxLength, never inside a character.
 QString SqlSearchWord(const QString &word)
 {
     if (word.size() <= SqlSearchWordMaxLength)
@@ -137,7 +140,6 @@ QString SqlSearchWord(const QString &word)
         --n; // never half a character
     return word.left(n);
 }
-} // namespace
 
 QString SqlContains(const QString &field, const QString &word)
 {

@@ -27,6 +27,11 @@ QString SqlNow();
 // "yyyy-mm-dd hh:mm:ss" texts alike.
 QString SqlDayRange(const QString &field, const QDate &first, const QDate &last);
 
+// "likely(term)": tells SQLite's planner that the term holds for most rows. A page ordered by
+// the table's key then walks the key from its end instead of sorting every row that a date
+// index finds for a long period, while the count still reads that index. PostgreSQL: the term.
+QString SqlLikely(const QString &term);
+
 // Pieces of a stored date or time text, in place of format(field,'yyyy'), 'yyyy-mm', 'mm'
 // and 'dd': "2024", "2024-03", "03", "05".
 QString SqlYearText(const QString &expr);
@@ -64,6 +69,8 @@ QString SqlContains(const QString &field, const QString &word);
 // SQLite refuses a LIKE pattern over 50,000 bytes; a word of this many UTF-16 units stays
 // under that even when every one becomes three bytes of UTF-8.
 inline constexpr qsizetype SqlSearchWordMaxLength = 16000;
+// The word cut to SqlSearchWordMaxLength, never inside a character.
+QString SqlSearchWord(const QString &word);
 // "1" or "0".
 QString SqlFlag(bool on);
 

@@ -23,6 +23,11 @@ QString SqlQuoted(const QString &text)
     return QLatin1Char('\'') + EscapeSqlText(text) + QLatin1Char('\'');
 }
 
+QString SqlWhere(const QString &condition)
+{
+    return condition.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+}
+
 QString NewGuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();

@@ -9,6 +9,8 @@ class QWidget;
 QString EscapeSqlText(const QString &text);
 // The text as a quoted SQL literal: 'it''s'.
 QString SqlQuoted(const QString &text);
+// " where condition", or "" when the condition is empty or blank (every row).
+QString SqlWhere(const QString &condition);
 
 // A new GUID: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case.
 QString NewGuidText();

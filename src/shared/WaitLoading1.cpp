@@ -5,6 +5,7 @@
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -221,6 +222,8 @@ void ShowWaitStep(QWidget *window, bool show, const QString &text)
     window->setEnabled(true);
     if (window->isWindow())
         window->activateWindow();
+    else if (!QApplication::activeWindow())
+        window->window()->activateWindow();   // a child: the wait window may have taken it
     if (focus && focus->isEnabled() && focus->isVisibleTo(window) && focus->window() == window->window())
         focus->setFocus();
     else

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -139,7 +140,8 @@ private slots:
         GridView *grid = list->cxGDBTV_M;
         const int row = list->FDM_Master1.findRow({u"departmentid"_s}, {1});
         grid->setFocusedSourceRow(row);
-        TFrm_Clt_DepartmentEdit1 *editor = openEditor(1);
+        // The editor deletes itself when it closes.
+        QPointer<TFrm_Clt_DepartmentEdit1> editor = openEditor(1);
         QVERIFY(editor);
         QCOMPARE(editor->Edit2->text(), u"李四"_s);
         QCOMPARE(editor->Edit4->text(), u"A"_s);
@@ -148,7 +150,7 @@ private slots:
         Press(Qt::Key_Return);
         QCOMPARE(Focused(), editor->BitBtn1);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
         QCOMPARE(list->FDM_Master1.valueAt(row, u"useflag"_s).toInt(), 1);
         QCOMPARE(DataScalar(u"select useflag from aa_department where departmentid=1"_s).toInt(), 1);
     }

@@ -14,6 +14,7 @@
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -64,6 +65,7 @@ class TestDictionaryWindows : public QObject
     }
 
     // An editor over the list's grid, shown without a modal loop so that the test drives it.
+    // The editor deletes itself when it closes: tests hold it by QPointer.
     TFrm_AA_BaseEdit1 *openEditor(int openMode)
     {
         auto *editor = new TFrm_AA_BaseEdit1(list);
@@ -160,6 +162,7 @@ private slots:
         QVERIFY(items.at(1)->isSeparator());
         QCOMPARE(items.at(2)->text(), u"导出数据"_s);
 
+        SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         QString offered;
         Prompts::handlers().saveFile = [&](QWidget *, const QString &, const QString &name, const QString &) {
             offered = name;
@@ -174,7 +177,7 @@ private slots:
     {
         openList();
         SetOperator(false, u"0100102"_s);
-        TFrm_AA_BaseEdit1 *editor = openEditor(0);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(0);
         QVERIFY(editor);
         QVERIFY(!editor->BitBtn1->isEnabled());
         QVERIFY(!editor->BitBtn2->isEnabled());
@@ -185,7 +188,7 @@ private slots:
         Press(Qt::Key_Return);
         QCOMPARE(Focused(), editor->BitBtn3);
         Press(Qt::Key_Return);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
         QCOMPARE(DataScalar(u"select count(*) from aa_texture"_s).toInt(), 4);
 
         // Adding without the right to save and close: only "保存新增(&S)" works.
@@ -194,7 +197,7 @@ private slots:
         QVERIFY(editor->BitBtn1->isEnabled());
         QVERIFY(!editor->BitBtn2->isEnabled());
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
     }
 
     void editorCaptionAndLimits_data()
@@ -215,7 +218,7 @@ private slots:
         QFETCH(int, limit);
         openList();
         chooseKind(kind);
-        TFrm_AA_BaseEdit1 *editor = openEditor(0);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(0);
         QVERIFY(editor);
         QCOMPARE(editor->size(), QSize(347, 163));
         QCOMPARE(editor->windowTitle(), label.chopped(1));
@@ -227,7 +230,7 @@ private slots:
         QCOMPARE(editor->Edit2->text(), PinyinInitials(editor->Edit1->text()));
         QCOMPARE(editor->Edit2->maxLength(), limit);
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
     }
 
     void emptyNameIsRefusedBlanksAreNot_data()
@@ -245,7 +248,7 @@ private slots:
         openList();
         chooseKind(kind);
         const int rows = list->FDM_Master1.recordCount();
-        TFrm_AA_BaseEdit1 *editor = openEditor(0);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(0);
         QVERIFY(editor);
         QVERIFY(PressMnemonic(editor->BitBtn1, Qt::Key_S));
         QCOMPARE(home->infos, QStringList{message});
@@ -264,7 +267,7 @@ private slots:
     void saveNewTwiceAppendsTwoRows()
     {
         openList();
-        TFrm_AA_BaseEdit1 *editor = openEditor(0);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(0);
         QVERIFY(editor);
         Type(u"铜版纸"_s);
         Press(Qt::Key_Return);
@@ -306,7 +309,7 @@ private slots:
         QCOMPARE(Focused(), editor->Edit1);
         QCOMPARE(t.recordCount(), 6);
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
     }
 
     void editorOpenedForAnEntryAddsAfterSaveNew()
@@ -316,7 +319,7 @@ private slots:
         // "纸" is the second row of the view.
         grid->setFocusedSourceRow(grid->sourceRowAt(1));
         QCOMPARE(list->FDM_Master1.asString(u"name"_s), u"纸"_s);
-        TFrm_AA_BaseEdit1 *editor = openEditor(1);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(1);
         QVERIFY(editor);
         QCOMPARE(editor->RecordId, 1);
         QCOMPARE(editor->Edit1->text(), u"纸"_s);
@@ -330,7 +333,7 @@ private slots:
         QCOMPARE(editor->RecordId, 0);
         Type(u"卡纸"_s);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
 
         QVERIFY(home->infos.isEmpty());
         QCOMPARE(DataScalar(u"select name||namecode from aa_texture where textureid=1"_s).toString(), u"纸Z"_s);
@@ -344,7 +347,7 @@ private slots:
         openList();
         GridView *grid = list->cxGDBTV_M;
         grid->setFocusedSourceRow(grid->sourceRowAt(3));
-        TFrm_AA_BaseEdit1 *editor = openEditor(1);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(1);
         QVERIFY(editor);
         QCOMPARE(editor->Edit1->text(), u"布"_s);
         QVERIFY(editor->CheckBox2->isChecked());
@@ -353,7 +356,7 @@ private slots:
         editor->CheckBox1->setFocus();
         Press(Qt::Key_Space);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
         const int row = list->FDM_Master1.findRow({u"textureid"_s}, {2});
         QCOMPARE(list->FDM_Master1.valueAt(row, u"useflag"_s).toInt(), 1);
         QCOMPARE(list->FDM_Master1.valueAt(0, u"useflag"_s).toInt(), 1);   // KT板, as it was
@@ -367,7 +370,7 @@ private slots:
         editor = openEditor(1);
         QVERIFY(editor);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
         QVERIFY(home->infos.isEmpty());
         QCOMPARE(DataScalar(u"select count(*) from upd_log"_s).toInt(), 0);
         QCOMPARE(Names(list->FDM_Master1), QStringList({u"KT板"_s, u"纸"_s, u"PVC"_s, u"布"_s}));
@@ -376,7 +379,7 @@ private slots:
     void theCodeIsFilledOnce()
     {
         openList();
-        TFrm_AA_BaseEdit1 *editor = openEditor(0);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(0);
         QVERIFY(editor);
         Type(u"白纸"_s);
         Press(Qt::Key_Tab);
@@ -409,16 +412,16 @@ private slots:
         host.open();
         GridView view;
         view.setTable(&host);
-        auto *editor = new TFrm_AA_BaseEdit1(list);
+        QPointer<TFrm_AA_BaseEdit1> editor = new TFrm_AA_BaseEdit1(list);
         editor->KindCaption = u"材料类型"_s;
         editor->FieldLabel = u"材料"_s;
         editor->TableName = u"aa_texture"_s;
         editor->KeyFieldName = u"textureid"_s;
         editor->SetHost(&view);
-        QVERIFY(ShowAndSettle(editor));
+        QVERIFY(ShowAndSettle(editor.data()));
         Type(u"绒布"_s);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
         QCOMPARE(host.recordCount(), 1);
         QCOMPARE(host.valueAt(0, u"name"_s).toString(), u"绒布"_s);
         QCOMPARE(host.valueAt(0, u"namecode"_s).toString(), u"RB"_s);
@@ -473,10 +476,10 @@ private slots:
         QCOMPARE(list->FDM_Master1.recordCount(), 5);
         QCOMPARE(Focused(), list->cxGDBTV_M->treeView());
 
-        TFrm_AA_BaseEdit1 *editor = openEditor(1);
+        QPointer<TFrm_AA_BaseEdit1> editor = openEditor(1);
         QVERIFY(editor);
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY(!editor || !editor->isVisible());
         QCOMPARE(DataScalar(u"select count(*) from aa_texture"_s).toInt(), 5);
         list->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(list));

@@ -613,6 +613,28 @@ private slots:
         QCOMPARE(t.valueAt(0, "code").toString(), "D00");
     }
 
+    // Fitted columns share the visible width in proportion, also after a resize; without the
+    // option they keep their own widths.
+    void columnsFittedToTheWidth()
+    {
+        MemTable t;
+        FillSample(t, 2);
+        GridView grid;
+        grid.resize(500, 300);
+        grid.setTable(&t);
+        grid.setColumns({Col("code", "编号", 100), Col("name", "名称", 300)});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.columnWidth("name"), 300);
+        grid.setColumnsFitToWidth(true);
+        const int room = grid.treeView()->viewport()->width();
+        QCOMPARE(grid.columnWidth("code"), 100 * room / 400);
+        QCOMPARE(grid.columnWidth("code") + grid.columnWidth("name"), room);
+        grid.resize(900, 300);
+        QTRY_COMPARE(grid.columnWidth("code") + grid.columnWidth("name"), grid.treeView()->viewport()->width());
+        QVERIFY(grid.columnWidth("name") > 2 * grid.columnWidth("code"));
+    }
+
     void popupCellRunsItsHookAndLendsThePanel()
     {
         MemTable t;

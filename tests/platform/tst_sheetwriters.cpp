@@ -1,4 +1,5 @@
 #include "SheetReaders.h"
+#include "TestSupport.h"
 
 #include "platform/Biff8Writer.h"
 #include "platform/SheetData.h"
@@ -72,6 +73,7 @@ class TestSheetWriters : public QObject
 private slots:
     void xlsxReadsBackThroughItsZip()
     {
+        SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         QTemporaryDir dir;
         QString error;
         const QByteArray bytes = SheetToXlsx(Sample(), &error);

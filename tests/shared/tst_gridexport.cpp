@@ -191,6 +191,11 @@ SheetCells Expected(const QString &path, const QList<int> &tableRows)
     return IsTyped(path) ? Normalised(Typed(tableRows)) : Normalised(Texts(tableRows));
 }
 
+bool IsXlsx(const QString &name)
+{
+    return QFileInfo(name).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+}
+
 int ExportErrorRecords()
 {
     int n = 0;
@@ -214,6 +219,8 @@ private slots:
     void everyKindReadsBack()
     {
         QFETCH(QString, name);
+        if (IsXlsx(name))
+            SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         TestHome home;
         ListWindow w;
         home.fileAnswer = "  " + home.file(name) + " ";   // surrounding blanks are dropped
@@ -243,6 +250,8 @@ private slots:
     void onlyTickedRowsWhenTheGridHasTickBoxes()
     {
         QFETCH(QString, name);
+        if (IsXlsx(name))
+            SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         TestHome home;
         ListWindow w;
         w.view->setRowCheckBoxesVisible(true);
@@ -257,6 +266,7 @@ private slots:
     // Without tick boxes every row goes out, group rows before their rows, and the footer.
     void groupsAndFooterWhenAllRowsGoOut()
     {
+        SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         TestHome home;
         ListWindow w;
         w.view->setFooterVisible(true);
@@ -304,6 +314,7 @@ private slots:
 
     void existingFileIsReplacedOnlyOnYes()
     {
+        SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         TestHome home;
         ListWindow w;
         const QString path = home.file("old.xlsx");
@@ -342,6 +353,7 @@ private slots:
 
     void nameWithoutAKnownExtensionGetsXlsx()
     {
+        SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         TestHome home;
         ListWindow w;
         home.fileAnswer = home.file("report.csv");
@@ -363,6 +375,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, extraRows);
+        if (IsXlsx(name))
+            SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
         TestHome home;
         ListWindow w(extraRows);
         home.fileAnswer = home.file(name);

@@ -192,9 +192,15 @@ private slots:
     {
         TestHome home;
         ExecData({"insert into aa_company(companyid,name) values(1,'a'),(2,'b'),(3,'c')"});
-        QCOMPARE(UpdateRecord(0, nullptr, "aa_company", "useflag=1", "", "companyid<0", "", "", "companyid", ""),
-                 QString());
-        QCOMPARE(DataScalar("select sum(useflag) from aa_company").toInt(), 3);
+        // A blank condition is no condition, not a statement ending in "where".
+        int flag = 0;
+        for (const QString condition : {"", "  "}) {
+            ++flag;
+            QCOMPARE(UpdateRecord(0, nullptr, "aa_company", "useflag=" + QString::number(flag), "",
+                                  "companyid<0", condition, "", "companyid", ""),
+                     QString());
+            QCOMPARE(DataScalar("select sum(useflag) from aa_company").toInt(), 3 * flag);
+        }
     }
 
     void deleteRefusesReferencedCompanies_data()

@@ -93,6 +93,16 @@ QProcessEnvironment childEnvironment(const QString &tempDir)
     return env;
 }
 
+// Cancels the login dialog once it is up and enabled, trying again until then.
+void cancelLoginWhenUp()
+{
+    TFrm_Clt_LoginUser *d = openLoginDialog();
+    if (d && d->isEnabled())
+        d->BitBtn2->click();
+    else
+        QTimer::singleShot(20, &cancelLoginWhenUp);
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -151,18 +161,8 @@ private slots:
     void cancelledLoginEndsTheStart()
     {
         TestHome home;
-        QTimer::singleShot(0, this, [] {
-            // Cancel as soon as the dialog is up; the question is answered yes.
-            auto tryCancel = std::make_shared<std::function<void()>>();
-            *tryCancel = [tryCancel] {
-                TFrm_Clt_LoginUser *d = openLoginDialog();
-                if (d && d->isEnabled())
-                    d->BitBtn2->click();
-                else
-                    QTimer::singleShot(20, *tryCancel);
-            };
-            (*tryCancel)();
-        });
+        // Cancel as soon as the dialog is up; the question is answered yes.
+        QTimer::singleShot(0, this, &cancelLoginWhenUp);
         QCOMPARE(RunStartup(*qApp, {"tervola", "--home", home.path()}), StartupExit::Normal);
         QCOMPARE(home.questions, QStringList{"是否确定退出系统？"});
         QVERIFY(!LoginSucceeded);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
 #include <QVector>
 
@@ -50,3 +51,22 @@ QString UpdateDbFileName();
 void ExecData(const QStringList &statements);
 // First column of the first row of a query on the business database (null when no row).
 QVariant DataScalar(const QString &sql);
+
+// True in the build with the address and undefined-behaviour sanitizers (TERVOLA_SANITIZE).
+#ifdef TERVOLA_SANITIZED
+inline constexpr bool SanitizedBuild = true;
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+
+// Why the .xlsx writes are skipped in the sanitized build: libxlsxwriter is opened at run time
+// with RTLD_DEEPBIND (platform/XlsxWriter.cpp), which the address sanitizer's runtime refuses.
+#define XLSX_WRITER_UNDER_SANITIZER                                                               \
+    "libxlsxwriter is loaded at run time with RTLD_DEEPBIND, which the address sanitizer refuses"
+
+// Skips the current test (or data row) in the sanitized build only, giving the reason.
+#define SKIP_UNDER_SANITIZER(reason)                                                              \
+    do {                                                                                          \
+        if (SanitizedBuild)                                                                       \
+            QSKIP(reason);                                                                        \
+    } while (false)

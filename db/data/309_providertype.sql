@@ -1,0 +1,11 @@
+-- Supplier categories: a tree whose level codes spell each category's path, two characters
+-- a level; the supplier lists select a category with its sub-categories by that prefix.
+CREATE TABLE aa_providertype (
+    providertypeid INTEGER PRIMARY KEY,
+    name        TEXT DEFAULT '' COLLATE NOCASE,
+    namecode    TEXT DEFAULT '' COLLATE NOCASE,
+    parentid    INTEGER DEFAULT -1,
+    levelcode   TEXT DEFAULT '' COLLATE NOCASE,
+    tablecode   TEXT DEFAULT '' COLLATE NOCASE
+);
+CREATE INDEX ix_aa_providertype_levelcode ON aa_providertype (levelcode);

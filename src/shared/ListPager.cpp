@@ -1,0 +1,121 @@
+#include "shared/ListPager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+PagerButtons PagerButtonsAfterLoad(int page, int pageCount, int action)
+{
+    PagerButtons b;
+    int p = page;
+    if (action == PagerAction::Next && p > pageCount)
+        p = pageCount;
+    b.page = qMax(p, 1);
+    if (action == PagerAction::All)
+        return b;
+    b.first = b.previous = b.page > 1;
+    b.next = b.last = pageCount > b.page;
+    b.all = pageCount > 1;
+    return b;
+}
+
+void ListPagerState::Start(int action)
+{
+    PagedMode = PagedMode::OnePage;
+    switch (action) {
+    case PagerAction::Previous:
+        CurrentPage = qMax(CurrentPage - 1, 1);
+        break;
+    case PagerAction::Next:
+        CurrentPage = qMax(CurrentPage + 1, 1);
+        break;
+    case PagerAction::Last:
+        CurrentPage = qMax(ListPageCount, 1);
+        break;
+    case PagerAction::All:
+        CurrentPage = 1;
+        PagedMode = PagedMode::AllRowsCounted;
+        break;
+    default:
+        action = PagerAction::First;
+        CurrentPage = 1;
+        break;
+    }
+    PageAction = action;
+}
+
+PagerButtons ListPagerState::Loaded(const PagedResult &result)
+{
+    ListPageCount = result.pageCount;
+    ListTotalRows = result.totalRows;
+    const PagerButtons b = PagerButtonsAfterLoad(CurrentPage, ListPageCount, PageAction);
+    CurrentPage = b.page;
+    return b;
+}
+
+TListPager::TListPager(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(2);
+    auto panel = [this, row](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QLatin1String(name));
+        l->setFixedWidth(105);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        row->addWidget(l);
+        return l;
+    };
+    StatusPanel1 = panel("StatusPanel1");
+    StatusPanel2 = panel("StatusPanel2");
+    StatusPanel3 = panel("StatusPanel3");
+    row->addStretch(1);
+    auto button = [this, row](const char *name, const QString &text, int action) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setAutoRaise(true);
+        b->setMinimumWidth(56);
+        b->setEnabled(false);
+        row->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, action] { press(action); });
+        return b;
+    };
+    SpBtFirst = button("SpBtFirst", QStringLiteral("首页"), PagerAction::First);
+    SpBtPrior = button("SpBtPrior", QStringLiteral("上一页"), PagerAction::Previous);
+    SpBtNext = button("SpBtNext", QStringLiteral("下一页"), PagerAction::Next);
+    SpBtLast = button("SpBtLast", QStringLiteral("尾页"), PagerAction::Last);
+    SpBtAll = button("SpBtAll", QStringLiteral("全部"), PagerAction::All);
+    showPanels();
+}
+
+void TListPager::press(int action)
+{
+    Start(action);
+    emit pageRequested();
+}
+
+void TListPager::ShowLoad(const PagedResult &result)
+{
+    showButtons(Loaded(result));
+}
+
+void TListPager::showButtons(const PagerButtons &buttons)
+{
+    SpBtFirst->setEnabled(buttons.first);
+    SpBtPrior->setEnabled(buttons.previous);
+    SpBtNext->setEnabled(buttons.next);
+    SpBtLast->setEnabled(buttons.last);
+    SpBtAll->setEnabled(buttons.all);
+    showPanels();
+}
+
+void TListPager::showPanels()
+{
+    StatusPanel1->setText(QStringLiteral("总记录：%1").arg(ListTotalRows));
+    StatusPanel2->setText(QStringLiteral("总页数：%1").arg(ListPageCount));
+    StatusPanel3->setText(QStringLiteral("当前页：%1").arg(CurrentPage));
+}

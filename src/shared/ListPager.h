@@ -1,0 +1,91 @@
+// The pager of the paged lists: the buttons "首页", "上一页", "下一页", "尾页" and "全部" and the
+// panels "总记录：", "总页数：", "当前页：". The list keeps its condition and runs the load; the
+// pager keeps which page and mode the next load asks for and, after a load, which buttons
+// make sense. The rules are ListPagerState and PagerButtonsAfterLoad, usable without a window.
+//
+//   Pager = new TListPager(this);
+//   connect(Pager, &TListPager::pageRequested, this, &TFrm_X::StartListLoad);
+//   // a new filter:  Pager->Start(PagerAction::First); StartListLoad();
+//   // the load:      LoadPagedData(rows, Pager->PagedMode, ..., Pager->CurrentPage, condition)
+//   // its last step: Pager->ShowLoad(result);
+#pragma once
+
+#include "shared/DataAccess.h"
+
+#include <QFrame>
+
+class QLabel;
+class QToolButton;
+
+// What started a load: a new filter, show or "首页" (First), the three paging buttons, "全部".
+namespace PagerAction {
+inline constexpr int First = 0;
+inline constexpr int Previous = 1;
+inline constexpr int Next = 2;
+inline constexpr int Last = 3;
+inline constexpr int All = 4;
+} // namespace PagerAction
+
+// Which paging buttons are enabled after a load, and the page the pager then shows.
+struct PagerButtons
+{
+    int page = 1;
+    bool first = false;
+    bool previous = false;
+    bool next = false;
+    bool last = false;
+    bool all = false;
+
+    bool operator==(const PagerButtons &) const = default;
+};
+
+// The enabling rule after a load of `page` that found `pageCount` pages, started by `action`:
+// after "全部" every button is off; otherwise "首页"/"上一页" go back when there is a page before,
+// "下一页"/"尾页" go on when there is one after, "全部" when there is more than one page. A page
+// beyond the last after "下一页" (rows gone meanwhile) falls back to the last; the page is
+// never below 1.
+PagerButtons PagerButtonsAfterLoad(int page, int pageCount, int action);
+
+// The pager's members, without widgets.
+struct ListPagerState
+{
+    int CurrentPage = 1;                     // page the next load asks for, from 1
+    int PagedMode = PagedMode::OnePage;      // OnePage, or AllRowsCounted after "全部"
+    int PageAction = PagerAction::First;     // what started the last load
+    int ListPageCount = 0;                   // pages found by the last load
+    int ListTotalRows = 0;                   // rows found by the last load
+
+    // Sets page, mode and action for a load started by the action (see PagerAction).
+    void Start(int action);
+    // Takes the counts of the window's own load and answers the buttons; CurrentPage follows
+    // the rule's page.
+    PagerButtons Loaded(const PagedResult &result);
+};
+
+class TListPager : public QFrame, public ListPagerState
+{
+    Q_OBJECT
+public:
+    explicit TListPager(QWidget *parent = nullptr);
+
+    QLabel *StatusPanel1;     // "总记录："
+    QLabel *StatusPanel2;     // "总页数："
+    QLabel *StatusPanel3;     // "当前页："
+    QToolButton *SpBtFirst;   // "首页"
+    QToolButton *SpBtPrior;   // "上一页"
+    QToolButton *SpBtNext;    // "下一页"
+    QToolButton *SpBtLast;    // "尾页"
+    QToolButton *SpBtAll;     // "全部"
+
+    // Step after the window's load: the counts, the buttons and the panels.
+    void ShowLoad(const PagedResult &result);
+
+signals:
+    // A paging button set the members; the list loads.
+    void pageRequested();
+
+private:
+    void press(int action);
+    void showButtons(const PagerButtons &buttons);
+    void showPanels();
+};

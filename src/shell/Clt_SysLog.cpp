@@ -1,0 +1,306 @@
+#include "shell/Clt_SysLog.h"
+
+#include "platform/GridView.h"
+#include "platform/Prompts.h"
+#include "shared/CategoryTree.h"
+#include "shared/Clt_ShowBillInfo.h"
+#include "shared/GridExport.h"
+#include "shared/GridKit.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/ListPager.h"
+#include "shared/SqlDialect.h"
+#include "shared/WaitLoading1.h"
+#include "shared/Workers.h"
+#include "shell/LogLists.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString RootPeriod = QStringLiteral("全部");
+const QStringList Periods = {
+    QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"), QStringLiteral("上周"),
+    QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("今年"), QStringLiteral("去年"),
+};
+const QString TodayPeriod = Periods.first();
+
+bool IsEnterKey(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+} // namespace
+
+TFrm_Clt_SysLog::TFrm_Clt_SysLog(QWidget *owner)
+    : TChildForm(SysLogCaption, owner, false)
+{
+    setObjectName(QStringLiteral("Frm_Clt_SysLog"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(12);
+    setFont(f);
+    if (WorkAreaWidth > 0 && WorkAreaHeight > 0)
+        resize(WorkAreaWidth, WorkAreaHeight);
+
+    // ---- the period tree ----
+    TreeView1 = new QTreeWidget;
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setFrameShape(QFrame::NoFrame);
+    const QIcon icon = CategoryNodeIcon();
+    auto *root = new QTreeWidgetItem(TreeView1, {RootPeriod});
+    root->setIcon(0, icon);
+    for (const QString &word : Periods)
+        (new QTreeWidgetItem(root, {word}))->setIcon(0, icon);
+    TreeView1->expandAll();
+    TreeView1->installEventFilter(this);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(TreeView1, QStringLiteral("日期"));
+
+    // ---- the search and command bar ----
+    auto *right = new QWidget;
+    Label1 = new QLabel(QStringLiteral("请输入查询关键词："), right);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(right);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setPlaceholderText(SysLogKeywordHint);
+    Edit1->setToolTip(SysLogKeywordHint);
+    Edit1->setMaxLength(int(SqlSearchWordMaxLength));
+    Edit1->setMinimumWidth(200);
+    Label1->setBuddy(Edit1);
+    auto button = [right](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, right);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumSize(64, 26);
+        return b;
+    };
+    SpeedButton3 = button("SpeedButton3", QStringLiteral("查询"));
+    SpBtDelete = button("SpBtDelete", QStringLiteral("删除"));
+    SpBtClose = button("SpBtClose", QStringLiteral("退出"));
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 4);
+    bar->addWidget(Label1);
+    bar->addWidget(Edit1);
+    bar->addWidget(SpeedButton3);
+    bar->addStretch(1);
+    bar->addWidget(SpBtDelete);
+    bar->addWidget(SpBtClose);
+
+    // ---- the grid, its popup menu and the pager ----
+    cxGDBTV_M = new GridView(right);
+    cxGDBTV_M->setObjectName(QStringLiteral("cxGDBTV_M"));
+    SetUpLogGrid(cxGDBTV_M, true);
+    cxGDBTV_M->setTable(&FDM_Master1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N6 = PopupMenu1->addAction(QStringLiteral("刷新"));
+    N6->setObjectName(QStringLiteral("N6"));
+    N6->setShortcut(QKeySequence(Qt::Key_F5));
+    // F5 also while the menu is closed, but only in this window among the main window's children.
+    N6->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(N6);
+    PopupMenu1->addSeparator();
+    N8 = PopupMenu1->addAction(QStringLiteral("导出数据"));
+    N8->setObjectName(QStringLiteral("N8"));
+    QTreeView *tree = cxGDBTV_M->treeView();
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this,
+            [this, tree](const QPoint &at) { PopupMenu1->popup(tree->viewport()->mapToGlobal(at)); });
+
+    Pager = new TListPager(right);
+
+    auto *column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(bar);
+    column->addWidget(cxGDBTV_M, 1);
+    column->addWidget(Pager);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(PageControl1);
+    Splitter1->addWidget(right);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({160, qMax(width() - 160, 1)});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter1);
+
+    connect(Edit1, &QLineEdit::returnPressed, this, &TFrm_Clt_SysLog::SpeedButton3Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TFrm_Clt_SysLog::SpeedButton3Click);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, &TFrm_Clt_SysLog::TreeView1Click);
+    connect(SpBtDelete, &QPushButton::clicked, this, &TFrm_Clt_SysLog::SpBtDeleteClick);
+    connect(SpBtClose, &QPushButton::clicked, this, &TChildForm::closeForm);
+    connect(N6, &QAction::triggered, this, &TFrm_Clt_SysLog::N6Click);
+    connect(N8, &QAction::triggered, this, &TFrm_Clt_SysLog::N8Click);
+    connect(Pager, &TListPager::pageRequested, this, &TFrm_Clt_SysLog::StartSysLogLoad);
+}
+
+TFrm_Clt_SysLog::~TFrm_Clt_SysLog()
+{
+    // The grid lets go of the table before the table goes.
+    cxGDBTV_M->setTable(nullptr);
+}
+
+void TFrm_Clt_SysLog::showEvent(QShowEvent *event)
+{
+    TChildForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Pager->Start(PagerAction::First);
+    KeywordCondition = QStringLiteral("1=1");
+    cxGDBTV_M->setToolTip(SysLogGridHint);
+    TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
+    StartSysLogLoad();
+}
+
+bool TFrm_Clt_SysLog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on a period chooses it, as a click does.
+    if (watched == TreeView1 && IsEnterKey(event)) {
+        TreeView1Click();
+        return true;
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+QString TFrm_Clt_SysLog::SelectedPeriod() const
+{
+    const QTreeWidgetItem *item = TreeView1->currentItem();
+    return item ? item->text(0) : RootPeriod;
+}
+
+void TFrm_Clt_SysLog::ShowWait(bool show, const QString &text, int followUp)
+{
+    ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
+}
+
+void TFrm_Clt_SysLog::BuildSysLogCondition()
+{
+    ListCondition = SysLogListCondition(KeywordCondition, SelectedPeriod());
+}
+
+void TFrm_Clt_SysLog::UpdateSysLogPager(const PagedResult &result)
+{
+    ClearGridSortOrder(cxGDBTV_M);
+    Pager->ShowLoad(result);
+}
+
+void TFrm_Clt_SysLog::StartSysLogLoad()
+{
+    RunWorker(this, [this] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); }, WaitTextLoading,
+                       [&] {
+                           QString condition;
+                           int mode = PagedMode::OnePage, page = 1;
+                           const bool live = SyncStep([&] {
+                               BuildSysLogCondition();
+                               condition = ListCondition;
+                               mode = Pager->PagedMode;
+                               page = Pager->CurrentPage;
+                           });
+                           if (!live)
+                               return;
+                           MemTable rows;
+                           const PagedResult result = LoadSysLogPage(&rows, mode, page, condition);
+                           // A failed select leaves the grid and the pager as they were.
+                           if (result.ok)
+                               SyncStep([&] {
+                                   FDM_Master1.assign(std::move(rows));
+                                   UpdateSysLogPager(result);
+                               });
+                       });
+    });
+}
+
+void TFrm_Clt_SysLog::SpeedButton3Click()
+{
+    KeywordCondition = SysLogKeywordCondition(Edit1->text());
+    Pager->Start(PagerAction::First);
+    StartSysLogLoad();
+}
+
+void TFrm_Clt_SysLog::TreeView1Click()
+{
+    if (!TreeView1->currentItem())
+        return;
+    // A period starts a new filter: the keyword goes, though the box keeps its text.
+    KeywordCondition = QStringLiteral("1=1");
+    Pager->Start(PagerAction::First);
+    StartSysLogLoad();
+}
+
+void TFrm_Clt_SysLog::N6Click()
+{
+    StartSysLogLoad();
+}
+
+void TFrm_Clt_SysLog::N8Click()
+{
+    ExportGridWithDialog(this, cxGDBTV_M);
+}
+
+void TFrm_Clt_SysLog::SpBtDeleteClick()
+{
+    if (FDM_Master1.isEmpty() || !Prompts::question(this, SysLogDeleteQuestion))
+        return;
+    StartSysLogDelete();
+}
+
+void TFrm_Clt_SysLog::RemoveLogRow(qint64 logId)
+{
+    const int row = FDM_Master1.findRow({QStringLiteral("logid")}, {logId});
+    if (row < 0)
+        return;
+    cxGDBTV_M->setSourceRowSelected(row, false);
+    if (FDM_Master1.moveTo(row))
+        FDM_Master1.deleteRecord();
+}
+
+void TFrm_Clt_SysLog::StartSysLogDelete()
+{
+    // The keys are read here: the worker may not read the shown table.
+    QList<int> positions;
+    QHash<int, qint64> keys;
+    const int key = FDM_Master1.fieldIndex(QStringLiteral("logid"));
+    for (int position = 0; position < cxGDBTV_M->dataRowCount(); ++position) {
+        const int row = cxGDBTV_M->sourceRowAt(position);
+        if (row >= 0 && cxGDBTV_M->isSourceRowSelected(row)) {
+            positions << position;
+            keys.insert(position, FDM_Master1.valueAt(row, key).toLongLong());
+        }
+    }
+    if (positions.isEmpty())
+        return;
+    RunWorker(this, [this, positions, keys] {
+        QString failures;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); }, WaitTextDeleting,
+                       [&] {
+                           failures = RunBatchOnRows(positions, [&](int position) {
+                               const qint64 id = keys.value(position);
+                               const QString answer = DeleteLogRow(id);
+                               if (answer.isEmpty())
+                                   SyncStep([&] { RemoveLogRow(id); });
+                               return answer;
+                           });
+                       });
+        if (!failures.isEmpty())
+            SyncStep([&] { ShowFailedRecords(this, failures); });
+    });
+}

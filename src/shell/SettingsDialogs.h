@@ -1,0 +1,16 @@
+// The settings dialogs of the shell: system settings, my settings, the password change and
+// the company information.
+#pragma once
+
+#include <QList>
+
+class QEvent;
+class QObject;
+class QWidget;
+
+// Enter in one widget of the chain focuses the next one; true when the key was taken (the
+// last widget of the chain takes no Enter).
+bool FollowEnterChain(QObject *watched, QEvent *event, const QList<QWidget *> &chain);
+
+// Registers their modal openers (RegisterModalOpener) under their class names.
+void RegisterSettingsDialogs();

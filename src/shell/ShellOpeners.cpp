@@ -1,0 +1,13 @@
+#include "shell/ShellOpeners.h"
+
+#include "shell/Clt_OpLog.h"
+#include "shell/Clt_SysLog.h"
+#include "shell/WindowOpeners.h"
+
+void RegisterShellOpeners()
+{
+    RegisterModalOpener(QStringLiteral("TFrm_Clt_OpLog"),
+                        [](QWidget *parent) { return new TFrm_Clt_OpLog(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_Clt_SysLog"),
+                        [](QWidget *parent) { return new TFrm_Clt_SysLog(parent); });
+}

@@ -1,0 +1,134 @@
+#include "shared/ListPager.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(PagerButtons)
+
+namespace {
+// first, previous, next, last, all as a five-letter picture: "-" off, the initial on.
+QString Picture(const PagerButtons &b)
+{
+    return QString("%1%2%3%4%5")
+        .arg(b.first ? 'F' : '-')
+        .arg(b.previous ? 'P' : '-')
+        .arg(b.next ? 'N' : '-')
+        .arg(b.last ? 'L' : '-')
+        .arg(b.all ? 'A' : '-');
+}
+} // namespace
+
+class TestListPager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void enablingRule_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("shownPage");
+        QTest::addColumn<QString>("buttons");
+        using A = int;
+        QTest::newRow("new filter, no rows") << 1 << 0 << A(PagerAction::First) << 1 << "-----";
+        QTest::newRow("new filter, one page") << 1 << 1 << A(PagerAction::First) << 1 << "-----";
+        QTest::newRow("new filter, several pages") << 1 << 4 << A(PagerAction::First) << 1 << "--NLA";
+        QTest::newRow("上一页 back to page 1") << 1 << 4 << A(PagerAction::Previous) << 1 << "--NLA";
+        QTest::newRow("上一页 to a middle page") << 2 << 4 << A(PagerAction::Previous) << 2 << "FPNLA";
+        QTest::newRow("下一页 to a middle page") << 2 << 4 << A(PagerAction::Next) << 2 << "FPNLA";
+        QTest::newRow("下一页 to the last page") << 4 << 4 << A(PagerAction::Next) << 4 << "FP--A";
+        QTest::newRow("下一页 beyond rows gone meanwhile") << 4 << 3 << A(PagerAction::Next) << 3 << "FP--A";
+        QTest::newRow("下一页 with every row gone") << 2 << 0 << A(PagerAction::Next) << 1 << "-----";
+        QTest::newRow("尾页") << 4 << 4 << A(PagerAction::Last) << 4 << "FP--A";
+        QTest::newRow("尾页 of one page") << 1 << 1 << A(PagerAction::Last) << 1 << "-----";
+        QTest::newRow("尾页 with every row gone") << 1 << 0 << A(PagerAction::Last) << 1 << "-----";
+        QTest::newRow("上一页 with every row gone") << 1 << 0 << A(PagerAction::Previous) << 1 << "-----";
+        QTest::newRow("全部") << 1 << 1 << A(PagerAction::All) << 1 << "-----";
+        QTest::newRow("全部 without rows") << 1 << 0 << A(PagerAction::All) << 1 << "-----";
+    }
+    void enablingRule()
+    {
+        QFETCH(int, page);
+        QFETCH(int, pageCount);
+        QFETCH(int, action);
+        QFETCH(int, shownPage);
+        QFETCH(QString, buttons);
+        const PagerButtons b = PagerButtonsAfterLoad(page, pageCount, action);
+        QCOMPARE(b.page, shownPage);
+        QCOMPARE(Picture(b), buttons);
+    }
+
+    // The members each action sets, and the page never going below 1.
+    void actionsSetPageModeAndAction()
+    {
+        ListPagerState s;
+        s.Start(PagerAction::First);
+        QCOMPARE(s.Loaded({true, 3, 70}), PagerButtonsAfterLoad(1, 3, PagerAction::First));
+        QCOMPARE(s.ListTotalRows, 70);
+        s.Start(PagerAction::Next);
+        QCOMPARE(s.CurrentPage, 2);
+        QCOMPARE(s.PageAction, PagerAction::Next);
+        s.Start(PagerAction::Last);
+        QCOMPARE(s.CurrentPage, 3);
+        QCOMPARE(s.PagedMode, PagedMode::OnePage);
+        s.Start(PagerAction::Previous);
+        QCOMPARE(s.CurrentPage, 2);
+        s.Start(PagerAction::All);
+        QCOMPARE(s.CurrentPage, 1);
+        QCOMPARE(s.PagedMode, PagedMode::AllRowsCounted);
+        QCOMPARE(s.PageAction, PagerAction::All);
+        s.Start(PagerAction::Previous);
+        QCOMPARE(s.CurrentPage, 1);
+        QCOMPARE(s.PagedMode, PagedMode::OnePage);
+        // Every row gone meanwhile: "尾页" still asks for page 1, and the pager shows 1.
+        s.Loaded({true, 0, 0});
+        s.Start(PagerAction::Last);
+        QCOMPARE(s.CurrentPage, 1);
+        s.CurrentPage = 5;
+        s.Start(PagerAction::Next);
+        QCOMPARE(s.Loaded({true, 0, 0}).page, 1);
+        QCOMPARE(s.CurrentPage, 1);
+    }
+
+    // The widget: the counts of the load in the panels, the buttons as the rule says, and a
+    // button press that sets the members before asking for the load.
+    void widgetShowsTheLoadAndAsksForPages()
+    {
+        TListPager pager;
+        QSignalSpy requested(&pager, &TListPager::pageRequested);
+        pager.Start(PagerAction::First);
+        pager.ShowLoad({true, 3, 61});
+        QCOMPARE(pager.StatusPanel1->text(), QString("总记录：61"));
+        QCOMPARE(pager.StatusPanel2->text(), QString("总页数：3"));
+        QCOMPARE(pager.StatusPanel3->text(), QString("当前页：1"));
+        QCOMPARE(pager.StatusPanel1->width(), 105);
+        QVERIFY(!pager.SpBtFirst->isEnabled());
+        QVERIFY(!pager.SpBtPrior->isEnabled());
+        QVERIFY(pager.SpBtNext->isEnabled());
+        QVERIFY(pager.SpBtLast->isEnabled());
+        QVERIFY(pager.SpBtAll->isEnabled());
+        QCOMPARE(pager.SpBtFirst->text(), QString("首页"));
+        QCOMPARE(pager.SpBtAll->text(), QString("全部"));
+
+        pager.SpBtLast->click();
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(pager.CurrentPage, 3);
+        pager.ShowLoad({true, 3, 61});
+        QCOMPARE(pager.StatusPanel3->text(), QString("当前页：3"));
+        QVERIFY(pager.SpBtFirst->isEnabled());
+        QVERIFY(!pager.SpBtNext->isEnabled());
+
+        pager.SpBtAll->click();
+        QCOMPARE(pager.PagedMode, PagedMode::AllRowsCounted);
+        pager.ShowLoad({true, 1, 61});
+        for (QToolButton *b : {pager.SpBtFirst, pager.SpBtPrior, pager.SpBtNext, pager.SpBtLast, pager.SpBtAll})
+            QVERIFY(!b->isEnabled());
+        QCOMPARE(pager.StatusPanel2->text(), QString("总页数：1"));
+        QCOMPARE(requested.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestListPager)
+#include "tst_listpager.moc"
