@@ -503,6 +503,29 @@ private slots:
         QCOMPARE(saved.bands.size(), 1);
     }
 
+    // Objects are painted with their source text; a hidden one is dimmed.
+    void hiddenObjectDimmed()
+    {
+        DesignerFixture f;
+        const QImage sheet = f.sheet()->grab().toImage();
+        auto darkest = [&](const QRectF &mm) {
+            const QRect r = QRectF(f.sheet()->toPixel(mm.topLeft()), f.sheet()->toPixel(mm.bottomRight()))
+                                .toRect()
+                                .adjusted(2, 2, -2, -2);
+            int least = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    least = std::min(least, qGray(sheet.pixel(x, y)));
+            return least;
+        };
+        const QPointF header = f.doc()->bandOrigin(0);
+        const int shown = darkest(QRectF(header + QPointF(0, 12), QSizeF(60, 5)));
+        const int hidden = darkest(QRectF(header + QPointF(70, 12), QSizeF(60, 5)));
+        QVERIFY2(shown < 60, qPrintable(QString::number(shown)));
+        // Drawn (darker than the grid's lines), but faint.
+        QVERIFY2(hidden > 120 && hidden < 200, qPrintable(QString::number(hidden)));
+    }
+
     // The designer with the order open, the amount selected: written to a picture when
     // REPORT_DESIGNER_SHOT names a file.
     void screenshot()
