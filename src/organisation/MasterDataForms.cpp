@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -39,6 +40,18 @@ bool isEnterKey(QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// Focuses the widget, bringing forward the tab pages it lies on.
+void RevealAndFocus(QWidget *widget)
+{
+    for (QWidget *page = widget; page; page = page->parentWidget()) {
+        QWidget *stack = page->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    widget->setFocus();
 }
 
 QFont WindowFont()
@@ -376,7 +389,7 @@ bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
     if (isEnterKey(event)) {
         const int at = m_chain.indexOf(qobject_cast<QWidget *>(watched));
         if (at >= 0 && at + 1 < m_chain.size())
-            m_chain.at(at + 1)->setFocus();
+            RevealAndFocus(m_chain.at(at + 1));
         else if (at >= 0 || qobject_cast<QCheckBox *>(watched))
             FocusFirstEnabledButton();
         else
@@ -445,26 +458,41 @@ void TMasterDataEdit::LoadRecord()
     });
 }
 
-void TMasterDataEdit::StartSave()
+bool TMasterDataEdit::CheckSave()
 {
     if (m_nameBox && m_nameBox->text().isEmpty()) {
         ShowInfoBox(EmptyNameText(), this);
         FocusNameBox();
-        return;
+        return false;
     }
+    return true;
+}
+
+TMasterDataEdit::SaveWork TMasterDataEdit::MakeSaveWork(int saveAction, int recordId)
+{
+    const MasterRecord record = CollectRecord();
+    return [record, saveAction, recordId](MemTable *edit) {
+        return SaveMasterRecord(record, saveAction, recordId, edit);
+    };
+}
+
+void TMasterDataEdit::StartSave()
+{
+    if (!CheckSave())
+        return;
     // A shortcut leaves the box without a focus change: the code is filled as on leaving it.
     if (QWidget *f = focusWidget(); f == m_nameBox || f == m_codeBox)
         FillCodeFromName();
     PrepareSave();
-    const MasterRecord record = CollectRecord();
-    const int action = SaveAction, id = RecordId;
+    const int action = SaveAction;
+    SaveWork work = MakeSaveWork(action, RecordId);
     // The loaded row to compare with, and where the saved row comes back, owned by the worker.
     auto edit = std::make_shared<MemTable>();
     edit->copyFrom(FDM_Edit1);
-    RunWorker(this, [this, record, action, id, edit] {
+    RunWorker(this, [this, work, action, edit] {
         QString answer = SaveFailedText;   // also when the work raised
         WorkBehindWait(WaitTextSaving, [&] {
-            answer = SaveMasterRecord(record, action, id, edit.get());
+            answer = work(edit.get());
             if (answer.isEmpty() || answer == NothingChangedAnswer) {
                 SyncStep([&] {
                     FDM_Edit1.assign(std::move(*edit));
@@ -540,17 +568,24 @@ GridColumn ListColumn(const char *field, const QString &caption, GridEditorKind 
     return c;
 }
 
+QLabel *PlaceEditorBox(QWidget *box, const char *name, const QString &label, int x, int y,
+                       int width)
+{
+    auto *l = new QLabel(label, box->parentWidget());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(x - 80, y, 76, 22);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(x, y, width, 22);
+    l->setBuddy(box);
+    return l;
+}
+
 QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
                          int width, int maxLength, QLabel **labelOut)
 {
-    auto *l = new QLabel(label, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setGeometry(x - 80, y, 76, 22);
     auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(x, y, width, 22);
     box->setMaxLength(maxLength);
-    l->setBuddy(box);
+    QLabel *l = PlaceEditorBox(box, name, label, x, y, width);
     if (labelOut)
         *labelOut = l;
     return box;

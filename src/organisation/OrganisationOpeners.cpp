@@ -1,6 +1,7 @@
 #include "organisation/OrganisationOpeners.h"
 
 #include "organisation/AA_BaseList.h"
+#include "organisation/AA_StaffEdit1.h"
 #include "organisation/AA_UnitEdit1.h"
 #include "organisation/AA_UnitList.h"
 #include "organisation/Clt_DepartmentList.h"
@@ -15,6 +16,7 @@ void RegisterOrganisationOpeners()
                         [](QWidget *parent) -> QDialog * { return new TFrm_AA_UnitList(parent); });
     RegisterModalOpener(QStringLiteral("TFrm_Clt_DepartmentList"),
                         [](QWidget *parent) -> QDialog * { return new TFrm_Clt_DepartmentList(parent); });
-    // The two-column picker's add button on units.
+    // The two-column picker's add button on units and staff.
     RegisterEditorOpener(EditorKind::Unit, OpenUnitEditor);
+    RegisterEditorOpener(EditorKind::Staff, OpenStaffEditor);
 }
