@@ -17,8 +17,6 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QHash>
-#include <QSet>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,6 +69,35 @@ void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString 
     // The master-data lists keep the keyboard on their grid after any work.
     if (!show && grid && !(window && !window->isEnabled()))
         grid->treeView()->setFocus();
+}
+
+void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
+                          const QString &key,
+                          const std::function<void(bool show, const QString &text)> &showWait)
+{
+    // Positions and keys are read here: a shown table is not read from a worker.
+    const TickedRowKeys ticked = CollectTickedRowKeys(grid, rows, key);
+    if (ticked.positions.isEmpty())
+        return;
+    QPointer<GridView> view(grid);
+    RunWorker(window, [window, view, &rows, ticked, table, key, showWait] {
+        QString failures;
+        WorkBehindWait(showWait, WaitTextDeleting, [&] {
+            failures = RunBatchOnRows(ticked.positions, [&](int position) {
+                const qint64 k = ticked.keys.value(position);
+                const QString answer = DeleteRecord(table, key + QLatin1Char('=') + QString::number(k));
+                // Steps are dropped once the window is gone, and with it the grid and rows.
+                if (answer.isEmpty())
+                    SyncStep([&] { RemoveRowByKey(view, rows, key, k); });
+                return answer;
+            });
+        });
+        if (!failures.isEmpty())
+            SyncStep([&] {
+                ShowFailedRecords(window, failures);
+                window->activateWindow();
+            });
+    });
 }
 
 bool MasterRights::check(const QString &right, const QString &operation, QWidget *parent) const
@@ -219,48 +246,8 @@ void TMasterDataList::ReloadList()
 
 void TMasterDataList::StartDeleteTickedRows()
 {
-    // Positions and keys are read here: a shown table is not read from a worker.
-    QHash<int, qint64> keys;
-    QList<int> positions;
-    const QList<int> tickedRows = cxGDBTV_M->selectedSourceRows();
-    const QSet<int> ticked(tickedRows.cbegin(), tickedRows.cend());
-    for (int pos = 0, n = cxGDBTV_M->dataRowCount(); pos < n; ++pos) {
-        const int row = cxGDBTV_M->sourceRowAt(pos);
-        if (!ticked.contains(row))
-            continue;
-        positions << pos;
-        keys.insert(pos, FDM_Master1.valueAt(row, KeyFieldName).toLongLong());
-    }
-    if (positions.isEmpty())
-        return;
-    const QString table = TableName, key = KeyFieldName;
-    RunWorker(this, [this, positions, keys, table, key] {
-        QString failures;
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 1); },
-                       WaitTextDeleting, [&] {
-                           failures = RunBatchOnRows(positions, [&](int pos) {
-                               const qint64 k = keys.value(pos);
-                               const QString answer =
-                                   DeleteRecord(table, key + QLatin1Char('=') + QString::number(k));
-                               if (answer.isEmpty()) {
-                                   SyncStep([&] {
-                                       const int row = FDM_Master1.findRow({key}, {k});
-                                       if (row < 0)
-                                           return;
-                                       cxGDBTV_M->setSourceRowSelected(row, false);
-                                       if (FDM_Master1.moveTo(row))
-                                           FDM_Master1.deleteRecord();
-                                   });
-                               }
-                               return answer;
-                           });
-                       });
-        if (!failures.isEmpty())
-            SyncStep([&] {
-                ShowFailedRecords(this, failures);
-                activateWindow();
-            });
-    });
+    DeleteTickedListRows(this, cxGDBTV_M, FDM_Master1, TableName, KeyFieldName,
+                         [this](bool show, const QString &text) { ShowWait(show, text, 1); });
 }
 
 void TMasterDataList::OpenItemEditor(int openMode)

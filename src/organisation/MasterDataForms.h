@@ -30,6 +30,14 @@ struct EditorRequest;
 // way the keyboard lands in the grid.
 void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, int mode);
 
+// Deletes the ticked rows of a list's grid on a worker of the window, last to first, each in a
+// transaction of its own (DeleteRecord on `table` by `key`): a row that went leaves the grid
+// in a window-thread step, the refused ones are listed in the failed-records dialog. showWait
+// is the list's wait step (the grid keeps its row). Window thread; the question is answered.
+void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
+                          const QString &key,
+                          const std::function<void(bool show, const QString &text)> &showWait);
+
 // The rights of one master-data module: "01" + module + "03" add, "04" change, "05" delete,
 // "06" export; refusals name the module's window.
 struct MasterRights {

@@ -204,3 +204,24 @@ QString SaveStaffRecord(const StaffEntry &entry, int saveAction, int recordId,
     }
     return QString();
 }
+
+QString BuildStaffListCondition(const QString &keywordCondition, StaffStatus status,
+                                const QString &department)
+{
+    QString condition = keywordCondition;
+    if (status == StaffStatus::OnJob)
+        condition += QStringLiteral(" and a.useflag=0");
+    else if (status == StaffStatus::Left)
+        condition += QStringLiteral(" and a.useflag=1");
+    if (!department.isEmpty())
+        condition += QStringLiteral(" and a.department_name=") + quoted(department);
+    return condition;
+}
+
+bool LoadStaffDepartments(MemTable *rows)
+{
+    return LoadPagedData(rows, PagedMode::AllRowsCounted, QStringLiteral("aa_department"),
+                         QStringLiteral("departmentid,name"), QStringLiteral("name asc"), false,
+                         QString(), 1, QStringLiteral("useflag=0"))
+        .ok;
+}

@@ -62,5 +62,18 @@ QString SaveStaffRecord(const StaffEntry &entry, int saveAction, int recordId,
                         TRightsGridModel *rights, bool mayGrantRights, MemTable *edit,
                         int *savedKey = nullptr);
 
+// ---- the staff list ---------------------------------------------------------------------------
+
+inline const QString StaffListCaption = QStringLiteral("员工目录");
+// Which members the list shows by their left flag.
+enum class StaffStatus { All, OnJob, Left };
+
+// The full condition of a load: the keyword condition, the status and, when a department
+// node is chosen (not empty), the members recorded under that name (quotes doubled).
+QString BuildStaffListCondition(const QString &keywordCondition, StaffStatus status,
+                                const QString &department);
+// The departments the tree offers: the ones not stopped, "departmentid,name" by name.
+bool LoadStaffDepartments(MemTable *rows);
+
 // One member's row, all columns, into target ("staffid=0": no row, the columns only).
 bool LoadStaffRow(MemTable *target, int staffId);
