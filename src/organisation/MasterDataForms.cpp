@@ -71,6 +71,44 @@ void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString 
         grid->treeView()->setFocus();
 }
 
+GridView *MakeMasterListGrid(QWidget *parent, MemTable *table)
+{
+    auto *grid = new GridView(parent);
+    grid->setObjectName(QStringLiteral("cxGDBTV_M"));
+    grid->setSortingEnabled(true);
+    grid->setEditable(false);
+    grid->setFooterVisible(false);
+    grid->setIndicatorVisible(true);
+    grid->setIndicatorWidth(35);
+    grid->setRowCheckBoxesVisible(true);
+    UseGridIndicatorCells(grid);
+    ApplyGridStyles(grid);
+    grid->setToolTip(GridHintText);
+    grid->setTable(table);
+    return grid;
+}
+
+ListGridMenu MakeListGridMenu(QWidget *window, GridView *grid)
+{
+    ListGridMenu m;
+    m.menu = new QMenu(window);
+    m.menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m.refresh = m.menu->addAction(QStringLiteral("刷新"));
+    m.refresh->setObjectName(QStringLiteral("N6"));
+    m.refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    m.refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    window->addAction(m.refresh);
+    m.menu->addSeparator();
+    m.exportRows = m.menu->addAction(QStringLiteral("导出数据"));
+    m.exportRows->setObjectName(QStringLiteral("N8"));
+    QTreeView *tree = grid->treeView();
+    QMenu *menu = m.menu;
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, menu,
+                     [menu, tree](const QPoint &at) { menu->popup(tree->viewport()->mapToGlobal(at)); });
+    return m;
+}
+
 void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
                           const QString &key,
                           const std::function<void(bool show, const QString &text)> &showWait)
@@ -137,33 +175,12 @@ TMasterDataList::TMasterDataList(const MasterRights &rights, QWidget *owner)
     bar->addStretch(1);
     bar->addWidget(SpBtClose);
 
-    cxGDBTV_M = new GridView(this);
-    cxGDBTV_M->setObjectName(QStringLiteral("cxGDBTV_M"));
-    cxGDBTV_M->setSortingEnabled(true);
-    cxGDBTV_M->setEditable(false);
-    cxGDBTV_M->setFooterVisible(false);
-    cxGDBTV_M->setIndicatorVisible(true);
-    cxGDBTV_M->setIndicatorWidth(35);
-    cxGDBTV_M->setRowCheckBoxesVisible(true);
-    UseGridIndicatorCells(cxGDBTV_M);
-    ApplyGridStyles(cxGDBTV_M);
-    cxGDBTV_M->setToolTip(GridHintText);
-    cxGDBTV_M->setTable(&FDM_Master1);
+    cxGDBTV_M = MakeMasterListGrid(this, &FDM_Master1);
     cxGDBTV_M->treeView()->installEventFilter(this);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N6 = PopupMenu1->addAction(QStringLiteral("刷新"));
-    N6->setObjectName(QStringLiteral("N6"));
-    N6->setShortcut(QKeySequence(Qt::Key_F5));
-    addAction(N6);   // F5 works while the menu is closed
-    PopupMenu1->addSeparator();
-    N8 = PopupMenu1->addAction(QStringLiteral("导出数据"));
-    N8->setObjectName(QStringLiteral("N8"));
-    QTreeView *tree = cxGDBTV_M->treeView();
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QWidget::customContextMenuRequested, this,
-            [this, tree](const QPoint &at) { PopupMenu1->popup(tree->viewport()->mapToGlobal(at)); });
+    const ListGridMenu menu = MakeListGridMenu(this, cxGDBTV_M);
+    PopupMenu1 = menu.menu;
+    N6 = menu.refresh;
+    N8 = menu.exportRows;
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -30,6 +30,19 @@ struct EditorRequest;
 // way the keyboard lands in the grid.
 void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, int mode);
 
+// The main grid of a master-data list over its table: read-only, sortable, no footer, row
+// numbers and tick boxes (with the tick-all box) in an indicator column 35 wide, the
+// program's styles and the hint "单击右键更多操作......".
+GridView *MakeMasterListGrid(QWidget *parent, MemTable *table);
+// The grid's popup menu "PopupMenu1" with "刷新" (N6, F5 also while the menu is closed, in
+// this window only) and "导出数据" (N8).
+struct ListGridMenu {
+    QMenu *menu;
+    QAction *refresh;
+    QAction *exportRows;
+};
+ListGridMenu MakeListGridMenu(QWidget *window, GridView *grid);
+
 // Deletes the ticked rows of a list's grid on a worker of the window, last to first, each in a
 // transaction of its own (DeleteRecord on `table` by `key`): a row that went leaves the grid
 // in a window-thread step, the refused ones are listed in the failed-records dialog. showWait

@@ -145,37 +145,15 @@ TPagedMasterList::TPagedMasterList(const PagedListSpec &spec, QWidget *owner)
         bar->addWidget(b);
 
     // ---- the grid, its menu and the pager
-    cxGDBTV_M = new GridView(right);
-    cxGDBTV_M->setObjectName(QStringLiteral("cxGDBTV_M"));
-    cxGDBTV_M->setEditable(false);
-    cxGDBTV_M->setSortingEnabled(true);
-    cxGDBTV_M->setFooterVisible(false);
-    cxGDBTV_M->setIndicatorVisible(true);
-    cxGDBTV_M->setIndicatorWidth(35);
-    cxGDBTV_M->setRowCheckBoxesVisible(true);
-    UseGridIndicatorCells(cxGDBTV_M);
-    ApplyGridStyles(cxGDBTV_M);
-    cxGDBTV_M->setTable(&FDM_Master1);
+    cxGDBTV_M = MakeMasterListGrid(right, &FDM_Master1);
     cxGDBTV_M->treeView()->installEventFilter(this);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N6 = PopupMenu1->addAction(QStringLiteral("刷新"));
-    N6->setObjectName(QStringLiteral("N6"));
-    N6->setShortcut(QKeySequence(Qt::Key_F5));
-    // F5 also while the menu is closed, in this window only among the main window's children.
-    N6->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(N6);
-    PopupMenu1->addSeparator();
-    N8 = PopupMenu1->addAction(QStringLiteral("导出数据"));
-    N8->setObjectName(QStringLiteral("N8"));
+    const ListGridMenu menu = MakeListGridMenu(this, cxGDBTV_M);
+    PopupMenu1 = menu.menu;
+    N6 = menu.refresh;
+    N8 = menu.exportRows;
     PopupMenu1->addSeparator();
     N1 = PopupMenu1->addAction(QStringLiteral("表格列配置"));
     N1->setObjectName(QStringLiteral("N1"));
-    QTreeView *grid = cxGDBTV_M->treeView();
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this, grid](const QPoint &at) { PopupMenu1->popup(grid->viewport()->mapToGlobal(at)); });
 
     Pager = new TListPager(right);
 
@@ -228,7 +206,6 @@ void TPagedMasterList::showEvent(QShowEvent *event)
     ComboBox1->setCurrentIndex(0);
     Pager->Start(PagerAction::First);
     KeywordCondition = QStringLiteral("1=1");
-    cxGDBTV_M->setToolTip(GridHintText);
     StartTreeLoad();
     StartGridSetup();
 }
