@@ -13,6 +13,7 @@ PACKAGES=(
   libbenchmark-dev
   unzip xvfb poppler-utils
   qt6-translations-l10n libxss-dev xdotool
+  libgif-dev libzint-dev zbar-tools
   python3 python3-openpyxl python3-xlwt
 )
 
