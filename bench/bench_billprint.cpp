@@ -7,6 +7,7 @@
 //
 //   bench_billprint [--orders N] [--runs N] [--keep DIR]
 #include "BenchSupport.h"
+#include "ReportBench.h"
 
 #include "documents/BillPrint.h"
 #include "documents/PrintFields.h"
@@ -20,27 +21,6 @@
 #include <QPrinter>
 
 namespace {
-
-ReportObject Text(const QString &name, double x, double w, const QString &text)
-{
-    ReportObject o;
-    o.name = name;
-    o.rect = QRectF(x, 0, w, 6);
-    o.text = text;
-    o.borders[3] = {0.1, Qt::black};
-    return o;
-}
-
-ReportBand Band(ReportBandKind kind, double height, QList<ReportObject> objects,
-                const QString &dataSet = {})
-{
-    ReportBand b;
-    b.kind = kind;
-    b.height = height;
-    b.objects = std::move(objects);
-    b.dataSet = dataSet;
-    return b;
-}
 
 ReportTemplate OrderTemplate()
 {

@@ -8,6 +8,7 @@
 //
 //   bench_report [--rows N] [--runs N]      (other arguments are ignored)
 #include "BenchSupport.h"
+#include "ReportBench.h"
 
 #include "platform/MemTable.h"
 #include "platform/ReportEngine.h"
@@ -48,28 +49,6 @@ void Fill(MemTable &t, int rows)
         t.setValue(7, i % 10 == 0 ? QStringLiteral("加急，送货上门并安装，安装后请客户签收确认") : QString());
         t.post();
     }
-}
-
-ReportObject Text(const QString &name, double x, double w, const QString &text,
-                  ReportFormatKind kind = ReportFormatKind::None, const QString &format = {})
-{
-    ReportObject o;
-    o.name = name;
-    o.rect = QRectF(x, 0, w, 6);
-    o.text = text;
-    o.formatKind = kind;
-    o.format = format;
-    o.borders[3] = {0.1, Qt::black};
-    return o;
-}
-
-ReportBand Band(ReportBandKind kind, double height, QList<ReportObject> objects)
-{
-    ReportBand b;
-    b.kind = kind;
-    b.height = height;
-    b.objects = std::move(objects);
-    return b;
 }
 
 ReportTemplate StatementTemplate()

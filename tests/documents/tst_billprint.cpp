@@ -142,6 +142,43 @@ Orders AddSales(int count, int linesEach = 2)
     return o;
 }
 
+// A list window of documents as the business lists have it: the documents' table and a grid
+// with tick boxes over it.
+struct DocumentList
+{
+    MemTable table;
+    QWidget window;
+    GridView grid{&window};
+    std::optional<PrintOutcome> outcome;
+
+    explicit DocumentList(const QString &docTable, const QString &key)
+    {
+        LoadPagedData(&table, PagedMode::AllRowsCounted, docTable, key + ",billcode,printqty",
+                      key + " asc", false, key, 1, "");
+        grid.setTable(&table);
+        grid.setColumns({GridColumn{"billcode", "单据编号"}});
+        grid.setRowCheckBoxesVisible(true);
+    }
+    // PrintSelectedBills, waited for until its worker has ended.
+    PrintOutcome print(int style)
+    {
+        outcome.reset();
+        PrintSelectedBills(&window, &grid, &table, style, [this](PrintOutcome r) { outcome = r; });
+        [&] {
+            QTRY_VERIFY(outcome.has_value());
+            QTRY_COMPARE(RunningWorkerCount(&window), 0);
+        }();
+        return outcome.value_or(PrintOutcome::Failed);
+    }
+    QList<int> counts() const
+    {
+        QList<int> out;
+        for (int r = 0; r < table.recordCount(); ++r)
+            out.append(table.valueAt(r, "printqty").toInt());
+        return out;
+    }
+};
+
 } // namespace
 
 class TestBillPrint : public QObject
@@ -337,45 +374,28 @@ private slots:
         TestHome home;
         const Orders o = AddSales(8, 1);
         const int style = AddStyle(0, "标准", OrderTemplate());
-        MemTable list;
-        QVERIFY(LoadPagedData(&list, PagedMode::AllRowsCounted, "ss_sale", "saleid,billcode,printqty",
-                              "saleid asc", false, "saleid", 1, "").ok);
-        QWidget window;
-        GridView grid(&window);
-        grid.setTable(&list);
-        grid.setColumns({GridColumn{"billcode", "单据编号"}});
-        grid.setRowCheckBoxesVisible(true);
-        window.show();
+        DocumentList list("ss_sale", "saleid");
+        list.window.show();
         Capture capture;
-        std::optional<PrintOutcome> outcome;
-        const auto run = [&] {
-            outcome.reset();
-            PrintSelectedBills(&window, &grid, &list, style, [&](PrintOutcome r) { outcome = r; });
-            QTRY_VERIFY(outcome.has_value());
-            QTRY_COMPARE(RunningWorkerCount(&window), 0);
-        };
 
         // Nothing ticked: nothing output.
-        run();
-        QCOMPARE(*outcome, PrintOutcome::NothingSelected);
+        QCOMPARE(list.print(style), PrintOutcome::NothingSelected);
         QVERIFY(capture.kinds.isEmpty());
 
         // A failure on the third count: nothing written, output or raised.
         for (const int row : {1, 3, 6})
-            grid.setSourceRowSelected(row, true);
+            list.grid.setSourceRowSelected(row, true);
         ExecData({"create trigger fail_third before update of printqty on ss_sale when new.saleid="
                   + QString::number(o.sales[1]) + " begin select raise(abort,'refused'); end"});
-        run();
-        QCOMPARE(*outcome, PrintOutcome::Failed);
+        QCOMPARE(list.print(style), PrintOutcome::Failed);
         QVERIFY(capture.kinds.isEmpty());
         QVERIFY(LogRows().isEmpty());
         QCOMPARE(DataScalar("select sum(printqty) from ss_sale").toInt(), 0);
-        QCOMPARE(list.valueAt(6, "printqty").toInt(), 0);
+        QCOMPARE(list.counts(), QList<int>(8, 0));
 
         // Rows 2, 4 and 7: the pages of 7, 4 and 2, three log rows and counts, three rows raised.
         ExecData({"drop trigger fail_third"});
-        run();
-        QCOMPARE(*outcome, PrintOutcome::Counted);
+        QCOMPARE(list.print(style), PrintOutcome::Counted);
         QCOMPARE(capture.kinds, QList<ReportOutputKind>{ReportOutputKind::Print});
         QCOMPARE(capture.texts("Number"), (QStringList{"XS007", "XS004", "XS002"}));
         QCOMPARE(capture.reports[0].documentCount, 3);
@@ -384,21 +404,14 @@ private slots:
                                            {"【打印】单据【标准】", "XS002", o.sales[1], 0}}));
         QCOMPARE(DataScalar("select group_concat(printqty,'') from (select printqty from ss_sale order by saleid)").toString(),
                  QString("01010010"));
-        QList<int> raised;
-        for (int r = 0; r < list.recordCount(); ++r)
-            raised.append(list.valueAt(r, "printqty").toInt());
-        QCOMPARE(raised, (QList<int>{0, 1, 0, 1, 0, 0, 1, 0}));
+        QCOMPARE(list.counts(), (QList<int>{0, 1, 0, 1, 0, 0, 1, 0}));
+        QCOMPARE(list.grid.selectedSourceRows(), (QList<int>{1, 3, 6}));
         QCOMPARE(PrintedBillCode, QString("XS002"));
 
         // A statement style prints nothing this way.
-        const int statement = AddStyle(6, "对账", OrderTemplate());
         capture.kinds.clear();
-        outcome.reset();
-        PrintSelectedBills(&window, &grid, &list, statement, [&](PrintOutcome r) { outcome = r; });
-        QTRY_VERIFY(outcome.has_value());
-        QCOMPARE(*outcome, PrintOutcome::NoStyle);
+        QCOMPARE(list.print(AddStyle(6, "对账", OrderTemplate())), PrintOutcome::NoStyle);
         QVERIFY(capture.kinds.isEmpty());
-        QTRY_COMPARE(RunningWorkerCount(&window), 0);
     }
 
     void aReceiptStyleOverAMixedSelectionPrintsTheReceiptsOnly()
@@ -406,30 +419,19 @@ private slots:
         TestHome home;
         DbConnection c(DataConnDefName);
         const int company = fixture::addCompany(c, true, true);
-        QList<int> charges;
         for (const int referType : {2, 0, 2, 3, 1})
-            charges.append(fixture::addCharge(c, referType, 0, company, 10));
+            fixture::addCharge(c, referType, 0, company, 10);
         const int style = AddStyle(2, "收款", OrderTemplate("收款单号"));
-        MemTable list;
-        QVERIFY(LoadPagedData(&list, PagedMode::AllRowsCounted, "ac_charge", "chargeid,billcode,printqty",
-                              "chargeid asc", false, "chargeid", 1, "").ok);
-        QWidget window;
-        GridView grid(&window);
-        grid.setTable(&list);
-        grid.setColumns({GridColumn{"billcode", "单据编号"}});
-        grid.setRowCheckBoxesVisible(true);
+        DocumentList list("ac_charge", "chargeid");
         for (int r = 0; r < 5; ++r)
-            grid.setSourceRowSelected(r, true);
+            list.grid.setSourceRowSelected(r, true);
         Capture capture;
-        std::optional<PrintOutcome> outcome;
-        PrintSelectedBills(&window, &grid, &list, style, [&](PrintOutcome r) { outcome = r; });
-        QTRY_VERIFY(outcome.has_value());
-        QTRY_COMPARE(RunningWorkerCount(&window), 0);
-        QCOMPARE(*outcome, PrintOutcome::Counted);
+        QCOMPARE(list.print(style), PrintOutcome::Counted);
         QCOMPARE(capture.reports[0].documentCount, 2);
         QCOMPARE(LogRows().size(), 2);
         QCOMPARE(DataScalar("select group_concat(printqty,'') from (select printqty from ac_charge order by chargeid)").toString(),
                  QString("10100"));
+        QCOMPARE(list.counts(), (QList<int>{1, 0, 1, 0, 0}));
     }
 
     void aTwoPageOrderPrintedToPdf()
@@ -449,12 +451,7 @@ private slots:
         if (qEnvironmentVariableIsSet("KEEP_REPORT_OUTPUT"))
             dir.setAutoRemove(false);
         const QString pdf = dir.filePath("order.pdf");
-        ReportOutput::hooks().printer = [pdf] {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-            return printer;
-        };
+        ReportOutput::hooks().printer = PdfPrinter(pdf);
         PreviewBeforePrint = false;
         QCOMPARE(PrintBill(0, o.sales[0], QString(), nullptr, 0, style), PrintOutcome::Counted);
         const QString first = PdfPageText(pdf, 1), second = PdfPageText(pdf, 2);

@@ -490,12 +490,7 @@ private slots:
             QSKIP("poppler-utils are not installed");
         QTemporaryDir dir;
         const QString printed = dir.filePath("printed.pdf");
-        ReportOutput::hooks().printer = [printed] {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(printed);
-            return printer;
-        };
+        ReportOutput::hooks().printer = PdfPrinter(printed);
         const PreparedReport fixture = Fixture();
         QVERIFY(PrintReport(fixture, "销售单", nullptr));
         const QString exported = dir.filePath("exported.pdf");

@@ -3,9 +3,11 @@
 
 #include "platform/MemTable.h"
 #include "platform/ReportEngine.h"
+#include "platform/ReportOutput.h"
 
 #include <QList>
 #include <QPair>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -120,4 +122,15 @@ inline bool InOrder(const QString &text, const QStringList &parts)
         at += part.size();
     }
     return true;
+}
+
+// A printer hook handing in a printer that writes the PDF file, as silent printing sees it.
+inline std::function<std::unique_ptr<QPrinter>()> PdfPrinter(const QString &path)
+{
+    return [path] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    };
 }
