@@ -309,7 +309,6 @@ void PrintSelectedBills(QWidget *listWindow, GridView *view, MemTable *data, int
                 return;
             }
             writePrintLogs(k, *style, *docs);
-            PrintedBillCode = docs->back()->billCode;
             *outcome = PrintOutcome::Counted;
         });
         SyncStep([=] {
@@ -319,6 +318,7 @@ void PrintSelectedBills(QWidget *listWindow, GridView *view, MemTable *data, int
                 finish(*outcome);
                 return;
             }
+            PrintedBillCode = docs->back()->billCode;
             const QString title = CompanyName + style->title;
             AddReportFunctions(*report);
             for (size_t i = 0; i < docs->size(); ++i)

@@ -375,12 +375,9 @@ private:
                 it.wordWrap = o.wordWrap;
                 for (int i = 0; i < 4; ++i)
                     it.borders[i] = o.borders[i];
-                if (o.canGrow && !it.text.isEmpty()) {
-                    const double need = ReportEngine::measureTextHeight(it.text, it.font,
-                                                                        o.rect.width(), o.wordWrap);
-                    if (need > it.rect.height())
-                        it.rect.setHeight(need);
-                }
+                if (o.canGrow && !it.text.isEmpty())
+                    growTo(it, ReportEngine::measureTextHeight(it.text, it.font, o.rect.width(),
+                                                               o.wordWrap));
                 h = std::max(h, it.rect.bottom());
                 break;
             case ReportObject::Kind::Line:
@@ -411,11 +408,8 @@ private:
                 it.textColor = o.textColor;
                 for (int i = 0; i < 4; ++i)
                     it.borders[i] = o.borders[i];
-                if (o.canGrow && !it.text.isEmpty()) {
-                    const double need = ReportRichTextHeight(it.text, it.font, o.rect.width());
-                    if (need > it.rect.height())
-                        it.rect.setHeight(need);
-                }
+                if (o.canGrow && !it.text.isEmpty())
+                    growTo(it, ReportRichTextHeight(it.text, it.font, o.rect.width()));
                 h = std::max(h, it.rect.bottom());
                 break;
             case ReportObject::Kind::Barcode:
@@ -433,6 +427,12 @@ private:
             items.append(std::move(it));
         }
         return h;
+    }
+
+    static void growTo(PreparedItem &it, double height)
+    {
+        if (height > it.rect.height())
+            it.rect.setHeight(height);
     }
 
     // A check box is ticked by a number other than 0 or a text other than "" and "0".
