@@ -382,7 +382,7 @@ private slots:
         QJsonArray bands = root.value("bands").toArray();
         QJsonObject master = bands[1].toObject();
         QJsonArray objects = master.value("objects").toArray();
-        objects.append(QJsonObject{{"type", "barcode"}, {"name", "Code1"}, {"x", 1}});
+        objects.append(QJsonObject{{"type", "chart"}, {"name", "Chart1"}, {"x", 1}});
         QJsonObject goods = objects[0].toObject();
         goods.insert("hint", "from a newer version");
         objects[0] = goods;
