@@ -32,7 +32,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -657,10 +659,24 @@ void TFrm_AA_GoodsEdit1::NormalizePriceEdit(QLineEdit *edit)
     NormalizeAmountText(edit);
 }
 
+void TFrm_AA_GoodsEdit1::CommitPriceCell(QWidget *focusTarget)
+{
+    // A button pressed by its shortcut leaves the cell editor open: moving the focus away
+    // writes what was typed into the row first.
+    QWidget *f = focusWidget();
+    for (GridView *grid : {cxGDBTV_D1, cxGDBTV_D2}) {
+        if (f && grid->isAncestorOf(f)) {
+            focusTarget->setFocus();
+            return;
+        }
+    }
+}
+
 void TFrm_AA_GoodsEdit1::StartGoodsSave()
 {
     if (m_saving)
         return;
+    CommitPriceCell(SaveMode == GoodsSaveMode::AddAndStay ? BitBtn1 : BitBtn2);
     for (MemTable *t : {&FDM_Detail1, &FDM_Detail2})
         if (t->isEditing())
             t->post();
@@ -782,6 +798,7 @@ void TFrm_AA_GoodsEdit1::AddPriceRow(int which)
 {
     MemTable &t = PriceTable(which);
     GridView *grid = PriceGrid(which);
+    CommitPriceCell(which == 0 ? SpBtAdd1 : SpBtAdd2);
     if (!t.isActive())
         return;
     if (t.isEditing() && !t.post())
@@ -794,14 +811,16 @@ void TFrm_AA_GoodsEdit1::AddPriceRow(int which)
         return;
     }
     grid->setFocus();
-    if (!grid->editCell(t.currentRow(), QStringLiteral("by_companyname")))
-        return;
-    for (GridPopupEdit *cell : grid->findChildren<GridPopupEdit *>()) {
-        if (cell->isVisible()) {
+    // The view lays the new row out on its next turn; a cell editor opened before that is
+    // dropped with it.
+    const int row = t.currentRow();
+    QTimer::singleShot(0, grid, [grid, row] {
+        if (!grid->editCell(row, QStringLiteral("by_companyname")))
+            return;
+        QTreeView *tree = grid->treeView();
+        if (auto *cell = qobject_cast<GridPopupEdit *>(tree->indexWidget(tree->currentIndex())))
             cell->openPopup();
-            break;
-        }
-    }
+    });
 }
 
 void TFrm_AA_GoodsEdit1::DeletePriceRow(int which)

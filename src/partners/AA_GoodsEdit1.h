@@ -138,6 +138,7 @@ private:
     // One price list of the product into its table, on the calling worker.
     void LoadPriceList(int which, int goodsId);
     void FocusFirstEnabledButton();
+    void CommitPriceCell(QWidget *focusTarget);
     void FillPinyin();
     MemTable &PriceTable(int which) { return which == 0 ? FDM_Detail1 : FDM_Detail2; }
     GridView *PriceGrid(int which) const { return which == 0 ? cxGDBTV_D1 : cxGDBTV_D2; }

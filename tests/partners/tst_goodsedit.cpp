@@ -1,6 +1,7 @@
 // The product editor driven by the keyboard: the Enter path and the drop-downs, the price
 // rows and their company cell, the checks before a save, 保存新增 from an opened product, the
 // rights of the buttons and the editor behind the two-column picker's add button.
+#include "organisation/AA_OneQuery.h"
 #include "partners/AA_GoodsEdit1.h"
 #include "partners/GoodsOpeners.h"
 #include "platform/DropDownBox.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -256,7 +258,7 @@ private slots:
 
     // The company cell writes the key and the name; a row left without one stops the save
     // with its row number; Enter in the grid moves to the next cell.
-    void priceRows()
+    void companyCellAndRowChecks()
     {
         QVERIFY(open(0));
         Type(u"新品"_s);
