@@ -284,14 +284,16 @@ private slots:
         editor->SpBtDelete1->click();
         QCOMPARE(home->questions, QStringList{u"是否确定删除数据？"_s});
         QCOMPARE(editor->FDM_Detail1.recordCount(), 1);
-        editor->BitBtn2->setFocus();
-        QPointer<TFrm_AA_GoodsEdit1> guard = editor.data();
-        Press(Qt::Key_Space);
-        QTRY_VERIFY(!guard->isVisible());
-        QCOMPARE(guard->Saved, 1);
-        QCOMPARE(priceRows(u"aa_goodscprice"_s, 2), QStringList{u"1:0:"_s});
+        // A price still in its cell editor when the shortcut saves is saved with the row.
+        QVERIFY(editor->cxGDBTV_D1->editCell(0, u"price"_s));
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(u"12.5"_s);
+        QVERIFY(PressMnemonic(editor->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(editor->Saved == 1 && Idle(editor));
+        QCOMPARE(priceRows(u"aa_goodscprice"_s, 2), QStringList{u"1:12.5:"_s});
         QCOMPARE(hostTable.recordCount(), 2);
         QCOMPARE(hostTable.valueAt(1, u"name"_s).toString(), u"新品"_s);
+        QCOMPARE(home->infos.size(), 1);
     }
 
     void pricesNormalized_data()
