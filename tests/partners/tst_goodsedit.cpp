@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -109,6 +110,8 @@ private slots:
     void cleanup()
     {
         QVERIFY(WaitForAllWorkers(5000));
+        // No load, pick or save of the editor fails behind the operator's back.
+        QCOMPARE(QDir(home->file(u"ErrorLog"_s)).entryList(QDir::Files), QStringList{});
         delete editor;
         host->setTable(nullptr);
         delete hostWindow;
