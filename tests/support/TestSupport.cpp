@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
+#include <QWidget>
 
 QString DataDbFileName() { return "TP_datacfg" + FormatVersionText(ProgramVersion) + ".db"; }
 QString GridDbFileName() { return "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db"; }
@@ -56,6 +57,11 @@ TestHome::TestHome(bool withDatabases)
     h.folder = [this](QWidget *, const QString &, const QString &) { return fileAnswer; };
     h.openUrl = [](const QString &) { return true; };
     h.startProgram = [](const QString &, const QStringList &) { return true; };
+    // Never the real clock, whatever rights the test runs with.
+    h.setClock = [this](const QDateTime &time) {
+        clockSets << time;
+        return allowClockSet;
+    };
 }
 
 TestHome::~TestHome()
@@ -92,4 +98,11 @@ QStringList ReadErrorLogRecords(const QString &path)
     if (inRecord)
         records << current;
     return records;
+}
+
+void Screenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -2,11 +2,15 @@
 // prompt handlers that answer for the operator and remember what was shown.
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 #include <QVector>
+
+class QWidget;
 
 class TestHome
 {
@@ -28,6 +32,10 @@ public:
     QVector<bool> answers;
     // Answer to save/open/folder dialogs; empty means cancelled.
     QString fileAnswer;
+    // Every time the program tried to set the computer's clock to, in order; the attempts
+    // are refused (the clock is never touched) unless allowClockSet is true.
+    QList<QDateTime> clockSets;
+    bool allowClockSet = false;
 
 private:
     QTemporaryDir m_dir;
@@ -45,6 +53,10 @@ QString UpdateDbFileName();
 void ExecData(const QStringList &statements);
 // First column of the first row of a query on the business database (null when no row).
 QVariant DataScalar(const QString &sql);
+
+// Saves a picture of the widget as name.png when TERVOLA_SCREENSHOTS names a folder (run the
+// test under Xvfb for the pictures).
+void Screenshot(QWidget *widget, const QString &name);
 
 // True in the build with the address and undefined-behaviour sanitizers (TERVOLA_SANITIZE).
 #ifdef TERVOLA_SANITIZED
