@@ -7,6 +7,7 @@
 #include "shared/DataAccess.h"
 #include "shared/DatePeriods.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/SqlDialect.h"
 #include "shared/Workers.h"
 #include "shell/Main.h"
 #include "shell/MainCommands.h"
@@ -183,8 +184,10 @@ QList<WelcomeSelect> WelcomeSelects()
         {QStringLiteral("aa_company a"), QStringLiteral("sum(t_f_amt) as T_Amt"), QStringLiteral("1=1")},
         {QStringLiteral("ss_sale a"), QStringLiteral("count(1) as T_Cnt,sum(factamt) as T_Amt"),
          QStringLiteral("billstate=1 and ") + today},
+        // Most charges are receipts against orders: the date index, not the kind's, finds the day.
         {QStringLiteral("ac_charge a"), QStringLiteral("sum(s_amt) as T_Amt"),
-         QStringLiteral("referbilltype=2 and billtype=0 and billstate=1 and ") + today},
+         SqlLikely(QStringLiteral("referbilltype=2")) + QStringLiteral(" and billtype=0 and billstate=1 and ")
+             + today},
     };
 }
 
