@@ -233,6 +233,8 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(QWidget *owner)
     CppWebBrowser1->setFrameShape(QFrame::NoFrame);
     CppWebBrowser1->setNavigationFilter([this](const QUrl &url) { return BeforeNavigate(url); });
     layout->addWidget(CppWebBrowser1);
+    // Activating the window puts the keyboard on the page's links.
+    setFocusProxy(CppWebBrowser1);
 
     AID_Tree = new TActivityIndicator(this);
     AID_Tree->setObjectName(QStringLiteral("AID_Tree"));

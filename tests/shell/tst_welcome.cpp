@@ -201,27 +201,26 @@ private slots:
             QCOMPARE(html.count(u"href=\"%1\""_s.arg(QLatin1String(c.target))), 1);
     }
 
-    void figuresOfTheDay()
+    void figuresOfTheDay_data()
     {
-        FillFixture();
-        WelcomeTotals t;
-        QVERIFY(LoadWelcomeTotals(t));
-        QCOMPARE(t.ReceivableTotal, 112.75);
-        QCOMPARE(t.PayableTotal, 30.5);
-        QCOMPARE(t.TodayOrderCount, 2);
-        QCOMPARE(t.TodayOrderAmount, 120.5);
-        QCOMPARE(t.TodayReceiptAmount, 75.25);
+        QTest::addColumn<bool>("fixture");
+        QTest::addColumn<QList<double>>("figures");
+        QTest::newRow("fixture") << true << QList<double>{112.75, 30.5, 2, 120.5, 75.25};
+        // Sums over no row read 0.
+        QTest::newRow("nothing to sum") << false << QList<double>{0, 0, 0, 0, 0};
     }
 
-    void sumsOverNothingReadZero()
+    void figuresOfTheDay()
     {
+        QFETCH(bool, fixture);
+        QFETCH(QList<double>, figures);
+        if (fixture)
+            FillFixture();
         WelcomeTotals t{1, 2, 3, 4, 5};
         QVERIFY(LoadWelcomeTotals(t));
-        QCOMPARE(t.ReceivableTotal, 0.0);
-        QCOMPARE(t.PayableTotal, 0.0);
-        QCOMPARE(t.TodayOrderCount, 0);
-        QCOMPARE(t.TodayOrderAmount, 0.0);
-        QCOMPARE(t.TodayReceiptAmount, 0.0);
+        QCOMPARE((QList<double>{t.ReceivableTotal, t.PayableTotal, double(t.TodayOrderCount), t.TodayOrderAmount,
+                                t.TodayReceiptAmount}),
+                 figures);
     }
 
     void fileIsGbkWithCrLf()
@@ -365,7 +364,7 @@ private slots:
         TFrm_XT_Welcome *welcome = openWelcome();
         QVERIFY(welcome);
         TPageView *view = welcome->CppWebBrowser1;
-        view->setFocus();
+        // The page takes the keyboard as it opens.
         QTRY_VERIFY(view->hasFocus());
         // The first link of the flow is "产品目录"; Enter on it runs its command.
         QTest::keyClick(view, Qt::Key_Tab);
