@@ -1,7 +1,10 @@
 #include "platform/PageView.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStringDecoder>
 
 TPageView::TPageView(QWidget *parent)
@@ -13,13 +16,24 @@ TPageView::TPageView(QWidget *parent)
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) { followLink(link); });
 }
 
-bool TPageView::navigate(const QUrl &url)
+QUrl TPageView::resolved(const QUrl &url) const
 {
-    const QUrl target = source().isValid() ? source().resolved(url) : url;
+    return source().isValid() ? source().resolved(url) : url;
+}
+
+bool TPageView::mayMove(const QUrl &target) const
+{
     if (m_filter && !m_filter(target))
         return false;
-    if (target.isLocalFile() && !QFile::exists(target.toLocalFile()))
+    return !target.isLocalFile() || QFile::exists(target.toLocalFile());
+}
+
+bool TPageView::navigate(const QUrl &url)
+{
+    const QUrl target = resolved(url);
+    if (!mayMove(target))
         return false;
+    QScopedValueRollback<bool> asked(m_asked, true);
     if (target.adjusted(QUrl::RemoveFragment) == source().adjusted(QUrl::RemoveFragment)) {
         // The same file: clear the cached pictures and read it again.
         document()->clear();
@@ -28,6 +42,55 @@ bool TPageView::navigate(const QUrl &url)
         setSource(target);
     }
     return source() == target;
+}
+
+void TPageView::doSetSource(const QUrl &name, QTextDocument::ResourceType type)
+{
+    if (!m_asked && !mayMove(resolved(name)))
+        return;
+    QTextBrowser::doSetSource(name, type);
+}
+
+void TPageView::moveInHistory(int step)
+{
+    // The browser's own history steps do not pass doSetSource.
+    const QUrl target = historyUrl(step);
+    if (target.isEmpty() || !mayMove(target))
+        return;
+    QScopedValueRollback<bool> asked(m_asked, true);
+    if (step < 0)
+        backward();
+    else
+        forward();
+}
+
+void TPageView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Back) || event->matches(QKeySequence::Forward)) {
+        event->accept();
+        moveInHistory(event->matches(QKeySequence::Back) ? -1 : 1);
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+void TPageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        event->accept();
+        return;
+    }
+    QTextBrowser::mousePressEvent(event);
+}
+
+void TPageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        event->accept();
+        moveInHistory(event->button() == Qt::BackButton ? -1 : 1);
+        return;
+    }
+    QTextBrowser::mouseReleaseEvent(event);
 }
 
 QString TPageView::DecodeHtml(const QByteArray &bytes)

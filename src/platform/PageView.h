@@ -34,6 +34,21 @@ public:
 
     static QString DecodeHtml(const QByteArray &bytes);
 
+protected:
+    // Moves that do not come through navigate ask the filter here, and so do the back and
+    // forward keys and mouse buttons.
+    void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
+    // One step back (-1) or forward (1) through the history, when the filter lets it.
+    void moveInHistory(int step);
+    QUrl resolved(const QUrl &url) const;
+    // The filter's answer for the address, and whether its page can be read.
+    bool mayMove(const QUrl &target) const;
+
     NavigationFilter m_filter;
+    bool m_asked = false; // inside navigate: the filter has answered already
 };

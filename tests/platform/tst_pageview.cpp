@@ -149,6 +149,22 @@ private slots:
         // A page that is not there: asked, but nothing moves.
         QVERIFY(!view.followLink(QUrl(u"missing.html"_s)));
         QCOMPARE(view.pageUrl(), fileUrl(u"other.html"_s));
+
+        // Back through the history (Alt+Left) asks too.
+        allow = false;
+        asked.clear();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(asked, QList<QUrl>{fileUrl(u"index.html"_s)});
+        QCOMPARE(view.pageUrl(), fileUrl(u"other.html"_s));
+        QTest::mouseClick(view.viewport(), Qt::BackButton);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(view.pageUrl(), fileUrl(u"other.html"_s));
+        allow = true;
+        QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(view.pageUrl(), fileUrl(u"index.html"_s));
+        QVERIFY(view.toPlainText().contains(u"产品目录"_s));
     }
 
     void linksByTheKeyboard()
