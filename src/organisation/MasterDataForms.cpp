@@ -386,8 +386,12 @@ bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && (watched == m_nameBox || watched == m_codeBox)) {
         // Leaving the box, not the window.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            FillCodeFromName();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == m_nameBox)
+                NameBoxLeft();
+            else
+                FillCodeFromName();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -424,18 +428,24 @@ void TMasterDataEdit::showEvent(QShowEvent *event)
     LoadRecord();
 }
 
+std::function<void(MemTable *, int)> TMasterDataEdit::RowLoader() const
+{
+    return [table = TableName, key = KeyFieldName](MemTable *target, int id) {
+        LoadPagedData(target, PagedMode::AllRowsCounted, table, QStringLiteral("*"),
+                      key + QStringLiteral(" asc"), false, key, 1,
+                      key + QLatin1Char('=') + QString::number(id));
+    };
+}
+
 void TMasterDataEdit::LoadRecord()
 {
-    const QString table = TableName, key = KeyFieldName;
     const int id = RecordId, mode = OpenMode;
-    RunWorker(this, [this, table, key, id, mode] {
+    RunWorker(this, [this, load = RowLoader(), id, mode] {
         // The worker fills a table of its own: the editor may be gone when it ends. In add
         // mode no row meets the condition, but the table gets the columns.
         WorkBehindWait(WaitTextLoading, [&] {
             MemTable row;
-            LoadPagedData(&row, PagedMode::AllRowsCounted, table, QStringLiteral("*"),
-                          key + QStringLiteral(" asc"), false, key, 1,
-                          key + QLatin1Char('=') + QString::number(id));
+            load(&row, id);
             SyncStep([&] {
                 FDM_Edit1.assign(std::move(row));
                 FillEditor(mode);
@@ -445,26 +455,45 @@ void TMasterDataEdit::LoadRecord()
     });
 }
 
-void TMasterDataEdit::StartSave()
+bool TMasterDataEdit::CheckInput()
 {
     if (m_nameBox && m_nameBox->text().isEmpty()) {
         ShowInfoBox(EmptyNameText(), this);
         FocusNameBox();
-        return;
+        return false;
     }
     // A shortcut leaves the box without a focus change: the code is filled as on leaving it.
-    if (QWidget *f = focusWidget(); f == m_nameBox || f == m_codeBox)
+    if (QWidget *f = focusWidget(); f == m_nameBox)
+        NameBoxLeft();
+    else if (f && f == m_codeBox)
         FillCodeFromName();
     PrepareSave();
-    const MasterRecord record = CollectRecord();
-    const int action = SaveAction, id = RecordId;
+    return true;
+}
+
+std::function<QString(MemTable *)> TMasterDataEdit::SaveJob() const
+{
+    return [record = CollectRecord(), action = SaveAction, id = RecordId](MemTable *edit) {
+        return SaveMasterRecord(record, action, id, edit);
+    };
+}
+
+void TMasterDataEdit::StartSave()
+{
+    if (CheckInput())
+        RunSave();
+}
+
+void TMasterDataEdit::RunSave()
+{
+    const int action = SaveAction;
     // The loaded row to compare with, and where the saved row comes back, owned by the worker.
     auto edit = std::make_shared<MemTable>();
     edit->copyFrom(FDM_Edit1);
-    RunWorker(this, [this, record, action, id, edit] {
+    RunWorker(this, [this, save = SaveJob(), action, edit] {
         QString answer = SaveFailedText;   // also when the work raised
         WorkBehindWait(WaitTextSaving, [&] {
-            answer = SaveMasterRecord(record, action, id, edit.get());
+            answer = save(edit.get());
             if (answer.isEmpty() || answer == NothingChangedAnswer) {
                 SyncStep([&] {
                     FDM_Edit1.assign(std::move(*edit));
@@ -540,17 +569,23 @@ GridColumn ListColumn(const char *field, const QString &caption, GridEditorKind 
     return c;
 }
 
-QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
-                         int width, int maxLength, QLabel **labelOut)
+QLabel *MakeEditorLabel(QWidget *parent, const QString &label, int x, int y, QWidget *buddy)
 {
     auto *l = new QLabel(label, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setGeometry(x - 80, y, 76, 22);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
+                         int width, int maxLength, QLabel **labelOut)
+{
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(x, y, width, 22);
     box->setMaxLength(maxLength);
-    l->setBuddy(box);
+    QLabel *l = MakeEditorLabel(parent, label, x, y, box);
     if (labelOut)
         *labelOut = l;
     return box;

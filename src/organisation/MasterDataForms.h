@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class GridView;
 class QAction;
 class QBoxLayout;
@@ -136,8 +138,10 @@ public:
 
     // Loads the edited row (none when adding) on a worker, then fills the boxes.
     void LoadRecord();
-    // Checks the name and starts the save worker; answers, closes or clears when it is done.
+    // Checks the input and starts the save worker; answers, closes or clears when it is done.
     void StartSave();
+    // The save worker alone, on the input as it stands.
+    void RunSave();
     // Step: the saved (or, for "no", the loaded) row into the host table.
     void CopySavedToHost();
 
@@ -152,11 +156,25 @@ protected:
     // 0 empties every box, 1 fills them from FDM_Edit1.
     virtual void FillEditor(int mode) = 0;
     // What the operator typed, as the record to save (window thread).
-    virtual MasterRecord CollectRecord() const = 0;
+    virtual MasterRecord CollectRecord() const { return {}; }
     // The message for an empty name.
-    virtual QString EmptyNameText() const = 0;
+    virtual QString EmptyNameText() const { return {}; }
     // Defaults put into the boxes once the name has passed, before the record is collected.
     virtual void PrepareSave() {}
+    // Before a save, on the window thread: refuses (with its message, the focus on the box)
+    // or lets the save go on. By default the name must not be empty, the code is filled as on
+    // leaving its box and PrepareSave runs.
+    virtual bool CheckInput();
+    // The save of what is typed, made on the window thread and run by the save worker: saves
+    // and reloads the saved row into `edit`, which holds the loaded row; answers "" on
+    // success, "no" or the message. By default SaveMasterRecord of CollectRecord.
+    virtual std::function<QString(MemTable *edit)> SaveJob() const;
+    // The load of the edited row, made on the window thread and run by the load worker: the
+    // row of the key (no row for 0, but every field) into the target. By default every column
+    // of TableName.
+    virtual std::function<void(MemTable *target, int id)> RowLoader() const;
+    // The name box was left (not the window): by default the code takes the name's initials.
+    virtual void NameBoxLeft() { FillCodeFromName(); }
 
     // The boxes Enter walks through, the name box first; Enter in the last (or in a check
     // box) moves to the first enabled button. The code box takes the pinyin initials of the
@@ -190,6 +208,8 @@ GridColumn ListColumn(const char *field, const QString &caption,
                       GridEditorKind kind = GridEditorKind::Text, int width = 110);
 
 // Helpers for the editors' look: a right-aligned label and a box beside it at (x, y).
+// The label of a box at (x, y), in the 80 pixels before it.
+QLabel *MakeEditorLabel(QWidget *parent, const QString &label, int x, int y, QWidget *buddy);
 QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
                          int width, int maxLength, QLabel **labelOut = nullptr);
 QCheckBox *MakeEditorCheckBox(QWidget *parent, const char *name, const QString &text, int x, int y);
