@@ -337,6 +337,26 @@ private slots:
         QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), 0);
     }
 
+    // Each built template opens, and its header pre-fills every mapping row of its kind.
+    void templates()
+    {
+        for (int kind = 0; kind < ImportKindCount; ++kind) {
+            const QString path = QDir(QStringLiteral(TERVOLA_BUILD_HOME))
+                                     .filePath(u"Template/"_s + ImportKindOf(kind).templateFile);
+            QString error;
+            const SheetTable table = readTable(path, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(path + u": "_s + error));
+            QCOMPARE(table.rows.size(), 0);
+            const ImportMapping mapping = prefilled(kind, table.columns);
+            QCOMPARE(mapping.size(), ImportFields(kind).size());
+            for (qsizetype i = 0; i < mapping.size(); ++i)
+                QCOMPARE(mapping.at(i), int(i));
+        }
+        QCOMPARE(ImportFields(0).size(), 26);
+        QCOMPARE(ImportFields(1).size(), 15);
+        QCOMPARE(ImportFields(2).size(), 12);
+    }
+
     void resultFiles()
     {
         TestHome home;
