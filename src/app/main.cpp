@@ -2,6 +2,7 @@
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
 #include "partners/AA_CustomerEdit1.h"
+#include "partners/AA_InputData1.h"
 #include "partners/AA_ProviderEdit1.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
@@ -22,6 +23,9 @@ void RegisterWindowOpeners()
     // The two-column picker's add button on customers and suppliers.
     RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
     RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);
+    // The three import commands of the main window.
+    RegisterModalOpener(QStringLiteral("TFrm_AA_InputData1"),
+                        [](QWidget *parent) -> QDialog * { return new TFrm_AA_InputData1(parent); });
 }
 } // namespace
 
