@@ -62,7 +62,17 @@ class TestImportWizard : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { QVERIFY(WaitForAllWorkers(5000)); }
+    void init()
+    {
+        // What the main window leaves for the windows it opens.
+        WorkAreaWidth = 1200;
+        WorkAreaHeight = 800;
+    }
+    void cleanup()
+    {
+        QVERIFY(WaitForAllWorkers(5000));
+        WorkAreaWidth = WorkAreaHeight = 0;
+    }
 
     void throughThePages()
     {
@@ -77,7 +87,9 @@ private slots:
         const QString written = writeWorkbook(book);
         QVERIFY2(written.isEmpty(), qPrintable(written));
 
-        auto *w = new TFrm_AA_InputData1;
+        QWidget main;   // the main window, which owns the wizard
+        main.show();
+        auto *w = new TFrm_AA_InputData1(&main);
         w->setProperty("ImportKind", u"0"_s);   // as the main window's command sets it
         QVERIFY(ShowAndSettle(w));
         QPointer<TFrm_AA_InputData1> alive(w);
@@ -89,6 +101,7 @@ private slots:
         QVERIFY(!w->BitBtn1->isEnabled());
         QVERIFY(w->BitBtn2->isEnabled());
         QCOMPARE(w->LB_OfficialURL->text(), WebSiteText);
+        QCOMPARE(w->size(), QSize(900, 600));   // three quarters of the work area
         w->resize(300, 200);
         QCOMPARE(w->size(), QSize(835, 500));
 
