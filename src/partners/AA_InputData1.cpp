@@ -392,11 +392,12 @@ void TFrm_AA_InputData1::StartImport()
     const ImportMapping mapping = CurrentMapping();
     const QString path = Edit1->text(), sheetName = Box_Sheet->currentText();
     RunWorker(this, [this, kind, mapping, path, sheetName] {
+        QString failure;
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); }, WaitTextSaving, [&] {
             WorkbookReader reader;
             SheetData sheet;
             if (!reader.open(path) || !reader.readSheet(sheetName, &sheet)) {
-                ShowResultText(reader.errorText());
+                failure = reader.errorText();
                 return;
             }
             const SheetTable table = SheetTableOf(std::move(sheet));
@@ -415,6 +416,8 @@ void TFrm_AA_InputData1::StartImport()
             };
             RunImportRows(kind, mapping, table, callbacks);
         });
+        // Said once the window takes input again.
+        ShowResultText(failure);
     });
 }
 

@@ -154,12 +154,17 @@ private slots:
         Press(Qt::Key_Backspace);
         QCOMPARE(w->CurrentMapping().mid(0, 3), (ImportMapping{0, 1, -1}));
 
-        // Page 3: the run.
+        // Page 3: the run, the window disabled while it posts its lines.
         const int infos = int(home.infos.size());
+        QList<bool> enabledAtPost;
+        connect(w->ListView3->model(), &QAbstractItemModel::rowsInserted, w,
+                [&enabledAtPost, w] { enabledAtPost << w->isEnabled(); });
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet3);
         QTRY_VERIFY(Idle(w));
         QCOMPARE(lines(w->ListView3), QStringList{u"导入成功！行(2)"_s});
+        QCOMPARE(enabledAtPost, QList<bool>{false});
+        QVERIFY(w->isEnabled());
         QCOMPARE(lines(w->ListView2), QStringList{u"导入失败！行(3)产品编号重复！"_s});
         QVERIFY(w->BitBtn1->isEnabled());
         QVERIFY(!w->BitBtn2->isEnabled());
