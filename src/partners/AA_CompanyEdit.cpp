@@ -56,9 +56,7 @@ template <typename Control>
 Control *makeLabelled(QWidget *parent, const char *name, const QString &label, int x, int y, int width)
 {
     auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(x, y, width, 22);
-    MakeEditorLabel(parent, label, x, y, control);
+    PlaceEditorBox(control, name, label, x, y, width);
     return control;
 }
 
@@ -297,7 +295,7 @@ void TCompanyEdit::FillCompanyEditor(int mode)
     LB_UpdateLog->show();
 }
 
-bool TCompanyEdit::CheckInput()
+bool TCompanyEdit::CheckSave()
 {
     const CompanyRoleInfo &info = RoleInfo(Role);
     if (Edit1->text().trimmed().isEmpty()) {
@@ -311,12 +309,12 @@ bool TCompanyEdit::CheckInput()
         Edit3->setFocus();
         return false;
     }
-    return TMasterDataEdit::CheckInput();
+    return TMasterDataEdit::CheckSave();
 }
 
-std::function<QString(MemTable *)> TCompanyEdit::SaveJob() const
+TMasterDataEdit::SaveWork TCompanyEdit::MakeSaveWork(int saveAction, int recordId)
 {
-    return [role = Role, input = CollectInput(), mode = SaveAction, id = RecordId,
+    return [role = Role, input = CollectInput(), mode = saveAction, id = recordId,
             stamp = CurrentSaveStamp()](MemTable *edit) {
         return SaveCompanyRecord(role, input, mode, id, edit, stamp);
     };

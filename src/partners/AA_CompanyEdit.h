@@ -68,8 +68,9 @@ public:
 
 protected:
     void FillEditor(int mode) override { FillCompanyEditor(mode); }
-    bool CheckInput() override;
-    std::function<QString(MemTable *)> SaveJob() const override;
+    QString EmptyNameText() const override { return RoleInfo(Role).emptyNameText; }
+    bool CheckSave() override;
+    SaveWork MakeSaveWork(int saveAction, int recordId) override;
     std::function<void(MemTable *, int)> RowLoader() const override;
     void NameBoxLeft() override;
     void showEvent(QShowEvent *event) override;

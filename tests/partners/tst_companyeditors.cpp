@@ -123,14 +123,6 @@ bool saveBy(TCompanyEdit *e, QPushButton *button, Qt::Key key)
     return QTest::qWaitFor([&] { return !alive || Idle(alive); }, 5000);
 }
 
-// Saves a picture of the window when TERVOLA_SCREENSHOTS names a folder (run under Xvfb).
-void Screenshot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + u"/"_s + name + u".png"_s);
-}
-
 } // namespace
 
 class TestCompanyEditors : public QObject

@@ -24,14 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Saves a picture of the window when TERVOLA_SCREENSHOTS names a folder (run under Xvfb).
-void Screenshot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + u"/"_s + name + u".png"_s);
-}
-
 // products.xls (python3-xlwt): a sheet "产品" with two rows of one code, and an empty sheet.
 QString writeWorkbook(const QString &path)
 {
