@@ -2,6 +2,10 @@
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
 #include "partners/GoodsOpeners.h"
+#include "partners/AA_CustomerEdit1.h"
+#include "partners/AA_InputData1.h"
+#include "partners/AA_ProviderEdit1.h"
+#include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
 #include "shell/Startup.h"
@@ -18,6 +22,12 @@ void RegisterWindowOpeners()
     RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
     RegisterGoodsOpeners();
+    // The two-column picker's add button on customers and suppliers.
+    RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
+    RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);
+    // The three import commands of the main window.
+    RegisterModalOpener(QStringLiteral("TFrm_AA_InputData1"),
+                        [](QWidget *parent) -> QDialog * { return new TFrm_AA_InputData1(parent); });
 }
 } // namespace
 
