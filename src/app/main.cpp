@@ -1,10 +1,10 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
-#include "partners/GoodsOpeners.h"
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_InputData1.h"
 #include "partners/AA_ProviderEdit1.h"
+#include "partners/GoodsOpeners.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
