@@ -30,9 +30,7 @@
 
 #include <memory>
 
-namespace {
-
-bool isEnterKey(QEvent *event)
+bool IsEnterKey(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -41,14 +39,12 @@ bool isEnterKey(QEvent *event)
            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-QFont WindowFont()
+QFont MasterWindowFont()
 {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(12);
     return f;
 }
-
-} // namespace
 
 // ---- the list's wait step and rights ---------------------------------------------------------
 
@@ -64,7 +60,7 @@ bool MasterRights::check(const QString &right, const QString &operation, QWidget
 {
     if (HasRight(right))
         return true;
-    ShowInfoBox(RightRefusedText(windowName, operation, BaseDataRightsPath), parent);
+    ShowInfoBox(RightRefusedText(windowName, operation, path), parent);
     return false;
 }
 
@@ -75,7 +71,7 @@ TMasterDataList::TMasterDataList(const MasterRights &rights, QWidget *owner)
                          | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       m_rights(rights)
 {
-    setFont(WindowFont());
+    setFont(MasterWindowFont());
 
     auto tool = [this](const char *name, const QString &text) {
         auto *b = new QToolButton(this);
@@ -168,7 +164,7 @@ void TMasterDataList::showEvent(QShowEvent *event)
 bool TMasterDataList::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter on a row edits it, as a double click does.
-    if (watched == cxGDBTV_M->treeView() && isEnterKey(event)) {
+    if (watched == cxGDBTV_M->treeView() && IsEnterKey(event)) {
         cxGDBTV_MDblClick();
         return true;
     }
@@ -315,7 +311,7 @@ TMasterDataEdit::TMasterDataEdit(const MasterRights &rights, QWidget *owner)
                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_rights(rights)
 {
-    setFont(WindowFont());
+    setFont(MasterWindowFont());
     auto button = [this](const char *name, const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -373,7 +369,7 @@ void TMasterDataEdit::FillCodeFromName()
 
 bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnterKey(event)) {
+    if (IsEnterKey(event)) {
         const int at = m_chain.indexOf(qobject_cast<QWidget *>(watched));
         if (at >= 0 && at + 1 < m_chain.size())
             m_chain.at(at + 1)->setFocus();

@@ -4,6 +4,7 @@
 #include "organisation/AA_UnitEdit1.h"
 #include "organisation/AA_UnitList.h"
 #include "organisation/Clt_DepartmentList.h"
+#include "organisation/Clt_TreeList.h"
 #include "shared/EditorOpeners.h"
 #include "shell/WindowOpeners.h"
 
@@ -15,6 +16,8 @@ void RegisterOrganisationOpeners()
                         [](QWidget *parent) -> QDialog * { return new TFrm_AA_UnitList(parent); });
     RegisterModalOpener(QStringLiteral("TFrm_Clt_DepartmentList"),
                         [](QWidget *parent) -> QDialog * { return new TFrm_Clt_DepartmentList(parent); });
+    RegisterModalOpener(QStringLiteral("TFrm_Clt_TreeList"),
+                        [](QWidget *parent) -> QDialog * { return new TFrm_Clt_TreeList(parent); });
     // The two-column picker's add button on units.
     RegisterEditorOpener(EditorKind::Unit, OpenUnitEditor);
 }

@@ -2,11 +2,21 @@
 // prompt handlers that answer for the operator and remember what was shown.
 #pragma once
 
+#include "platform/Prompts.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 #include <QVector>
+
+// One answer to a question: yes or no as a bool, or any answer of a question's buttons.
+struct TestAnswer
+{
+    TestAnswer(bool yes) : answer(yes ? Prompts::Answer::Yes : Prompts::Answer::No) {}
+    TestAnswer(Prompts::Answer a) : answer(a) {}
+    Prompts::Answer answer;
+};
 
 class TestHome
 {
@@ -24,8 +34,9 @@ public:
     QStringList infos;
     // What it asked through Prompts::question, in order.
     QStringList questions;
-    // Answers to questions, used from the front; an empty list answers yes.
-    QVector<bool> answers;
+    // Answers to questions, used from the front; an empty list answers yes. Cancel answers a
+    // yes/no question with no.
+    QVector<TestAnswer> answers;
     // Answer to save/open/folder dialogs; empty means cancelled.
     QString fileAnswer;
 
