@@ -87,9 +87,7 @@ TFrm_AA_PatchEdit1::TFrm_AA_PatchEdit1(QWidget *owner)
     BoxGoodsFlag->installEventFilter(this);
 
     auto button = [this](const char *name, const QString &text, int x) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(true);
+        QPushButton *b = MakeEditorButton(this, name, text);
         b->setGeometry(x, 112, 90, 30);
         return b;
     };

@@ -20,18 +20,15 @@ TFrm_Clt_TreeEdit1::TFrm_Clt_TreeEdit1(QWidget *owner)
     Edit1 = MakeEditorBox(this, "Edit1", QStringLiteral("名称："), 100, 24, 290, 50, &Label1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: red;"));
-    Edit2 = MakeEditorBox(this, "Edit2", QStringLiteral("编号："), 100, 56, 130, 50, &Label2);
+    Edit2 = MakeEditorBox(this, "Edit2", QStringLiteral("编号："), 100, 56, 120, 50, &Label2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label3 = new QLabel(QStringLiteral("(新增时留空，系统自动编号)"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setStyleSheet(QStringLiteral("color: gray;"));
-    Label3->setGeometry(236, 56, 170, 22);
+    Label3->setGeometry(226, 56, 190, 22);
 
     auto button = [this](const char *name, const QString &text, int x) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        // Enter presses the button that has the focus, and no other.
-        b->setAutoDefault(true);
+        QPushButton *b = MakeEditorButton(this, name, text);
         b->setGeometry(x, 104, 100, 30);
         return b;
     };

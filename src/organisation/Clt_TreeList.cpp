@@ -26,21 +26,13 @@ TFrm_Clt_TreeList::TFrm_Clt_TreeList(QWidget *owner)
     setMinimumSize(470, 500);
     resize(470, 500);
 
-    auto tool = [this](const char *name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        b->setMinimumSize(64, 28);
-        return b;
-    };
-    SpBtAddSame = tool("SpBtAddSame", QStringLiteral("新增同级"));
-    SpBtAddChild = tool("SpBtAddChild", QStringLiteral("新增下级"));
-    SpBtEdit = tool("SpBtEdit", QStringLiteral("修改"));
-    SpBtDelete = tool("SpBtDelete", QStringLiteral("删除"));
-    SpBtPick = tool("SpBtPick", QStringLiteral("开始更新"));
+    SpBtAddSame = MakeToolButton(this, "SpBtAddSame", QStringLiteral("新增同级"), 64);
+    SpBtAddChild = MakeToolButton(this, "SpBtAddChild", QStringLiteral("新增下级"), 64);
+    SpBtEdit = MakeToolButton(this, "SpBtEdit", QStringLiteral("修改"), 64);
+    SpBtDelete = MakeToolButton(this, "SpBtDelete", QStringLiteral("删除"), 64);
+    SpBtPick = MakeToolButton(this, "SpBtPick", QStringLiteral("开始更新"), 64);
     SpBtPick->hide();
-    SpBtClose = tool("SpBtClose", QStringLiteral("退出"));
+    SpBtClose = MakeToolButton(this, "SpBtClose", QStringLiteral("退出"), 64);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
     for (QToolButton *b : {SpBtAddSame, SpBtAddChild, SpBtEdit, SpBtDelete})

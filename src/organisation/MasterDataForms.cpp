@@ -73,18 +73,10 @@ TMasterDataList::TMasterDataList(const MasterRights &rights, QWidget *owner)
 {
     setFont(MasterWindowFont());
 
-    auto tool = [this](const char *name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        b->setMinimumSize(60, 28);
-        return b;
-    };
-    SpBtAdd = tool("SpBtAdd", QStringLiteral("新增"));
-    SpBtEdit = tool("SpBtEdit", QStringLiteral("修改"));
-    SpBtDelete = tool("SpBtDelete", QStringLiteral("删除"));
-    SpBtClose = tool("SpBtClose", QStringLiteral("退出"));
+    SpBtAdd = MakeToolButton(this, "SpBtAdd", QStringLiteral("新增"));
+    SpBtEdit = MakeToolButton(this, "SpBtEdit", QStringLiteral("修改"));
+    SpBtDelete = MakeToolButton(this, "SpBtDelete", QStringLiteral("删除"));
+    SpBtClose = MakeToolButton(this, "SpBtClose", QStringLiteral("退出"));
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
     bar->addWidget(SpBtAdd);
@@ -312,16 +304,9 @@ TMasterDataEdit::TMasterDataEdit(const MasterRights &rights, QWidget *owner)
       m_rights(rights)
 {
     setFont(MasterWindowFont());
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        // Enter presses the button that has the focus, and no other.
-        b->setAutoDefault(true);
-        return b;
-    };
-    BitBtn1 = button("BitBtn1", QStringLiteral("保存新增(&S)"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("保存退出(&A)"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("取消退出(&C)"));
+    BitBtn1 = MakeEditorButton(this, "BitBtn1", QStringLiteral("保存新增(&S)"));
+    BitBtn2 = MakeEditorButton(this, "BitBtn2", QStringLiteral("保存退出(&A)"));
+    BitBtn3 = MakeEditorButton(this, "BitBtn3", QStringLiteral("取消退出(&C)"));
     connect(BitBtn1, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn3Click);
@@ -524,6 +509,24 @@ void TMasterDataEdit::BitBtn3Click()
 }
 
 // ---- editor controls --------------------------------------------------------------------------
+
+QToolButton *MakeToolButton(QWidget *parent, const char *name, const QString &text, int minWidth)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setMinimumSize(minWidth, 28);
+    return b;
+}
+
+QPushButton *MakeEditorButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(true);
+    return b;
+}
 
 GridColumn ListColumn(const char *field, const QString &caption, GridEditorKind kind, int width)
 {

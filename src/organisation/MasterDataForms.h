@@ -193,6 +193,11 @@ bool IsEnterKey(QEvent *event);
 // The font of the master-data windows.
 QFont MasterWindowFont();
 
+// A flat tool-bar button with its object name.
+QToolButton *MakeToolButton(QWidget *parent, const char *name, const QString &text, int minWidth = 60);
+// An editor's button: Enter presses it when it has the focus, and no other.
+QPushButton *MakeEditorButton(QWidget *parent, const char *name, const QString &text);
+
 // A read-only column of a list's grid.
 GridColumn ListColumn(const char *field, const QString &caption,
                       GridEditorKind kind = GridEditorKind::Text, int width = 110);
