@@ -4,6 +4,8 @@
 
 #include "platform/Prompts.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,10 @@ public:
     QVector<TestAnswer> answers;
     // Answer to save/open/folder dialogs; empty means cancelled.
     QString fileAnswer;
+    // Every time the program tried to set the computer's clock to, in order; the attempts
+    // are refused (the clock is never touched) unless allowClockSet is true.
+    QList<QDateTime> clockSets;
+    bool allowClockSet = false;
 
 private:
     QTemporaryDir m_dir;
