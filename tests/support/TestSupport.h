@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+class QWidget;
+
 // One answer to a question: yes or no as a bool, or any answer of a question's buttons.
 struct TestAnswer
 {
@@ -62,6 +64,10 @@ QString UpdateDbFileName();
 void ExecData(const QStringList &statements);
 // First column of the first row of a query on the business database (null when no row).
 QVariant DataScalar(const QString &sql);
+
+// Saves a picture of the widget as name.png when TERVOLA_SCREENSHOTS names a folder (run the
+// test under Xvfb for the pictures).
+void Screenshot(QWidget *widget, const QString &name);
 
 // True in the build with the address and undefined-behaviour sanitizers (TERVOLA_SANITIZE).
 #ifdef TERVOLA_SANITIZED
