@@ -38,9 +38,8 @@ bool IsEnterKey(QEvent *event)
            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-<<<<<<< HEAD
-QFont MasterWindowFont()
-=======
+namespace {
+
 // Focuses the widget, bringing forward the tab pages it lies on.
 void RevealAndFocus(QWidget *widget)
 {
@@ -53,8 +52,9 @@ void RevealAndFocus(QWidget *widget)
     widget->setFocus();
 }
 
-QFont WindowFont()
->>>>>>> main
+} // namespace
+
+QFont MasterWindowFont()
 {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(12);

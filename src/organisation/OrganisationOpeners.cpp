@@ -18,15 +18,11 @@ void RegisterOrganisationOpeners()
                         [](QWidget *parent) -> QDialog * { return new TFrm_AA_UnitList(parent); });
     RegisterModalOpener(QStringLiteral("TFrm_Clt_DepartmentList"),
                         [](QWidget *parent) -> QDialog * { return new TFrm_Clt_DepartmentList(parent); });
-<<<<<<< HEAD
     RegisterModalOpener(QStringLiteral("TFrm_Clt_TreeList"),
                         [](QWidget *parent) -> QDialog * { return new TFrm_Clt_TreeList(parent); });
-    // The two-column picker's add button on units.
-=======
     RegisterChildOpener(QStringLiteral("TFrm_AA_StaffList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_StaffList(parent); });
     // The two-column picker's add button on units and staff.
->>>>>>> main
     RegisterEditorOpener(EditorKind::Unit, OpenUnitEditor);
     RegisterEditorOpener(EditorKind::Staff, OpenStaffEditor);
 }
