@@ -147,7 +147,7 @@ void TFrm_AA_PatchEdit1::StartLoad(const PatchModeInfo &info)
 
 bool TFrm_AA_PatchEdit1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == BoxGoodsFlag && IsEnterKey(event)) {
+    if (watched == BoxGoodsFlag && IsPlainEnterKey(event)) {
         BitBtn2->setFocus();
         return true;
     }

@@ -63,7 +63,7 @@ void TFrm_Clt_TreeEdit1::showEvent(QShowEvent *event)
 
 bool TFrm_Clt_TreeEdit1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsEnterKey(event)) {
+    if (IsPlainEnterKey(event)) {
         if (watched == Edit1) {
             Edit2->setFocus();
             return true;

@@ -107,7 +107,7 @@ void TFrm_Clt_TreeList::showEvent(QShowEvent *event)
 bool TFrm_Clt_TreeList::eventFilter(QObject *watched, QEvent *event)
 {
     // In pick mode Enter on a category picks it, as a double click does.
-    if (watched == TreeView1 && PickMode == 1 && IsEnterKey(event)) {
+    if (watched == TreeView1 && PickMode == 1 && IsPlainEnterKey(event)) {
         SpBtPickClick();
         return true;
     }

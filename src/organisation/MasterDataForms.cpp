@@ -29,7 +29,7 @@
 
 #include <memory>
 
-bool IsEnterKey(QEvent *event)
+bool IsPlainEnterKey(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -217,7 +217,7 @@ void TMasterDataList::showEvent(QShowEvent *event)
 bool TMasterDataList::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter on a row edits it, as a double click does.
-    if (watched == cxGDBTV_M->treeView() && IsEnterKey(event)) {
+    if (watched == cxGDBTV_M->treeView() && IsPlainEnterKey(event)) {
         cxGDBTV_MDblClick();
         return true;
     }
@@ -375,7 +375,7 @@ void TMasterDataEdit::FillCodeFromName()
 
 bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsEnterKey(event)) {
+    if (IsPlainEnterKey(event)) {
         const int at = m_chain.indexOf(qobject_cast<QWidget *>(watched));
         if (at >= 0 && at + 1 < m_chain.size())
             RevealAndFocus(m_chain.at(at + 1));

@@ -221,7 +221,7 @@ private:
 };
 
 // Enter or Return without Ctrl or Alt.
-bool IsEnterKey(QEvent *event);
+bool IsPlainEnterKey(QEvent *event);
 // The font of the master-data windows.
 QFont MasterWindowFont();
 
