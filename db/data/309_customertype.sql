@@ -9,3 +9,4 @@ CREATE TABLE aa_customertype (
     tablecode   TEXT DEFAULT '' COLLATE NOCASE
 );
 CREATE INDEX ix_aa_customertype_levelcode ON aa_customertype (levelcode);
+CREATE INDEX ix_aa_customertype_parentid ON aa_customertype (parentid);

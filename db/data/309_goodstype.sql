@@ -9,3 +9,4 @@ CREATE TABLE aa_goodstype (
     tablecode   TEXT DEFAULT '' COLLATE NOCASE
 );
 CREATE INDEX ix_aa_goodstype_levelcode ON aa_goodstype (levelcode);
+CREATE INDEX ix_aa_goodstype_parentid ON aa_goodstype (parentid);

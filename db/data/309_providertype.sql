@@ -9,3 +9,4 @@ CREATE TABLE aa_providertype (
     tablecode   TEXT DEFAULT '' COLLATE NOCASE
 );
 CREATE INDEX ix_aa_providertype_levelcode ON aa_providertype (levelcode);
+CREATE INDEX ix_aa_providertype_parentid ON aa_providertype (parentid);

@@ -29,9 +29,7 @@
 
 #include <memory>
 
-namespace {
-
-bool isEnterKey(QEvent *event)
+bool IsPlainEnterKey(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -39,6 +37,8 @@ bool isEnterKey(QEvent *event)
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
+
+namespace {
 
 // Focuses the widget, bringing forward the tab pages it lies on.
 void RevealAndFocus(QWidget *widget)
@@ -52,14 +52,14 @@ void RevealAndFocus(QWidget *widget)
     widget->setFocus();
 }
 
-QFont WindowFont()
+} // namespace
+
+QFont MasterWindowFont()
 {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(12);
     return f;
 }
-
-} // namespace
 
 // ---- the list's wait step and rights ---------------------------------------------------------
 
@@ -142,7 +142,7 @@ bool MasterRights::check(const QString &right, const QString &operation, QWidget
 {
     if (HasRight(right))
         return true;
-    ShowInfoBox(RightRefusedText(windowName, operation, BaseDataRightsPath), parent);
+    ShowInfoBox(RightRefusedText(windowName, operation, path), parent);
     return false;
 }
 
@@ -153,20 +153,12 @@ TMasterDataList::TMasterDataList(const MasterRights &rights, QWidget *owner)
                          | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       m_rights(rights)
 {
-    setFont(WindowFont());
+    setFont(MasterWindowFont());
 
-    auto tool = [this](const char *name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        b->setMinimumSize(60, 28);
-        return b;
-    };
-    SpBtAdd = tool("SpBtAdd", QStringLiteral("新增"));
-    SpBtEdit = tool("SpBtEdit", QStringLiteral("修改"));
-    SpBtDelete = tool("SpBtDelete", QStringLiteral("删除"));
-    SpBtClose = tool("SpBtClose", QStringLiteral("退出"));
+    SpBtAdd = MakeToolButton(this, "SpBtAdd", QStringLiteral("新增"));
+    SpBtEdit = MakeToolButton(this, "SpBtEdit", QStringLiteral("修改"));
+    SpBtDelete = MakeToolButton(this, "SpBtDelete", QStringLiteral("删除"));
+    SpBtClose = MakeToolButton(this, "SpBtClose", QStringLiteral("退出"));
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
     bar->addWidget(SpBtAdd);
@@ -225,7 +217,7 @@ void TMasterDataList::showEvent(QShowEvent *event)
 bool TMasterDataList::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter on a row edits it, as a double click does.
-    if (watched == cxGDBTV_M->treeView() && isEnterKey(event)) {
+    if (watched == cxGDBTV_M->treeView() && IsPlainEnterKey(event)) {
         cxGDBTV_MDblClick();
         return true;
     }
@@ -332,17 +324,10 @@ TMasterDataEdit::TMasterDataEdit(const MasterRights &rights, QWidget *owner)
                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_rights(rights)
 {
-    setFont(WindowFont());
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        // Enter presses the button that has the focus, and no other.
-        b->setAutoDefault(true);
-        return b;
-    };
-    BitBtn1 = button("BitBtn1", QStringLiteral("保存新增(&S)"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("保存退出(&A)"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("取消退出(&C)"));
+    setFont(MasterWindowFont());
+    BitBtn1 = MakeEditorButton(this, "BitBtn1", QStringLiteral("保存新增(&S)"));
+    BitBtn2 = MakeEditorButton(this, "BitBtn2", QStringLiteral("保存退出(&A)"));
+    BitBtn3 = MakeEditorButton(this, "BitBtn3", QStringLiteral("取消退出(&C)"));
     connect(BitBtn1, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TMasterDataEdit::BitBtn3Click);
@@ -390,7 +375,7 @@ void TMasterDataEdit::FillCodeFromName()
 
 bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnterKey(event)) {
+    if (IsPlainEnterKey(event)) {
         const int at = m_chain.indexOf(qobject_cast<QWidget *>(watched));
         if (at >= 0 && at + 1 < m_chain.size())
             RevealAndFocus(m_chain.at(at + 1));
@@ -576,6 +561,24 @@ void TMasterDataEdit::BitBtn3Click()
 }
 
 // ---- editor controls --------------------------------------------------------------------------
+
+QToolButton *MakeToolButton(QWidget *parent, const char *name, const QString &text, int minWidth)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setMinimumSize(minWidth, 28);
+    return b;
+}
+
+QPushButton *MakeEditorButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(true);
+    return b;
+}
 
 GridColumn ListColumn(const char *field, const QString &caption, GridEditorKind kind, int width)
 {

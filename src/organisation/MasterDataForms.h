@@ -8,6 +8,7 @@
 #include "organisation/MasterDataSave.h"
 #include "platform/GridColumn.h"
 #include "platform/MemTable.h"
+#include "shared/Rights.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,6 +18,7 @@ class GridView;
 class QAction;
 class QBoxLayout;
 class QCheckBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -52,10 +54,11 @@ void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const
                           const std::function<void(bool show, const QString &text)> &showWait);
 
 // The rights of one master-data module: "01" + module + "03" add, "04" change, "05" delete,
-// "06" export; refusals name the module's window.
+// "06" export; refusals name the module's window and where its rights are granted.
 struct MasterRights {
     QString module;       // "001"
     QString windowName;   // "系统字典"
+    QString path = BaseDataRightsPath;
     QString code(const char *operation) const { return QStringLiteral("01") + module + QLatin1String(operation); }
     QString add() const { return code("03"); }
     QString change() const { return code("04"); }
@@ -224,6 +227,16 @@ private:
     void AfterSave(const QString &answer, int action);
     bool m_shown = false;
 };
+
+// Enter or Return without Ctrl or Alt.
+bool IsPlainEnterKey(QEvent *event);
+// The font of the master-data windows.
+QFont MasterWindowFont();
+
+// A flat tool-bar button with its object name.
+QToolButton *MakeToolButton(QWidget *parent, const char *name, const QString &text, int minWidth = 60);
+// An editor's button: Enter presses it when it has the focus, and no other.
+QPushButton *MakeEditorButton(QWidget *parent, const char *name, const QString &text);
 
 // A read-only column of a list's grid.
 GridColumn ListColumn(const char *field, const QString &caption,

@@ -6,6 +6,7 @@
 #include "organisation/AA_UnitEdit1.h"
 #include "organisation/AA_UnitList.h"
 #include "organisation/Clt_DepartmentList.h"
+#include "organisation/Clt_TreeList.h"
 #include "shared/EditorOpeners.h"
 #include "shell/WindowOpeners.h"
 
@@ -17,6 +18,8 @@ void RegisterOrganisationOpeners()
                         [](QWidget *parent) -> QDialog * { return new TFrm_AA_UnitList(parent); });
     RegisterModalOpener(QStringLiteral("TFrm_Clt_DepartmentList"),
                         [](QWidget *parent) -> QDialog * { return new TFrm_Clt_DepartmentList(parent); });
+    RegisterModalOpener(QStringLiteral("TFrm_Clt_TreeList"),
+                        [](QWidget *parent) -> QDialog * { return new TFrm_Clt_TreeList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_StaffList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_StaffList(parent); });
     // The two-column picker's add button on units and staff.

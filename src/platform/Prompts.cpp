@@ -64,13 +64,30 @@ void info(QWidget *parent, const QString &text, const QString &caption)
 
 bool question(QWidget *parent, const QString &text, const QString &caption)
 {
+    return ask(parent, text, QuestionButtons::YesNo, caption) == Answer::Yes;
+}
+
+Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons, const QString &caption)
+{
     const QString cap = caption.isEmpty() ? QuestionCaption : caption;
     if (store().question)
-        return store().question(parent, text, cap);
+        return store().question(parent, text, cap, buttons);
     return onWindowThreadWait([&] {
-        QMessageBox box(QMessageBox::Question, cap, text, QMessageBox::Yes | QMessageBox::No, parent);
+        const bool withCancel = buttons == QuestionButtons::YesNoCancel;
+        QMessageBox box(QMessageBox::Question, cap, text,
+                        QMessageBox::Yes | QMessageBox::No
+                            | (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
+                        parent);
         box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes;
+        box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return Answer::No;
+        }
     });
 }
 

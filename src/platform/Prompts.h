@@ -11,10 +11,16 @@ class QWidget;
 
 namespace Prompts {
 
+// The buttons a question offers, and the one the operator pressed.
+enum class QuestionButtons { YesNo, YesNoCancel };
+enum class Answer { Yes, No, Cancel };
+
 // What the operator would answer; a test installs one and reads back what was asked.
 struct Handlers {
     std::function<void(QWidget *parent, const QString &text, const QString &caption)> info;
-    std::function<bool(QWidget *parent, const QString &text, const QString &caption)> question;
+    // Answers one of the offered buttons.
+    std::function<Answer(QWidget *parent, const QString &text, const QString &caption,
+                         QuestionButtons buttons)> question;
     // Return an empty text for "cancelled".
     std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
                           const QString &filter)> openFile;
@@ -39,6 +45,10 @@ void resetHandlers();
 void info(QWidget *parent, const QString &text, const QString &caption = QString());
 // Yes/no question, caption "询问"; true for yes.
 bool question(QWidget *parent, const QString &text, const QString &caption = QString());
+// A question with the given buttons, caption "询问"; Esc answers Cancel where it is offered,
+// otherwise No.
+Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons,
+           const QString &caption = QString());
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                      const QString &filter = QString());
 QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath = QString(),

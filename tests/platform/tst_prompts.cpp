@@ -44,6 +44,13 @@ private slots:
         watch(1);
         QVERIFY(!Prompts::question(nullptr, QStringLiteral("是否确定退出系统？")));   // 否 pressed
         QCOMPARE(seen, QStringList({QStringLiteral("是"), QStringLiteral("否")}));
+
+        seen.clear();
+        watch(2);
+        QCOMPARE(Prompts::ask(nullptr, QStringLiteral("当前数据已更改，是否保存？"),
+                              Prompts::QuestionButtons::YesNoCancel),
+                 Prompts::Answer::Cancel);
+        QCOMPARE(seen, QStringList({QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消")}));
     }
 };
 

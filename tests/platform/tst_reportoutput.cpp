@@ -651,7 +651,9 @@ private slots:
         Prompts::handlers().info = [&infos](QWidget *, const QString &text, const QString &) {
             infos.append(text);
         };
-        Prompts::handlers().question = [](QWidget *, const QString &, const QString &) { return true; };
+        Prompts::handlers().question = [](QWidget *, const QString &, const QString &, Prompts::QuestionButtons) {
+            return Prompts::Answer::Yes;
+        };
         auto *preview = ShowAndSettle(new ReportPreviewWindow(Fixture(), "销售单"));
         QVERIFY(preview);
 

@@ -48,9 +48,12 @@ TestHome::TestHome(bool withDatabases)
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();
     h.info = [this](QWidget *, const QString &text, const QString &) { infos << text; };
-    h.question = [this](QWidget *, const QString &text, const QString &) {
+    h.question = [this](QWidget *, const QString &text, const QString &, Prompts::QuestionButtons buttons) {
         questions << text;
-        return answers.isEmpty() ? true : answers.takeFirst();
+        const Prompts::Answer a = answers.isEmpty() ? Prompts::Answer::Yes : answers.takeFirst().answer;
+        return a == Prompts::Answer::Cancel && buttons == Prompts::QuestionButtons::YesNo
+                   ? Prompts::Answer::No
+                   : a;
     };
     h.openFile = [this](QWidget *, const QString &, const QString &, const QString &) { return fileAnswer; };
     h.saveFile = [this](QWidget *, const QString &, const QString &, const QString &) { return fileAnswer; };

@@ -2,6 +2,8 @@
 // prompt handlers that answer for the operator and remember what was shown.
 #pragma once
 
+#include "platform/Prompts.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
@@ -11,6 +13,14 @@
 #include <QVector>
 
 class QWidget;
+
+// One answer to a question: yes or no as a bool, or any answer of a question's buttons.
+struct TestAnswer
+{
+    TestAnswer(bool yes) : answer(yes ? Prompts::Answer::Yes : Prompts::Answer::No) {}
+    TestAnswer(Prompts::Answer a) : answer(a) {}
+    Prompts::Answer answer;
+};
 
 class TestHome
 {
@@ -28,8 +38,9 @@ public:
     QStringList infos;
     // What it asked through Prompts::question, in order.
     QStringList questions;
-    // Answers to questions, used from the front; an empty list answers yes.
-    QVector<bool> answers;
+    // Answers to questions, used from the front; an empty list answers yes. Cancel answers a
+    // yes/no question with no.
+    QVector<TestAnswer> answers;
     // Answer to save/open/folder dialogs; empty means cancelled.
     QString fileAnswer;
     // Every time the program tried to set the computer's clock to, in order; the attempts
