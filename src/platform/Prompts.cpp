@@ -68,6 +68,20 @@ bool question(QWidget *parent, const QString &text, const QString &caption)
     });
 }
 
+bool confirm(QWidget *parent, const QString &text, const QString &caption)
+{
+    const QString cap = caption.isEmpty() ? InfoCaption : caption;
+    if (store().question)
+        return store().question(parent, text, cap);
+    return onWindowThreadWait([&] {
+        QMessageBox box(QMessageBox::Question, cap, text, QMessageBox::Ok | QMessageBox::Cancel,
+                        parent);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    });
+}
+
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     if (store().openFile)

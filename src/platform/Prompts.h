@@ -37,6 +37,10 @@ void resetHandlers();
 void info(QWidget *parent, const QString &text, const QString &caption = QString());
 // Yes/no question, caption "询问"; true for yes.
 bool question(QWidget *parent, const QString &text, const QString &caption = QString());
+// The same question in its OK/Cancel form (caption "提示" unless another is given), for a
+// step the operator confirms rather than chooses; true for OK. Answered by the question
+// handler when one is installed.
+bool confirm(QWidget *parent, const QString &text, const QString &caption = QString());
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                      const QString &filter = QString());
 QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath = QString(),
