@@ -6,6 +6,7 @@
 
 #include "platform/MemTable.h"
 #include "platform/ReportEngine.h"
+#include "shared/AutoUpgrader.h"
 
 #include <QColor>
 #include <QFont>
@@ -65,6 +66,10 @@ public:
     // any other name.
     QVariant frxReport1UserFunction(const QString &methodName, const QVariantList &params) const;
 
+    // The update checker: version "8", the information and setup files of this version on
+    // the update server (UpdateBaseAddress).
+    TAutoUpgrader AutoUpgrader1;
+
     // Grid styles, applied by the grid kit.
     GridStyle Style_Content;
     GridStyle Style_ContentEven;
@@ -85,4 +90,5 @@ public:
 private:
     void setUpStyles();
     void setUpImages();
+    void setUpUpgrader();
 };

@@ -82,6 +82,9 @@ public:
     // For the updater, when it ends the program to install an update: the close skips the
     // exit question.
     void CloseForUpdate();
+    // "在线升级": the data module's update check with the command's three messages; once the
+    // setup program has started, the program closes through CloseForUpdate.
+    void B_M_UpdateClick();
 
     // ---- Post-login load --------------------------------------------------------------------
     // On a worker behind the wait window: the settings and the company name; while Relogin is

@@ -1,12 +1,16 @@
-// The main window's maintenance tools: backup, restore, compaction and the refreshes.
-// The data work runs on workers (shell/Maintenance.*); this side asks, waits and tells.
+// The main window's maintenance tools: backup, restore, compaction, the refreshes and the
+// update check. The data work runs on workers (shell/Maintenance.*); this side asks, waits
+// and tells.
 #include "shell/Main.h"
 
 #include "platform/Prompts.h"
+#include "shared/Clt_DM2.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 #include "shell/Backup.h"
 #include "shell/Maintenance.h"
+#include "shell/WindowOpeners.h"
 
 #include <QFileInfo>
 
@@ -23,6 +27,7 @@ void TFrm_Main::installMaintenanceActions()
         RefreshMode = RefreshNameCodes;
         StartRefresh();
     });
+    SetCommandAction(QStringLiteral("B_M_UpdateClick"), [this] { B_M_UpdateClick(); });
 }
 
 void TFrm_Main::SetMaintenanceTimers(bool enabled)
@@ -131,4 +136,23 @@ void TFrm_Main::RunRefresh(int mode)
                            answer = RefreshDoneText;
                    });
     SyncStep([this, answer] { ShowMainMessage(answer); });
+}
+
+// ---- Update check -----------------------------------------------------------------------------
+
+void TFrm_Main::B_M_UpdateClick()
+{
+    if (!Clt_DM1) {
+        ShowInfoBox(NotAvailableText, this);
+        return;
+    }
+    TAutoUpgrader &upgrader = Clt_DM1->AutoUpgrader1;
+    upgrader.AskUpgradeText = UpdateAskText;
+    upgrader.NoInfoFileText = UpdateNoInfoText;
+    upgrader.NoUpdateText = UpdateNoneText;
+    const UpdateOutcome outcome = upgrader.CheckUpdate(
+        this, [this](bool show, const QString &text) { ShowMainWait(show, text); });
+    // Only a started setup ends the program; otherwise the exit question stays.
+    if (outcome == UpdateOutcome::Started)
+        CloseForUpdate();
 }

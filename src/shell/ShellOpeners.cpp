@@ -1,7 +1,9 @@
 #include "shell/ShellOpeners.h"
 
+#include "shell/About.h"
 #include "shell/Clt_OpLog.h"
 #include "shell/Clt_SysLog.h"
+#include "shell/Clt_UpdateLog.h"
 #include "shell/WindowOpeners.h"
 
 void RegisterShellOpeners()
@@ -10,4 +12,9 @@ void RegisterShellOpeners()
                         [](QWidget *parent) { return new TFrm_Clt_OpLog(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_Clt_SysLog"),
                         [](QWidget *parent) { return new TFrm_Clt_SysLog(parent); });
+    RegisterModalOpener(QStringLiteral("TFrm_About"),
+                        [](QWidget *parent) { return new TFrm_About(parent); });
+    // A log that cannot be read is told and opens no window.
+    RegisterChildOpener(QStringLiteral("TFrm_Clt_UpdateLog"),
+                        [](QWidget *parent) { return TFrm_Clt_UpdateLog::Create(parent); });
 }
