@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, only those missing.
+# Installs the Debian packages the build, the program and the tests need, only those missing,
+# and unpacks the time server the tests use into the build folder (argument 1, default build/).
 set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${1:-$ROOT/build}"
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -14,6 +17,7 @@ PACKAGES=(
   unzip xvfb poppler-utils
   qt6-translations-l10n libxss-dev xdotool
   python3 python3-openpyxl python3-xlwt
+  libcap2 libgnutls30 libnettle8 libseccomp2
 )
 
 missing=()
@@ -23,15 +27,31 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  updated=1
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The SNTP tests run chrony's daemon on loopback. It is only unpacked, never installed:
+# installing it would replace the machine's own time service and start one that reaches
+# public servers.
+CHRONY_DIR="$BUILD_DIR/tools/chrony"
+if [ ! -x "$CHRONY_DIR/usr/sbin/chronyd" ]; then
+  tmp="$(mktemp -d)"
+  trap 'rm -rf "$tmp"' EXIT
+  chmod 755 "$tmp"
+  if ! (cd "$tmp" && apt-get download -qq chrony 2>/dev/null); then
+    [ "$updated" -eq 1 ] || $SUDO apt-get update -qq
+    (cd "$tmp" && apt-get download -qq chrony)
+  fi
+  mkdir -p "$CHRONY_DIR"
+  dpkg-deb -x "$tmp"/chrony_*.deb "$CHRONY_DIR"
+fi

@@ -4,7 +4,7 @@
 # Arguments go to ctest, e.g. `bash scripts/test-sanitized.sh -R login`.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$ROOT/scripts/setup.sh"
+bash "$ROOT/scripts/setup.sh" "$ROOT/build-asan"
 cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTERVOLA_SANITIZE=ON \
       -DTERVOLA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$ROOT/build-asan" --parallel "$(nproc)"

@@ -12,6 +12,12 @@
 #include <QTranslator>
 #include <QUrl>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <ctime>
+#endif
+
 namespace Prompts {
 
 namespace {
@@ -146,6 +152,36 @@ bool installChineseTranslations()
     QCoreApplication::installTranslator(translator);
     installed = translator;
     return true;
+}
+
+bool setClock(const QDateTime &time)
+{
+    if (store().setClock)
+        return store().setClock(time);
+    if (!time.isValid())
+        return false;
+#if defined(Q_OS_WIN)
+    const QDateTime utc = time.toUTC();
+    SYSTEMTIME st{};
+    st.wYear = WORD(utc.date().year());
+    st.wMonth = WORD(utc.date().month());
+    st.wDay = WORD(utc.date().day());
+    st.wHour = WORD(utc.time().hour());
+    st.wMinute = WORD(utc.time().minute());
+    st.wSecond = WORD(utc.time().second());
+    st.wMilliseconds = WORD(utc.time().msec());
+    return SetSystemTime(&st) != 0;
+#else
+    const qint64 ms = time.toMSecsSinceEpoch();
+    timespec ts{};
+    ts.tv_sec = time_t(ms / 1000);
+    ts.tv_nsec = long(ms % 1000) * 1000000L;
+    if (ts.tv_nsec < 0) {
+        ts.tv_sec -= 1;
+        ts.tv_nsec += 1000000000L;
+    }
+    return clock_settime(CLOCK_REALTIME, &ts) == 0;
+#endif
 }
 
 } // namespace Prompts

@@ -25,6 +25,8 @@ struct Handlers {
     std::function<bool(const QString &urlOrPath)> openUrl;
     std::function<bool(const QString &program, const QStringList &args)> startProgram;
     std::function<QDateTime()> now;
+    // Sets the computer's clock; false when refused.
+    std::function<bool(const QDateTime &time)> setClock;
 };
 
 // The handlers in force; unset members fall back to the real dialogs and the system clock.
@@ -58,6 +60,8 @@ bool installChineseTranslations();
 // The clock: local date and time now.
 QDateTime now();
 QDate today();
+// Sets the computer's clock to time (any time spec); false when the process may not.
+bool setClock(const QDateTime &time);
 
 inline const QString InfoCaption = QStringLiteral("提示");
 inline const QString QuestionCaption = QStringLiteral("询问");

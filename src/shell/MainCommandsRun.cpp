@@ -5,6 +5,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
+#include "shell/ClockSync.h"
 #include "shell/Main.h"
 
 #include <QDir>
@@ -140,6 +141,7 @@ void TFrm_Main::installCommandActions()
 {
     SetCommandAction(QStringLiteral("B_T_AzmlClick"), [this] { TellLaunchFailure(OpenInstallFolder(), this); });
     SetCommandAction(QStringLiteral("B_T_CwrzClick"), [this] { TellLaunchFailure(OpenErrorLogFolder(), this); });
+    SetCommandAction(QStringLiteral("B_T_SxdnsjClick"), [this] { StartClockSync(this); });
     SetCommandAction(QStringLiteral("B_T_JsqClick"), [this] { TellLaunchFailure(StartCalculator(), this); });
     SetCommandAction(QStringLiteral("B_M_ZswjClick"), [this] { TellLaunchFailure(OpenReadmeFile(), this); });
     SetCommandAction(QStringLiteral("B_M_URLClick"), [this] { TellLaunchFailure(OpenWebSite(), this); });

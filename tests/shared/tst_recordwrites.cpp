@@ -47,7 +47,6 @@ private slots:
     void insertDrawsKeyAndReloadsTheRow()
     {
         TestHome home;
-        ExecData({"create table aa_customertype(customertypeid integer primary key, name text)"});
         MemTable edit;
         int key = 0;
         QCOMPARE(insertCustomer("KH0001", "O'Neil广告", &edit, &key), QString());

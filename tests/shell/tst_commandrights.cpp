@@ -230,8 +230,7 @@ private slots:
     void laterWindowsAreNotAvailableYet_data()
     {
         QTest::addColumn<QString>("handler");
-        for (const char *h : {"B_T_SxdnsjClick", "B_M_UpdateClick",
-                              "B_M_UpdatelogClick", "B_M_AboutClick", "B_T_WdszClick",
+        for (const char *h : {"B_M_UpdatelogClick", "B_M_AboutClick", "B_T_WdszClick",
                               "B_S_EditMyPWDClick", "B_S_SysLogClick", "dxBarLargeButton6Click"})
             QTest::newRow(h) << QString::fromLatin1(h);
     }

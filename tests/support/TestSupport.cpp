@@ -56,6 +56,11 @@ TestHome::TestHome(bool withDatabases)
     h.folder = [this](QWidget *, const QString &, const QString &) { return fileAnswer; };
     h.openUrl = [](const QString &) { return true; };
     h.startProgram = [](const QString &, const QStringList &) { return true; };
+    // Never the real clock, whatever rights the test runs with.
+    h.setClock = [this](const QDateTime &time) {
+        clockSets << time;
+        return allowClockSet;
+    };
 }
 
 TestHome::~TestHome()

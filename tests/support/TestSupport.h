@@ -2,6 +2,8 @@
 // prompt handlers that answer for the operator and remember what was shown.
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,10 @@ public:
     QVector<bool> answers;
     // Answer to save/open/folder dialogs; empty means cancelled.
     QString fileAnswer;
+    // Every time the program tried to set the computer's clock to, in order; the attempts
+    // are refused (the clock is never touched) unless allowClockSet is true.
+    QList<QDateTime> clockSets;
+    bool allowClockSet = false;
 
 private:
     QTemporaryDir m_dir;
