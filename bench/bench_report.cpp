@@ -2,18 +2,25 @@
 // template with a group per company, sums per group, per page and in the summary, "Page of
 // Pages" in the footer (so two layout passes) and a growing remark. Prints the median of the
 // preparation and, apart, of painting every page on an image (goal for the preparation:
-// under 1 s). No database is involved, so there is no direct-SQL figure to compare with.
+// under 1 s), of writing the prepared statement to a PDF file (goal: under 3 s) and of the
+// preview showing its first page (goal: under 1 s). No database is involved, so there is no
+// direct-SQL figure to compare with.
 //
 //   bench_report [--rows N] [--runs N]      (other arguments are ignored)
 #include "BenchSupport.h"
+#include "ReportBench.h"
 
 #include "platform/MemTable.h"
 #include "platform/ReportEngine.h"
+#include "platform/ReportOutput.h"
 #include "platform/ReportPainter.h"
+#include "platform/ReportPreview.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -42,28 +49,6 @@ void Fill(MemTable &t, int rows)
         t.setValue(7, i % 10 == 0 ? QStringLiteral("加急，送货上门并安装，安装后请客户签收确认") : QString());
         t.post();
     }
-}
-
-ReportObject Text(const QString &name, double x, double w, const QString &text,
-                  ReportFormatKind kind = ReportFormatKind::None, const QString &format = {})
-{
-    ReportObject o;
-    o.name = name;
-    o.rect = QRectF(x, 0, w, 6);
-    o.text = text;
-    o.formatKind = kind;
-    o.format = format;
-    o.borders[3] = {0.1, Qt::black};
-    return o;
-}
-
-ReportBand Band(ReportBandKind kind, double height, QList<ReportObject> objects)
-{
-    ReportBand b;
-    b.kind = kind;
-    b.height = height;
-    b.objects = std::move(objects);
-    return b;
 }
 
 ReportTemplate StatementTemplate()
@@ -146,5 +131,24 @@ int main(int argc, char **argv)
     });
     std::printf("  paint every page at 96 dpi   median %8.1f ms   (%.2f ms a page)\n", paintMs,
                 paintMs / double(std::max<qsizetype>(1, prepared.pages.size())));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("statement.pdf");
+    const double pdfMs = MedianMs(std::max(1, runs / 3), [&] {
+        const QString error = ExportReportPdf(prepared, pdf, QStringLiteral("对账单"));
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    });
+    std::printf("  write the PDF (%4.1f MB)       median %8.1f ms   (goal < 3000 ms)\n",
+                double(QFileInfo(pdf).size()) / 1e6, pdfMs);
+
+    const double previewMs = MedianMs(runs, [&] {
+        ReportPreviewWindow preview(prepared, QStringLiteral("对账单"));
+        preview.show();
+        while (preview.pagesDrawn() == 0)
+            QCoreApplication::processEvents();
+        preview.close();
+    });
+    std::printf("  preview up to its first page median %8.1f ms   (goal < 1000 ms)\n", previewMs);
     return 0;
 }

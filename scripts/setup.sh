@@ -16,6 +16,7 @@ PACKAGES=(
   libbenchmark-dev
   unzip xvfb poppler-utils
   qt6-translations-l10n libxss-dev xdotool
+  libgif-dev libzint-dev zbar-tools
   python3 python3-openpyxl python3-xlwt
   libcap2 libgnutls30 libnettle8 libseccomp2
 )

@@ -17,14 +17,13 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QHash>
-#include <QSet>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -39,6 +38,18 @@ bool isEnterKey(QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// Focuses the widget, bringing forward the tab pages it lies on.
+void RevealAndFocus(QWidget *widget)
+{
+    for (QWidget *page = widget; page; page = page->parentWidget()) {
+        QWidget *stack = page->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    widget->setFocus();
 }
 
 QFont WindowFont()
@@ -58,6 +69,73 @@ void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString 
     // The master-data lists keep the keyboard on their grid after any work.
     if (!show && grid && !(window && !window->isEnabled()))
         grid->treeView()->setFocus();
+}
+
+GridView *MakeMasterListGrid(QWidget *parent, MemTable *table)
+{
+    auto *grid = new GridView(parent);
+    grid->setObjectName(QStringLiteral("cxGDBTV_M"));
+    grid->setSortingEnabled(true);
+    grid->setEditable(false);
+    grid->setFooterVisible(false);
+    grid->setIndicatorVisible(true);
+    grid->setIndicatorWidth(35);
+    grid->setRowCheckBoxesVisible(true);
+    UseGridIndicatorCells(grid);
+    ApplyGridStyles(grid);
+    grid->setToolTip(GridHintText);
+    grid->setTable(table);
+    return grid;
+}
+
+ListGridMenu MakeListGridMenu(QWidget *window, GridView *grid)
+{
+    ListGridMenu m;
+    m.menu = new QMenu(window);
+    m.menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m.refresh = m.menu->addAction(QStringLiteral("刷新"));
+    m.refresh->setObjectName(QStringLiteral("N6"));
+    m.refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    m.refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    window->addAction(m.refresh);
+    m.menu->addSeparator();
+    m.exportRows = m.menu->addAction(QStringLiteral("导出数据"));
+    m.exportRows->setObjectName(QStringLiteral("N8"));
+    QTreeView *tree = grid->treeView();
+    QMenu *menu = m.menu;
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, menu,
+                     [menu, tree](const QPoint &at) { menu->popup(tree->viewport()->mapToGlobal(at)); });
+    return m;
+}
+
+void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
+                          const QString &key,
+                          const std::function<void(bool show, const QString &text)> &showWait)
+{
+    // Positions and keys are read here: a shown table is not read from a worker.
+    const TickedRowKeys ticked = CollectTickedRowKeys(grid, rows, key);
+    if (ticked.positions.isEmpty())
+        return;
+    QPointer<GridView> view(grid);
+    RunWorker(window, [window, view, &rows, ticked, table, key, showWait] {
+        QString failures;
+        WorkBehindWait(showWait, WaitTextDeleting, [&] {
+            failures = RunBatchOnRows(ticked.positions, [&](int position) {
+                const qint64 k = ticked.keys.value(position);
+                const QString answer = DeleteRecord(table, key + QLatin1Char('=') + QString::number(k));
+                // Steps are dropped once the window is gone, and with it the grid and rows.
+                if (answer.isEmpty())
+                    SyncStep([&] { RemoveRowByKey(view, rows, key, k); });
+                return answer;
+            });
+        });
+        if (!failures.isEmpty())
+            SyncStep([&] {
+                ShowFailedRecords(window, failures);
+                window->activateWindow();
+            });
+    });
 }
 
 bool MasterRights::check(const QString &right, const QString &operation, QWidget *parent) const
@@ -97,33 +175,12 @@ TMasterDataList::TMasterDataList(const MasterRights &rights, QWidget *owner)
     bar->addStretch(1);
     bar->addWidget(SpBtClose);
 
-    cxGDBTV_M = new GridView(this);
-    cxGDBTV_M->setObjectName(QStringLiteral("cxGDBTV_M"));
-    cxGDBTV_M->setSortingEnabled(true);
-    cxGDBTV_M->setEditable(false);
-    cxGDBTV_M->setFooterVisible(false);
-    cxGDBTV_M->setIndicatorVisible(true);
-    cxGDBTV_M->setIndicatorWidth(35);
-    cxGDBTV_M->setRowCheckBoxesVisible(true);
-    UseGridIndicatorCells(cxGDBTV_M);
-    ApplyGridStyles(cxGDBTV_M);
-    cxGDBTV_M->setToolTip(GridHintText);
-    cxGDBTV_M->setTable(&FDM_Master1);
+    cxGDBTV_M = MakeMasterListGrid(this, &FDM_Master1);
     cxGDBTV_M->treeView()->installEventFilter(this);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N6 = PopupMenu1->addAction(QStringLiteral("刷新"));
-    N6->setObjectName(QStringLiteral("N6"));
-    N6->setShortcut(QKeySequence(Qt::Key_F5));
-    addAction(N6);   // F5 works while the menu is closed
-    PopupMenu1->addSeparator();
-    N8 = PopupMenu1->addAction(QStringLiteral("导出数据"));
-    N8->setObjectName(QStringLiteral("N8"));
-    QTreeView *tree = cxGDBTV_M->treeView();
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QWidget::customContextMenuRequested, this,
-            [this, tree](const QPoint &at) { PopupMenu1->popup(tree->viewport()->mapToGlobal(at)); });
+    const ListGridMenu menu = MakeListGridMenu(this, cxGDBTV_M);
+    PopupMenu1 = menu.menu;
+    N6 = menu.refresh;
+    N8 = menu.exportRows;
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -206,48 +263,8 @@ void TMasterDataList::ReloadList()
 
 void TMasterDataList::StartDeleteTickedRows()
 {
-    // Positions and keys are read here: a shown table is not read from a worker.
-    QHash<int, qint64> keys;
-    QList<int> positions;
-    const QList<int> tickedRows = cxGDBTV_M->selectedSourceRows();
-    const QSet<int> ticked(tickedRows.cbegin(), tickedRows.cend());
-    for (int pos = 0, n = cxGDBTV_M->dataRowCount(); pos < n; ++pos) {
-        const int row = cxGDBTV_M->sourceRowAt(pos);
-        if (!ticked.contains(row))
-            continue;
-        positions << pos;
-        keys.insert(pos, FDM_Master1.valueAt(row, KeyFieldName).toLongLong());
-    }
-    if (positions.isEmpty())
-        return;
-    const QString table = TableName, key = KeyFieldName;
-    RunWorker(this, [this, positions, keys, table, key] {
-        QString failures;
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 1); },
-                       WaitTextDeleting, [&] {
-                           failures = RunBatchOnRows(positions, [&](int pos) {
-                               const qint64 k = keys.value(pos);
-                               const QString answer =
-                                   DeleteRecord(table, key + QLatin1Char('=') + QString::number(k));
-                               if (answer.isEmpty()) {
-                                   SyncStep([&] {
-                                       const int row = FDM_Master1.findRow({key}, {k});
-                                       if (row < 0)
-                                           return;
-                                       cxGDBTV_M->setSourceRowSelected(row, false);
-                                       if (FDM_Master1.moveTo(row))
-                                           FDM_Master1.deleteRecord();
-                                   });
-                               }
-                               return answer;
-                           });
-                       });
-        if (!failures.isEmpty())
-            SyncStep([&] {
-                ShowFailedRecords(this, failures);
-                activateWindow();
-            });
-    });
+    DeleteTickedListRows(this, cxGDBTV_M, FDM_Master1, TableName, KeyFieldName,
+                         [this](bool show, const QString &text) { ShowWait(show, text, 1); });
 }
 
 void TMasterDataList::OpenItemEditor(int openMode)
@@ -376,7 +393,7 @@ bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
     if (isEnterKey(event)) {
         const int at = m_chain.indexOf(qobject_cast<QWidget *>(watched));
         if (at >= 0 && at + 1 < m_chain.size())
-            m_chain.at(at + 1)->setFocus();
+            RevealAndFocus(m_chain.at(at + 1));
         else if (at >= 0 || qobject_cast<QCheckBox *>(watched))
             FocusFirstEnabledButton();
         else
@@ -445,26 +462,41 @@ void TMasterDataEdit::LoadRecord()
     });
 }
 
-void TMasterDataEdit::StartSave()
+bool TMasterDataEdit::CheckSave()
 {
     if (m_nameBox && m_nameBox->text().isEmpty()) {
         ShowInfoBox(EmptyNameText(), this);
         FocusNameBox();
-        return;
+        return false;
     }
+    return true;
+}
+
+TMasterDataEdit::SaveWork TMasterDataEdit::MakeSaveWork(int saveAction, int recordId)
+{
+    const MasterRecord record = CollectRecord();
+    return [record, saveAction, recordId](MemTable *edit) {
+        return SaveMasterRecord(record, saveAction, recordId, edit);
+    };
+}
+
+void TMasterDataEdit::StartSave()
+{
+    if (!CheckSave())
+        return;
     // A shortcut leaves the box without a focus change: the code is filled as on leaving it.
     if (QWidget *f = focusWidget(); f == m_nameBox || f == m_codeBox)
         FillCodeFromName();
     PrepareSave();
-    const MasterRecord record = CollectRecord();
-    const int action = SaveAction, id = RecordId;
+    const int action = SaveAction;
+    SaveWork work = MakeSaveWork(action, RecordId);
     // The loaded row to compare with, and where the saved row comes back, owned by the worker.
     auto edit = std::make_shared<MemTable>();
     edit->copyFrom(FDM_Edit1);
-    RunWorker(this, [this, record, action, id, edit] {
+    RunWorker(this, [this, work, action, edit] {
         QString answer = SaveFailedText;   // also when the work raised
         WorkBehindWait(WaitTextSaving, [&] {
-            answer = SaveMasterRecord(record, action, id, edit.get());
+            answer = work(edit.get());
             if (answer.isEmpty() || answer == NothingChangedAnswer) {
                 SyncStep([&] {
                     FDM_Edit1.assign(std::move(*edit));
@@ -540,17 +572,24 @@ GridColumn ListColumn(const char *field, const QString &caption, GridEditorKind 
     return c;
 }
 
+QLabel *PlaceEditorBox(QWidget *box, const char *name, const QString &label, int x, int y,
+                       int width)
+{
+    auto *l = new QLabel(label, box->parentWidget());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(x - 80, y, 76, 22);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(x, y, width, 22);
+    l->setBuddy(box);
+    return l;
+}
+
 QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
                          int width, int maxLength, QLabel **labelOut)
 {
-    auto *l = new QLabel(label, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setGeometry(x - 80, y, 76, 22);
     auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(x, y, width, 22);
     box->setMaxLength(maxLength);
-    l->setBuddy(box);
+    QLabel *l = PlaceEditorBox(box, name, label, x, y, width);
     if (labelOut)
         *labelOut = l;
     return box;

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class GridView;
 class QAction;
@@ -28,6 +29,27 @@ struct EditorRequest;
 // mode 0 the grid's first row is focused, with mode 1 the grid keeps its current row; either
 // way the keyboard lands in the grid.
 void ListShowWaitStep(QWidget *window, GridView *grid, bool show, const QString &text, int mode);
+
+// The main grid of a master-data list over its table: read-only, sortable, no footer, row
+// numbers and tick boxes (with the tick-all box) in an indicator column 35 wide, the
+// program's styles and the hint "单击右键更多操作......".
+GridView *MakeMasterListGrid(QWidget *parent, MemTable *table);
+// The grid's popup menu "PopupMenu1" with "刷新" (N6, F5 also while the menu is closed, in
+// this window only) and "导出数据" (N8).
+struct ListGridMenu {
+    QMenu *menu;
+    QAction *refresh;
+    QAction *exportRows;
+};
+ListGridMenu MakeListGridMenu(QWidget *window, GridView *grid);
+
+// Deletes the ticked rows of a list's grid on a worker of the window, last to first, each in a
+// transaction of its own (DeleteRecord on `table` by `key`): a row that went leaves the grid
+// in a window-thread step, the refused ones are listed in the failed-records dialog. showWait
+// is the list's wait step (the grid keeps its row). Window thread; the question is answered.
+void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
+                          const QString &key,
+                          const std::function<void(bool show, const QString &text)> &showWait);
 
 // The rights of one master-data module: "01" + module + "03" add, "04" change, "05" delete,
 // "06" export; refusals name the module's window.
@@ -152,15 +174,25 @@ protected:
     // 0 empties every box, 1 fills them from FDM_Edit1.
     virtual void FillEditor(int mode) = 0;
     // What the operator typed, as the record to save (window thread).
-    virtual MasterRecord CollectRecord() const = 0;
+    virtual MasterRecord CollectRecord() const { return {}; }
     // The message for an empty name.
     virtual QString EmptyNameText() const = 0;
-    // Defaults put into the boxes once the name has passed, before the record is collected.
+    // The checks before a save (window thread): false when refused, the message shown and
+    // the box to put right focused. By default the name must not be empty.
+    virtual bool CheckSave();
+    // Defaults put into the boxes once the checks have passed, before the record is collected.
     virtual void PrepareSave() {}
+    // The save of what the boxes show: made on the window thread, run on the save worker.
+    // It answers "", "no" or the message to show and leaves the saved row in the table it is
+    // handed, which holds the loaded row before. By default CollectRecord saved by
+    // SaveMasterRecord.
+    using SaveWork = std::function<QString(MemTable *edit)>;
+    virtual SaveWork MakeSaveWork(int saveAction, int recordId);
 
     // The boxes Enter walks through, the name box first; Enter in the last (or in a check
     // box) moves to the first enabled button. The code box takes the pinyin initials of the
     // name when either is left while the code is empty.
+    // A box on a page of a tab widget that is not shown brings its page forward first.
     void SetEntryChain(const QList<QWidget *> &chain, QLineEdit *nameBox, QLineEdit *codeBox);
     void FillCodeFromName();
     // The buttons in a row at the bottom right of the client area.
@@ -192,4 +224,7 @@ GridColumn ListColumn(const char *field, const QString &caption,
 // Helpers for the editors' look: a right-aligned label and a box beside it at (x, y).
 QLineEdit *MakeEditorBox(QWidget *parent, const char *name, const QString &label, int x, int y,
                          int width, int maxLength, QLabel **labelOut = nullptr);
+// The same for a box of any kind made by the caller; answers the label.
+QLabel *PlaceEditorBox(QWidget *box, const char *name, const QString &label, int x, int y,
+                       int width);
 QCheckBox *MakeEditorCheckBox(QWidget *parent, const char *name, const QString &text, int x, int y);

@@ -4,9 +4,11 @@
 // device; preview, printing, PDF and images all start here.
 #pragma once
 
+#include "platform/ReportBarcode.h"
 #include "platform/ReportTemplate.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -14,14 +16,14 @@
 
 struct PreparedItem
 {
-    enum class Kind { Text, Line, Rect };
+    enum class Kind { Text, Line, Rect, Picture, CheckBox, RichText, Barcode };
     Kind kind = Kind::Text;
     QString name;           // the template object's name
-    QRectF rect;            // text and rectangle
+    QRectF rect;            // all but lines
     QPointF p1, p2;         // line
     bool clipped = false;   // the band did not fit: only `clip`, its part on the page, shows
     QRectF clip;
-    // Text
+    // Text; rich text as resolved HTML; bar code: its data
     QString text;
     ReportFontSpec font;    // family as output uses it
     QColor textColor = Qt::black;
@@ -34,6 +36,13 @@ struct PreparedItem
     double lineWidth = 0.2;
     QColor lineColor = Qt::black;
     ReportDash dash = ReportDash::Solid;
+    // Picture
+    QImage image;
+    ReportPictureFit pictureFit = ReportPictureFit::Proportional;
+    // Check box
+    bool checked = false;
+    // Bar code
+    ReportBarcodeShapes barcode;
 };
 
 struct PreparedPage

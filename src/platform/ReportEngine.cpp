@@ -4,6 +4,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
 #include "platform/ReportFonts.h"
+#include "platform/ReportRichText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -160,6 +161,8 @@ private:
         const ReportObject *object = nullptr;
         ReportText text;
         ReportFontSpec font;
+        std::shared_ptr<ReportExprNode> tick; // check box
+        QImage image;                         // picture, decoded once
     };
     struct CompiledBand
     {
@@ -188,11 +191,32 @@ private:
         for (const ReportObject &obj : band->objects) {
             CompiledObject co;
             co.object = &obj;
-            if (obj.kind == ReportObject::Kind::Text) {
+            switch (obj.kind) {
+            case ReportObject::Kind::Text:
+            case ReportObject::Kind::RichText:
+            case ReportObject::Kind::Barcode:
                 co.text = ReportText(obj.text, *this, obj.expressionsOff);
                 m_usesPages = m_usesPages || co.text.usesPages();
                 co.font = obj.font.value_or(m_t.font);
                 co.font.family = ReportOutputFamily(co.font.family);
+                break;
+            case ReportObject::Kind::CheckBox: {
+                // The expression may be written with or without its brackets.
+                QString expr = obj.text.trimmed();
+                if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']'))
+                    && expr.count(QLatin1Char('[')) == 1)
+                    expr = expr.mid(1, expr.size() - 2);
+                bool pages = false;
+                if (!expr.isEmpty())
+                    co.tick = CompileReportExpression(expr, *this, &pages);
+                m_usesPages = m_usesPages || pages;
+                break;
+            }
+            case ReportObject::Kind::Picture:
+                co.image = QImage::fromData(obj.imageData);
+                break;
+            default:
+                break;
             }
             cb.objects.push_back(std::move(co));
         }
@@ -351,12 +375,9 @@ private:
                 it.wordWrap = o.wordWrap;
                 for (int i = 0; i < 4; ++i)
                     it.borders[i] = o.borders[i];
-                if (o.canGrow && !it.text.isEmpty()) {
-                    const double need = ReportEngine::measureTextHeight(it.text, it.font,
-                                                                        o.rect.width(), o.wordWrap);
-                    if (need > it.rect.height())
-                        it.rect.setHeight(need);
-                }
+                if (o.canGrow && !it.text.isEmpty())
+                    growTo(it, ReportEngine::measureTextHeight(it.text, it.font, o.rect.width(),
+                                                               o.wordWrap));
                 h = std::max(h, it.rect.bottom());
                 break;
             case ReportObject::Kind::Line:
@@ -365,12 +386,65 @@ private:
             case ReportObject::Kind::Rect:
                 it.kind = PreparedItem::Kind::Rect;
                 break;
+            case ReportObject::Kind::Picture:
+                it.kind = PreparedItem::Kind::Picture;
+                it.image = co.image;
+                it.pictureFit = o.pictureFit;
+                it.fill = QColor();
+                for (int i = 0; i < 4; ++i)
+                    it.borders[i] = o.borders[i];
+                break;
+            case ReportObject::Kind::CheckBox:
+                it.kind = PreparedItem::Kind::CheckBox;
+                it.checked = co.tick && ticks(EvaluateReportExpression(*co.tick, *this));
+                break;
+            case ReportObject::Kind::RichText:
+                it.kind = PreparedItem::Kind::RichText;
+                // Values join the markup as text, never as markup of their own.
+                it.text = co.text.evaluate(*this, [&o](const QVariant &v) {
+                    return ReportEngine::formatValue(v, o).toHtmlEscaped();
+                });
+                it.font = co.font;
+                it.textColor = o.textColor;
+                for (int i = 0; i < 4; ++i)
+                    it.borders[i] = o.borders[i];
+                if (o.canGrow && !it.text.isEmpty())
+                    growTo(it, ReportRichTextHeight(it.text, it.font, o.rect.width()));
+                h = std::max(h, it.rect.bottom());
+                break;
+            case ReportObject::Kind::Barcode:
+                it.kind = PreparedItem::Kind::Barcode;
+                it.text = co.text.evaluate(*this, [&o](const QVariant &v) {
+                    return ReportEngine::formatValue(v, o);
+                });
+                it.font = co.font;
+                it.fill = QColor();
+                it.barcode = EncodeReportBarcode(o.barcodeKind, it.text, o.barcodeText);
+                break;
             case ReportObject::Kind::Unknown:
                 break;
             }
             items.append(std::move(it));
         }
         return h;
+    }
+
+    static void growTo(PreparedItem &it, double height)
+    {
+        if (height > it.rect.height())
+            it.rect.setHeight(height);
+    }
+
+    // A check box is ticked by a number other than 0 or a text other than "" and "0".
+    static bool ticks(const QVariant &raw)
+    {
+        const QVariant v = NormalizeReportValue(raw);
+        if (v.isNull())
+            return false;
+        if (v.typeId() == QMetaType::Double)
+            return v.toDouble() != 0;
+        const QString s = v.toString();
+        return !s.isEmpty() && s != QLatin1String("0");
     }
 
     void place(QList<PreparedItem> &items, double y, double h, double limit)
@@ -593,6 +667,11 @@ QString ReportEngine::formatValue(const QVariant &raw, const ReportObject &o)
             return dt.toString(pattern);
     }
     return s;
+}
+
+QPaintDevice &ReportEngine::layoutDevice()
+{
+    return ::layoutDevice();
 }
 
 double ReportEngine::measureTextHeight(const QString &text, const ReportFontSpec &font,

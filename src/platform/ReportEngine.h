@@ -26,6 +26,7 @@
 #include <QString>
 
 class MemTable;
+class QPaintDevice;
 
 class ReportEngine
 {
@@ -76,6 +77,8 @@ public:
     static constexpr double LayoutDpi = 720;
     // Space between a text and its rectangle's edge, in mm.
     static constexpr double TextPadding = 0.5;
+    // The device growing texts are measured on, at LayoutDpi, one per thread.
+    static QPaintDevice &layoutDevice();
     // Height in mm a text needs in a rectangle of the width, at LayoutDpi, padding included.
     static double measureTextHeight(const QString &text, const ReportFontSpec &font,
                                     double widthMm, bool wordWrap);

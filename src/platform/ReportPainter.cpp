@@ -2,6 +2,7 @@
 
 #include "platform/ReportEngine.h"
 #include "platform/ReportFonts.h"
+#include "platform/ReportRichText.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -69,6 +70,51 @@ void drawBorders(QPainter &painter, const Scale &s, const PreparedItem &it)
     }
 }
 
+void drawPicture(QPainter &painter, const QRectF &r, const PreparedItem &it, const Scale &s)
+{
+    if (it.image.isNull() || r.isEmpty())
+        return;
+    QRectF target = r;
+    const QSizeF natural = it.image.size();
+    if (it.pictureFit == ReportPictureFit::Proportional) {
+        const QSizeF fitted = natural.scaled(r.size(), Qt::KeepAspectRatio);
+        target = QRectF(r.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    } else if (it.pictureFit == ReportPictureFit::Center) {
+        // The image at its own size: its resolution, or 96 dpi when it names none.
+        const double dpmX = it.image.dotsPerMeterX() > 0 ? it.image.dotsPerMeterX() : 96 / 0.0254;
+        const double dpmY = it.image.dotsPerMeterY() > 0 ? it.image.dotsPerMeterY() : 96 / 0.0254;
+        const QSizeF mm(natural.width() / dpmX * 1000, natural.height() / dpmY * 1000);
+        const QSizeF size(mm.width() * s.x, mm.height() * s.y);
+        target = QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, it.image);
+}
+
+void drawCheckBox(QPainter &painter, const QRectF &r, const PreparedItem &it, const Scale &s)
+{
+    const double side = std::min(r.width(), r.height());
+    if (side <= 0)
+        return;
+    const QRectF box(r.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(s.pen(it.lineWidth, it.lineColor, ReportDash::Solid));
+    painter.drawRect(box);
+    if (!it.checked)
+        return;
+    QPen tick = s.pen(0, it.lineColor, ReportDash::Solid);
+    tick.setWidthF(side * 0.12);
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(tick);
+    const auto at = [&box](double fx, double fy) {
+        return QPointF(box.x() + box.width() * fx, box.y() + box.height() * fy);
+    };
+    const QPointF points[3] = {at(0.2, 0.52), at(0.42, 0.74), at(0.8, 0.26)};
+    painter.drawPolyline(points, 3);
+}
+
 } // namespace
 
 void PaintPreparedPage(QPainter &painter, const PreparedPage &page, double dpiX, double dpiY)
@@ -118,6 +164,24 @@ void PaintPreparedPage(QPainter &painter, const PreparedPage &page, double dpiX,
             }
             break;
         }
+        case PreparedItem::Kind::Picture:
+            drawPicture(painter, s.rect(it.rect), it, s);
+            drawBorders(painter, s, it);
+            break;
+        case PreparedItem::Kind::CheckBox:
+            drawCheckBox(painter, s.rect(it.rect), it, s);
+            break;
+        case PreparedItem::Kind::RichText:
+            if (it.fill.isValid())
+                painter.fillRect(s.rect(it.rect), it.fill);
+            if (!it.text.isEmpty())
+                PaintReportRichText(painter, it.rect, it.text, it.font, it.textColor, dpiX, dpiY);
+            drawBorders(painter, s, it);
+            break;
+        case PreparedItem::Kind::Barcode:
+            // Data the kind cannot encode leaves the rectangle empty; the print goes on.
+            PaintReportBarcode(painter, s.rect(it.rect), it.barcode, it.font.family);
+            break;
         }
         painter.restore();
     }

@@ -64,7 +64,18 @@ const NameTable<ReportBandKind> BandNames = {{ReportBandKind::ReportTitle, "repo
                                              {ReportBandKind::Summary, "summary"}};
 const NameTable<ReportObject::Kind> ObjectNames = {{ReportObject::Kind::Text, "text"},
                                                    {ReportObject::Kind::Line, "line"},
-                                                   {ReportObject::Kind::Rect, "rect"}};
+                                                   {ReportObject::Kind::Rect, "rect"},
+                                                   {ReportObject::Kind::Picture, "picture"},
+                                                   {ReportObject::Kind::CheckBox, "checkBox"},
+                                                   {ReportObject::Kind::RichText, "richText"},
+                                                   {ReportObject::Kind::Barcode, "barcode"}};
+const NameTable<ReportPictureFit> FitNames = {{ReportPictureFit::Stretch, "stretch"},
+                                              {ReportPictureFit::Proportional, "proportional"},
+                                              {ReportPictureFit::Center, "center"}};
+const NameTable<ReportBarcodeKind> SymbologyNames = {{ReportBarcodeKind::Code128, "code128"},
+                                                     {ReportBarcodeKind::Ean13, "ean13"},
+                                                     {ReportBarcodeKind::Code39, "code39"},
+                                                     {ReportBarcodeKind::QrCode, "qrcode"}};
 const NameTable<ReportHAlign> HAlignNames = {{ReportHAlign::Left, "left"},
                                              {ReportHAlign::Center, "center"},
                                              {ReportHAlign::Right, "right"},
@@ -140,6 +151,38 @@ double size(const QJsonValue &v, double fallback = 0)
     return clampNum(v, fallback, 0, MaxMm);
 }
 
+// Which keys an object kind reads and writes besides its position.
+bool hasTextKeys(ReportObject::Kind k)
+{
+    return k == ReportObject::Kind::Text || k == ReportObject::Kind::RichText;
+}
+bool hasLineKeys(ReportObject::Kind k)
+{
+    return k == ReportObject::Kind::Line || k == ReportObject::Kind::Rect
+           || k == ReportObject::Kind::CheckBox;
+}
+
+void readBorders(QJsonObject &o, ReportObject &obj)
+{
+    const QJsonObject borders = take(o, "borders").toObject();
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject side = borders.value(QLatin1String(SideNames[i])).toObject();
+        obj.borders[i].width = clampNum(side.value(QLatin1String("width")), 0, 0, 50);
+        obj.borders[i].color = colorOf(side.value(QLatin1String("color")), Qt::black);
+    }
+}
+
+QJsonObject bordersJson(const ReportObject &obj)
+{
+    QJsonObject borders;
+    for (int i = 0; i < 4; ++i)
+        if (obj.borders[i].width > 0)
+            borders.insert(QLatin1String(SideNames[i]),
+                           QJsonObject{{QLatin1String("width"), obj.borders[i].width},
+                                       {QLatin1String("color"), colorName(obj.borders[i].color)}});
+    return borders;
+}
+
 ReportObject objectOf(const QJsonObject &json)
 {
     ReportObject obj;
@@ -151,17 +194,20 @@ ReportObject objectOf(const QJsonObject &json)
         obj.name = json.value(QLatin1String("name")).toString();
         return obj;
     }
+    using K = ReportObject::Kind;
     take(o, "type");
     obj.name = take(o, "name").toString();
-    if (obj.kind == ReportObject::Kind::Line) {
+    if (obj.kind == K::Line) {
         obj.p1 = QPointF(mm(take(o, "x1")), mm(take(o, "y1")));
         obj.p2 = QPointF(mm(take(o, "x2")), mm(take(o, "y2")));
     } else {
         obj.rect = QRectF(mm(take(o, "x")), mm(take(o, "y")), size(take(o, "width")),
                           size(take(o, "height")));
     }
-    if (obj.kind == ReportObject::Kind::Text) {
+    obj.visible = take(o, "visible").toBool(true);
+    if (hasTextKeys(obj.kind) || obj.kind == K::CheckBox || obj.kind == K::Barcode)
         obj.text = take(o, "text").toString();
+    if (hasTextKeys(obj.kind)) {
         const QJsonValue font = take(o, "font");
         if (font.isObject())
             obj.font = fontOf(font.toObject());
@@ -171,26 +217,31 @@ ReportObject objectOf(const QJsonObject &json)
         obj.vAlign = enumOf(take(o, "valign"), VAlignNames, ReportVAlign::Top);
         obj.wordWrap = take(o, "wordWrap").toBool();
         obj.canGrow = take(o, "canGrow").toBool();
-        const QJsonObject borders = take(o, "borders").toObject();
-        for (int i = 0; i < 4; ++i) {
-            const QJsonObject side = borders.value(QLatin1String(SideNames[i])).toObject();
-            obj.borders[i].width = clampNum(side.value(QLatin1String("width")), 0, 0, 50);
-            obj.borders[i].color = colorOf(side.value(QLatin1String("color")), Qt::black);
-        }
-        obj.visible = take(o, "visible").toBool(true);
+        readBorders(o, obj);
         const QJsonObject format = take(o, "format").toObject();
         obj.formatKind = enumOf(format.value(QLatin1String("kind")), FormatKindNames,
                                 ReportFormatKind::None);
         obj.format = format.value(QLatin1String("pattern")).toString();
         obj.hideZeros = take(o, "hideZeros").toBool();
+    }
+    if (hasTextKeys(obj.kind) || obj.kind == K::Barcode)
         obj.expressionsOff = !take(o, "expressions").toBool(true);
-    } else {
-        obj.visible = take(o, "visible").toBool(true);
+    if (hasLineKeys(obj.kind)) {
         obj.lineWidth = clampNum(take(o, "lineWidth"), 0.2, 0, 50);
         obj.lineColor = colorOf(take(o, "lineColor"), Qt::black);
-        obj.dash = enumOf(take(o, "dash"), DashNames, ReportDash::Solid);
-        if (obj.kind == ReportObject::Kind::Rect)
+        if (obj.kind != K::CheckBox)
+            obj.dash = enumOf(take(o, "dash"), DashNames, ReportDash::Solid);
+        if (obj.kind == K::Rect)
             obj.fill = colorOf(take(o, "fill"), QColor());
+    }
+    if (obj.kind == K::Picture) {
+        obj.imageData = QByteArray::fromBase64(take(o, "image").toString().toLatin1());
+        obj.pictureFit = enumOf(take(o, "fit"), FitNames, ReportPictureFit::Proportional);
+        readBorders(o, obj);
+    }
+    if (obj.kind == K::Barcode) {
+        obj.barcodeKind = enumOf(take(o, "symbology"), SymbologyNames, ReportBarcodeKind::Code128);
+        obj.barcodeText = take(o, "showText").toBool(true);
     }
     obj.extra = o;
     return obj;
@@ -200,10 +251,11 @@ QJsonObject objectJson(const ReportObject &obj)
 {
     if (obj.kind == ReportObject::Kind::Unknown)
         return obj.extra;
+    using K = ReportObject::Kind;
     QJsonObject o = obj.extra;
     o.insert(QLatin1String("type"), nameOf(obj.kind, ObjectNames));
     o.insert(QLatin1String("name"), obj.name);
-    if (obj.kind == ReportObject::Kind::Line) {
+    if (obj.kind == K::Line) {
         o.insert(QLatin1String("x1"), obj.p1.x());
         o.insert(QLatin1String("y1"), obj.p1.y());
         o.insert(QLatin1String("x2"), obj.p2.x());
@@ -215,8 +267,9 @@ QJsonObject objectJson(const ReportObject &obj)
         o.insert(QLatin1String("height"), obj.rect.height());
     }
     o.insert(QLatin1String("visible"), obj.visible);
-    if (obj.kind == ReportObject::Kind::Text) {
+    if (hasTextKeys(obj.kind) || obj.kind == K::CheckBox || obj.kind == K::Barcode)
         o.insert(QLatin1String("text"), obj.text);
+    if (hasTextKeys(obj.kind)) {
         if (obj.font)
             o.insert(QLatin1String("font"), fontJson(*obj.font));
         o.insert(QLatin1String("color"), colorName(obj.textColor));
@@ -225,25 +278,30 @@ QJsonObject objectJson(const ReportObject &obj)
         o.insert(QLatin1String("valign"), nameOf(obj.vAlign, VAlignNames));
         o.insert(QLatin1String("wordWrap"), obj.wordWrap);
         o.insert(QLatin1String("canGrow"), obj.canGrow);
-        QJsonObject borders;
-        for (int i = 0; i < 4; ++i)
-            if (obj.borders[i].width > 0)
-                borders.insert(QLatin1String(SideNames[i]),
-                               QJsonObject{{QLatin1String("width"), obj.borders[i].width},
-                                           {QLatin1String("color"),
-                                            colorName(obj.borders[i].color)}});
-        o.insert(QLatin1String("borders"), borders);
+        o.insert(QLatin1String("borders"), bordersJson(obj));
         o.insert(QLatin1String("format"),
                  QJsonObject{{QLatin1String("kind"), nameOf(obj.formatKind, FormatKindNames)},
                              {QLatin1String("pattern"), obj.format}});
         o.insert(QLatin1String("hideZeros"), obj.hideZeros);
+    }
+    if (hasTextKeys(obj.kind) || obj.kind == K::Barcode)
         o.insert(QLatin1String("expressions"), !obj.expressionsOff);
-    } else {
+    if (hasLineKeys(obj.kind)) {
         o.insert(QLatin1String("lineWidth"), obj.lineWidth);
         o.insert(QLatin1String("lineColor"), colorName(obj.lineColor));
-        o.insert(QLatin1String("dash"), nameOf(obj.dash, DashNames));
-        if (obj.kind == ReportObject::Kind::Rect)
+        if (obj.kind != K::CheckBox)
+            o.insert(QLatin1String("dash"), nameOf(obj.dash, DashNames));
+        if (obj.kind == K::Rect)
             o.insert(QLatin1String("fill"), colorName(obj.fill));
+    }
+    if (obj.kind == K::Picture) {
+        o.insert(QLatin1String("image"), QString::fromLatin1(obj.imageData.toBase64()));
+        o.insert(QLatin1String("fit"), nameOf(obj.pictureFit, FitNames));
+        o.insert(QLatin1String("borders"), bordersJson(obj));
+    }
+    if (obj.kind == K::Barcode) {
+        o.insert(QLatin1String("symbology"), nameOf(obj.barcodeKind, SymbologyNames));
+        o.insert(QLatin1String("showText"), obj.barcodeText);
     }
     return o;
 }

@@ -4,6 +4,7 @@
 // written back unchanged, so a newer template survives a load and a save here.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QJsonObject>
 #include <QList>
@@ -35,15 +36,19 @@ enum class ReportDash { Solid, Dash, Dot, DashDot, DashDotDot };
 // How a text object shows its values: a number format in the grids' syntax, or a date format
 // (Qt's date-time pattern letters) for values that read as a stored date or time text.
 enum class ReportFormatKind { None, Number, Date };
+// How a picture fills its rectangle.
+enum class ReportPictureFit { Stretch, Proportional, Center };
+enum class ReportBarcodeKind { Code128, Ean13, Code39, QrCode };
 
 struct ReportObject
 {
-    enum class Kind { Text, Line, Rect, Unknown };
+    enum class Kind { Text, Line, Rect, Picture, CheckBox, RichText, Barcode, Unknown };
     Kind kind = Kind::Text;
     QString name;
-    QRectF rect;            // text and rectangle: position within the band and size
+    QRectF rect;            // all but lines: position within the band and size
     QPointF p1, p2;         // line: end points within the band
-    // Text
+    // Text; rich text (Qt's rich-text subset); check box: the expression that ticks it; bar
+    // code: its data
     QString text;
     std::optional<ReportFontSpec> font; // empty: the template's default font
     QColor textColor = Qt::black;
@@ -58,10 +63,16 @@ struct ReportObject
     QString format;
     bool hideZeros = false;
     bool expressionsOff = false;
-    // Line and rectangle
+    // Line, rectangle and the check box's frame
     double lineWidth = 0.2; // mm
     QColor lineColor = Qt::black;
     ReportDash dash = ReportDash::Solid;
+    // Picture: the image file's bytes, kept inside the template
+    QByteArray imageData;
+    ReportPictureFit pictureFit = ReportPictureFit::Proportional;
+    // Bar code
+    ReportBarcodeKind barcodeKind = ReportBarcodeKind::Code128;
+    bool barcodeText = true; // the readable text under linear codes
     // Keys of the file this model does not know; for an unknown kind, the whole object.
     QJsonObject extra;
 

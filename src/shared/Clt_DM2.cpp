@@ -49,24 +49,7 @@ TClt_DM1::TClt_DM1(QObject *owner)
 
 void TClt_DM1::DataModuleCreate()
 {
-    struct Declared {
-        const char *name, *declaration, *category, *description;
-    };
-    static const Declared functions[] = {
-        {"AmtToCN", "function AmtToCN(dAmt: Double): String;", "小写金额转大写",
-         "小写金额转大写的函数"},
-        {"NumToCN", "function NumToCN(sTmp: String): String;", "数字转大写", "数字转大写的函数"},
-        {"AmtToNum", "function AmtToNum(iFlag: Integer,dMoney: Double): String;", "金额转数字",
-         "金额转数字的函数"},
-    };
-    for (const Declared &d : functions) {
-        const QString name = QString::fromUtf8(d.name);
-        frxReport1.addFunction({name, QString::fromUtf8(d.declaration),
-                                QString::fromUtf8(d.category), QString::fromUtf8(d.description),
-                                [this, name](const QVariantList &args) {
-                                    return frxReport1UserFunction(name, args);
-                                }});
-    }
+    AddReportFunctions(frxReport1);
 }
 
 namespace {
@@ -81,8 +64,28 @@ double numberArgument(const QVariantList &args, int i)
 
 } // namespace
 
-QVariant TClt_DM1::frxReport1UserFunction(const QString &methodName,
-                                          const QVariantList &params) const
+void AddReportFunctions(ReportEngine &report)
+{
+    struct Declared {
+        const char *name, *declaration, *category, *description;
+    };
+    static const Declared functions[] = {
+        {"AmtToCN", "function AmtToCN(dAmt: Double): String;", "小写金额转大写",
+         "小写金额转大写的函数"},
+        {"NumToCN", "function NumToCN(sTmp: String): String;", "数字转大写", "数字转大写的函数"},
+        {"AmtToNum", "function AmtToNum(iFlag: Integer,dMoney: Double): String;", "金额转数字",
+         "金额转数字的函数"},
+    };
+    for (const Declared &d : functions) {
+        const QString name = QString::fromUtf8(d.name);
+        report.addFunction({name, QString::fromUtf8(d.declaration), QString::fromUtf8(d.category),
+                            QString::fromUtf8(d.description), [name](const QVariantList &args) {
+                                return ReportUserFunction(name, args);
+                            }});
+    }
+}
+
+QVariant ReportUserFunction(const QString &methodName, const QVariantList &params)
 {
     const QString name = methodName.toUpper();
     if (name == QLatin1String("AMTTOCN"))
@@ -93,6 +96,12 @@ QVariant TClt_DM1::frxReport1UserFunction(const QString &methodName,
         return AmtToNum(int(std::clamp(std::round(numberArgument(params, 0)), -1e6, 1e6)),
                         numberArgument(params, 1));
     return QVariant();
+}
+
+QVariant TClt_DM1::frxReport1UserFunction(const QString &methodName,
+                                          const QVariantList &params) const
+{
+    return ReportUserFunction(methodName, params);
 }
 
 TClt_DM1::~TClt_DM1() = default;

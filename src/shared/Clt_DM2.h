@@ -23,6 +23,12 @@ struct GridStyle {
     QFont font() const;
 };
 
+// Adds the report functions "AmtToCN", "NumToCN" and "AmtToNum" to a report.
+void AddReportFunctions(ReportEngine &report);
+// The text result of a report function by name (letter case ignored); an empty value for any
+// other name.
+QVariant ReportUserFunction(const QString &methodName, const QVariantList &params);
+
 class TClt_DM1 : public QObject
 {
     Q_OBJECT

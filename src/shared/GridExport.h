@@ -5,6 +5,7 @@
 // with the number format of their column.
 #pragma once
 
+#include "platform/ExportTexts.h"
 #include "platform/SheetData.h"
 
 #include <QDateTime>
@@ -19,10 +20,6 @@ inline const QString Export = QStringLiteral("E_10000");
 } // namespace ErrorCode
 
 enum class GridExportFormat { Xlsx, Xls, Text, Html, Xml };
-
-inline const QString ExportSucceededText = QStringLiteral("导出成功！已保存到本机电脑上：");
-inline const QString ExportFailedText = QStringLiteral("导出失败！");
-inline const QString ExportOverwriteText = QStringLiteral("文件名已存在，是否覆盖？");
 
 // The save dialog's filter: Excel2007, Excel2003, text, HTML and XML files, in that order.
 QString GridExportFilter();

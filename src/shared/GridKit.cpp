@@ -2,6 +2,7 @@
 
 #include "platform/ActivityIndicator.h"
 #include "platform/GridView.h"
+#include "platform/MemTable.h"
 #include "shared/Clt_DM2.h"
 #include "shared/Clt_GridCfg.h"
 #include "shared/KVZ63Clt.h"
@@ -110,4 +111,30 @@ bool OpenGridColumnConfig(const QString &gridName)
     // Its workers hold no reference to it outside their guarded steps.
     delete dialog;
     return changed;
+}
+
+TickedRowKeys CollectTickedRowKeys(const GridView *view, const MemTable &table, const QString &keyField)
+{
+    TickedRowKeys ticked;
+    const int key = table.fieldIndex(keyField);
+    if (key < 0)
+        return ticked;
+    for (int position = 0, n = view->dataRowCount(); position < n; ++position) {
+        const int row = view->sourceRowAt(position);
+        if (row >= 0 && view->isSourceRowSelected(row)) {
+            ticked.positions << position;
+            ticked.keys.insert(position, table.valueAt(row, key).toLongLong());
+        }
+    }
+    return ticked;
+}
+
+void RemoveRowByKey(GridView *view, MemTable &table, const QString &keyField, qint64 key)
+{
+    const int row = table.findRow({keyField}, {key});
+    if (row < 0)
+        return;
+    view->setSourceRowSelected(row, false);
+    if (table.moveTo(row))
+        table.deleteRecord();
 }

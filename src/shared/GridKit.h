@@ -7,9 +7,12 @@
 
 #include "platform/GridColumn.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 class GridView;
+class MemTable;
 class QMenu;
 class QPainter;
 class TActivityIndicator;
@@ -34,6 +37,17 @@ void ClearGridSortOrder(GridView *view);
 
 // Focuses the grid, scrolls to the top and selects the first row; nothing when it has no rows.
 void FocusFirstGridRow(GridView *view);
+
+// The ticked rows of a grid, read on the window thread for a batch that runs on a worker:
+// their positions in the view (first to last) and the key of each.
+struct TickedRowKeys {
+    QList<int> positions;
+    QHash<int, qint64> keys;   // by position
+};
+TickedRowKeys CollectTickedRowKeys(const GridView *view, const MemTable &table, const QString &keyField);
+// Step after a row went: the row with the key leaves the table, unticked first. Nothing when
+// the table no longer has it.
+void RemoveRowByKey(GridView *view, MemTable &table, const QString &keyField, qint64 key);
 
 // Visible and animating together, or neither.
 void ShowActivityIndicator(TActivityIndicator *indicator, bool on);

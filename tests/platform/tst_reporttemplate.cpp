@@ -62,6 +62,34 @@ ReportTemplate FullTemplate()
     box.rect = {0, 0, 150, 20};
     box.fill = QColor(Qt::yellow);
     box.lineWidth = 0;
+    // The kinds beyond texts and shapes, each away from its defaults.
+    ReportObject check;
+    check.kind = ReportObject::Kind::CheckBox;
+    check.name = "Audited";
+    check.rect = {0, 0, 5, 5};
+    check.text = "[frxDBDataset1.isaudit]";
+    check.lineWidth = 0.4;
+    check.lineColor = Qt::darkGreen;
+    ReportObject rich;
+    rich.kind = ReportObject::Kind::RichText;
+    rich.name = "Note";
+    rich.rect = {10, 0, 80, 6};
+    rich.text = "<b>[frxDBDataset1.说明]</b>";
+    rich.canGrow = true;
+    rich.borders[2] = {0.2, Qt::gray};
+    ReportObject code;
+    code.kind = ReportObject::Kind::Barcode;
+    code.name = "Code";
+    code.rect = {100, 0, 40, 15};
+    code.text = "[frxDBDataset1.单据编号]";
+    code.barcodeKind = ReportBarcodeKind::QrCode;
+    code.barcodeText = false;
+    ReportObject picture;
+    picture.kind = ReportObject::Kind::Picture;
+    picture.name = "Logo";
+    picture.rect = {150, 0, 20, 10};
+    picture.imageData = QByteArray("\x89PNG\r\n\x1a\n\x00\xff not really", 24);
+    picture.pictureFit = ReportPictureFit::Stretch;
     ReportBand group = Band(ReportBandKind::GroupHeader, 8, {date});
     group.condition = "frxDBDataset1.客户名称";
     group.repeatOnNewPage = true;
@@ -73,7 +101,7 @@ ReportTemplate FullTemplate()
                Band(ReportBandKind::GroupFooter, 6),
                Band(ReportBandKind::ColumnHeader, 6),
                Band(ReportBandKind::PageFooter, 6),
-               Band(ReportBandKind::Summary, 6)};
+               Band(ReportBandKind::Summary, 16, {check, rich, code, picture})};
     t.bands[1].name = "PageHeader1";
     return t;
 }
@@ -135,8 +163,8 @@ private slots:
         QJsonObject text = objects[0].toObject();
         text.insert("rotation", 90);
         objects[0] = text;
-        const QJsonObject barcode{{"type", "barcode"}, {"name", "Code1"}, {"x", 5},
-                                  {"symbology", "code128"}, {"text", "[frxDBDataset1.单据编号]"}};
+        const QJsonObject barcode{{"type", "chart"}, {"name", "Code1"}, {"x", 5},
+                                  {"series", "bars"}, {"text", "[frxDBDataset1.单据编号]"}};
         objects.append(barcode);
         band.insert("objects", objects);
         bands[0] = band;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString SetName = QStringLiteral("员工目录主项");
+const QString SetName = QStringLiteral("样例目录主项");
 
 // The default set: code, name, a hidden remark, an amount with a footer sum.
 void AddDefaultSet()
@@ -25,10 +25,10 @@ void AddDefaultSet()
     c.exec("insert into xt_gridcfg(gridname,s_truecolname,d_colcaption,m_colcaption,d_colwidth,"
            "m_colwidth,d_colno,m_colno,d_showflag,m_showflag,d_colproperties,d_footer,"
            "d_totalfooterkind,d_coldisplayformat) values"
-           " ('员工目录主项','code','编号','编号',70,70,0,0,1,1,0,0,4,''),"
-           " ('员工目录主项','name','名称','名称',120,120,1,1,1,1,0,0,4,''),"
-           " ('员工目录主项','remark','备注','备注',200,200,2,2,0,0,0,0,4,''),"
-           " ('员工目录主项','amt','金额','金额',90,90,3,3,1,1,4,1,5,'#,##0.00'),"
+           " ('样例目录主项','code','编号','编号',70,70,0,0,1,1,0,0,4,''),"
+           " ('样例目录主项','name','名称','名称',120,120,1,1,1,1,0,0,4,''),"
+           " ('样例目录主项','remark','备注','备注',200,200,2,2,0,0,0,0,4,''),"
+           " ('样例目录主项','amt','金额','金额',90,90,3,3,1,1,4,1,5,'#,##0.00'),"
            " ('别的主项','other','别的','别的',90,90,0,0,1,1,0,0,4,'')");
 }
 
@@ -133,7 +133,7 @@ private slots:
         {
             DbConnection c(DataConnDefName);
             c.exec("insert into aa_stafflvcfg(staffid,gridname,s_truecolname,m_colcaption) values"
-                   " (8,'员工目录主项','name','别人的')");
+                   " (8,'样例目录主项','name','别人的')");
         }
         const QStringList othersBefore = OwnRows(8);
         TFrm_Clt_GridCfg d;
@@ -150,10 +150,10 @@ private slots:
         QVERIFY(WaitForAllWorkers(10000));
         QCOMPARE(home.infos, QStringList({"保存成功！"}));
         QCOMPARE(OwnRows(7), QStringList({
-                                 "7|员工目录主项|remark|备注|200|2|1|备注|200|0|4|",
-                                 "7|员工目录主项|code|编号|70|0|0|编号|70|0|4|",
-                                 "7|员工目录主项|name|客户's \"名称\"|150|1|1|名称|120|0|4|",
-                                 "7|员工目录主项|amt|金额|90|0|1|金额|90|1|5|#,##0.00",
+                                 "7|样例目录主项|remark|备注|200|2|1|备注|200|0|4|",
+                                 "7|样例目录主项|code|编号|70|0|0|编号|70|0|4|",
+                                 "7|样例目录主项|name|客户's \"名称\"|150|1|1|名称|120|0|4|",
+                                 "7|样例目录主项|amt|金额|90|0|1|金额|90|1|5|#,##0.00",
                              }));
         QCOMPARE(OwnRows(8), othersBefore);
         QVERIFY(OwnRows(7, "别的主项").isEmpty());
@@ -243,7 +243,7 @@ private slots:
         {
             DbConnection c(DataConnDefName);
             c.exec("insert into aa_stafflvcfg(staffid,gridname,s_truecolname,m_colcaption) values"
-                   " (7,'员工目录主项','name','我的'),(8,'员工目录主项','name','别人的')");
+                   " (7,'样例目录主项','name','我的'),(8,'样例目录主项','name','别人的')");
         }
         TFrm_Clt_GridCfg d;
         OpenAndLoad(d);

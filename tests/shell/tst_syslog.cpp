@@ -100,14 +100,6 @@ QString Panels(TListPager *p)
     return p->StatusPanel1->text() + " " + p->StatusPanel2->text() + " " + p->StatusPanel3->text();
 }
 
-// Saves a picture of the window when TERVOLA_SCREENSHOTS names a folder (run under Xvfb).
-void Screenshot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + "/" + name + ".png");
-}
-
 } // namespace
 
 class TestSysLog : public QObject

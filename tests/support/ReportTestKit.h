@@ -3,9 +3,13 @@
 
 #include "platform/MemTable.h"
 #include "platform/ReportEngine.h"
+#include "platform/ReportOutput.h"
 
 #include <QList>
 #include <QPair>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 inline ReportObject TextObject(const QString &name, const QRectF &rect, const QString &text)
@@ -80,4 +84,53 @@ inline QStringList ItemNames(const PreparedPage &page)
     for (const PreparedItem &it : page.items)
         out.append(it.name);
     return out;
+}
+
+// Runs a command-line tool and answers its standard output as UTF-8; empty when the tool is
+// not installed or failed (`ok` tells which).
+inline QString RunTool(const QString &program, const QStringList &args, bool *ok = nullptr)
+{
+    if (ok)
+        *ok = false;
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    if (ok)
+        *ok = true;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of one page of a PDF (from 1) as poppler reads it, laid out as printed.
+inline QString PdfPageText(const QString &pdf, int page)
+{
+    const QString n = QString::number(page);
+    return RunTool("pdftotext", {"-layout", "-enc", "UTF-8", "-f", n, "-l", n, pdf, "-"});
+}
+
+// Whether the texts occur in the text in that order.
+inline bool InOrder(const QString &text, const QStringList &parts)
+{
+    qsizetype at = 0;
+    for (const QString &part : parts) {
+        at = text.indexOf(part, at);
+        if (at < 0)
+            return false;
+        at += part.size();
+    }
+    return true;
+}
+
+// A printer hook handing in a printer that writes the PDF file, as silent printing sees it.
+inline std::function<std::unique_ptr<QPrinter>()> PdfPrinter(const QString &path)
+{
+    return [path] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    };
 }

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
+#include <QWidget>
 
 QString DataDbFileName() { return "TP_datacfg" + FormatVersionText(ProgramVersion) + ".db"; }
 QString GridDbFileName() { return "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db"; }
@@ -97,4 +98,11 @@ QStringList ReadErrorLogRecords(const QString &path)
     if (inRecord)
         records << current;
     return records;
+}
+
+void Screenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+class QWidget;
+
 class TestHome
 {
 public:
@@ -51,6 +53,10 @@ QString UpdateDbFileName();
 void ExecData(const QStringList &statements);
 // First column of the first row of a query on the business database (null when no row).
 QVariant DataScalar(const QString &sql);
+
+// Saves a picture of the widget as name.png when TERVOLA_SCREENSHOTS names a folder (run the
+// test under Xvfb for the pictures).
+void Screenshot(QWidget *widget, const QString &name);
 
 // True in the build with the address and undefined-behaviour sanitizers (TERVOLA_SANITIZE).
 #ifdef TERVOLA_SANITIZED

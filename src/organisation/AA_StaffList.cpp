@@ -1,0 +1,121 @@
+#include "organisation/AA_StaffList.h"
+
+#include "organisation/AA_StaffEdit1.h"
+#include "organisation/Staff.h"
+#include "shared/CategoryTree.h"
+
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+const QString RootNodeText = QStringLiteral("全部");
+} // namespace
+
+const QList<ListSearchItem> &StaffSearchItems()
+{
+    static const QList<ListSearchItem> items = {
+        {QStringLiteral("模糊查询"),
+         QStringLiteral(" ((a.name like '%{K}%' or a.namecode like '%{K}%') or a.tablecode like '%{K}%'"
+                        " or a.phone like '%{K}%' or a.adr like '%{K}%' or a.remark like '%{K}%')")},
+        {QStringLiteral("按员工编号查询"), QStringLiteral(" a.tablecode like '%{K}%'")},
+        {QStringLiteral("按员工姓名查询"), QStringLiteral(" (a.name like '%{K}%' or a.namecode like '%{K}%')")},
+        {QStringLiteral("按联系电话查询"), QStringLiteral(" (a.phone like '%{K}%')")},
+        {QStringLiteral("按地址查询"), QStringLiteral(" (a.adr like '%{K}%')")},
+        {QStringLiteral("按备注查询"), QStringLiteral(" a.remark like '%{K}%'")},
+        {ShowAllSearchItem, QString()},
+    };
+    return items;
+}
+
+namespace {
+PagedListSpec StaffListSpec()
+{
+    PagedListSpec spec;
+    spec.caption = StaffListCaption;
+    spec.gridName = StaffGridName;
+    spec.from = QStringLiteral("aa_staff a");
+    spec.table = StaffTable;
+    spec.keyField = StaffKey;
+    spec.treeCaption = QStringLiteral("部门");
+    spec.rights = StaffRights;
+    spec.searchItems = StaffSearchItems();
+    return spec;
+}
+} // namespace
+
+TFrm_AA_StaffList::TFrm_AA_StaffList(QWidget *owner)
+    : TPagedMasterList(StaffListSpec(), owner)
+{
+    setObjectName(QStringLiteral("Frm_AA_StaffList"));
+    RadioButton1 = new QRadioButton(QStringLiteral("全部"), LeftPanel);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton2 = new QRadioButton(QStringLiteral("在职"), LeftPanel);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton3 = new QRadioButton(QStringLiteral("离职"), LeftPanel);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    for (QRadioButton *b : {RadioButton1, RadioButton2, RadioButton3}) {
+        LeftLayout->addWidget(b);
+        connect(b, &QRadioButton::clicked, this, [this] { ResetStaffListFilter(); });
+    }
+}
+
+void TFrm_AA_StaffList::showEvent(QShowEvent *event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        RadioButton2->setChecked(true);
+    }
+    TPagedMasterList::showEvent(event);
+}
+
+StaffStatus TFrm_AA_StaffList::SelectedStatus() const
+{
+    if (RadioButton2->isChecked())
+        return StaffStatus::OnJob;
+    if (RadioButton3->isChecked())
+        return StaffStatus::Left;
+    return StaffStatus::All;
+}
+
+bool TFrm_AA_StaffList::LoadTreeRows(MemTable *rows)
+{
+    return LoadStaffDepartments(rows);
+}
+
+void TFrm_AA_StaffList::FillTree(MemTable &rows)
+{
+    TreeView1->clear();
+    const QIcon icon = CategoryNodeIcon();
+    auto *root = new QTreeWidgetItem(TreeView1, {RootNodeText});
+    root->setIcon(0, icon);
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        auto *node = new QTreeWidgetItem(root, {rows.valueAt(r, QStringLiteral("name")).toString()});
+        node->setIcon(0, icon);
+        node->setData(0, Qt::UserRole, rows.valueAt(r, QStringLiteral("departmentid")));
+    }
+    rows.close();
+}
+
+QString TFrm_AA_StaffList::BuildListCondition()
+{
+    const QTreeWidgetItem *node = SelectedNode();
+    return BuildStaffListCondition(KeywordCondition, SelectedStatus(),
+                                   node ? node->text(0) : QString());
+}
+
+void TFrm_AA_StaffList::OpenItemEditor(int openMode)
+{
+    std::unique_ptr<TFrm_AA_StaffEdit1> editor(new TFrm_AA_StaffEdit1(this));
+    editor->OpenMode = openMode;
+    if (openMode == 0)
+        if (const QTreeWidgetItem *node = SelectedNode())
+            editor->PresetDepartment = node->text(0);
+    editor->SetHost(cxGDBTV_M);
+    editor->exec();
+    editor.reset();
+    // The keyboard comes back to the list, also where no window manager hands it back.
+    activateWindow();
+}

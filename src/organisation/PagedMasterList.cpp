@@ -1,0 +1,431 @@
+#include "organisation/PagedMasterList.h"
+
+#include "platform/ActivityIndicator.h"
+#include "platform/GridView.h"
+#include "platform/Prompts.h"
+#include "shared/DataAccess.h"
+#include "shared/GridExport.h"
+#include "shared/GridKit.h"
+#include "shared/GridLayout.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/ListPager.h"
+#include "shared/SqlDialect.h"
+#include "shared/TextHelpers.h"
+#include "shared/WaitLoading1.h"
+#include "shared/Workers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString KeywordToken = QStringLiteral("{K}");
+constexpr int LeftPanelWidth = 195;
+
+bool IsEnterKey(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
+                                            const QString &item, const QString &keyword)
+{
+    if (keyword.isEmpty())
+        return QStringLiteral(" 1=1");
+    for (const ListSearchItem &i : items) {
+        if (i.text != item)
+            continue;
+        if (i.condition.isEmpty())
+            return std::nullopt;
+        QString condition = i.condition;
+        return condition.replace(KeywordToken, EscapeSqlText(keyword));
+    }
+    return std::nullopt;
+}
+
+TPagedMasterList::TPagedMasterList(const PagedListSpec &spec, QWidget *owner)
+    : TChildForm(spec.caption, owner), m_spec(spec)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(12);
+    setFont(f);
+    if (WorkAreaWidth > 0 && WorkAreaHeight > 0)
+        resize(WorkAreaWidth, WorkAreaHeight);
+    FieldList = spec.keyField;
+
+    // ---- the left panel: the tree, its indicator and the list's own filters
+    LeftPanel = new QWidget;
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    TreeView1 = new QTreeWidget;
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setFrameShape(QFrame::NoFrame);
+    TreeView1->setToolTip(GridHintText);
+    TreeView1->installEventFilter(this);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(TreeView1, spec.treeCaption);
+    AID_Tree = new TActivityIndicator(TreeView1);
+    AID_Tree->setObjectName(QStringLiteral("AID_Tree"));
+    AID_Tree->move(LeftPanelWidth / 2 - 16, 40);
+    AID_Tree->setActive(false);
+    LeftLayout = new QVBoxLayout(LeftPanel);
+    LeftLayout->setContentsMargins(0, 0, 0, 0);
+    LeftLayout->addWidget(PageControl1, 1);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    MenuItem13 = PopupMenu2->addAction(QStringLiteral("刷新"));
+    MenuItem13->setObjectName(QStringLiteral("MenuItem13"));
+    PopupMenu2->addSeparator();
+    MenuItem16 = PopupMenu2->addAction(QStringLiteral("展开"));
+    MenuItem16->setObjectName(QStringLiteral("MenuItem16"));
+    MenuItem17 = PopupMenu2->addAction(QStringLiteral("收拢"));
+    MenuItem17->setObjectName(QStringLiteral("MenuItem17"));
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
+
+    // ---- the search and command bar
+    auto *right = new QWidget;
+    Label1 = new QLabel(QStringLiteral("字段名："), right);
+    Label1->setObjectName(QStringLiteral("LB_Fixed1"));
+    ComboBox1 = new QComboBox(right);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    for (const ListSearchItem &item : spec.searchItems)
+        ComboBox1->addItem(item.text);
+    ComboBox1->setMaxVisibleItems(qMax(1, int(spec.searchItems.size())));
+    ComboBox1->installEventFilter(this);
+    Label1->setBuddy(ComboBox1);
+    Label2 = new QLabel(QStringLiteral("条件："), right);
+    Label2->setObjectName(QStringLiteral("LB_Fixed2"));
+    Edit1 = new QLineEdit(right);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(int(SqlSearchWordMaxLength));
+    Edit1->setMinimumWidth(180);
+    Edit1->installEventFilter(this);
+    Label2->setBuddy(Edit1);
+    auto button = [right](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, right);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumSize(64, 26);
+        return b;
+    };
+    SpeedButton3 = button("SpeedButton3", QStringLiteral("查询"));
+    SpBtAdd = button("SpBtAdd", QStringLiteral("新增"));
+    SpBtEdit = button("SpBtEdit", QStringLiteral("修改"));
+    SpBtDelete = button("SpBtDelete", QStringLiteral("删除"));
+    SpBtClose = button("SpBtClose", QStringLiteral("退出"));
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 4);
+    bar->addWidget(Label1);
+    bar->addWidget(ComboBox1);
+    bar->addWidget(Label2);
+    bar->addWidget(Edit1);
+    bar->addWidget(SpeedButton3);
+    bar->addStretch(1);
+    for (QPushButton *b : {SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose})
+        bar->addWidget(b);
+
+    // ---- the grid, its menu and the pager
+    cxGDBTV_M = MakeMasterListGrid(right, &FDM_Master1);
+    cxGDBTV_M->treeView()->installEventFilter(this);
+    const ListGridMenu menu = MakeListGridMenu(this, cxGDBTV_M);
+    PopupMenu1 = menu.menu;
+    N6 = menu.refresh;
+    N8 = menu.exportRows;
+    PopupMenu1->addSeparator();
+    N1 = PopupMenu1->addAction(QStringLiteral("表格列配置"));
+    N1->setObjectName(QStringLiteral("N1"));
+
+    Pager = new TListPager(right);
+
+    auto *column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(bar);
+    column->addWidget(cxGDBTV_M, 1);
+    column->addWidget(Pager);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(LeftPanel);
+    Splitter1->addWidget(right);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({LeftPanelWidth, qMax(width() - LeftPanelWidth, 1)});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter1);
+
+    connect(SpeedButton3, &QPushButton::clicked, this, &TPagedMasterList::SpeedButton3Click);
+    connect(ComboBox1, &QComboBox::activated, this, &TPagedMasterList::ComboBox1Change);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, &TPagedMasterList::TreeView1Click);
+    connect(SpBtAdd, &QPushButton::clicked, this, &TPagedMasterList::SpBtAddClick);
+    connect(SpBtEdit, &QPushButton::clicked, this, &TPagedMasterList::SpBtEditClick);
+    connect(SpBtDelete, &QPushButton::clicked, this, &TPagedMasterList::SpBtDeleteClick);
+    connect(SpBtClose, &QPushButton::clicked, this, &TChildForm::closeForm);
+    connect(cxGDBTV_M, &GridView::cellDoubleClicked, this, &TPagedMasterList::cxGDBTV_MDblClick);
+    connect(N6, &QAction::triggered, this, &TPagedMasterList::N6Click);
+    connect(N8, &QAction::triggered, this, &TPagedMasterList::N8Click);
+    connect(N1, &QAction::triggered, this, &TPagedMasterList::N1Click);
+    connect(MenuItem13, &QAction::triggered, this, &TPagedMasterList::MenuItem13Click);
+    connect(MenuItem16, &QAction::triggered, this, &TPagedMasterList::MenuItem16Click);
+    connect(MenuItem17, &QAction::triggered, this, &TPagedMasterList::MenuItem17Click);
+    connect(Pager, &TListPager::pageRequested, this, &TPagedMasterList::StartListLoad);
+}
+
+TPagedMasterList::~TPagedMasterList()
+{
+    // The grid lets go of the table before the table goes.
+    cxGDBTV_M->setTable(nullptr);
+}
+
+void TPagedMasterList::showEvent(QShowEvent *event)
+{
+    TChildForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ComboBox1->setCurrentIndex(0);
+    Pager->Start(PagerAction::First);
+    KeywordCondition = QStringLiteral("1=1");
+    StartTreeLoad();
+    StartGridSetup();
+}
+
+bool TPagedMasterList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (IsEnterKey(event)) {
+        if (watched == ComboBox1) {
+            Edit1->setFocus();
+            Edit1->selectAll();
+            return true;
+        }
+        if (watched == Edit1) {
+            SpeedButton3Click();
+            return true;
+        }
+        if (watched == cxGDBTV_M->treeView()) {
+            cxGDBTV_MDblClick();
+            return true;
+        }
+        if (watched == TreeView1) {
+            TreeView1Click();
+            return true;
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TPagedMasterList::ShowWait(bool show, const QString &text, int followUp)
+{
+    ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
+}
+
+QTreeWidgetItem *TPagedMasterList::SelectedNode() const
+{
+    QTreeWidgetItem *item = TreeView1->currentItem();
+    if (!item || !item->isSelected() || !item->parent())
+        return nullptr;
+    return item;
+}
+
+// ---- the tree ---------------------------------------------------------------------------------
+
+void TPagedMasterList::StartTreeLoad()
+{
+    RunWorker(this, [this] {
+        WorkBehindIndicator(AID_Tree, [this] {
+            MemTable rows;
+            if (!LoadTreeRows(&rows))
+                return;
+            SyncStep([&] {
+                FillTree(rows);
+                TreeView1->expandAll();
+                TreeView1->clearSelection();
+                TreeView1->setCurrentItem(nullptr);
+            });
+        });
+    });
+}
+
+// ---- the grid ---------------------------------------------------------------------------------
+
+void TPagedMasterList::BuildGridColumnsStep(const GridColumnSet &set)
+{
+    GridBuildOptions options;
+    options.keyFields = m_spec.keyField;
+    options.readOnlyList = true;
+    options.footers = false;
+    FieldList = BuildGridColumns(cxGDBTV_M, &FDM_Master1, set, options);
+}
+
+void TPagedMasterList::StartGridSetup()
+{
+    const QString gridName = m_spec.gridName;
+    RunWorker(this, [this, gridName] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Rebuild); },
+                       WaitTextGridConfig, [&] {
+                           const GridColumnSet set = LoadGridColumns(gridName, true);
+                           SyncStep([&] { BuildGridColumnsStep(set); });
+                       });
+        // Also after a failed set-up: the list loads with the select list it has.
+        SyncStep([this] { StartListLoad(); });
+    });
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+void TPagedMasterList::UpdatePager(const PagedResult &result)
+{
+    ClearGridSortOrder(cxGDBTV_M);
+    Pager->ShowLoad(result);
+}
+
+void TPagedMasterList::StartListLoad()
+{
+    RunWorker(this, [this] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); },
+                       WaitTextLoading, [&] {
+                           QString condition, fields;
+                           int mode = PagedMode::OnePage, page = 1;
+                           const bool live = SyncStep([&] {
+                               ListCondition = BuildListCondition();
+                               condition = ListCondition;
+                               fields = FieldList;
+                               mode = Pager->PagedMode;
+                               page = Pager->CurrentPage;
+                           });
+                           if (!live)
+                               return;
+                           MemTable rows;
+                           const PagedResult result =
+                               LoadPagedData(&rows, mode, m_spec.from, fields,
+                                             m_spec.keyField + QStringLiteral(" asc"), false,
+                                             m_spec.keyField, page, condition);
+                           SyncStep([&] {
+                               FDM_Master1.assign(std::move(rows));
+                               UpdatePager(result);
+                           });
+                       });
+    });
+}
+
+void TPagedMasterList::ResetListFilter()
+{
+    KeywordCondition = QStringLiteral("1=1");
+    Pager->Start(PagerAction::First);
+    StartListLoad();
+}
+
+void TPagedMasterList::SpeedButton3Click()
+{
+    const std::optional<QString> condition =
+        ListKeywordCondition(m_spec.searchItems, ComboBox1->currentText(), Edit1->text());
+    if (!condition)
+        return;
+    KeywordCondition = *condition;
+    Pager->Start(PagerAction::First);
+    StartListLoad();
+}
+
+void TPagedMasterList::ComboBox1Change()
+{
+    if (ComboBox1->currentText() == ShowAllSearchItem)
+        ResetListFilter();
+    else
+        Edit1->setFocus();
+}
+
+void TPagedMasterList::TreeView1Click()
+{
+    if (!TreeView1->currentItem())
+        return;
+    ResetListFilter();
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TPagedMasterList::SpBtAddClick()
+{
+    if (m_spec.rights.check(m_spec.rights.add(), QStringLiteral("新增"), this))
+        OpenItemEditor(0);
+}
+
+void TPagedMasterList::SpBtEditClick()
+{
+    if (!m_spec.rights.check(m_spec.rights.change(), QStringLiteral("修改"), this))
+        return;
+    if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
+        return;
+    OpenItemEditor(1);
+}
+
+void TPagedMasterList::cxGDBTV_MDblClick()
+{
+    SpBtEditClick();
+}
+
+void TPagedMasterList::SpBtDeleteClick()
+{
+    if (!m_spec.rights.check(m_spec.rights.remove(), QStringLiteral("删除"), this))
+        return;
+    if (FDM_Master1.isEmpty() || !Prompts::question(this, DeleteQuestionText))
+        return;
+    StartDeleteTickedRows();
+}
+
+void TPagedMasterList::StartDeleteTickedRows()
+{
+    DeleteTickedListRows(this, cxGDBTV_M, FDM_Master1, m_spec.table, m_spec.keyField,
+                         [this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); });
+}
+
+void TPagedMasterList::N6Click()
+{
+    StartListLoad();
+}
+
+void TPagedMasterList::N8Click()
+{
+    if (m_spec.rights.check(m_spec.rights.exportRows(), QStringLiteral("导出"), this))
+        ExportGridWithDialog(this, cxGDBTV_M);
+}
+
+void TPagedMasterList::N1Click()
+{
+    if (OpenGridColumnConfig(m_spec.gridName))
+        StartGridSetup();
+}
+
+void TPagedMasterList::MenuItem13Click()
+{
+    StartTreeLoad();
+}
+
+void TPagedMasterList::MenuItem16Click()
+{
+    TreeView1->expandAll();
+}
+
+void TPagedMasterList::MenuItem17Click()
+{
+    TreeView1->collapseAll();
+}

@@ -1,0 +1,144 @@
+// The paged master-data list as a child window of the main window (staff, customers,
+// suppliers...): a tree at the left that narrows the list, a search bar whose field box picks
+// the search, one page of rows in a grid built from the operator's column set, the pager,
+// and the commands add, edit, delete the ticked rows, refresh, export and column set. A list
+// states what it shows (PagedListSpec) and supplies its tree, its condition and its editor.
+//
+// At showing the tree and the grid set-up run side by side; the first page loads once the
+// set-up has built the select list, also when it failed.
+#pragma once
+
+#include "organisation/MasterDataForms.h"
+#include "platform/MemTable.h"
+#include "shell/ChildWindow.h"
+
+#include <optional>
+
+class GridView;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
+class TActivityIndicator;
+class TListPager;
+struct GridColumnSet;
+struct PagedResult;
+
+// One item of the search box: its text and the condition it searches by, in which every
+// "{K}" stands for the keyword (quotes doubled). An item without a condition ("显示全部")
+// shows everything when chosen.
+struct ListSearchItem {
+    QString text;
+    QString condition;
+};
+inline const QString ShowAllSearchItem = QStringLiteral("显示全部");
+
+// The keyword condition of a search: " 1=1" for an empty keyword whatever the item; none
+// (nothing happens) for an item without a condition or one not in the list; otherwise the
+// item's condition with the keyword escaped. "%" and "_" stay wildcards.
+std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
+                                            const QString &item, const QString &keyword);
+
+struct PagedListSpec {
+    QString caption;        // "员工目录"; also the export's file name
+    QString gridName;       // the column set, "员工目录主项"
+    QString from;           // "aa_staff a"
+    QString table;          // what a delete removes from, "aa_staff"
+    QString keyField;       // "staffid": the order, the paging key and the row's key
+    QString treeCaption;    // the tab over the tree, "部门"
+    MasterRights rights;
+    QList<ListSearchItem> searchItems;
+};
+
+class TPagedMasterList : public TChildForm
+{
+    Q_OBJECT
+public:
+    TPagedMasterList(const PagedListSpec &spec, QWidget *owner = nullptr);
+    ~TPagedMasterList() override;
+
+    QString KeywordCondition = QStringLiteral("1=1");
+    QString FieldList;       // the key and the column set's fields
+    QString ListCondition;   // the condition of the last load
+    MemTable FDM_Master1{QStringLiteral("FDM_Master1")};
+
+    QSplitter *Splitter1;
+    QWidget *LeftPanel;          // the tree's tab and below it the list's own filters
+    QVBoxLayout *LeftLayout;
+    QTabWidget *PageControl1;
+    QTreeWidget *TreeView1;
+    TActivityIndicator *AID_Tree;
+    QLabel *Label1;              // "字段名："
+    QComboBox *ComboBox1;
+    QLabel *Label2;              // "条件："
+    QLineEdit *Edit1;            // the keyword
+    QPushButton *SpeedButton3;   // "查询"
+    QPushButton *SpBtAdd;
+    QPushButton *SpBtEdit;
+    QPushButton *SpBtDelete;
+    QPushButton *SpBtClose;
+    GridView *cxGDBTV_M;
+    TListPager *Pager;           // CurrentPage, PagedMode, PageAction, ListPageCount
+    QMenu *PopupMenu1;
+    QAction *N6;                 // "刷新" (F5)
+    QAction *N8;                 // "导出数据"
+    QAction *N1;                 // "表格列配置"
+    QMenu *PopupMenu2;           // the tree's
+    QAction *MenuItem13;         // "刷新"
+    QAction *MenuItem16;         // "展开"
+    QAction *MenuItem17;         // "收拢"
+
+    // Workers; each returns at once.
+    void StartTreeLoad();
+    void StartGridSetup();       // loads the first page afterwards
+    void StartListLoad();        // the pager's page and mode
+    void StartDeleteTickedRows();
+
+    // Steps on the window thread.
+    void ShowWait(bool show, const QString &text, int followUp);
+    void BuildGridColumnsStep(const GridColumnSet &set);
+    void UpdatePager(const PagedResult &result);
+    // A new filter: keyword condition "1=1" (the box keeps its text), page 1, load.
+    void ResetListFilter();
+    // The selected node, or null when none or the root is selected.
+    QTreeWidgetItem *SelectedNode() const;
+
+    void SpeedButton3Click();    // "查询", Enter in the keyword box
+    void ComboBox1Change();
+    void TreeView1Click();
+    void SpBtAddClick();
+    void SpBtEditClick();
+    void SpBtDeleteClick();
+    void cxGDBTV_MDblClick();
+    void N6Click();
+    void N8Click();
+    void N1Click();
+    void MenuItem13Click();
+    void MenuItem16Click();
+    void MenuItem17Click();
+
+protected:
+    // The tree's rows, on the tree worker (any thread); false when the select failed.
+    virtual bool LoadTreeRows(MemTable *rows) = 0;
+    // The tree from the rows, on the window thread; nothing selected, fully expanded.
+    virtual void FillTree(MemTable &rows) = 0;
+    // The condition of the next load from KeywordCondition and the filters (window thread).
+    virtual QString BuildListCondition() = 0;
+    // Runs the item editor modally over this list's grid: 0 add, 1 edit the focused row.
+    virtual void OpenItemEditor(int openMode) = 0;
+
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    PagedListSpec m_spec;
+
+private:
+    bool m_shown = false;
+};
