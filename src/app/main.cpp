@@ -1,6 +1,7 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
+#include "partners/GoodsOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
 #include "shell/Startup.h"
@@ -16,6 +17,7 @@ void RegisterWindowOpeners()
     RegisterShellOpeners();
     RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
+    RegisterGoodsOpeners();
 }
 } // namespace
 
