@@ -91,6 +91,20 @@ Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons, const 
     });
 }
 
+bool confirm(QWidget *parent, const QString &text, const QString &caption)
+{
+    const QString cap = caption.isEmpty() ? InfoCaption : caption;
+    if (store().question)
+        return store().question(parent, text, cap, QuestionButtons::OkCancel) == Answer::Yes;
+    return onWindowThreadWait([&] {
+        QMessageBox box(QMessageBox::Question, cap, text, QMessageBox::Ok | QMessageBox::Cancel,
+                        parent);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    });
+}
+
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     if (store().openFile)

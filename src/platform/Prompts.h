@@ -11,8 +11,8 @@ class QWidget;
 
 namespace Prompts {
 
-// The buttons a question offers, and the one the operator pressed.
-enum class QuestionButtons { YesNo, YesNoCancel };
+// The buttons a question offers, and the one the operator pressed (OK answers Yes, Cancel No).
+enum class QuestionButtons { YesNo, YesNoCancel, OkCancel };
 enum class Answer { Yes, No, Cancel };
 
 // What the operator would answer; a test installs one and reads back what was asked.
@@ -49,6 +49,10 @@ bool question(QWidget *parent, const QString &text, const QString &caption = QSt
 // otherwise No.
 Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons,
            const QString &caption = QString());
+// The same question in its OK/Cancel form (caption "提示" unless another is given), for a
+// step the operator confirms rather than chooses; true for OK. Answered by the question
+// handler when one is installed.
+bool confirm(QWidget *parent, const QString &text, const QString &caption = QString());
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                      const QString &filter = QString());
 QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath = QString(),

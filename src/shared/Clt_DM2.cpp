@@ -41,6 +41,7 @@ TClt_DM1::TClt_DM1(QObject *owner)
     setUpStyles();
     setUpImages();
     DefineConnectionPools();
+    setUpUpgrader();
     frxReport1.setDataSet(QStringLiteral("frxDBDataset1"), &FDM_PrintData1);
     frxReport1.setDataSet(QStringLiteral("frxDBDataset2"), &FDM_PrintData2);
     DataModuleCreate();
@@ -104,6 +105,14 @@ QVariant TClt_DM1::frxReport1UserFunction(const QString &methodName,
 }
 
 TClt_DM1::~TClt_DM1() = default;
+
+void TClt_DM1::setUpUpgrader()
+{
+    const QString base = UpdateBaseAddress();
+    AutoUpgrader1.VersionNumber = 8;
+    AutoUpgrader1.UpdateFileURLs = {UpdateSetupAddress(base)};
+    AutoUpgrader1.InfoFileURL = UpdateInfoAddress(base);
+}
 
 void TClt_DM1::DefineConnectionPools()
 {

@@ -6,6 +6,7 @@
 
 #include "platform/MemTable.h"
 #include "platform/ReportEngine.h"
+#include "shared/AutoUpgrader.h"
 
 #include <QColor>
 #include <QFont>
@@ -71,6 +72,10 @@ public:
     // any other name.
     QVariant frxReport1UserFunction(const QString &methodName, const QVariantList &params) const;
 
+    // The update checker: version "8", the information and setup files of this version on
+    // the update server (UpdateBaseAddress).
+    TAutoUpgrader AutoUpgrader1;
+
     // Grid styles, applied by the grid kit.
     GridStyle Style_Content;
     GridStyle Style_ContentEven;
@@ -91,4 +96,5 @@ public:
 private:
     void setUpStyles();
     void setUpImages();
+    void setUpUpgrader();
 };

@@ -21,13 +21,54 @@ const QString BackupErrorCode = QStringLiteral("M_10000");
 // How long the copy waits for a writer of the source to let go, in steps of 50 ms.
 constexpr int BusyRetryMs = 50;
 constexpr int BusyRetries = DbBusyTimeoutMs / BusyRetryMs;
+// Pages a restore copies per step.
+constexpr int RestoreStepPages = 64;
 
 QString SqliteText(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-// Copies every page of the source's main database into the file at path (made anew).
+// Copies every page of the source's main database into the target's main database, in
+// steps of `pages` pages (-1: all in one step). The target's write transaction lasts until
+// the copy is complete; a failure or an exception of progress rolls it back, so the
+// target is either as it was or the whole copy.
+QString CopyAllPages(sqlite3 *source, sqlite3 *target, int pages, const BackupProgress &progress)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup)
+        return SqliteText(target);
+    QString failure;
+    try {
+        int retries = 0;
+        int rc = SQLITE_OK;
+        do {
+            rc = sqlite3_backup_step(backup, pages);
+            if (rc == SQLITE_OK) {
+                if (progress) {
+                    const int total = sqlite3_backup_pagecount(backup);
+                    progress(total - sqlite3_backup_remaining(backup), total);
+                }
+                continue;
+            }
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && retries++ < BusyRetries)
+                sqlite3_sleep(BusyRetryMs);
+            else
+                break;
+        } while (true);
+        if (rc != SQLITE_DONE)
+            failure = QString::fromUtf8(sqlite3_errstr(rc));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("copy stopped");
+    }
+    if (sqlite3_backup_finish(backup) != SQLITE_OK && failure.isEmpty())
+        failure = SqliteText(target);
+    return failure;
+}
+
+// Copies the source's main database into the file at path (made anew).
 QString CopyPages(sqlite3 *source, const QString &path)
 {
     sqlite3 *target = nullptr;
@@ -39,29 +80,62 @@ QString CopyPages(sqlite3 *source, const QString &path)
         sqlite3_close(target);
         return text;
     }
-    QString failure;
-    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-    if (!backup) {
-        failure = SqliteText(target);
-    } else {
-        // All pages in one step: one read transaction on the source, so the copy is one
-        // consistent state even while other connections write.
-        int retries = 0;
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && retries++ < BusyRetries)
-                sqlite3_sleep(BusyRetryMs);
-            else
-                break;
-        } while (true);
-        if (rc != SQLITE_DONE)
-            failure = QString::fromUtf8(sqlite3_errstr(rc));
-        if (sqlite3_backup_finish(backup) != SQLITE_OK && failure.isEmpty())
-            failure = SqliteText(target);
-    }
+    // All pages in one step: one read transaction on the source, so the copy is one
+    // consistent state even while other connections write.
+    QString failure = CopyAllPages(source, target, -1, {});
     if (sqlite3_close(target) != SQLITE_OK && failure.isEmpty())
         failure = QStringLiteral("cannot close the copy");
     return failure;
+}
+
+// A file opened read-only through the sqlite3 interface, closed when it leaves scope.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            m_failure = SqliteText(m_db);
+        else
+            sqlite3_busy_timeout(m_db, DbBusyTimeoutMs);
+    }
+    ~ReadOnlyFile() { sqlite3_close(m_db); }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    sqlite3 *handle() const { return m_failure.isEmpty() ? m_db : nullptr; }
+    QString failure() const { return m_failure; }
+
+    // The first column of the first row as text (empty when there is none); an error sets
+    // the failure.
+    QString scalar(const char *sql)
+    {
+        QString value;
+        sqlite3_stmt *stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+                value = QString::fromUtf8(text);
+            }
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            m_failure = SqliteText(m_db);
+        sqlite3_finalize(stmt);
+        return value;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_failure;
+};
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -143,12 +217,62 @@ bool ExitBackup(const QString &operatorName)
             return false;
         }
         const QString target = ExitBackupFilePath(operatorName, Prompts::today());
-        const QString failure = BackupDatabase(DataConnDefName, target);
-        if (failure.isEmpty())
-            return true;
-        WriteErrorLog(BackupErrorCode, target + ": " + failure);
+        return BackupBusinessDatabase(target).isEmpty();
     } catch (...) {
         WriteErrorLog(BackupErrorCode, QStringLiteral("exit backup failed"));
     }
     return false;
+}
+
+QString BackupBusinessDatabase(const QString &targetPath)
+{
+    QString failure;
+    // Renamed over the business database, the copy would cut off every open connection.
+    if (SameFile(targetPath, ConnectionDefinitionFile(DataConnDefName)))
+        failure = QStringLiteral("不能备份到数据文件本身");
+    else
+        failure = BackupDatabase(DataConnDefName, targetPath);
+    if (!failure.isEmpty())
+        WriteErrorLog(BackupErrorCode, targetPath + ": " + failure);
+    return failure;
+}
+
+QString BackupFileDefect(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("no such file");
+    if (SameFile(path, ConnectionDefinitionFile(DataConnDefName)))
+        return QStringLiteral("the business database itself");
+    ReadOnlyFile file(path);
+    if (!file.handle())
+        return file.failure();
+    // A damaged copy would replace a sound database.
+    const QString check = file.scalar("pragma quick_check");
+    if (!file.failure().isEmpty())
+        return file.failure();
+    if (check != u"ok")
+        return QStringLiteral("damaged: ") + check;
+    const QString rows = file.scalar("select count(*) from xt_accountset where cfgkey='dbver'");
+    if (!file.failure().isEmpty())
+        return file.failure();
+    if (rows.toInt() < 1)
+        return QStringLiteral("no dbver row");
+    return QString();
+}
+
+QString RestoreDatabase(const QString &definitionName, const QString &sourcePath,
+                        const BackupProgress &progress)
+{
+    ReadOnlyFile source(sourcePath);
+    if (!source.handle())
+        return source.failure();
+    try {
+        DbConnection target(definitionName, DbConnection::Gate::Bypass);
+        if (!target.handle())
+            return QStringLiteral("no database handle");
+        // Steps of 1 MiB or so; the target's write transaction spans them all.
+        return CopyAllPages(source.handle(), target.handle(), RestoreStepPages, progress);
+    } catch (const DbError &e) {
+        return e.logText();
+    }
 }

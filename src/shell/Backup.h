@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 // The folder of the exit backups: "自动备份数据" in the installation folder.
 inline const QString ExitBackupFolderName = QStringLiteral("自动备份数据");
@@ -30,6 +31,26 @@ QString ExitBackupFilePath(const QString &operatorName, const QDate &day);
 // temporary file is removed and the target left as it was. Answers the empty text or the
 // reason of the failure. Any thread.
 QString BackupDatabase(const QString &definitionName, const QString &targetPath);
+
+// The business database copied to targetPath through BackupDatabase; a failure (also a
+// target that is the business database itself) is written to the error log. Answers the
+// empty text or the reason. Any thread.
+QString BackupBusinessDatabase(const QString &targetPath);
+
+// Why a file cannot be restored: empty when it is an undamaged SQLite database holding
+// "xt_accountset" with its "dbver" row, otherwise the reason. Reads the file only.
+QString BackupFileDefect(const QString &path);
+
+// Told the pages copied so far and the total between the steps of a restore.
+using BackupProgress = std::function<void(int done, int total)>;
+
+// Replaces the database of a definition by the content of sourcePath through SQLite's
+// backup interface, on a connection past the maintenance gate, in one write transaction:
+// afterwards the database is either as it was or the whole copy. An exception of progress
+// stops the copy. Answers the empty text or the reason. The caller closes every other
+// connection first.
+QString RestoreDatabase(const QString &definitionName, const QString &sourcePath,
+                        const BackupProgress &progress = {});
 
 // The exit backup: the business database copied to the exit backup of the operator and
 // today, the folder made when missing, the day's earlier copy replaced only by a

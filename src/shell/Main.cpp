@@ -180,6 +180,7 @@ TFrm_Main::TFrm_Main(QWidget *parent)
     SetCommandAction(QStringLiteral("B_W_CloseAllClick"), [this] { CloseAllChildren(); });
     SetCommandAction(QStringLiteral("B_W_MinimizeAllClick"), [this] { MinimizeAllChildren(); });
     installCommandActions();
+    installMaintenanceActions();
     installSession();
 
     // Every start begins from the shipped column sets of the grid-defaults database.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/ChildWindow.h"
+#include "shell/Maintenance.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -81,6 +82,9 @@ public:
     // For the updater, when it ends the program to install an update: the close skips the
     // exit question.
     void CloseForUpdate();
+    // "在线升级": the data module's update check with the command's three messages; once the
+    // setup program has started, the program closes through CloseForUpdate.
+    void B_M_UpdateClick();
 
     // ---- Post-login load --------------------------------------------------------------------
     // On a worker behind the wait window: the settings and the company name; while Relogin is
@@ -114,6 +118,26 @@ public:
     static void SetLoginRunner(LoginRunner runner);
     // What ends the program after the exit (the application's exit by default); for tests.
     static void SetProgramTerminator(std::function<void()> terminator);
+
+    // ---- Maintenance tools ------------------------------------------------------------------
+    int RefreshMode = 0;  // what StartRefresh runs: 0 the key counters, 1 the pinyin codes
+    // How long a restore or a compaction waits for the open connections to be closed.
+    int ConnectionCloseTimeoutMs = MaintenanceCloseTimeoutMs;
+
+    // "备份数据": the save dialog with the default name; the copy on a worker behind the
+    // wait window, then "备份成功！" or "备份失败！" with the reason.
+    void ManualBackup();
+    // "恢复数据": the OK/Cancel question, the open dialog, then on a worker the check, the
+    // closing of every connection and the copy; after a restore the program ends at once
+    // (no exit question, no exit backup), otherwise it goes on.
+    void RestoreDataFile();
+    // "压缩数据": the compaction on a worker behind the wait window, the idle lock paused.
+    void StartCompaction();
+    // "刷新主键值" / "刷新首拼码": RefreshKeysOrCodes(RefreshMode) on a worker behind the wait
+    // window, then "刷新成功！" or "刷新失败！".
+    void StartRefresh();
+    // Window step: false pauses the idle-lock timer, true puts it back as it was before.
+    void SetMaintenanceTimers(bool enabled);
 
     // ---- Status bar and messages -------------------------------------------------------------
     // Panels 0 to 4: state, installation folder, today, operator, web site.
@@ -156,6 +180,10 @@ private:
     void installSession();
     bool runLogin(int mode);
     void TerminateProgram();
+    void installMaintenanceActions();
+    void RunCompaction();
+    void RunRefresh(int mode);
+    void finishRestore(int result);
     void openChildCommand(const MainCommand &command);
     void runModalCommand(const MainCommand &command);
     void afterModalCommand(const MainCommand &command, bool saved);
@@ -165,4 +193,5 @@ private:
     bool m_syncingTabs = false;
     bool m_sessionStarted = false;
     bool m_exiting = false;
+    bool m_lockBeforeMaintenance = false;
 };

@@ -1,7 +1,9 @@
 #include "shell/ShellOpeners.h"
 
+#include "shell/About.h"
 #include "shell/Clt_OpLog.h"
 #include "shell/Clt_SysLog.h"
+#include "shell/Clt_UpdateLog.h"
 #include "shell/WindowOpeners.h"
 #include "shell/XT_Welcome.h"
 
@@ -13,4 +15,9 @@ void RegisterShellOpeners()
                         [](QWidget *parent) { return new TFrm_Clt_SysLog(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_XT_Welcome"),
                         [](QWidget *parent) { return new TFrm_XT_Welcome(parent); });
+    RegisterModalOpener(QStringLiteral("TFrm_About"),
+                        [](QWidget *parent) { return new TFrm_About(parent); });
+    // A log that cannot be read is told and opens no window.
+    RegisterChildOpener(QStringLiteral("TFrm_Clt_UpdateLog"),
+                        [](QWidget *parent) { return TFrm_Clt_UpdateLog::Create(parent); });
 }

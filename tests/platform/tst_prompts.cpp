@@ -51,6 +51,23 @@ private slots:
                               Prompts::QuestionButtons::YesNoCancel),
                  Prompts::Answer::Cancel);
         QCOMPARE(seen, QStringList({QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消")}));
+
+        // The OK/Cancel form: captioned "提示", Enter confirms, Esc cancels.
+        seen.clear();
+        watch(1);
+        QVERIFY(!Prompts::confirm(nullptr, QStringLiteral("确定继续吗？")));
+        QCOMPARE(seen, QStringList({QStringLiteral("确定"), QStringLiteral("取消")}));
+        for (const auto &[key, answer] : {std::pair{Qt::Key_Return, true}, {Qt::Key_Escape, false}}) {
+            QString caption;
+            QTimer::singleShot(0, [&caption, key] {
+                QWidget *box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                caption = box->windowTitle();
+                QTest::keyClick(box, key);
+            });
+            QCOMPARE(Prompts::confirm(nullptr, QStringLiteral("确定继续吗？")), answer);
+            QCOMPARE(caption, QStringLiteral("提示"));
+        }
     }
 };
 

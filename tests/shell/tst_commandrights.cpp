@@ -230,9 +230,7 @@ private slots:
     void laterWindowsAreNotAvailableYet_data()
     {
         QTest::addColumn<QString>("handler");
-        for (const char *h : {"B_T_BfsjClick", "B_T_HfsjClick", "B_T_YssjClick", "B_T_SxzjzClick",
-                              "B_T_SxspmClick", "B_M_UpdateClick",
-                              "B_M_UpdatelogClick", "B_M_AboutClick", "B_T_WdszClick",
+        for (const char *h : {"B_M_UpdatelogClick", "B_M_AboutClick", "B_T_WdszClick",
                               "B_S_EditMyPWDClick", "B_S_SysLogClick", "dxBarLargeButton6Click"})
             QTest::newRow(h) << QString::fromLatin1(h);
     }

@@ -488,6 +488,8 @@ private slots:
     void commandWithoutItsWindowSaysSo()
     {
         QFETCH(QString, handler);
+        // A tool whose action is not installed.
+        main->SetCommandAction(handler, {});
         main->dxRibbon1->action(handler)->trigger();
         QCOMPARE(home->infos, QStringList({NotAvailableText}));
         QVERIFY(main->ChildWindows().isEmpty());
