@@ -233,7 +233,7 @@ private slots:
         const QRect at = list->TreeView1->visualItemRect(item);
         QTest::mouseClick(list->TreeView1->viewport(), Qt::LeftButton, {}, at.center());
         QTest::mouseDClick(list->TreeView1->viewport(), Qt::LeftButton, {}, at.center());
-        QTRY_VERIFY(!list->isVisible());
+        QTRY_VERIFY_CLOSED(list);
         QCOMPARE(list->Picked, 1);
         const NODEDATA node = list->SelectedNode();
         QCOMPARE(node.id, 1);

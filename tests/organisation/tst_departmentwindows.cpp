@@ -125,7 +125,7 @@ private slots:
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
         QCOMPARE(home->infos.last(), u"名称不能为空，请重新输入！"_s);
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_CLOSED(editor);
 
         const MemTable &t = list->FDM_Master1;
         QCOMPARE(t.recordCount(), 3);

@@ -485,7 +485,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(list));
         QCOMPARE(Focused(), list->cxGDBTV_M->treeView());
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!list->isVisible());
+        QTRY_VERIFY_CLOSED(list);
     }
 
     void addThroughTheListsModalEditor()

@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(t.valueAt(3, u"defaultflag"_s).toInt(), 1);
         QCOMPARE(DataScalar(u"select count(*) from aa_unit where name='平方米'"_s).toInt(), 2);
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_CLOSED(editor);
     }
 
     void withoutRightsOnlyCancel()
@@ -284,7 +284,7 @@ private slots:
             Press(Qt::Key_Return);
         QCOMPARE(Focused(), editor->BitBtn3);
         Press(Qt::Key_Return);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_CLOSED(editor);
     }
 
     // A unit stored without a formula gets the default written; a rename to a taken name is
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(editor->Edit1->text(), u"张"_s);
         QCOMPARE(editor->Edit2->text(), QString());
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_CLOSED(editor);
         QCOMPARE(DataScalar(u"select calcformula from aa_unit where unitid=2"_s).toString(), u"数量*单价"_s);
         QCOMPARE(list->FDM_Master1.valueAt(list->FDM_Master1.findRow({u"unitid"_s}, {2}), u"calcformula"_s).toString(),
                  u"数量*单价"_s);
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(home->infos, QStringList{u"保存失败！该资料已存在！"_s});
         QCOMPARE(editor->Edit1->text(), u"张"_s);
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_CLOSED(editor);
     }
 
     // The two-column picker's add button on units: the editor over the picker's own list.

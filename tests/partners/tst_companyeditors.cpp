@@ -506,7 +506,7 @@ private slots:
         QCOMPARE(Focused(), e->Edit1);
         QVERIFY(!e->CheckBox2->isChecked());
         Press(Qt::Key_Escape);
-        QTRY_VERIFY(!e->isVisible());
+        QTRY_VERIFY_CLOSED(e);
     }
 
     // The picker's add button opens the editor on the picker's own list; the new customer

@@ -375,7 +375,7 @@ private slots:
         // On the price tabs Alt+A is also 添加(&A).
         editor->PageControl1->setCurrentIndex(0);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_CLOSED(editor);
         QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), 3);
         QCOMPARE(DataScalar(u"select name from aa_goods where goodsid=3"_s).toString(), u"再来"_s);
         QCOMPARE(hostTable.recordCount(), 3);
@@ -389,7 +389,7 @@ private slots:
         editor->Edit1->end(false);
         Type(u"X"_s);
         QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_CLOSED(editor);
         QCOMPARE(hostTable.recordCount(), 1);
         QCOMPARE(hostTable.valueAt(0, u"name"_s).toString(), u"户外写真X"_s);
         QCOMPARE(DataScalar(u"select updateop from aa_goods where goodsid=1"_s).toString(), u"张三"_s);

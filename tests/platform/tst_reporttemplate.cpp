@@ -88,7 +88,8 @@ ReportTemplate FullTemplate()
     picture.kind = ReportObject::Kind::Picture;
     picture.name = "Logo";
     picture.rect = {150, 0, 20, 10};
-    picture.imageData = QByteArray("\x89PNG\r\n\x1a\n\x00\xff not really", 24);
+    static const char notReallyPng[] = "\x89PNG\r\n\x1a\n\x00\xff not really";
+    picture.imageData = QByteArray(notReallyPng, sizeof notReallyPng - 1);
     picture.pictureFit = ReportPictureFit::Stretch;
     ReportBand group = Band(ReportBandKind::GroupHeader, 8, {date});
     group.condition = "frxDBDataset1.客户名称";

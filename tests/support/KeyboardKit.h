@@ -6,6 +6,7 @@
 #include "shared/Workers.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,3 +79,11 @@ T *ShowAndSettle(T *window)
     [&] { QTRY_VERIFY(Idle(window)); }();
     return window;
 }
+
+// Waits until a window is hidden or gone: one that deletes itself on closing may be freed
+// while the wait runs, so it is only read through a guard.
+#define QTRY_VERIFY_CLOSED(window)                                                               \
+    do {                                                                                          \
+        const QPointer<QWidget> closedGuard(window);                                              \
+        QTRY_VERIFY(!closedGuard || !closedGuard->isVisible());                                   \
+    } while (false)
