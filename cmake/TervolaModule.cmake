@@ -11,7 +11,7 @@ function(tervola_module name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_LIBS}
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+    target_precompile_headers(${target} REUSE_FROM tervola_pch)
     # moc's own dependency list cannot know of a header the glob has just picked up:
     # every configure makes it scan the folder again.
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)

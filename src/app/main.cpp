@@ -1,6 +1,11 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
 #include "organisation/OrganisationOpeners.h"
+#include "partners/AA_CustomerEdit1.h"
+#include "partners/AA_InputData1.h"
+#include "partners/AA_ProviderEdit1.h"
+#include "partners/GoodsOpeners.h"
+#include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
 #include "shell/Startup.h"
@@ -16,6 +21,13 @@ void RegisterWindowOpeners()
     RegisterShellOpeners();
     RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
+    RegisterGoodsOpeners();
+    // The two-column picker's add button on customers and suppliers.
+    RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
+    RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);
+    // The three import commands of the main window.
+    RegisterModalOpener(QStringLiteral("TFrm_AA_InputData1"),
+                        [](QWidget *parent) -> QDialog * { return new TFrm_AA_InputData1(parent); });
 }
 } // namespace
 

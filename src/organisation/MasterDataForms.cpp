@@ -403,8 +403,12 @@ bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && (watched == m_nameBox || watched == m_codeBox)) {
         // Leaving the box, not the window.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            FillCodeFromName();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == m_nameBox)
+                NameBoxLeft();
+            else
+                FillCodeFromName();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -441,18 +445,24 @@ void TMasterDataEdit::showEvent(QShowEvent *event)
     LoadRecord();
 }
 
+std::function<void(MemTable *, int)> TMasterDataEdit::RowLoader() const
+{
+    return [table = TableName, key = KeyFieldName](MemTable *target, int id) {
+        LoadPagedData(target, PagedMode::AllRowsCounted, table, QStringLiteral("*"),
+                      key + QStringLiteral(" asc"), false, key, 1,
+                      key + QLatin1Char('=') + QString::number(id));
+    };
+}
+
 void TMasterDataEdit::LoadRecord()
 {
-    const QString table = TableName, key = KeyFieldName;
     const int id = RecordId, mode = OpenMode;
-    RunWorker(this, [this, table, key, id, mode] {
+    RunWorker(this, [this, load = RowLoader(), id, mode] {
         // The worker fills a table of its own: the editor may be gone when it ends. In add
         // mode no row meets the condition, but the table gets the columns.
         WorkBehindWait(WaitTextLoading, [&] {
             MemTable row;
-            LoadPagedData(&row, PagedMode::AllRowsCounted, table, QStringLiteral("*"),
-                          key + QStringLiteral(" asc"), false, key, 1,
-                          key + QLatin1Char('=') + QString::number(id));
+            load(&row, id);
             SyncStep([&] {
                 FDM_Edit1.assign(std::move(row));
                 FillEditor(mode);
@@ -482,10 +492,16 @@ TMasterDataEdit::SaveWork TMasterDataEdit::MakeSaveWork(int saveAction, int reco
 
 void TMasterDataEdit::StartSave()
 {
-    if (!CheckSave())
-        return;
-    // A shortcut leaves the box without a focus change: the code is filled as on leaving it.
-    if (QWidget *f = focusWidget(); f == m_nameBox || f == m_codeBox)
+    if (CheckSave())
+        RunSave();
+}
+
+void TMasterDataEdit::RunSave()
+{
+    // A shortcut leaves the box without a focus change: the boxes are filled as on leaving.
+    if (QWidget *f = focusWidget(); f == m_nameBox)
+        NameBoxLeft();
+    else if (f && f == m_codeBox)
         FillCodeFromName();
     PrepareSave();
     const int action = SaveAction;

@@ -158,8 +158,10 @@ public:
 
     // Loads the edited row (none when adding) on a worker, then fills the boxes.
     void LoadRecord();
-    // Checks the name and starts the save worker; answers, closes or clears when it is done.
+    // Checks the input and starts the save worker; answers, closes or clears when it is done.
     void StartSave();
+    // The save worker alone, on the input as it stands.
+    void RunSave();
     // Step: the saved (or, for "no", the loaded) row into the host table.
     void CopySavedToHost();
 
@@ -188,6 +190,12 @@ protected:
     // SaveMasterRecord.
     using SaveWork = std::function<QString(MemTable *edit)>;
     virtual SaveWork MakeSaveWork(int saveAction, int recordId);
+    // The load of the edited row, made on the window thread and run by the load worker: the
+    // row of the key (no row for 0, but every field) into the target. By default every column
+    // of TableName.
+    virtual std::function<void(MemTable *target, int id)> RowLoader() const;
+    // The name box was left (not the window): by default the code takes the name's initials.
+    virtual void NameBoxLeft() { FillCodeFromName(); }
 
     // The boxes Enter walks through, the name box first; Enter in the last (or in a check
     // box) moves to the first enabled button. The code box takes the pinyin initials of the

@@ -1,6 +1,7 @@
 #include "platform/ActivityIndicator.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 
 TActivityIndicator::TActivityIndicator(QWidget *parent)

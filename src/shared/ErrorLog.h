@@ -2,6 +2,7 @@
 // each record. Technical failures go here; the operator sees only the short message.
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // Codes of the writers.

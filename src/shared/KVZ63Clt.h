@@ -96,7 +96,6 @@ inline double ImportCellNumber = 0.0;
 inline TClt_DM1 *Clt_DM1 = nullptr;
 inline QWidget *Frm_Main = nullptr;
 inline QWidget *Frm_WaitLoading1 = nullptr;
-inline QWidget *DialogWaitWindow = nullptr;
 inline bool LoginDialogUnowned = true;
 inline bool CompanyDialogUnowned = true;
 

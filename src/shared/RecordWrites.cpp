@@ -37,8 +37,15 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table, c
             return duplicateLabel + DuplicateSuffixText;   // the connection rolls back
         drawnKey = NextTableKey(table, c);
         QString allValues = values;
-        if (numbering > 0)
-            allValues += "," + SqlQuoted(DrawBillCode(rule, c));
+        if (numbering > 0) {
+            // A drawn number may already be held (typed by hand, or stored under the other
+            // role of a shared table): it is refused like a typed one.
+            const QString number = SqlQuoted(DrawBillCode(rule, c));
+            const QString numberColumn = columns.section(QLatin1Char(','), -1).trimmed();
+            if (countRows(c, key, table, numberColumn + "=" + number) >= 1)
+                return duplicateLabel + DuplicateSuffixText;
+            allValues += "," + number;
+        }
         c.exec("insert into " + table + "(" + columns + "," + key + ")values(" + allValues + ","
                + QString::number(drawnKey) + ")");
         c.commit();

@@ -256,6 +256,12 @@ public:
             if (billCode.isEmpty()) {
                 billCode = DrawBillCode(r.rule, c);
                 drawn = true;
+                // The typed-code test could not see a number drawn only now; one a record
+                // already holds (typed by hand or imported) must not be stored twice.
+                if (!document
+                    && count(c, "select count(" + r.keyColumn + ") as iCnt from " + r.table
+                                    + " where tablecode=" + SqlQuoted(billCode)) > 0)
+                    refuse(duplicateText(r.billFlag));
             }
             if (document && numberTaken(QString())) {
                 if (!r.billCodeShown || drawn)

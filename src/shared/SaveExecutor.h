@@ -16,7 +16,8 @@ inline const QString BillStateChangedText = QStringLiteral("单据状态已改�
 
 // Runs the request and answers {"msg", "m_pkid", "m_billcode"} (SaveReply::fromJson reads
 // it). "msg" is empty on success; otherwise nothing was written and it holds the message:
-// "产品编号重复！" / "员工编号重复！" (master-data duplicate, billflag 200 / 201),
+// "产品编号重复！" / "员工编号重复！" (master-data duplicate, billflag 200 / 201: the sent
+// condition, or a number drawn for a new record that another record already holds),
 // "单据编号重复！" (a typed document number another document has), "单据状态已改变或已删除！"
 // (the document to update is no longer pending or no longer exists), "保存失败！该资料不存在！"
 // (the master-data record to update no longer exists) or "保存失败！" (any

@@ -103,8 +103,7 @@ void TFrm_Clt_UserInfo::showEvent(QShowEvent *event)
 void TFrm_Clt_UserInfo::done(int result)
 {
     CompanyDialogUnowned = false;
-    if (m_wait)
-        ShowWait(false, QString(), 0);
+    ShowWait(false, QString(), 0);
     QDialog::done(result);
 }
 
@@ -117,28 +116,11 @@ bool TFrm_Clt_UserInfo::eventFilter(QObject *watched, QEvent *event)
 
 void TFrm_Clt_UserInfo::ShowWait(bool show, const QString &text, int mode)
 {
-    if (show) {
-        // Made afresh each time: its elapsed-time count starts with it.
-        if (!m_wait) {
-            m_wait = new TFrm_WaitLoading1(this);
-            m_wait->setAttribute(Qt::WA_DeleteOnClose, false);
-            DialogWaitWindow = m_wait;
-        }
-        m_wait->LB_Content->setText(text);
-        m_wait->move(geometry().center() - m_wait->rect().center());
-        m_wait->show();
-        setEnabled(false);
+    if (show == m_waitShown)
         return;
-    }
-    if (m_wait) {
-        m_wait->hide();
-        if (DialogWaitWindow == m_wait)
-            DialogWaitWindow = nullptr;
-        delete m_wait.data();
-    }
-    setEnabled(true);
-    activateWindow();
-    if (mode == 1) {
+    m_waitShown = show;
+    ShowWaitStep(this, show, text);
+    if (!show && mode == 1) {
         Edit3->setFocus();
         Edit3->end(false);
     }

@@ -5,13 +5,11 @@
 #include "platform/MemTable.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
-class TFrm_WaitLoading1;
 
 inline const QString CompanyNameEmptyText = QStringLiteral("公司名称不能为空，请重新输入！");
 inline const QString CompanyNameFactoryText = QStringLiteral("请正确填写您的公司或个人信息！");
@@ -48,7 +46,8 @@ public:
     void StartCompanyInfoSave();
     // Empty text on success, otherwise the message to show.
     QString SaveCompanyInfo(const QStringList &texts);
-    // The private wait window; hiding in mode 1 puts the caret at the end of the name.
+    // The shared wait step, as the login uses it; hiding in mode 1 puts the caret at the end
+    // of the name.
     void ShowWait(bool show, const QString &text, int mode = 1);
 
 protected:
@@ -58,6 +57,6 @@ protected:
 
 private:
     void RunCompanyInfoSave(const QStringList &texts);
-    QPointer<TFrm_WaitLoading1> m_wait;
+    bool m_waitShown = false;
     bool m_shown = false;
 };

@@ -69,6 +69,16 @@ private slots:
                                             "'新客户',1", "tablecode=''", "客户编号", "companyid", 1, 2, "", "");
         QCOMPARE(result, QString());
         QCOMPARE(DataScalar("select tablecode from aa_company where name='新客户'").toString(), QStringLiteral("KH0042"));
+
+        // The next number is held by a row the rule does not count (a supplier): refused as a
+        // duplicate, nothing written and no key used up.
+        ExecData({"insert into aa_company(companyid,tablecode,providerflag) values(9,'KH0043',1)",
+                  "update xt_tablekey set maxkey=9 where tablename='aa_company'"});
+        QCOMPARE(InsertRecord(0, nullptr, "aa_company", "name,customerflag,tablecode", "'再一个',1",
+                              "companyid<0", "客户编号", "companyid", 1, 2, "", ""),
+                 QStringLiteral("客户编号重复！"));
+        QCOMPARE(DataScalar("select count(*) from aa_company").toInt(), 3);
+        QCOMPARE(maxKey("aa_company"), 9);
     }
 
     void duplicatesAreRefused_data()

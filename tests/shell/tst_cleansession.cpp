@@ -8,10 +8,13 @@
 #include "shared/Workers.h"
 #include "shell/Clt_LoginUser.h"
 #include "shell/Main.h"
+#include "shell/ShellOpeners.h"
 #include "shell/WindowOpeners.h"
 
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +32,7 @@ private slots:
         Prompts::handlers().now = [day] { return QDateTime(day, QTime(9, 0)); };
         IdleSource::SetSource([] { return qint64(0); });
         ClearWindowOpeners();
+        RegisterShellOpeners(); // the welcome page's figures are part of the start
         QList<int> logins;
         TFrm_Main::SetLoginRunner([&logins](int mode) {
             logins << mode;
@@ -45,6 +49,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QTRY_VERIFY(main->LockTM->isActive());
         QVERIFY(WaitForAllWorkers(5000));
+        QVERIFY(main->FindChildWindow(WelcomeCaption));
+        QVERIFY(QFile::exists(home.file(u"Navigator/index.html"_s)));
 
         main->RunCommand(u"B_S_LockClick"_s);
         QCOMPARE(logins, QList<int>{LoginMode::Lock});

@@ -422,6 +422,9 @@ private slots:
         QCOMPARE(captions, QStringList({"操作员", "操作时间", "单据编号", "事件"}));
         if (!keys.isEmpty()) {
             QCOMPARE(Focused(), d->cxGDBTV_M->treeView());
+            if (SanitizedBuild)
+                delete d.data();
+            SKIP_UNDER_SANITIZER(XLSX_WRITER_UNDER_SANITIZER);
             QString proposed;
             const QString path = home->file("oplog.xlsx");
             Prompts::handlers().saveFile = [&](QWidget *, const QString &, const QString &name, const QString &) {

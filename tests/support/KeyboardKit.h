@@ -2,6 +2,7 @@
 // window's worker to end.
 #pragma once
 
+#include "TestSupport.h"
 #include "shared/Workers.h"
 
 #include <QApplication>
@@ -55,7 +56,8 @@ void OnModal(QObject *context, std::function<void(T *)> act)
     auto *timer = new QTimer(context);
     QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
         auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible() || !Idle(w))
+        // Keys go to the focused widget: wait until the dialog holds the focus as well.
+        if (!w || !w->isVisible() || !Idle(w) || QApplication::activeWindow() != w)
             return;
         timer->stop();
         timer->deleteLater();

@@ -65,6 +65,16 @@ inline constexpr bool SanitizedBuild = true;
 inline constexpr bool SanitizedBuild = false;
 #endif
 
+// How long QTRY_* wait for a condition: the sanitized build runs several times slower, and a
+// loaded machine slows both; a condition that holds ends the wait at once.
+inline constexpr int TestWaitMs = SanitizedBuild ? 30000 : 10000;
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, TestWaitMs)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, TestWaitMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, TestWaitMs)
+
 // Why the .xlsx writes are skipped in the sanitized build: libxlsxwriter is opened at run time
 // with RTLD_DEEPBIND (platform/XlsxWriter.cpp), which the address sanitizer's runtime refuses.
 #define XLSX_WRITER_UNDER_SANITIZER                                                               \

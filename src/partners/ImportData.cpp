@@ -1,0 +1,352 @@
+#include "partners/ImportData.h"
+
+#include "partners/Companies.h"
+#include "platform/Prompts.h"
+#include "shared/AmountHelpers.h"
+#include "shared/DataAccess.h"
+#include "shared/DbConnection.h"
+#include "shared/ErrorLog.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Pinyin.h"
+#include "shared/PriceRule.h"
+#include "shared/SheetText.h"
+#include "shared/SqlDialect.h"
+#include "shared/TextHelpers.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QStringEncoder>
+
+#include <cmath>
+
+namespace {
+
+using C = ImportConversion;
+
+QList<ImportField> productFields()
+{
+    QList<ImportField> f{
+        {QStringLiteral("*产品编号"), QStringLiteral("tablecode"), C::Code},
+        {QStringLiteral("*产品名称"), QStringLiteral("name"), C::Name},
+        {QStringLiteral("单位"), QStringLiteral("unitid"), C::Unit},
+        {QStringLiteral("类别"), QStringLiteral("goodstypeid"), C::Category},
+        {QStringLiteral("规格型号"), QStringLiteral("goodsmodal"), C::Text},
+        {QStringLiteral("材料类型"), QStringLiteral("texture_name"), C::Text},
+        {QStringLiteral("工艺要求"), QStringLiteral("craftwork_name"), C::Text},
+        {QStringLiteral("装订要求"), QStringLiteral("bind_name"), C::Text},
+        {QStringLiteral("产地"), QStringLiteral("parea_name"), C::Text},
+        {QStringLiteral("品牌"), QStringLiteral("brand_name"), C::Text},
+        {QStringLiteral("颜色"), QStringLiteral("color_name"), C::Text},
+    };
+    f << ImportField{QStringLiteral("单价1"), QStringLiteral("price"), C::Number};
+    for (int i = 2; i <= 6; ++i)
+        f << ImportField{QStringLiteral("单价%1").arg(i), QStringLiteral("price%1").arg(i), C::Number};
+    f << ImportField{QStringLiteral("成本价"), QStringLiteral("costprice"), C::Number};
+    for (int i = 1; i <= 6; ++i)
+        f << ImportField{QStringLiteral("自定义%1").arg(i), QStringLiteral("suserdef%1").arg(i), C::Text};
+    f << ImportField{QStringLiteral("备注"), QStringLiteral("remark"), C::Text}
+      << ImportField{QStringLiteral("外协标志"), QStringLiteral("myprocessflag"), C::Flag};
+    return f;
+}
+
+QList<ImportField> companyFields(bool customer)
+{
+    const QString who = customer ? QStringLiteral("客户") : QStringLiteral("外协");
+    QList<ImportField> f{
+        {QStringLiteral("*") + who + QStringLiteral("编号"), QStringLiteral("tablecode"), C::Code},
+        {QStringLiteral("*") + who + QStringLiteral("名称"), QStringLiteral("name"), C::Name},
+        {QStringLiteral("联系电话"), QStringLiteral("phone"), C::Text},
+        {QStringLiteral("类别"), customer ? QStringLiteral("customertypeid") : QStringLiteral("providertypeid"),
+         C::Category},
+        {QStringLiteral("联系人"), QStringLiteral("linkman"), C::Text},
+        {QStringLiteral("微信"), QStringLiteral("wxcode"), C::Text},
+        {QStringLiteral("邮编"), QStringLiteral("zip"), C::Text},
+        {QStringLiteral("地址"), QStringLiteral("adr"), C::Text},
+        {QStringLiteral("网址"), QStringLiteral("url"), C::Text},
+        {QStringLiteral("邮箱"), QStringLiteral("e_mail"), C::Text},
+        {QStringLiteral("QQ"), QStringLiteral("qq"), C::Text},
+    };
+    if (customer)
+        f << ImportField{QStringLiteral("客户区域"), QStringLiteral("carea_name"), C::Text}
+          << ImportField{QStringLiteral("折扣"), QStringLiteral("disc"), C::Number}
+          << ImportField{QStringLiteral("使用价格"), QStringLiteral("useprice"), C::PriceRule};
+    f << ImportField{QStringLiteral("备注"), QStringLiteral("remark"), C::Text};
+    return f;
+}
+
+int kindIndex(int kind)
+{
+    return kind >= 0 && kind < ImportKindCount ? kind : 0;
+}
+
+} // namespace
+
+const ImportKindInfo &ImportKindOf(int kind)
+{
+    static const ImportKindInfo kinds[ImportKindCount] = {
+        {QStringLiteral("产品资料"), QStringLiteral("导入产品资料"), QStringLiteral("aa_goods"),
+         QStringLiteral("goodsid"), 1, QStringLiteral("产品编号"), QStringLiteral("aa_goodstype"),
+         QStringLiteral("goodstypeid"), QString(), QString(), QStringLiteral("产品名称不能为空！"),
+         QStringLiteral("产品资料导入模板.xls"), false},
+        {QStringLiteral("客户资料"), QStringLiteral("导入客户资料"), QStringLiteral("aa_company"),
+         QStringLiteral("companyid"), 2, QStringLiteral("客户编号"), QStringLiteral("aa_customertype"),
+         QStringLiteral("customertypeid"), QStringLiteral(",customerflag,providerflag"),
+         QStringLiteral(",1,0"), QStringLiteral("客户名称不能为空！"),
+         QStringLiteral("客户资料导入模板.xls"), true},
+        {QStringLiteral("外协资料"), QStringLiteral("导入外协资料"), QStringLiteral("aa_company"),
+         QStringLiteral("companyid"), 5, QStringLiteral("外协编号"), QStringLiteral("aa_providertype"),
+         QStringLiteral("providertypeid"), QStringLiteral(",customerflag,providerflag"),
+         QStringLiteral(",0,1"), QStringLiteral("外协名称不能为空！"),
+         QStringLiteral("外协资料导入模板.xls"), true},
+    };
+    return kinds[kindIndex(kind)];
+}
+
+const QList<ImportField> &ImportFields(int kind)
+{
+    static const QList<ImportField> fields[ImportKindCount] = {productFields(), companyFields(true),
+                                                               companyFields(false)};
+    return fields[kindIndex(kind)];
+}
+
+QString ImportTemplatePath(int kind)
+{
+    return AppPath(QStringLiteral("Template/") + ImportKindOf(kind).templateFile);
+}
+
+double ImportNumber(const QString &text, bool *ok)
+{
+    bool read = false;
+    double v = QLocale::c().toDouble(text, &read);
+    if (!read || !std::isfinite(v)) {
+        v = 0;
+        read = false;
+    }
+    if (ok)
+        *ok = read;
+    ImportCellNumber = v;
+    return v;
+}
+
+int ImportPriceRule(const QString &text)
+{
+    for (int rule = 0; rule <= 8; ++rule)
+        if (PriceRuleCaption(rule) == text)
+            return rule;
+    return 0;
+}
+
+int ImportFlag(const QString &text)
+{
+    return text == QLatin1String("True") ? 1 : 0;
+}
+
+QString ImportName(int kind, const QString &text)
+{
+    return ImportKindOf(kind).upperCaseNames ? UpperCaseLatinLetters(text) : text;
+}
+
+QString ImportLookup::fold(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() - 'A' + 'a');
+    return out;
+}
+
+bool ImportLookup::load(const QString &table, const QString &key)
+{
+    m_keys.clear();
+    try {
+        DbConnection c(DataConnDefName);
+        // Highest keys first, so that the lowest key of a shared name is the one kept.
+        QSqlQuery q = c.select(QStringLiteral("select ") + key + QStringLiteral(",name from ") + table
+                               + QStringLiteral(" order by ") + key + QStringLiteral(" desc"));
+        while (q.next())
+            m_keys.insert(fold(q.value(1).toString()), q.value(0).toLongLong());
+    } catch (const DbError &e) {
+        WriteErrorLog(ErrorCode::Select, e.logText());
+        return false;
+    }
+    return true;
+}
+
+ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, const QStringList &cells,
+                                     const ImportLookup &units, const ImportLookup &types,
+                                     const QDateTime &now, const QString &operatorName)
+{
+    const ImportKindInfo &info = ImportKindOf(kind);
+    const QList<ImportField> &fields = ImportFields(kind);
+    ImportStatement s;
+    QStringList columns, values;
+    auto add = [&](const QString &column, const QString &value) {
+        columns << column;
+        values << value;
+    };
+    QString code;
+    bool anyValue = false, nameEmpty = true;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int at = mapping.value(i, -1);
+        if (at < 0)
+            continue;
+        const ImportField &f = fields.at(i);
+        const QString text = cells.value(at).trimmed();
+        anyValue = anyValue || !text.isEmpty();
+        switch (f.conversion) {
+        case C::Code:
+            code = text;
+            if (text.isEmpty())
+                s.drawCode = true;
+            else
+                add(f.column, SqlQuoted(text));
+            break;
+        case C::Name: {
+            const QString name = ImportName(kind, text);
+            nameEmpty = name.isEmpty();
+            add(f.column, SqlQuoted(name));
+            add(QStringLiteral("namecode"), SqlQuoted(PinyinInitials(name)));
+            break;
+        }
+        case C::Unit:
+            add(f.column, QString::number(units.find(text)));
+            break;
+        case C::Category:
+            add(f.column, QString::number(types.find(text)));
+            break;
+        case C::Number: {
+            bool ok = false;
+            const double v = ImportNumber(text, &ok);
+            if (f.column == QLatin1String("disc")) {
+                // An empty discount keeps the table's default; a wrong one is refused as the
+                // editor refuses it.
+                if (text.isEmpty())
+                    break;
+                if (!ok)
+                    s.refusal = SaveFailedText;
+            }
+            add(f.column, GeneralNumberText(v));
+            break;
+        }
+        case C::PriceRule:
+            add(f.column, QString::number(ImportPriceRule(text)));
+            break;
+        case C::Flag:
+            add(f.column, QString::number(ImportFlag(text)));
+            break;
+        case C::Text:
+            add(f.column, SqlQuoted(text));
+            break;
+        }
+    }
+    if (!anyValue) {
+        s.blank = true;
+        return s;
+    }
+    if (nameEmpty)
+        s.refusal = info.emptyNameText;
+    add(QStringLiteral("startdate"), SqlDate(now.date()));
+    add(QStringLiteral("updatetime"), SqlDateTime(now));
+    add(QStringLiteral("updateop"), SqlQuoted(operatorName));
+    s.columns = columns.join(QLatin1Char(',')) + info.extraColumns;
+    s.values = values.join(QLatin1Char(',')) + info.extraValues;
+    if (s.drawCode) {
+        // The drawn number is appended and tested by the insert itself.
+        s.columns += QStringLiteral(",tablecode");
+        s.duplicateCondition = info.key + QStringLiteral("<0");
+    } else {
+        s.duplicateCondition = QStringLiteral("tablecode=") + SqlQuoted(code);
+    }
+    return s;
+}
+
+QString ImportLine::text() const
+{
+    return (failed ? QStringLiteral("导入失败！行(") : QStringLiteral("导入成功！行("))
+           + QString::number(row) + QLatin1Char(')') + (failed ? message : QString());
+}
+
+QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const SheetTable &table,
+                                const ImportCallbacks &callbacks)
+{
+    const ImportKindInfo &info = ImportKindOf(kind);
+    const QList<ImportField> &fields = ImportFields(kind);
+    bool unitsMapped = false, typesMapped = false;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (mapping.value(i, -1) < 0)
+            continue;
+        unitsMapped = unitsMapped || fields.at(i).conversion == C::Unit;
+        typesMapped = typesMapped || fields.at(i).conversion == C::Category;
+    }
+    ImportLookup units, types;
+    if (unitsMapped)
+        units.load(QStringLiteral("aa_unit"), QStringLiteral("unitid"));
+    if (typesMapped)
+        types.load(info.typeTable, info.typeKey);
+
+    if (callbacks.progress)
+        callbacks.progress(0, int(table.rows.size()));
+    QList<ImportLine> lines;
+    const int firstRow = qMax(1, table.headerRow) + 1;
+    for (qsizetype i = 0; i < table.rows.size(); ++i) {
+        ImportLine line;
+        line.row = firstRow + int(i);
+        bool blank = false;
+        try {
+            const ImportStatement s = BuildImportStatement(kind, mapping, table.rows.at(i), units, types,
+                                                           Prompts::now(), CurOperatorName);
+            blank = s.blank;
+            if (!s.blank) {
+                line.message = s.refusal.isEmpty()
+                                   ? InsertRecord(0, nullptr, info.table, s.columns, s.values,
+                                                  s.duplicateCondition, info.duplicateLabel, info.key,
+                                                  s.drawCode ? 1 : 0, info.numberingRule, QString(),
+                                                  QString())
+                                   : s.refusal;
+                line.failed = !line.message.isEmpty();
+            }
+        } catch (const std::exception &e) {
+            line.failed = true;
+            line.message = SaveFailedText;
+            WriteErrorLog(ErrorCode::ImportRow, QString::fromUtf8(e.what()));
+        }
+        if (!blank) {
+            lines << line;
+            if (callbacks.post)
+                callbacks.post(line);
+        }
+        if (callbacks.progress)
+            callbacks.progress(1, 0);
+    }
+    for (const ImportLine &line : std::as_const(lines))
+        if (line.failed)
+            WriteErrorLog(0, -1, -1, ErrorCode::ImportRow, line.text());
+    if (callbacks.progress)
+        callbacks.progress(2, 0);
+    return lines;
+}
+
+int PrefillColumn(const QString &caption, const QStringList &columns)
+{
+    const QString bare = caption.startsWith(QLatin1Char('*')) ? caption.mid(1) : caption;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns.at(i) == caption || columns.at(i) == bare)
+            return int(i);
+    return -1;
+}
+
+bool WriteImportResultFile(const QString &path, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return false;
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    QStringEncoder encoder("GB18030");
+    const QByteArray bytes = encoder.encode(text);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush();
+}

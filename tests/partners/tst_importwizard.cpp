@@ -1,0 +1,247 @@
+// The import wizard driven by the keyboard: its pages and buttons, the workbook and sheet
+// choice with its messages, the mapping (pre-filled, emptied, rebuilt), a run with its result
+// lists and files, the template link, and closing.
+#include "partners/AA_InputData1.h"
+#include "platform/Prompts.h"
+#include "shared/KVZ63Clt.h"
+
+#include "KeyboardKit.h"
+#include "SheetFixtures.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// products.xls (python3-xlwt): a sheet "产品" with two rows of one code, and an empty sheet.
+QString writeWorkbook(const QString &path)
+{
+    return RunPythonFixture(QFileInfo(path).path(), uR"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('产品')
+for r, row in enumerate([['产品编号', '产品名称', '单位'], ['CP1', '写真', '张'], ['CP1', '重复', '张']]):
+    for c, v in enumerate(row):
+        ws.write(r, c, v)
+wb.add_sheet('空')
+wb.save(sys.argv[1])
+)"_s, {path});
+}
+
+QStringList lines(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+class TestImportWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // What the main window leaves for the windows it opens.
+        WorkAreaWidth = 1200;
+        WorkAreaHeight = 800;
+    }
+    void cleanup()
+    {
+        QVERIFY(WaitForAllWorkers(5000));
+        WorkAreaWidth = WorkAreaHeight = 0;
+    }
+
+    void throughThePages()
+    {
+        TestHome home;
+        ExecData({u"insert into aa_unit(unitid,name,useflag) values (1,'张',0)"_s});
+        QStringList opened;
+        Prompts::handlers().openUrl = [&opened](const QString &what) {
+            opened << what;
+            return true;
+        };
+        const QString book = home.file(u"products.xls"_s);
+        const QString written = writeWorkbook(book);
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+
+        QWidget main;   // the main window, which owns the wizard
+        main.show();
+        auto *w = new TFrm_AA_InputData1(&main);
+        w->setProperty("ImportKind", u"0"_s);   // as the main window's command sets it
+        QVERIFY(ShowAndSettle(w));
+        QPointer<TFrm_AA_InputData1> alive(w);
+        QCOMPARE(w->windowTitle(), u"导入产品资料"_s);
+        QCOMPARE(w->Box_InputFlag->count(), 1);
+        QCOMPARE(w->Box_InputFlag->currentText(), u"产品资料"_s);
+        QVERIFY(w->PageControl1->tabBar()->isHidden());
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
+        QVERIFY(!w->BitBtn1->isEnabled());
+        QVERIFY(w->BitBtn2->isEnabled());
+        QCOMPARE(w->LB_OfficialURL->text(), WebSiteText);
+        QCOMPARE(w->size(), QSize(900, 600));   // three quarters of the work area
+        w->resize(300, 200);
+        QCOMPARE(w->size(), QSize(835, 500));
+
+        // Page 1: the messages, then a workbook.
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(home.infos, QStringList{u"请选择您要导入的文件！"_s});
+        QCOMPARE(Focused(), w->Edit1);
+        home.fileAnswer = home.file(u"none.xls"_s);
+        w->SpeedButton1->click();
+        QCOMPARE(home.infos.last(), u"您要导入的文件不存在，请重新选择！"_s);
+        QFile bad(home.file(u"bad.xls"_s));
+        QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("no workbook") > 0);
+        bad.close();
+        home.fileAnswer = bad.fileName();
+        w->SpeedButton1->click();
+        QVERIFY(home.infos.last().startsWith(u"您要导入的文件错误，请重新选择！详细信息："_s));
+        QVERIFY(home.infos.last().size() > 25);
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(home.infos.last(), u"请选择您要导入的工作表！"_s);
+        home.fileAnswer = book;
+        w->SpeedButton1->click();
+        QCOMPARE(w->Edit1->text(), book);
+        QCOMPARE(w->Box_Sheet->count(), 2);
+        QCOMPARE(w->Box_Sheet->currentText(), u"产品"_s);
+        QCOMPARE(Focused(), w->Box_Sheet);
+        Screenshot(w, u"import-page1"_s);
+
+        // Page 2: pre-filled; Delete empties the name, which the required check stops at.
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QVERIFY(w->BitBtn1->isEnabled() && w->BitBtn2->isEnabled());
+        QCOMPARE(w->ValueListEditor1->rowCount(), 26);
+        QCOMPARE(w->CurrentMapping().mid(0, 4), (ImportMapping{0, 1, 2, -1}));
+        QCOMPARE(Focused(), w->ValueListEditor1);
+        Screenshot(w, u"import-page2"_s);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Delete);
+        QCOMPARE(w->CurrentMapping().at(1), -1);
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(home.infos.last(), u"带*号的为必选字段，请重新选择！"_s);
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        // Back and forward again: the mapping is built afresh.
+        QVERIFY(PressMnemonic(w->BitBtn1, Qt::Key_P));
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
+        QVERIFY(!w->BitBtn1->isEnabled());
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(w->CurrentMapping().at(1), 1);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Backspace);
+        QCOMPARE(w->CurrentMapping().mid(0, 3), (ImportMapping{0, 1, -1}));
+
+        // Page 3: the run, the window disabled while it posts its lines.
+        const int infos = int(home.infos.size());
+        QList<bool> enabledAtPost;
+        connect(w->ListView3->model(), &QAbstractItemModel::rowsInserted, w,
+                [&enabledAtPost, w] { enabledAtPost << w->isEnabled(); });
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet3);
+        QTRY_VERIFY(Idle(w));
+        QCOMPARE(lines(w->ListView3), QStringList{u"导入成功！行(2)"_s});
+        QCOMPARE(enabledAtPost, QList<bool>{false});
+        QVERIFY(w->isEnabled());
+        QCOMPARE(lines(w->ListView2), QStringList{u"导入失败！行(3)产品编号重复！"_s});
+        QVERIFY(w->BitBtn1->isEnabled());
+        QVERIFY(!w->BitBtn2->isEnabled());
+        QVERIFY(!w->ProgressBar1->isVisible());
+        QCOMPARE(home.infos.size(), infos);
+        QCOMPARE(DataScalar(u"select unitid from aa_goods where tablecode='CP1'"_s).toInt(), 0);
+        Screenshot(w, u"import-page3"_s);
+
+        // The result files, opened after writing.
+        w->N1->trigger();
+        w->N2->trigger();
+        QCOMPARE(opened, (QStringList{home.file(ImportSuccessFile), home.file(ImportErrorFile)}));
+        QVERIFY(QFile::exists(home.file(ImportErrorFile)));
+
+        // Back to the mapping and again: both rows are duplicates now.
+        QVERIFY(PressMnemonic(w->BitBtn1, Qt::Key_P));
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QVERIFY(w->BitBtn2->isEnabled());
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QTRY_VERIFY(Idle(w));
+        QCOMPARE(lines(w->ListView3), QStringList{});
+        QCOMPARE(lines(w->ListView2).size(), 2);
+        opened.clear();
+        w->N1->trigger();   // an empty list writes and opens nothing
+        QCOMPARE(opened, QStringList{});
+
+        // The template link.
+        w->BitBtn1->click();
+        w->BitBtn1->click();
+        QTest::mouseClick(w->Label5, Qt::LeftButton);
+        QCOMPARE(home.infos.last(), u"导入模板不存在！"_s);
+        QDir(home.path()).mkpath(u"Template"_s);
+        QVERIFY(QFile::copy(QDir(QStringLiteral(TERVOLA_BUILD_HOME)).filePath(u"Template/产品资料导入模板.xls"_s),
+                            ImportTemplatePath(0)));
+        QTest::mouseClick(w->Label5, Qt::LeftButton);
+        QCOMPARE(opened, QStringList{ImportTemplatePath(0)});
+        QTest::mouseClick(w->LB_OfficialURL, Qt::LeftButton);
+        QCOMPARE(opened.last(), WebSiteText);
+
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+    }
+
+    // A workbook gone before the run: the run reports it and the window takes input again.
+    void aFailedRunLeavesTheWindowUsable()
+    {
+        TestHome home;
+        const QString book = home.file(u"products.xls"_s);
+        const QString written = writeWorkbook(book);
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        auto *w = new TFrm_AA_InputData1;
+        w->ImportKind = 1;
+        QVERIFY(ShowAndSettle(w));
+        QPointer<TFrm_AA_InputData1> alive(w);
+        QCOMPARE(w->windowTitle(), u"导入客户资料"_s);
+        home.fileAnswer = book;
+        w->SpeedButton1->click();
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(w->ValueListEditor1->rowCount(), 15);
+        // The customer's captions are not in this sheet: the required rows are chosen from the
+        // pick list (F2 opens it; its first entry is the empty one).
+        QCOMPARE(w->CurrentMapping().mid(0, 2), (ImportMapping{-1, -1}));
+        Press(Qt::Key_F2);
+        QVERIFY(qobject_cast<QComboBox *>(Focused()));
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        QTRY_COMPARE(Focused(), w->ValueListEditor1);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_F2);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        QTRY_COMPARE(Focused(), w->ValueListEditor1);
+        QCOMPARE(w->CurrentMapping().mid(0, 3), (ImportMapping{0, 1, -1}));
+        QCOMPARE(w->ValueListEditor1->item(1, 1)->text(), u"产品名称"_s);
+        QVERIFY(QFile::remove(book));
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QTRY_VERIFY(Idle(w));
+        QCOMPARE(home.infos.size(), 1);
+        QVERIFY(w->isEnabled());
+        QCOMPARE(lines(w->ListView3), QStringList{});
+        QVERIFY(PressMnemonic(w->BitBtn4, Qt::Key_C));
+        QTRY_VERIFY(!alive);
+    }
+};
+
+QTEST_MAIN(TestImportWizard)
+#include "tst_importwizard.moc"

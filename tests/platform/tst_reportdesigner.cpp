@@ -1,0 +1,544 @@
+// The report designer driven as an operator would: tools, mouse and keys on the sheet, the
+// property panel by keyboard, undo and redo, saving in place and closing with changes.
+#include "KeyboardKit.h"
+#include "ReportTestKit.h"
+#include "TestSupport.h"
+
+#include "platform/ReportDesigner.h"
+#include "platform/ReportFonts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// An order: a page header with the title and a master band with two fields and a line.
+ReportTemplate OrderTemplate()
+{
+    ReportTemplate t;
+    ReportObject title = TextObject("Title", {0, 2, 120, 8}, "销售订单");
+    title.font = ReportFontSpec{"黑体", 16, true, false, false};
+    title.hAlign = ReportHAlign::Center;
+    ReportObject code = TextObject("BillCode", {0, 12, 60, 5}, "单号：[frxDBDataset1.\"billcode\"]");
+    ReportObject hidden = TextObject("Memo", {70, 12, 60, 5}, "[frxDBDataset1.\"remark\"]");
+    hidden.visible = false;
+    ReportObject goods = TextObject("Goods", {0, 0, 80, 6}, "[frxDBDataset2.\"goodsname\"]");
+    goods.borders[3] = {0.2, Qt::black};
+    ReportObject amount = TextObject("Amount", {80, 0, 40, 6}, "[frxDBDataset2.\"amount\"]");
+    amount.hAlign = ReportHAlign::Right;
+    amount.formatKind = ReportFormatKind::Number;
+    amount.format = "#,##0.00";
+    ReportObject line;
+    line.kind = ReportObject::Kind::Line;
+    line.name = "Line1";
+    line.p1 = {0, 6};
+    line.p2 = {120, 6};
+    t.bands = {Band(ReportBandKind::PageHeader, 20, {title, code, hidden}),
+               Band(ReportBandKind::MasterData, 8, {goods, amount, line}, "frxDBDataset2")};
+    return t;
+}
+
+template <typename T>
+T *Field(QWidget *designer, const char *name)
+{
+    T *w = designer->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no field %s", name);
+    return w;
+}
+
+void Trigger(QWidget *designer, const char *action)
+{
+    Field<QAction>(designer, action)->trigger();
+}
+
+// Types a value into a field as the operator does: focus, select all, type, Enter.
+void Retype(QWidget *field, const QString &text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(text);
+    Press(Qt::Key_Return);
+}
+
+class DesignerFixture
+{
+public:
+    explicit DesignerFixture(const ReportTemplate &t = OrderTemplate())
+    {
+        path = home.file("order.fr3");
+        if (!t.saveFile(path))
+            qFatal("fixture not written");
+        open();
+    }
+    ~DesignerFixture() { delete designer; }
+    void open()
+    {
+        delete designer;
+        designer = new ReportDesigner(path, sources());
+        designer->show();
+        if (!QTest::qWaitForWindowExposed(designer))
+            qFatal("designer not shown");
+        // Without a window manager (the picture under Xvfb) the window may not turn active.
+        designer->activateWindow();
+        (void)QTest::qWaitForWindowActive(designer, 1000);
+        designer->canvas()->setFocus();
+    }
+    static ReportDesignSources sources()
+    {
+        return {{{"frxDBDataset1", {"billcode", "remark"}}, {"frxDBDataset2", {"goodsname", "amount"}}},
+                {"AmtToCN", "NumToCN", "AmtToNum"}};
+    }
+    ReportDesignDocument *doc() const { return designer->document(); }
+    ReportDesignCanvas *sheet() const { return designer->canvas(); }
+    const ReportTemplate &tpl() const { return doc()->reportTemplate(); }
+    QByteArray fileBytes() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mousePress(sheet(), Qt::LeftButton, mods, from);
+        QTest::mouseMove(sheet(), (from + to) / 2);
+        QTest::mouseMove(sheet(), to);
+        QTest::mouseRelease(sheet(), Qt::LeftButton, mods, to);
+    }
+    QPoint at(int band, QPointF mm) const { return sheet()->bandPixel(band, mm); }
+
+    TestHome home{false};
+    QString path;
+    ReportDesigner *designer = nullptr;
+};
+
+const ReportObject &Obj(const ReportTemplate &t, int band, int index)
+{
+    return t.bands[band].objects[index];
+}
+
+} // namespace
+
+class TestReportDesigner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QApplication::setFont(QFont(ReportSansFamily, 9)); }
+
+    // Insert, move, resize, nudge, font and format: each step undone and redone, then saved
+    // and read back as built.
+    void buildUndoRedoSave()
+    {
+        DesignerFixture f;
+        QList<ReportTemplate> steps{f.tpl()};
+
+        Trigger(f.designer, "toolText");
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {90.3, 1.8}));
+        QCOMPARE(f.tpl().bands[1].objects.size(), 4);
+        const ReportObject &added = Obj(f.tpl(), 1, 3);
+        QCOMPARE(added.kind, ReportObject::Kind::Text);
+        QCOMPARE(added.name, QString("Text1"));
+        QCOMPARE(added.rect, QRectF(90, 2, 30, 5)); // on the grid
+        QCOMPARE(f.doc()->selection(), QList<ReportObjectRef>({{1, 3}}));
+        QCOMPARE(f.sheet()->tool(), ReportDesignCanvas::Tool::Select);
+        steps << f.tpl();
+
+        // Moved 10 mm right and 1 mm down by the mouse: one step, on the grid.
+        f.drag(f.at(1, {95, 4}), f.at(1, {105.2, 5.1}));
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(100, 3, 30, 5));
+        steps << f.tpl();
+
+        // The bottom-right handle makes it 40 x 6.
+        f.drag(f.at(1, {130, 8}), f.at(1, {140, 9}));
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(100, 3, 40, 6));
+        steps << f.tpl();
+
+        QVERIFY(f.sheet()->hasFocus());
+        Press(Qt::Key_Left);
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect.topLeft(), QPointF(99, 3));
+        steps << f.tpl();
+        Press(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect.topLeft(), QPointF(99, 3.1));
+        QCOMPARE(f.designer->selectionText(), QString("Text1：左 99.0 上 3.1 宽 40.0 高 6.0 mm"));
+        steps << f.tpl();
+
+        // A double click puts the cursor into the text, all of it selected.
+        QTest::mouseDClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {101, 4}));
+        QCOMPARE(Focused(), Field<QPlainTextEdit>(f.designer, "objectText"));
+        Type("[frxDBDataset2.\"qty\"]");
+        QCOMPARE(Obj(f.tpl(), 1, 3).text, QString("[frxDBDataset2.\"qty\"]"));
+        steps << f.tpl(); // typing makes one step
+        Retype(Field<QDoubleSpinBox>(f.designer, "fontSize"), "12");
+        QCOMPARE(Obj(f.tpl(), 1, 3).font->size, 12.0);
+        QCOMPARE(Obj(f.tpl(), 1, 3).font->family, f.tpl().font.family);
+        QCOMPARE(Focused(), Field<QCheckBox>(f.designer, "fontBold")); // Enter moved on
+        steps << f.tpl();
+        Field<QCheckBox>(f.designer, "fontBold")->setFocus();
+        Press(Qt::Key_Space);
+        QVERIFY(Obj(f.tpl(), 1, 3).font->bold);
+        steps << f.tpl();
+        Field<QComboBox>(f.designer, "formatKind")->setFocus();
+        Press(Qt::Key_Down);
+        QCOMPARE(Obj(f.tpl(), 1, 3).formatKind, ReportFormatKind::Number);
+        steps << f.tpl();
+        Field<QLineEdit>(f.designer, "formatPattern")->setFocus();
+        Type("0.00");
+        QCOMPARE(Obj(f.tpl(), 1, 3).format, QString("0.00"));
+        steps << f.tpl();
+
+        // Back to the start one step at a time, and forward again.
+        f.sheet()->setFocus();
+        for (int i = int(steps.size()) - 2; i >= 0; --i) {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(f.tpl() == steps[i], qPrintable(QString("undo to step %1").arg(i)));
+        }
+        QVERIFY(!f.doc()->isModified());
+        for (int i = 1; i < steps.size(); ++i) {
+            Press(Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY2(f.tpl() == steps[i], qPrintable(QString("redo to step %1").arg(i)));
+        }
+
+        Press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!f.doc()->isModified());
+        QVERIFY(f.home.infos.isEmpty());
+        QCOMPARE(ReportTemplate::loadFile(f.path), steps.last());
+        f.designer->close();
+        QVERIFY(f.home.questions.isEmpty()); // nothing unsaved
+    }
+
+    void bandHeightDraggedAndBandsAddedOncePerKind()
+    {
+        DesignerFixture f;
+        f.drag(f.at(0, {50, 20}), f.at(0, {50, 27.3}));
+        QCOMPARE(f.tpl().bands[0].height, 27.0);
+        QCOMPARE(f.doc()->currentBand(), 0);
+        QCOMPARE(Field<QDoubleSpinBox>(f.designer, "bandHeight")->value(), 27.0);
+
+        // The group pair comes in together, in print order around the master band.
+        QCOMPARE(f.doc()->addBand(ReportBandKind::GroupFooter), 3);
+        QList<ReportBandKind> kinds;
+        for (const ReportBand &b : f.tpl().bands)
+            kinds << b.kind;
+        QCOMPARE(kinds, QList<ReportBandKind>({ReportBandKind::PageHeader, ReportBandKind::GroupHeader,
+                                               ReportBandKind::MasterData, ReportBandKind::GroupFooter}));
+        QCOMPARE(f.doc()->addBand(ReportBandKind::GroupHeader), -1);
+        QCOMPARE(f.doc()->addBand(ReportBandKind::MasterData), -1);
+        f.doc()->removeBand(1);
+        QCOMPARE(f.tpl().bands.size(), 2);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.tpl().bands.size(), 4);
+    }
+
+    // At 200 %: a line drawn from the tool bar, its end dragged, its width typed; a rectangle.
+    void lineAndRectangleZoomed()
+    {
+        DesignerFixture f;
+        auto *zoom = Field<QComboBox>(f.designer, "zoom");
+        zoom->setFocus();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        QCOMPARE(f.sheet()->zoom(), 2.0);
+        QCOMPARE(f.sheet()->pixelsPerMm(), 2 * 96 / 25.4);
+
+        Trigger(f.designer, "toolLine");
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(0, {140.4, 3.3}));
+        QCOMPARE(Obj(f.tpl(), 0, 3).kind, ReportObject::Kind::Line);
+        QCOMPARE(Obj(f.tpl(), 0, 3).name, QString("Line2")); // Line1 is in the master band
+        QCOMPARE(Obj(f.tpl(), 0, 3).p1, QPointF(140, 3));
+        QCOMPARE(Obj(f.tpl(), 0, 3).p2, QPointF(170, 3));
+        f.drag(f.at(0, {170, 3}), f.at(0, {165.2, 15.9}));
+        QCOMPARE(Obj(f.tpl(), 0, 3).p2, QPointF(165, 16));
+        Retype(Field<QDoubleSpinBox>(f.designer, "lineWidth"), "0.5");
+        QCOMPARE(Obj(f.tpl(), 0, 3).lineWidth, 0.5);
+
+        Trigger(f.designer, "toolRect");
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {150, 1}));
+        QCOMPARE(Obj(f.tpl(), 1, 3).kind, ReportObject::Kind::Rect);
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(150, 1, 30, 10));
+        // The top-left handle pulled in.
+        f.drag(f.at(1, {150, 1}), f.at(1, {160, 3}));
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(160, 3, 20, 8));
+    }
+
+    void objectDraggedIntoAnotherBand()
+    {
+        DesignerFixture f;
+        // The bill code (0, 12) of the header dropped 2 mm into the master band.
+        const double into = f.doc()->bandRect(1).top() - f.doc()->bandRect(0).top() - 12 + 2;
+        f.drag(f.at(0, {5, 14}), f.at(0, {5, 14 + into}));
+        QCOMPARE(f.tpl().bands[0].objects.size(), 2);
+        QCOMPARE(f.tpl().bands[1].objects.size(), 4);
+        QCOMPARE(Obj(f.tpl(), 1, 3).name, QString("BillCode"));
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect, QRectF(0, 2, 60, 5));
+        QCOMPARE(f.doc()->selection(), QList<ReportObjectRef>({{1, 3}}));
+        Press(Qt::Key_Z, Qt::ControlModifier); // one step
+        QCOMPARE(f.tpl(), OrderTemplate());
+    }
+
+    void pageSetupSaved()
+    {
+        DesignerFixture f;
+        // A click beside the bands selects the page.
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.sheet()->toPixel({5, 200}).toPoint());
+        QCOMPARE(f.doc()->currentBand(), -1);
+        auto *paper = Field<QComboBox>(f.designer, "paper");
+        QVERIFY(paper->isVisibleTo(f.designer));
+        paper->setFocus();
+        Press(Qt::Key_Down); // A5
+        QCOMPARE(f.tpl().page.paper, ReportPaper::A5);
+        QCOMPARE(f.tpl().page.width, 148.0);
+        QCOMPARE(Field<QDoubleSpinBox>(f.designer, "pageHeight")->value(), 210.0);
+        Retype(Field<QDoubleSpinBox>(f.designer, "pageWidth"), "241");
+        Retype(Field<QDoubleSpinBox>(f.designer, "pageHeight"), "140");
+        QCOMPARE(f.tpl().page.paper, ReportPaper::Custom);
+        QCOMPARE(paper->currentIndex(), int(ReportPaper::Custom));
+        Field<QComboBox>(f.designer, "orientation")->setFocus();
+        Press(Qt::Key_Down);
+        Retype(Field<QDoubleSpinBox>(f.designer, "marginLeft"), "15");
+        Retype(Field<QDoubleSpinBox>(f.designer, "marginTop"), "5.5");
+        QVERIFY(f.designer->save());
+        const ReportPage page = ReportTemplate::loadFile(f.path).page;
+        QCOMPARE(page.paper, ReportPaper::Custom);
+        QCOMPARE(QSizeF(page.width, page.height), QSizeF(241, 140));
+        QVERIFY(page.landscape);
+        QCOMPARE(page.marginLeft, 15.0);
+        QCOMPARE(page.marginTop, 5.5);
+        QCOMPARE(page.marginRight, 10.0);
+    }
+
+    // Tab walks the band's objects round; a copy pasted gets a name of its own; a name taken
+    // is refused.
+    void tabCopyPasteAndNames()
+    {
+        DesignerFixture f;
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {10, 3}));
+        QCOMPARE(f.doc()->current(), ReportObjectRef({1, 0}));
+        Press(Qt::Key_Tab);
+        QCOMPARE(f.doc()->current(), ReportObjectRef({1, 1}));
+        Press(Qt::Key_Tab);
+        QCOMPARE(f.doc()->current(), ReportObjectRef({1, 2}));
+        Press(Qt::Key_Tab);
+        QCOMPARE(f.doc()->current(), ReportObjectRef({1, 0}));
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(f.doc()->current(), ReportObjectRef({1, 2}));
+        QVERIFY(f.sheet()->hasFocus());
+
+        // Shift+click adds the amount; both copied and pasted twice.
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {10, 3}));
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, Qt::ShiftModifier, f.at(1, {100, 3}));
+        QCOMPARE(f.doc()->selection().size(), 2);
+        Press(Qt::Key_C, Qt::ControlModifier);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QStringList names;
+        for (const ReportObject &o : f.tpl().bands[1].objects)
+            names << o.name;
+        QCOMPARE(names, QStringList({"Goods", "Amount", "Line1", "Goods1", "Amount1", "Goods2", "Amount2"}));
+        QCOMPARE(Obj(f.tpl(), 1, 3).rect.topLeft(), QPointF(2, 2));
+        QCOMPARE(Obj(f.tpl(), 1, 4).format, QString("#,##0.00"));
+        QCOMPARE(f.doc()->selection(), QList<ReportObjectRef>({{1, 5}, {1, 6}}));
+        // Into another band (its caption clicked) they keep their place.
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(0, {100, -2}));
+        QCOMPARE(f.doc()->currentBand(), 0);
+        QVERIFY(f.doc()->selection().isEmpty());
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Obj(f.tpl(), 0, 3).name, QString("Goods3"));
+        QCOMPARE(Obj(f.tpl(), 0, 4).rect.topLeft(), QPointF(80, 0));
+        Press(Qt::Key_Z, Qt::ControlModifier);
+
+        // A frame over the header picks its three texts; Delete removes them.
+        f.drag(f.at(0, {150, 1}), f.at(0, {0.5, 19}));
+        QCOMPARE(f.doc()->selection().size(), 3);
+        f.sheet()->setFocus();
+        Press(Qt::Key_Delete);
+        QVERIFY(f.tpl().bands[0].objects.isEmpty());
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.tpl().bands[0].objects.size(), 3);
+
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {1, 1})); // beside the copies
+        Retype(Field<QLineEdit>(f.designer, "objectName"), "amount");
+        QCOMPARE(Obj(f.tpl(), 1, 0).name, QString("Goods"));
+        QCOMPARE(Field<QLineEdit>(f.designer, "objectName")->text(), QString("Goods"));
+        QCOMPARE(f.home.infos.size(), 1);
+        Retype(Field<QLineEdit>(f.designer, "objectName"), "GoodsName");
+        QCOMPARE(Obj(f.tpl(), 1, 0).name, QString("GoodsName"));
+    }
+
+    // What the file holds and this designer does not know stays, and a save without a change
+    // writes the same bytes.
+    void unchangedSaveKeepsContent()
+    {
+        QJsonObject root = QJsonDocument::fromJson(OrderTemplate().toJson()).object();
+        root.insert("script", "begin end.");
+        QJsonArray bands = root.value("bands").toArray();
+        QJsonObject master = bands[1].toObject();
+        QJsonArray objects = master.value("objects").toArray();
+        objects.append(QJsonObject{{"type", "chart"}, {"name", "Chart1"}, {"x", 1}});
+        QJsonObject goods = objects[0].toObject();
+        goods.insert("hint", "from a newer version");
+        objects[0] = goods;
+        master.insert("objects", objects);
+        bands[1] = master;
+        bands.append(QJsonObject{{"type", "overlay"}, {"height", 5}});
+        root.insert("bands", bands);
+        const QByteArray original = QJsonDocument(root).toJson(QJsonDocument::Indented);
+
+        DesignerFixture f;
+        QFile file(f.path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(original);
+        file.close();
+        f.open();
+        QVERIFY(!f.doc()->isModified());
+        Press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f.fileBytes(), original);
+
+        // Copying an object keeps its unknown keys; the unknown kind is not selectable.
+        f.doc()->select({{1, 0}});
+        f.doc()->copySelection();
+        f.doc()->paste();
+        QCOMPARE(Obj(f.tpl(), 1, 4).extra.value("hint").toString(), QString("from a newer version"));
+    }
+
+    void failedSaveKeepsOldFile()
+    {
+        DesignerFixture f;
+        const QByteArray before = f.fileBytes();
+        const QString dir = f.home.path();
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                       | QFile::ExeGroup);
+        bool immutable = false;
+        if (QFile probe(dir + "/probe"); probe.open(QIODevice::WriteOnly)) {
+            // The owner may write anyway (root): make the folder immutable instead.
+            probe.close();
+            probe.remove();
+            immutable = QProcess::execute("chattr", {"+i", dir}) == 0;
+            if (!immutable) {
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("no folder here can be made unwritable");
+            }
+        }
+        f.doc()->insertObject(0, ReportObject::Kind::Rect, {1, 1});
+        Press(Qt::Key_S, Qt::ControlModifier);
+        if (immutable)
+            QProcess::execute("chattr", {"-i", dir});
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(f.fileBytes(), before);
+        QVERIFY(f.doc()->isModified());
+        QCOMPARE(f.home.infos.size(), 1);
+        QVERIFY(f.home.infos[0].startsWith("模板保存失败，原文件未改动。\n原因："));
+        QVERIFY(f.home.infos[0].size() > QString("模板保存失败，原文件未改动。\n原因：").size());
+        QCOMPARE(f.designer->statusText(), f.home.infos[0]);
+    }
+
+    void closingWithChangesAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("byEsc"); // else the window's close button
+        QTest::newRow("Esc, no: closed, file as it was") << false << true;
+        QTest::newRow("Esc, yes: saved and closed") << true << true;
+        QTest::newRow("close, no") << false << false;
+        QTest::newRow("close, yes") << true << false;
+    }
+    void closingWithChangesAsks()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, byEsc);
+        DesignerFixture f;
+        const QByteArray before = f.fileBytes();
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Delete);
+        const ReportTemplate edited = f.tpl();
+        f.home.answers = {answer};
+        if (byEsc)
+            Press(Qt::Key_Escape);
+        else
+            QVERIFY(f.designer->close());
+        QCOMPARE(f.home.questions, QStringList({SaveTemplateQuestion}));
+        QVERIFY(!f.designer->isVisible());
+        if (answer)
+            QCOMPARE(ReportTemplate::loadFile(f.path), edited);
+        else
+            QCOMPARE(f.fileBytes(), before);
+    }
+
+    // A file that does not load opens as a new template and is left alone until a save.
+    void newTemplateDefaults()
+    {
+        DesignerFixture f;
+        QFile file(f.path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<?xml version=\"1.0\"?><Report/>");
+        file.close();
+        f.open();
+        QCOMPARE(f.tpl().page.paper, ReportPaper::A4);
+        QVERIFY(!f.tpl().page.landscape);
+        QCOMPARE(QSizeF(f.tpl().page.width, f.tpl().page.height), QSizeF(210, 297));
+        for (double m : {f.tpl().page.marginLeft, f.tpl().page.marginTop, f.tpl().page.marginRight,
+                         f.tpl().page.marginBottom})
+            QCOMPARE(m, 10.0);
+        QCOMPARE(f.tpl().font.family, QString("Arial"));
+        QVERIFY(f.tpl().bands.isEmpty());
+        QVERIFY(f.designer->statusText().contains("新模板"));
+        QVERIFY(f.designer->statusText().contains(ReportTemplate::loadFile(f.path).loadError()));
+        Press(Qt::Key_Escape);
+        QVERIFY(f.home.questions.isEmpty());
+        QCOMPARE(f.fileBytes(), QByteArray("<?xml version=\"1.0\"?><Report/>"));
+
+        f.open();
+        f.doc()->addBand(ReportBandKind::MasterData);
+        QVERIFY(f.designer->save());
+        const ReportTemplate saved = ReportTemplate::loadFile(f.path);
+        QVERIFY(saved.loaded());
+        QCOMPARE(saved.font.family, QString("Arial"));
+        QCOMPARE(saved.bands.size(), 1);
+    }
+
+    // Objects are painted with their source text; a hidden one is dimmed.
+    void hiddenObjectDimmed()
+    {
+        DesignerFixture f;
+        const QImage sheet = f.sheet()->grab().toImage();
+        auto darkest = [&](const QRectF &mm) {
+            const QRect r = QRectF(f.sheet()->toPixel(mm.topLeft()), f.sheet()->toPixel(mm.bottomRight()))
+                                .toRect()
+                                .adjusted(2, 2, -2, -2);
+            int least = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    least = std::min(least, qGray(sheet.pixel(x, y)));
+            return least;
+        };
+        const QPointF header = f.doc()->bandOrigin(0);
+        const int shown = darkest(QRectF(header + QPointF(0, 12), QSizeF(60, 5)));
+        const int hidden = darkest(QRectF(header + QPointF(70, 12), QSizeF(60, 5)));
+        QVERIFY2(shown < 60, qPrintable(QString::number(shown)));
+        // Drawn (darker than the grid's lines), but faint.
+        QVERIFY2(hidden > 120 && hidden < 200, qPrintable(QString::number(hidden)));
+    }
+
+    // The designer with the order open, the amount selected: written to a picture when
+    // REPORT_DESIGNER_SHOT names a file.
+    void screenshot()
+    {
+        const QString out = qEnvironmentVariable("REPORT_DESIGNER_SHOT");
+        if (out.isEmpty())
+            QSKIP("REPORT_DESIGNER_SHOT not set");
+        DesignerFixture f;
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {100, 3}));
+        QCoreApplication::processEvents(); // the labels' new sizes laid out
+        QVERIFY(f.designer->grab().save(out));
+    }
+};
+
+QTEST_MAIN(TestReportDesigner)
+#include "tst_reportdesigner.moc"
