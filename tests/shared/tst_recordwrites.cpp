@@ -181,6 +181,7 @@ private slots:
         QFETCH(QString, answer);
         TestHome home;
         ExecData({"insert into aa_company(companyid,tablecode,name) values(1,'KH0001','a'),(2,'KH0002','b')",
+                  "delete from pr_printcfg", // the shipped default styles
                   "insert into pr_printcfg(printcfgid,stylename,flag) values(1,'A',0),(2,'B',0)"});
         const QString key = table == "aa_company" ? "companyid" : "printcfgid";
         const QString set = table == "aa_company" ? "name='O''Neil'" : "flag=5";

@@ -1,0 +1,84 @@
+#include "documents/PrintKinds.h"
+
+#include "shared/DataAccess.h"
+#include "shared/KVZ63Clt.h"
+
+#include <QDir>
+#include <QStringList>
+
+const QList<PrintKind> &PrintKinds()
+{
+    static const QList<PrintKind> kinds = {
+        {0, "业务单", "业务单", "ss_sale", "Sample_Sale.fr3"},
+        {1, "外协单", "外协单", "ot_out", "Sample_Out.fr3"},
+        {2, "收款单", "业务单的收款单", "ac_chargein", "Sample_Chargein.fr3"},
+        {3, "付款单", "外协单的付款单", "ac_chargeout", "Sample_Chargeout.fr3"},
+        {4, "收入单", "收入单", "ac_cashin", "Sample_Cashin.fr3"},
+        {5, "开支单", "开支单", "ac_cashout", "Sample_Cashout.fr3"},
+        {6, "业务对账单", "已审核的业务明细", "ss_account", "Sample_Accountin.fr3"},
+        {7, "外协对账单", "已审核的外协明细", "ot_account", "Sample_Accountout.fr3"},
+    };
+    return kinds;
+}
+
+PrintKind PrintKindOf(int flag)
+{
+    if (flag < 0 || flag >= PrintKindCount)
+        return {};
+    return PrintKinds().at(flag);
+}
+
+QString PrintStyleFileName(int flag, int number)
+{
+    const PrintKind kind = PrintKindOf(flag);
+    if (kind.flag < 0)
+        return QString();
+    return kind.fileStem + QString::number(number) + QStringLiteral(".fr3");
+}
+
+int NextPrintStyleNumber(int largestNumber)
+{
+    return qMax(largestNumber, 0) + 1;
+}
+
+QString PrintFolder()
+{
+    QDir dir(AppDir);
+    dir.mkpath(PrintFolderName);
+    return dir.filePath(PrintFolderName);
+}
+
+QString PrintTemplatePath(const QString &printFile)
+{
+    return QDir(PrintFolder()).filePath(printFile);
+}
+
+QString PrintSamplePath(int flag)
+{
+    const PrintKind kind = PrintKindOf(flag);
+    if (kind.flag < 0)
+        return QString();
+    return QDir(AppDir).filePath(PrintSampleFolderName + QLatin1Char('/') + kind.sample);
+}
+
+QString PrintStyleChoiceCondition(const QList<int> &flags)
+{
+    QStringList parts;
+    for (int flag : flags)
+        parts.append(QStringLiteral("flag=") + QString::number(flag));
+    if (parts.isEmpty())
+        return QStringLiteral("1<0");
+    if (parts.size() == 1)
+        return parts.first();
+    return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+bool LoadPrintStyleChoices(MemTable *target, const QList<int> &flags)
+{
+    // A set default mark is stored as 1, so defaults come first in descending order.
+    return LoadPagedData(target, PagedMode::AllRows, QStringLiteral("pr_printcfg"),
+                         QStringLiteral("printcfgid,stylename"),
+                         QStringLiteral("defaultstyle desc,flag,curno asc"), false,
+                         QStringLiteral("printcfgid"), 1, PrintStyleChoiceCondition(flags))
+        .ok;
+}

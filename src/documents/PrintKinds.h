@@ -1,0 +1,45 @@
+// The eight print kinds (the `flag` of a print style), their template files and the style
+// lists the choosing windows offer. A style's template lives in AppDir/Print under the
+// kind's stem and the style's number; the kind's sample in AppDir/Print_bak is only read.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class MemTable;
+
+struct PrintKind
+{
+    int flag = -1;
+    QString caption;  // written into DefaultName and shown in the kind boxes
+    QString prints;   // what the kind prints, for the operator
+    QString fileStem; // style templates: stem + number + ".fr3"
+    QString sample;   // the sample's file name inside Print_bak
+};
+
+inline constexpr int PrintKindCount = 8;
+inline const QString PrintFolderName = QStringLiteral("Print");
+inline const QString PrintSampleFolderName = QStringLiteral("Print_bak");
+inline const QString TemplateFileFilter = QStringLiteral("*.fr3|*.FR3");
+
+const QList<PrintKind> &PrintKinds();
+// The kind of the flag; an empty kind (flag -1) outside 0 to 7.
+PrintKind PrintKindOf(int flag);
+
+// stem + number + ".fr3"; empty for an unknown kind.
+QString PrintStyleFileName(int flag, int number);
+// One more than the largest number of the kind (1 for none).
+int NextPrintStyleNumber(int largestNumber);
+
+// AppDir/Print, made when missing; AppDir/Print/<file>.
+QString PrintFolder();
+QString PrintTemplatePath(const QString &printFile);
+// AppDir/Print_bak/<the kind's sample>; empty for an unknown kind.
+QString PrintSamplePath(int flag);
+
+// The styles of the kinds for a choosing box: printcfgid and stylename, default styles first,
+// then by kind and number. False when the load failed (the target is left closed).
+bool LoadPrintStyleChoices(MemTable *target, const QList<int> &flags);
+// The condition LoadPrintStyleChoices reads by: "flag=0" or "(flag=2 or flag=3 ...)".
+QString PrintStyleChoiceCondition(const QList<int> &flags);
+inline const QList<int> ChargePrintKinds = {2, 3, 4, 5};
