@@ -495,6 +495,7 @@ private slots:
             u"create table ss_note(noteid integer primary key, name text, namecode text)"_s,
             u"insert into ss_note values(1,'张三','old')"_s,
         });
+        const int counters = DataScalar(u"select count(*) from xt_tablekey"_s).toInt();
         QCOMPARE(RefreshKeysOrCodes(RefreshNameCodes), QString());
         const auto code = [](int id) {
             return DataScalar(u"select namecode from aa_staff where staffid=%1"_s.arg(id)).toString();
@@ -509,7 +510,7 @@ private slots:
         QCOMPARE(DataScalar(u"select namecode from ss_note"_s).toString(), u"old"_s);
         // Empty tables and the counters are untouched.
         QCOMPARE(DataScalar(u"select count(*) from aa_unit"_s).toInt(), 0);
-        QCOMPARE(DataScalar(u"select count(*) from xt_tablekey"_s).toInt(), 2);
+        QCOMPARE(DataScalar(u"select count(*) from xt_tablekey"_s).toInt(), counters);
     }
 
     void aTableBreakingTheKeyRuleFailsTheWholeRun_data()
