@@ -31,23 +31,23 @@ const QList<ListSearchItem> &StaffSearchItems()
 }
 
 namespace {
-PagedListSpec StaffListSpec()
+PagedListSetup StaffListSetup()
 {
-    PagedListSpec spec;
-    spec.caption = StaffListCaption;
-    spec.gridName = StaffGridName;
-    spec.from = QStringLiteral("aa_staff a");
-    spec.table = StaffTable;
-    spec.keyField = StaffKey;
-    spec.treeCaption = QStringLiteral("部门");
-    spec.rights = StaffRights;
-    spec.searchItems = StaffSearchItems();
-    return spec;
+    PagedListSetup setup;
+    setup.caption = StaffListCaption;
+    setup.gridName = StaffGridName;
+    setup.from = QStringLiteral("aa_staff a");
+    setup.table = StaffTable;
+    setup.keyField = StaffKey;
+    setup.treeCaption = QStringLiteral("部门");
+    setup.rights = StaffRights;
+    setup.searchItems = StaffSearchItems();
+    return setup;
 }
 } // namespace
 
 TFrm_AA_StaffList::TFrm_AA_StaffList(QWidget *owner)
-    : TPagedMasterList(StaffListSpec(), owner)
+    : TPagedMasterList(StaffListSetup(), owner)
 {
     setObjectName(QStringLiteral("Frm_AA_StaffList"));
     RadioButton1 = new QRadioButton(QStringLiteral("全部"), LeftPanel);

@@ -59,15 +59,15 @@ std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
     return std::nullopt;
 }
 
-TPagedMasterList::TPagedMasterList(const PagedListSpec &spec, QWidget *owner)
-    : TChildForm(spec.caption, owner), m_spec(spec)
+TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
+    : TChildForm(setup.caption, owner), m_setup(setup)
 {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(12);
     setFont(f);
     if (WorkAreaWidth > 0 && WorkAreaHeight > 0)
         resize(WorkAreaWidth, WorkAreaHeight);
-    FieldList = spec.keyField;
+    FieldList = setup.keyField;
 
     // ---- the left panel: the tree, its indicator and the list's own filters
     LeftPanel = new QWidget;
@@ -80,7 +80,7 @@ TPagedMasterList::TPagedMasterList(const PagedListSpec &spec, QWidget *owner)
     TreeView1->installEventFilter(this);
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(TreeView1, spec.treeCaption);
+    PageControl1->addTab(TreeView1, setup.treeCaption);
     AID_Tree = new TActivityIndicator(TreeView1);
     AID_Tree->setObjectName(QStringLiteral("AID_Tree"));
     AID_Tree->move(LeftPanelWidth / 2 - 16, 40);
@@ -108,9 +108,9 @@ TPagedMasterList::TPagedMasterList(const PagedListSpec &spec, QWidget *owner)
     Label1->setObjectName(QStringLiteral("LB_Fixed1"));
     ComboBox1 = new QComboBox(right);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    for (const ListSearchItem &item : spec.searchItems)
+    for (const ListSearchItem &item : setup.searchItems)
         ComboBox1->addItem(item.text);
-    ComboBox1->setMaxVisibleItems(qMax(1, int(spec.searchItems.size())));
+    ComboBox1->setMaxVisibleItems(qMax(1, int(setup.searchItems.size())));
     ComboBox1->installEventFilter(this);
     Label1->setBuddy(ComboBox1);
     Label2 = new QLabel(QStringLiteral("条件："), right);
@@ -271,7 +271,7 @@ void TPagedMasterList::StartTreeLoad()
 void TPagedMasterList::BuildGridColumnsStep(const GridColumnSet &set)
 {
     GridBuildOptions options;
-    options.keyFields = m_spec.keyField;
+    options.keyFields = m_setup.keyField;
     options.readOnlyList = true;
     options.footers = false;
     FieldList = BuildGridColumns(cxGDBTV_M, &FDM_Master1, set, options);
@@ -279,7 +279,7 @@ void TPagedMasterList::BuildGridColumnsStep(const GridColumnSet &set)
 
 void TPagedMasterList::StartGridSetup()
 {
-    const QString gridName = m_spec.gridName;
+    const QString gridName = m_setup.gridName;
     RunWorker(this, [this, gridName] {
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Rebuild); },
                        WaitTextGridConfig, [&] {
@@ -317,9 +317,9 @@ void TPagedMasterList::StartListLoad()
                                return;
                            MemTable rows;
                            const PagedResult result =
-                               LoadPagedData(&rows, mode, m_spec.from, fields,
-                                             m_spec.keyField + QStringLiteral(" asc"), false,
-                                             m_spec.keyField, page, condition);
+                               LoadPagedData(&rows, mode, m_setup.from, fields,
+                                             m_setup.keyField + QStringLiteral(" asc"), false,
+                                             m_setup.keyField, page, condition);
                            SyncStep([&] {
                                FDM_Master1.assign(std::move(rows));
                                UpdatePager(result);
@@ -338,7 +338,7 @@ void TPagedMasterList::ResetListFilter()
 void TPagedMasterList::SpeedButton3Click()
 {
     const std::optional<QString> condition =
-        ListKeywordCondition(m_spec.searchItems, ComboBox1->currentText(), Edit1->text());
+        ListKeywordCondition(m_setup.searchItems, ComboBox1->currentText(), Edit1->text());
     if (!condition)
         return;
     KeywordCondition = *condition;
@@ -365,13 +365,13 @@ void TPagedMasterList::TreeView1Click()
 
 void TPagedMasterList::SpBtAddClick()
 {
-    if (m_spec.rights.check(m_spec.rights.add(), QStringLiteral("新增"), this))
+    if (m_setup.rights.check(m_setup.rights.add(), QStringLiteral("新增"), this))
         OpenItemEditor(0);
 }
 
 void TPagedMasterList::SpBtEditClick()
 {
-    if (!m_spec.rights.check(m_spec.rights.change(), QStringLiteral("修改"), this))
+    if (!m_setup.rights.check(m_setup.rights.change(), QStringLiteral("修改"), this))
         return;
     if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
         return;
@@ -385,7 +385,7 @@ void TPagedMasterList::cxGDBTV_MDblClick()
 
 void TPagedMasterList::SpBtDeleteClick()
 {
-    if (!m_spec.rights.check(m_spec.rights.remove(), QStringLiteral("删除"), this))
+    if (!m_setup.rights.check(m_setup.rights.remove(), QStringLiteral("删除"), this))
         return;
     if (FDM_Master1.isEmpty() || !Prompts::question(this, DeleteQuestionText))
         return;
@@ -394,7 +394,7 @@ void TPagedMasterList::SpBtDeleteClick()
 
 void TPagedMasterList::StartDeleteTickedRows()
 {
-    DeleteTickedListRows(this, cxGDBTV_M, FDM_Master1, m_spec.table, m_spec.keyField,
+    DeleteTickedListRows(this, cxGDBTV_M, FDM_Master1, m_setup.table, m_setup.keyField,
                          [this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); });
 }
 
@@ -405,13 +405,13 @@ void TPagedMasterList::N6Click()
 
 void TPagedMasterList::N8Click()
 {
-    if (m_spec.rights.check(m_spec.rights.exportRows(), QStringLiteral("导出"), this))
+    if (m_setup.rights.check(m_setup.rights.exportRows(), QStringLiteral("导出"), this))
         ExportGridWithDialog(this, cxGDBTV_M);
 }
 
 void TPagedMasterList::N1Click()
 {
-    if (OpenGridColumnConfig(m_spec.gridName))
+    if (OpenGridColumnConfig(m_setup.gridName))
         StartGridSetup();
 }
 

@@ -2,7 +2,7 @@
 // suppliers...): a tree at the left that narrows the list, a search bar whose field box picks
 // the search, one page of rows in a grid built from the operator's column set, the pager,
 // and the commands add, edit, delete the ticked rows, refresh, export and column set. A list
-// states what it shows (PagedListSpec) and supplies its tree, its condition and its editor.
+// states what it shows (PagedListSetup) and supplies its tree, its condition and its editor.
 //
 // At showing the tree and the grid set-up run side by side; the first page loads once the
 // set-up has built the select list, also when it failed.
@@ -46,7 +46,7 @@ inline const QString ShowAllSearchItem = QStringLiteral("显示全部");
 std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
                                             const QString &item, const QString &keyword);
 
-struct PagedListSpec {
+struct PagedListSetup {
     QString caption;        // "员工目录"; also the export's file name
     QString gridName;       // the column set, "员工目录主项"
     QString from;           // "aa_staff a"
@@ -61,7 +61,7 @@ class TPagedMasterList : public TChildForm
 {
     Q_OBJECT
 public:
-    TPagedMasterList(const PagedListSpec &spec, QWidget *owner = nullptr);
+    TPagedMasterList(const PagedListSetup &setup, QWidget *owner = nullptr);
     ~TPagedMasterList() override;
 
     QString KeywordCondition = QStringLiteral("1=1");
@@ -137,7 +137,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    PagedListSpec m_spec;
+    PagedListSetup m_setup;
 
 private:
     bool m_shown = false;

@@ -70,7 +70,7 @@ bool installChineseTranslations();
 // The clock: local date and time now.
 QDateTime now();
 QDate today();
-// Sets the computer's clock to time (any time spec); false when the process may not.
+// Sets the computer's clock to time (in any time zone); false when the process may not.
 bool setClock(const QDateTime &time);
 
 inline const QString InfoCaption = QStringLiteral("提示");
