@@ -241,14 +241,14 @@ QString DrawBillCode(int rule, DbConnection &connection)
         // Codes whose head is exactly that long hold it as their digit run: one index probe
         // per run length finds the greatest. Codes with a shorter head (plain numbers) hold
         // it in the run's last digits; the index finds those few, and only they are read.
-        QStringList parts;
-        for (int run = 1; run <= longestTail; ++run)
-            parts << "select max(" + runValue(column) + ") as n from " + r.table + " where " + where + " and "
-                         + headLength(column) + "=" + prefixLength + " and " + runLength(column) + "="
-                         + QString::number(run);
+        QStringList parts{"select (select max(" + runValue(column) + ") from " + r.table + " where " + where
+                          + " and " + headLength(column) + "=" + prefixLength + " and " + runLength(column)
+                          + "=runs.n) as n from runs"};
         if (!prefix.isEmpty())
             parts << greatestOf(SqlMid(column, prefixLength + "+1"), headLength(column) + "<" + prefixLength);
-        sql = "select max(n) from (" + parts.join(QStringLiteral(" union all ")) + ") as t";
+        sql = "with recursive runs(n) as (select 1 union all select n+1 from runs where n<"
+              + QString::number(longestTail) + ") "
+              + "select max(n) from (" + parts.join(QStringLiteral(" union all ")) + ") as t";
     }
     const qlonglong greatest = connection.scalar(sql).toLongLong();
     const qlonglong next = qMax<qlonglong>(greatest, 0) + 1;
