@@ -399,34 +399,44 @@ private slots:
         QCOMPARE(NewBillCode(1), expected);
     }
 
-    // However many codes are stored, a draw reads the numbering index, not every code.
+    // However many codes are stored, a draw reads the numbering index, not every code: records,
+    // and documents numbered on across days.
     void drawsReadAnIndex_data()
     {
         QTest::addColumn<int>("rule");
         QTest::addColumn<QString>("insert");   // %1 the key, %2 the code
+        QTest::addColumn<QString>("stored");   // the stored codes' part before their number
         QTest::addColumn<QString>("expected");
-        QTest::newRow("products") << 1 << "insert into aa_goods(goodsid,tablecode) values(%1,%2)" << "CP2001";
+        QTest::newRow("products") << 1 << "insert into aa_goods(goodsid,tablecode) values(%1,%2)" << "CP" << "CP2001";
         QTest::newRow("customers") << 2
                                    << "insert into aa_company(companyid,tablecode,customerflag) values(%1,%2,1)"
-                                   << "KH2001";
+                                   << "KH" << "KH2001";
         QTest::newRow("suppliers") << 5
                                    << "insert into aa_company(companyid,tablecode,providerflag) values(%1,%2,1)"
-                                   << "WX2001";
-        QTest::newRow("staff") << 3 << "insert into aa_staff(staffid,tablecode) values(%1,%2)" << "YG2001";
+                                   << "WX" << "WX2001";
+        QTest::newRow("staff") << 3 << "insert into aa_staff(staffid,tablecode) values(%1,%2)" << "YG" << "YG2001";
+        QTest::newRow("sales orders") << 4 << "insert into ss_sale(saleid,billcode) values(%1,%2)" << "XS-20240301-"
+                                      << "XS-20240305-2001";
+        QTest::newRow("outsourcing orders") << 6 << "insert into ot_out(outid,billcode) values(%1,%2)"
+                                            << "WXD-20240301-" << "WXD-20240305-2001";
+        QTest::newRow("charges") << 7 << "insert into ac_charge(chargeid,billcode) values(%1,%2)" << "SK-20240301-"
+                                 << "SK-20240305-2001";
     }
 
     void drawsReadAnIndex()
     {
         QFETCH(int, rule);
         QFETCH(QString, insert);
+        QFETCH(QString, stored);
         QFETCH(QString, expected);
         TestHome home;
-        const QString mark = expected.left(2);
+        fixToday();
         {
             DbConnection writer(DataConnDefName);
             writer.begin();
+            writer.exec("update xt_billconfig set notype=0");
             for (int key = 1; key <= 2000; ++key)
-                writer.exec(insert.arg(key + 10).arg(SqlQuoted(mark + QString::number(key).rightJustified(4, u'0'))));
+                writer.exec(insert.arg(key + 10).arg(SqlQuoted(stored + QString::number(key).rightJustified(4, u'0'))));
             writer.commit();
         }
         DbConnection c(DataConnDefName);
