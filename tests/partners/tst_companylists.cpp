@@ -188,7 +188,6 @@ private slots:
     void firstPagePagerAndCategories()
     {
         QVERIFY(Open(CompanyRole::Customer));
-        Screenshot(list, u"customerlist"_s);
         QCOMPARE(list->windowTitle(), u"客户目录"_s);
         QCOMPARE(list->ComboBox1->currentText(), u"模糊查询"_s);
         QVERIFY(list->RadioButton2->isChecked());
@@ -197,6 +196,12 @@ private slots:
         QCOMPARE(root->text(0), u"全部"_s);
         QCOMPARE(root->childCount(), 2);
         QVERIFY(root->isExpanded());
+        QTreeWidgetItem *middle = root->child(0)->child(0);
+        QCOMPARE(middle->text(0), u"喷绘"_s);
+        QVERIFY(!middle->isExpanded());
+        list->MenuItem16->trigger();   // "展开"
+        QVERIFY(middle->isExpanded());
+        Screenshot(list, u"customerlist"_s);
 
         // The first row is focused and ticked; the price rule shows its caption.
         GridView *grid = list->cxGDBTV_M;
@@ -417,6 +422,23 @@ private slots:
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{7});
         QCOMPARE(list->FDM_Master1.valueAt(0, u"by_customertype"_s).toString(), u"印刷"_s);
         QCOMPARE(DataScalar(u"select customertypeid from aa_company where companyid=7"_s).toInt(), 4);
+
+        // Enter on the focused row edits it; the editor rewrites the row in place.
+        QTRY_VERIFY(list->isActiveWindow());
+        list->cxGDBTV_M->treeView()->setFocus();
+        QString opened;
+        OnModal<TFrm_AA_CustomerEdit1>(this, [&opened](TFrm_AA_CustomerEdit1 *editor) {
+            opened = editor->Edit1->text();
+            editor->Edit4->setFocus();
+            Type(u"888"_s);
+            Press(Qt::Key_A, Qt::AltModifier);
+        });
+        Press(Qt::Key_Return);
+        Settle();
+        QCOMPARE(opened, u"新客户"_s);
+        QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{7});
+        QCOMPARE(list->FDM_Master1.valueAt(0, u"phone"_s).toString(), u"888"_s);
+        QCOMPARE(DataScalar(u"select phone from aa_company where companyid=7"_s).toString(), u"888"_s);
     }
 
     void theMainWindowsCommandsAndTheKeyboard()
