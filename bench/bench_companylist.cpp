@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     const QString word = LargeShopCompanyName(1).left(2);
     const QString fuzzy = *ListKeywordCondition(items, items.first().text, word);
     auto where = [](const QString &base, const QString &levelCode) {
-        return BuildCustomerListWhere(base, ListState::First, levelCode);
+        return BuildCustomerListWhere(base, ListState::Normal, levelCode);
     };
     const QString top = LargeShopCategoryOf(1).levelCode;
     const QString middle = LargeShopCategoryOf(5).levelCode;

@@ -56,9 +56,9 @@ TFrm_AA_StaffList::TFrm_AA_StaffList(QWidget *owner)
 StaffStatus TFrm_AA_StaffList::SelectedStatus() const
 {
     switch (SelectedState()) {
-    case ListState::First:
+    case ListState::Normal:
         return StaffStatus::OnJob;
-    case ListState::Second:
+    case ListState::Stopped:
         return StaffStatus::Left;
     case ListState::All:
         break;

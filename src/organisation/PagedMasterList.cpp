@@ -288,9 +288,9 @@ int TPagedMasterList::ListPageCount() const
 ListState TPagedMasterList::SelectedState() const
 {
     if (RadioButton2->isChecked())
-        return ListState::First;
+        return ListState::Normal;
     if (RadioButton3->isChecked())
-        return ListState::Second;
+        return ListState::Stopped;
     return ListState::All;
 }
 

@@ -64,8 +64,9 @@ struct PagedListSetup {
     bool footers = true;
 };
 
-// The state choice of a paged list: the three buttons under the tree.
-enum class ListState { All, First, Second };
+// The state choice of a paged list, the three buttons under the tree: all, in use (staff on
+// the job), stopped (staff who left).
+enum class ListState { All, Normal, Stopped };
 
 // The column step every paged list applies: image-combo columns show the nine price-rule
 // captions, without images.
@@ -80,7 +81,7 @@ public:
 
     // The search part of the condition: "1=1", or " 1=1" after an empty search.
     QString BaseCondition = QStringLiteral("1=1");
-    QString FieldList;       // the key and the column set's fields
+    QString FieldList;       // the loads' select list
     QString ListCondition;   // the condition of the last load
     // The paging members (CurrentPage, LoadMode, PagerAction, ListPageCount) are the pager's.
     int CurrentPage() const;
@@ -156,7 +157,7 @@ protected:
     virtual bool LoadTreeRows(MemTable *rows) = 0;
     // The tree from the rows, on the window thread; nothing selected afterwards.
     virtual void FillTree(MemTable &rows) = 0;
-    // The condition of the next load from KeywordCondition and the filters (window thread).
+    // The condition of the next load from BaseCondition and the filters (window thread).
     virtual QString BuildListCondition() = 0;
     // Runs the item editor modally over this list's grid: 0 add, 1 edit the focused row.
     virtual void OpenItemEditor(int openMode) = 0;

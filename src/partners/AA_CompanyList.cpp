@@ -43,9 +43,9 @@ QString BuildCompanyListWhere(CompanyRole role, const QString &baseCondition, Li
                               const QString &levelCode)
 {
     QString where = baseCondition;
-    if (state == ListState::First)
+    if (state == ListState::Normal)
         where += QStringLiteral(" and a.useflag=0");
-    else if (state == ListState::Second)
+    else if (state == ListState::Stopped)
         where += QStringLiteral(" and a.useflag=1");
     // A company without a category has no level code, so it never shows under a node.
     if (!levelCode.isEmpty())

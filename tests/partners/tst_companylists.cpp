@@ -168,9 +168,9 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::newRow("customers, all") << 0 << int(ListState::All) << QString() << u"1=1 and a.customerflag=1"_s;
         QTest::newRow("customers, normal, node")
-            << 0 << int(ListState::First) << u"0101"_s
+            << 0 << int(ListState::Normal) << u"0101"_s
             << u"1=1 and a.useflag=0 and b.levelcode like '0101%' and a.customerflag=1"_s;
-        QTest::newRow("suppliers, stopped") << 1 << int(ListState::Second) << QString()
+        QTest::newRow("suppliers, stopped") << 1 << int(ListState::Stopped) << QString()
                                             << u"1=1 and a.useflag=1 and a.providerflag=1"_s;
         QTest::newRow("suppliers, all, node") << 1 << int(ListState::All) << u"02"_s
                                               << u"1=1 and b.levelcode like '02%' and a.providerflag=1"_s;
@@ -232,6 +232,14 @@ private slots:
         QCOMPARE(Keys(grid), QList<int>{5});
         QCOMPARE(PagerButtonStates(list->Pager), u"11001"_s);
         QCOMPARE(list->CurrentPage(), 2);
+        list->Pager->SpBtPrior->click();
+        Settle();
+        QCOMPARE(Keys(grid), (QList<int>{1, 2, 3}));
+        QCOMPARE(PagerButtonStates(list->Pager), u"00111"_s);
+        list->Pager->SpBtLast->click();
+        Settle();
+        QCOMPARE(Keys(grid), QList<int>{5});
+        QCOMPARE(list->PagerAction(), PagerAction::Last);
         list->Pager->SpBtAll->click();
         Settle();
         QCOMPARE(Keys(grid), (QList<int>{1, 2, 3, 5}));
