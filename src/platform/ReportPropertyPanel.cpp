@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -507,6 +508,17 @@ void ReportPropertyPanel::focusText()
     m_text->selectAll();
 }
 
+bool ReportPropertyPanel::insertAtCaret(const QString &text)
+{
+    const ReportObject *o = m_doc->object(m_doc->current());
+    if (!o || o->kind != ReportObject::Kind::Text || m_doc->selection().size() != 1)
+        return false;
+    QTextCursor cursor = m_text->textCursor();
+    cursor.insertText(text);
+    m_text->setTextCursor(cursor);
+    return true;
+}
+
 void ReportPropertyPanel::fillObject(const ReportObject &o)
 {
     const bool line = o.kind == ReportObject::Kind::Line;
@@ -525,8 +537,10 @@ void ReportPropertyPanel::fillObject(const ReportObject &o)
     m_textGroup->setVisible(text);
     m_shapeGroup->setVisible(!text);
     if (text) {
-        if (m_text->toPlainText() != o.text)
+        if (m_text->toPlainText() != o.text) {
             m_text->setPlainText(o.text);
+            m_text->moveCursor(QTextCursor::End); // where a chosen field goes
+        }
         const ReportFontSpec f = o.font.value_or(m_doc->reportTemplate().font);
         m_family->setCurrentText(f.family);
         m_fontSize->setValue(f.size);

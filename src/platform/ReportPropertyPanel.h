@@ -48,6 +48,9 @@ public:
     void refresh();
     // Puts the cursor into the selected text object's text, all of it selected.
     void focusText();
+    // Types `text` into the selected text object at the caret; false when no single text
+    // object is selected.
+    bool insertAtCaret(const QString &text);
 
 signals:
     void refused(const QString &text);
