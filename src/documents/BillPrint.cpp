@@ -208,8 +208,9 @@ ReportDesignSources PrintDesignSources(int kind)
     if (kind < 0 || kind >= PrintKindCount)
         return sources;
     sources.dataSets.append({Master, PrintFieldAliases(kind, 0)});
-    if (!kindInfo(kind).lineFrom.isEmpty())
-        sources.dataSets.append({Lines, PrintFieldAliases(kind, 1)});
+    const QStringList lines = PrintFieldAliases(kind, 1);
+    if (!lines.isEmpty())
+        sources.dataSets.append({Lines, lines});
     ReportEngine report;
     AddReportFunctions(report);
     sources.functions = report.functions();
