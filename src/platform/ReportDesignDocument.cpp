@@ -41,6 +41,10 @@ QString objectBaseName(ReportObject::Kind kind)
     switch (kind) {
     case ReportObject::Kind::Line: return QStringLiteral("Line");
     case ReportObject::Kind::Rect: return QStringLiteral("Rect");
+    case ReportObject::Kind::Picture: return QStringLiteral("Picture");
+    case ReportObject::Kind::CheckBox: return QStringLiteral("CheckBox");
+    case ReportObject::Kind::RichText: return QStringLiteral("Rich");
+    case ReportObject::Kind::Barcode: return QStringLiteral("Barcode");
     default: return QStringLiteral("Text");
     }
 }
@@ -189,8 +193,7 @@ const ReportObject *ReportDesignDocument::object(const ReportObjectRef &ref) con
 
 bool ReportDesignDocument::editable(const ReportObject &object)
 {
-    return object.kind == ReportObject::Kind::Text || object.kind == ReportObject::Kind::Line
-           || object.kind == ReportObject::Kind::Rect;
+    return object.kind != ReportObject::Kind::Unknown;
 }
 
 const ReportBand *ReportDesignDocument::band(int index) const
@@ -378,6 +381,18 @@ ReportObjectRef ReportDesignDocument::insertObject(int band, ReportObject::Kind 
         break;
     case ReportObject::Kind::Rect:
         obj.rect = QRectF(p, QSizeF(30, 10));
+        break;
+    case ReportObject::Kind::Picture:
+        obj.rect = QRectF(p, QSizeF(30, 30));
+        break;
+    case ReportObject::Kind::CheckBox:
+        obj.rect = QRectF(p, QSizeF(5, 5));
+        break;
+    case ReportObject::Kind::RichText:
+        obj.rect = QRectF(p, QSizeF(60, 20));
+        break;
+    case ReportObject::Kind::Barcode:
+        obj.rect = QRectF(p, QSizeF(50, 15));
         break;
     default:
         obj.rect = QRectF(p, QSizeF(30, 5));

@@ -82,8 +82,7 @@ public:
     QPointF bandOrigin(int band) const { return bandRect(band).topLeft(); }
 
     const ReportObject *object(const ReportObjectRef &ref) const;
-    // Texts, lines and rectangles are edited here; other kinds are kept as they are and shown
-    // as a frame where they have one.
+    // Every kind but objects of kinds this model does not know, which are kept as they are.
     static bool editable(const ReportObject &object);
     const ReportBand *band(int index) const;
     static QString bandCaption(ReportBandKind kind);

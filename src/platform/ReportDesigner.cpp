@@ -2,6 +2,7 @@
 
 #include "platform/MemTable.h"
 #include "platform/Prompts.h"
+#include "platform/ReportBarcode.h"
 #include "platform/ReportEngine.h"
 #include "platform/ReportFieldTree.h"
 #include "platform/ReportOutput.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QHash>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,8 +56,28 @@ PreparedItem designItem(const ReportObject &o, const ReportFontSpec &defaultFont
         it.kind = PreparedItem::Kind::Line;
     } else if (o.kind == ReportObject::Kind::Rect) {
         it.kind = PreparedItem::Kind::Rect;
+    } else if (o.kind == ReportObject::Kind::Picture) {
+        it.kind = PreparedItem::Kind::Picture;
+        it.image = QImage::fromData(o.imageData);
+        it.pictureFit = o.pictureFit;
+        it.fill = QColor();
+        for (int i = 0; i < 4; ++i)
+            it.borders[i] = o.borders[i];
+    } else if (o.kind == ReportObject::Kind::CheckBox) {
+        it.kind = PreparedItem::Kind::CheckBox;
+    } else if (o.kind == ReportObject::Kind::Barcode) {
+        // An expression's value is known only when printing: a sample stands in for it.
+        it.kind = PreparedItem::Kind::Barcode;
+        it.text = o.text.contains(QLatin1Char('[')) || o.text.isEmpty()
+                      ? QStringLiteral("1234567890128")
+                      : o.text;
+        it.font = o.font.value_or(defaultFont);
+        it.font.family = ReportOutputFamily(it.font.family);
+        it.fill = QColor();
+        it.barcode = EncodeReportBarcode(o.barcodeKind, it.text, o.barcodeText);
     } else {
-        it.kind = PreparedItem::Kind::Text;
+        it.kind = o.kind == ReportObject::Kind::RichText ? PreparedItem::Kind::RichText
+                                                          : PreparedItem::Kind::Text;
         it.text = o.text;
         it.font = o.font.value_or(defaultFont);
         it.font.family = ReportOutputFamily(it.font.family);
@@ -292,9 +314,15 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent *event)
 
     if (m_tool != Tool::Select) {
         if (band >= 0) {
-            const ReportObject::Kind kind = m_tool == Tool::Text   ? ReportObject::Kind::Text
-                                            : m_tool == Tool::Line ? ReportObject::Kind::Line
-                                                                   : ReportObject::Kind::Rect;
+            static const QHash<Tool, ReportObject::Kind> kinds = {
+                {Tool::Text, ReportObject::Kind::Text},
+                {Tool::Line, ReportObject::Kind::Line},
+                {Tool::Rect, ReportObject::Kind::Rect},
+                {Tool::Picture, ReportObject::Kind::Picture},
+                {Tool::CheckBox, ReportObject::Kind::CheckBox},
+                {Tool::RichText, ReportObject::Kind::RichText},
+                {Tool::Barcode, ReportObject::Kind::Barcode}};
+            const ReportObject::Kind kind = kinds.value(m_tool, ReportObject::Kind::Text);
             const QPointF local = mm - m_doc->bandOrigin(band);
             m_doc->insertObject(band, kind, QPointF(std::max(0.0, local.x()), std::max(0.0, local.y())));
             m_tool = Tool::Select;
@@ -455,7 +483,8 @@ void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
 void ReportDesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const ReportObject *obj = m_doc->object(m_doc->current());
-    if (event->button() == Qt::LeftButton && obj && obj->kind == ReportObject::Kind::Text
+    if (event->button() == Qt::LeftButton && obj
+        && (obj->kind == ReportObject::Kind::Text || obj->kind == ReportObject::Kind::RichText)
         && m_doc->objectAt(toMm(event->position()), HitTolerancePx / pixelsPerMm()) == m_doc->current())
         emit textRequested();
 }
@@ -566,8 +595,13 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
         {QStringLiteral("选择"), ReportDesignCanvas::Tool::Select},
         {QStringLiteral("文本"), ReportDesignCanvas::Tool::Text},
         {QStringLiteral("线条"), ReportDesignCanvas::Tool::Line},
-        {QStringLiteral("矩形"), ReportDesignCanvas::Tool::Rect}};
-    const char *toolNames[] = {"toolSelect", "toolText", "toolLine", "toolRect"};
+        {QStringLiteral("矩形"), ReportDesignCanvas::Tool::Rect},
+        {QStringLiteral("图片"), ReportDesignCanvas::Tool::Picture},
+        {QStringLiteral("复选框"), ReportDesignCanvas::Tool::CheckBox},
+        {QStringLiteral("富文本"), ReportDesignCanvas::Tool::RichText},
+        {QStringLiteral("条码"), ReportDesignCanvas::Tool::Barcode}};
+    const char *toolNames[] = {"toolSelect", "toolText",     "toolLine",     "toolRect",
+                               "toolPicture", "toolCheckBox", "toolRichText", "toolBarcode"};
     QList<QAction *> toolActions;
     for (int i = 0; i < toolList.size(); ++i) {
         const ReportDesignCanvas::Tool tool = toolList[i].second;

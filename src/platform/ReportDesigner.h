@@ -24,7 +24,7 @@ class ReportDesignCanvas : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Tool { Select, Text, Line, Rect };
+    enum class Tool { Select, Text, Line, Rect, Picture, CheckBox, RichText, Barcode };
 
     explicit ReportDesignCanvas(ReportDesignDocument *document, QWidget *parent = nullptr);
 

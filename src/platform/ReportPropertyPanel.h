@@ -70,6 +70,7 @@ private:
     void applyBand(const QString &field, const std::function<void(ReportBand &)> &change);
     void applyPage(const QString &field, const std::function<void(ReportPage &)> &change);
     void applyName();
+    void loadPicture();
     QDoubleSpinBox *mmSpin(const QString &name, double min, double max);
 
     ReportDesignDocument *m_doc;
@@ -96,6 +97,11 @@ private:
     QLineEdit *m_formatPattern;
     QCheckBox *m_hideZeros, *m_expressionsOff;
     QComboBox *m_dash;
+    QWidget *m_pictureGroup, *m_checkGroup, *m_barcodeGroup;
+    QLabel *m_pictureInfo;
+    QComboBox *m_pictureFit, *m_barcodeKind;
+    QLineEdit *m_checkExpression, *m_barcodeData;
+    QCheckBox *m_barcodeText;
     // Band
     QLabel *m_bandKind;
     QDoubleSpinBox *m_bandHeight;

@@ -6,7 +6,9 @@
 
 #include "platform/ReportDesigner.h"
 #include "platform/ReportFieldTree.h"
+#include "platform/ReportEngine.h"
 #include "platform/ReportOutput.h"
+#include "platform/MemTable.h"
 #include "platform/ReportFonts.h"
 
 #include <QAction>
@@ -21,6 +23,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -670,6 +674,84 @@ private slots:
         QCOMPARE(TextsNamed(shown[1].pages[0], "BillCode"), QStringList{"单号：billcode"});
         QCOMPARE(TextsNamed(shown[1].pages[0], "Goods"), QStringList{"goodsname"});
         QVERIFY(!f.doc()->isModified());
+    }
+
+    // Picture (from a file chosen through the prompt, kept in the template), check box, rich
+    // text and bar code: each inserted by its tool, set in the panel by keyboard, saved and
+    // read back equal, then printed.
+    void outputObjectsInsertedSetSavedAndPrinted()
+    {
+        DesignerFixture f;
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        const QString png = f.home.file("logo.png");
+        QVERIFY(logo.save(png));
+        f.home.fileAnswer = png;
+        const auto insert = [&](const char *tool, int band, QPointF mm) {
+            Trigger(f.designer, tool);
+            QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(band, mm));
+            return f.doc()->current();
+        };
+
+        const ReportObjectRef picture = insert("toolPicture", 0, {150, 0});
+        Field<QPushButton>(f.designer, "loadPicture")->click();
+        Field<QComboBox>(f.designer, "pictureFit")->setFocus();
+        Press(Qt::Key_Down);
+        QCOMPARE(Field<QLabel>(f.designer, "pictureInfo")->text(), QString("40 × 20 像素"));
+
+        const ReportObjectRef tick = insert("toolCheckBox", 1, {125, 1});
+        QVERIFY(!Field<QWidget>(f.designer, "objectText")->isVisibleTo(f.designer));
+        Retype(Field<QLineEdit>(f.designer, "checkExpression"), "frxDBDataset2.\"amount\" > 0");
+
+        const ReportObjectRef rich = insert("toolRichText", 0, {0, 0});
+        Field<QPlainTextEdit>(f.designer, "objectText")->setFocus();
+        Type("<b>No.</b> [frxDBDataset1.\"billcode\"]");
+
+        const ReportObjectRef code = insert("toolBarcode", 1, {135, 1});
+        Field<QComboBox>(f.designer, "barcodeKind")->setFocus();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Retype(Field<QLineEdit>(f.designer, "barcodeData"), "[frxDBDataset1.\"billcode\"]");
+        Field<QCheckBox>(f.designer, "barcodeText")->setFocus();
+        Press(Qt::Key_Space);
+
+        const ReportObject *p = f.doc()->object(picture), *t = f.doc()->object(tick),
+                           *r = f.doc()->object(rich), *b = f.doc()->object(code);
+        QCOMPARE(p->kind, ReportObject::Kind::Picture);
+        QFile file(png);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(p->imageData, file.readAll());
+        QCOMPARE(p->pictureFit, ReportPictureFit::Center);
+        QCOMPARE(t->kind, ReportObject::Kind::CheckBox);
+        QCOMPARE(t->text, QString("frxDBDataset2.\"amount\" > 0"));
+        QCOMPARE(r->kind, ReportObject::Kind::RichText);
+        QCOMPARE(r->text, QString("<b>No.</b> [frxDBDataset1.\"billcode\"]"));
+        QCOMPARE(b->kind, ReportObject::Kind::Barcode);
+        QCOMPARE(b->barcodeKind, ReportBarcodeKind::Code39);
+        QCOMPARE(b->text, QString("[frxDBDataset1.\"billcode\"]"));
+        QVERIFY(!b->barcodeText);
+        QCOMPARE(QStringList({p->name, t->name, r->name, b->name}),
+                 (QStringList{"Picture1", "CheckBox1", "Rich1", "Barcode1"}));
+
+        QVERIFY(f.designer->save());
+        QVERIFY(f.home.infos.isEmpty());
+        const ReportTemplate saved = ReportTemplate::loadFile(f.path);
+        QCOMPARE(saved, f.tpl());
+
+        MemTable master, lines;
+        FillTable(master, {{"billcode", MemFieldType::Text}, {"remark", MemFieldType::Text}}, {{"XS001", "备注"}});
+        FillTable(lines, {{"goodsname", MemFieldType::Text}, {"amount", MemFieldType::Double}}, {{"写真", 5.0}});
+        ReportEngine engine;
+        engine.setTemplate(saved);
+        engine.setDataSet("frxDBDataset1", &master);
+        engine.setDataSet("frxDBDataset2", &lines);
+        engine.prepare();
+        const PreparedPage &page = engine.prepared().pages.value(0);
+        QCOMPARE(ItemsNamed(page, "Picture1").value(0).image.size(), QSize(40, 20));
+        QVERIFY(ItemsNamed(page, "CheckBox1").value(0).checked);
+        QCOMPARE(TextsNamed(page, "Rich1"), QStringList{"<b>No.</b> XS001"});
+        QCOMPARE(TextsNamed(page, "Barcode1"), QStringList{"XS001"});
+        QVERIFY(ItemsNamed(page, "Barcode1").value(0).barcode.valid);
     }
 
     // The designer with the order open, the amount selected: written to a picture when
