@@ -175,6 +175,26 @@ private slots:
         const QString text = PdfPageText(pdf, 1);
         QVERIFY2(InOrder(text, {"长城广告销售单", "单号：XS20240305"}), qPrintable(text));
     }
+
+    // The designer on the receipt sample with the receipt kind's lists: saved as a picture
+    // when TERVOLA_SCREENSHOTS names a folder (run under Xvfb).
+    void screenshotOfTheReceiptSample()
+    {
+        if (qEnvironmentVariableIsEmpty("TERVOLA_SCREENSHOTS"))
+            QSKIP("TERVOLA_SCREENSHOTS not set");
+        TestHome home(false);
+        const QString path = home.file("receipt.fr3");
+        QVERIFY(QFile::copy(SamplePath(2), path));
+        ReportDesigner designer(path, PrintDesignSources(2));
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        designer.document()->select({{0, 0}});
+        auto *tree = designer.findChild<ReportFieldTree *>("fields");
+        tree->setFocus();
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        QCoreApplication::processEvents();
+        Screenshot(&designer, "designer_receipt");
+    }
 };
 
 QTEST_MAIN(TestPrintDesign)
