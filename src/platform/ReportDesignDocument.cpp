@@ -705,15 +705,14 @@ public:
     }
     int addAggregate(const ReportExprNode *, const QSet<int> &) override { return 0; }
 
-    QStringList found;
-
-private:
     void note(const QString &line) const
     {
-        auto &out = const_cast<QStringList &>(found);
-        if (!out.contains(line))
-            out.append(line);
+        if (!found.contains(line))
+            found.append(line);
     }
+    mutable QStringList found;
+
+private:
     const ReportDesignSources &m_sources;
 };
 
@@ -725,6 +724,8 @@ QStringList UnknownReportReferences(const ReportTemplate &t, const ReportDesignS
         return {};
     ReferenceCheckScope scope(sources);
     for (const ReportBand &band : t.bands) {
+        if (!band.dataSet.isEmpty())
+            scope.findDataSet(band.dataSet);
         if (band.kind == ReportBandKind::GroupHeader && !band.condition.isEmpty())
             CompileReportExpression(band.condition, scope);
         for (const ReportObject &o : band.objects) {
@@ -735,10 +736,7 @@ QStringList UnknownReportReferences(const ReportTemplate &t, const ReportDesignS
                 ReportText(o.text, scope, o.expressionsOff);
                 break;
             case ReportObject::Kind::CheckBox: {
-                QString expr = o.text.trimmed();
-                if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']'))
-                    && expr.count(QLatin1Char('[')) == 1)
-                    expr = expr.mid(1, expr.size() - 2);
+                const QString expr = ReportCheckBoxExpression(o.text);
                 if (!expr.isEmpty())
                     CompileReportExpression(expr, scope);
                 break;

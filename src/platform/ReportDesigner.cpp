@@ -804,11 +804,11 @@ bool ReportDesigner::addTitle()
 
 void ReportDesigner::preview(bool sampleData)
 {
+    std::vector<std::unique_ptr<MemTable>> tables; // outlive the engine that reads them
     ReportEngine engine;
     engine.setTemplate(m_doc->reportTemplate());
     for (const ReportFunction &f : m_sources.functions)
         engine.addFunction(f);
-    std::vector<std::unique_ptr<MemTable>> tables;
     for (const ReportDesignDataSet &ds : m_sources.dataSets) {
         auto table = std::make_unique<MemTable>();
         for (const QString &field : ds.fields)

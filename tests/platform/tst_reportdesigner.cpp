@@ -639,8 +639,10 @@ private slots:
         tick.name = "Tick";
         tick.text = "[NumToCN(frxDBDataset2.qty) = 1]";
         t.bands[1].objects.append(tick);
+        t.bands.append(Band(ReportBandKind::DetailData, 5, {}, "frxDBDataset9"));
         const QStringList expected = {"未知字段：frxDBDataset1.bilcode", "未知函数：AmtToCM",
-                                      "未知数据集：frxDBDataset3", "未知函数：NumToCN"};
+                                      "未知数据集：frxDBDataset3", "未知函数：NumToCN",
+                                      "未知数据集：frxDBDataset9"};
         QCOMPARE(UnknownReportReferences(t, DesignerFixture::sources()), expected);
         QVERIFY(UnknownReportReferences(t, {}).isEmpty());
         QVERIFY(UnknownReportReferences(OrderTemplate(), DesignerFixture::sources()).isEmpty());
