@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -678,7 +679,23 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setBackgroundRole(QPalette::Dark);
     auto *splitter = new QSplitter;
-    splitter->addWidget(m_fields);
+    // The current entry whole (declarations are long) with its description under the tree.
+    auto *fieldInfo = new QLabel;
+    fieldInfo->setObjectName(QStringLiteral("fieldInfo"));
+    fieldInfo->setWordWrap(true);
+    fieldInfo->setMinimumHeight(48);
+    fieldInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    connect(m_fields, &QTreeWidget::currentItemChanged, fieldInfo, [fieldInfo](QTreeWidgetItem *item) {
+        fieldInfo->setText(!item ? QString()
+                                 : item->text(1).isEmpty() ? item->text(0)
+                                                           : item->text(0) + QLatin1Char('\n') + item->text(1));
+    });
+    auto *fieldSide = new QWidget;
+    auto *fieldLayout = new QVBoxLayout(fieldSide);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    fieldLayout->addWidget(m_fields, 1);
+    fieldLayout->addWidget(fieldInfo);
+    splitter->addWidget(fieldSide);
     splitter->addWidget(scroll);
     splitter->addWidget(m_panel);
     splitter->setStretchFactor(1, 1);

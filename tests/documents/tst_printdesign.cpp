@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -194,6 +195,15 @@ private slots:
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         QCoreApplication::processEvents();
         Screenshot(&designer, "designer_receipt");
+        // The functions at the tree's end, with their descriptions.
+        const auto found = tree->findItems("function AmtToCN(dAmt: Double): String;", Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->setCurrentItem(found[0]);
+        tree->scrollToBottom();
+        QCoreApplication::processEvents();
+        QCOMPARE(designer.findChild<QLabel *>("fieldInfo")->text(),
+                 QString("function AmtToCN(dAmt: Double): String;\n小写金额转大写的函数"));
+        Screenshot(tree->parentWidget(), "designer_receipt_functions");
     }
 };
 
