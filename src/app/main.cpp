@@ -1,5 +1,6 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
+#include "documents/PrintOpeners.h"
 #include "organisation/OrganisationOpeners.h"
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_InputData1.h"
@@ -22,6 +23,7 @@ void RegisterWindowOpeners()
     RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
     RegisterGoodsOpeners();
+    RegisterPrintOpeners();
     // The two-column picker's add button on customers and suppliers.
     RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
     RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);
