@@ -311,6 +311,7 @@ private slots:
         QCOMPARE(DataScalar(u"select MydefineName||'|'||curno||'|'||defaultstyle from pr_printcfg where stylename='O''Neil 样式' and flag=1"_s).toString(),
                  u"外协单|2|0"_s);
         QCOMPARE(Bytes(PrintTemplatePath(u"ot_out2.fr3"_s)), Bytes(PrintSamplePath(1)));
+        Screenshot(list, u"printcfglist-two-styles"_s);
 
         // A second default of the kind: both defaults come first once the kind is chosen again.
         focusRow(1);
@@ -328,7 +329,6 @@ private slots:
         PressButton(list->BitBtn8);
         QCOMPARE(list->FDM_Master1.valueAt(1, u"defaultstyle"_s).toInt(), 1);
         chooseKind(1);
-        Screenshot(list, u"printcfglist-two-styles"_s);
         QCOMPARE(Column(list->FDM_Master1, "curno"), (QStringList{u"1"_s, u"2"_s}));
     }
 
