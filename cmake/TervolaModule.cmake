@@ -1,4 +1,6 @@
-# One static library per src/ folder, made of every source in it.
+# One library per src/ folder, made of every source in it: static, or shared where
+# TERVOLA_SHARED_MODULES asks (the sanitized build, whose test programs would each carry a
+# 100 MB copy of the static libraries).
 # DEPS are the lower folders it builds on (see ARCHITECTURE.md for the order).
 function(tervola_module name)
   cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
@@ -7,7 +9,11 @@ function(tervola_module name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   set(target tervola_${name})
   if(_src)
-    add_library(${target} STATIC ${_src})
+    if(TERVOLA_SHARED_MODULES)
+      add_library(${target} SHARED ${_src})
+    else()
+      add_library(${target} STATIC ${_src})
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_LIBS}
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)

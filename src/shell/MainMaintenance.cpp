@@ -13,6 +13,7 @@
 #include "shell/WindowOpeners.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 void TFrm_Main::installMaintenanceActions()
 {
