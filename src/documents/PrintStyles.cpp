@@ -139,10 +139,10 @@ QString RestoreStyleTemplate(int kind, const QString &printFile)
     const QString sample = PrintSamplePath(kind);
     if (sample.isEmpty() || !QFileInfo(sample).isFile())
         return StyleFileMissingText;
-    return CopyFileReplacing(sample, PrintTemplatePath(printFile)) ? RestoreDoneText : RestoreFailedText;
+    return CopyFileReplacing(sample, PrintTemplatePath(printFile)) ? StyleRestoredText : StyleRestoreFailedText;
 }
 
 QString ExportStyleTemplate(const QString &printFile, const QString &target)
 {
-    return CopyFileReplacing(PrintTemplatePath(printFile), target) ? ExportDoneText : ExportFailedText;
+    return CopyFileReplacing(PrintTemplatePath(printFile), target) ? StyleExportedText : ExportFailedText;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "organisation/MasterDataSave.h"
+#include "platform/ExportTexts.h"
 
 #include <QString>
 
@@ -11,10 +12,9 @@ class MemTable;
 
 inline const QString TemplateMissingText = QStringLiteral("模板报表文件不存在或丢失！");
 inline const QString StyleNameEmptyText = QStringLiteral("样式名称不能为空，请重新输入！");
-inline const QString RestoreDoneText = QStringLiteral("恢复成功！");
-inline const QString RestoreFailedText = QStringLiteral("恢复失败！");
-inline const QString ExportDoneText = QStringLiteral("导出成功！");
-inline const QString ExportFailedText = QStringLiteral("导出失败！");
+inline const QString StyleRestoredText = QStringLiteral("恢复成功！");
+inline const QString StyleRestoreFailedText = QStringLiteral("恢复失败！");
+inline const QString StyleExportedText = QStringLiteral("导出成功！");
 
 struct PrintStyleInput
 {
