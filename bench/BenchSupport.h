@@ -5,6 +5,7 @@
 
 #include "LargeShop.h"
 
+#include "platform/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
@@ -161,4 +162,58 @@ inline int DirectPagedLoad(sqlite3 *db, const PagedStatements &st)
     const int rows = DirectRows(db, st.page);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return rows;
+}
+
+// One list's paged load as a benchmark case: the select and the page to time (0 the middle
+// page, -1 the last, otherwise that page).
+struct PagedCase {
+    const char *name;
+    int page;
+    QString condition;
+};
+struct PagedQuery {
+    QString from;
+    QString fields;
+    QString order;
+    bool descending = false;
+    QString key;
+};
+struct PagedCaseTiming {
+    bool ok = false;     // false: the first load failed (see the error log)
+    int page = 0;
+    int totalRows = 0;
+    int rows = 0;        // rows LoadPagedData gave
+    int directRows = 0;  // rows the direct statements gave
+    double ours = 0;     // LoadPagedData, into a memory table
+    double direct = 0;   // the same statements on the kept-open connection `raw`
+    double directOpen = 0; // the same, opening and closing a connection per call
+};
+// Times the case `runs` times each way and answers the medians.
+inline PagedCaseTiming TimePagedCase(const BenchHome &home, sqlite3 *raw, int runs, const PagedQuery &q,
+                                     const PagedCase &c)
+{
+    PagedCaseTiming t;
+    MemTable probe;
+    const PagedResult first = LoadPagedData(&probe, PagedMode::OnePage, q.from, q.fields, q.order, q.descending,
+                                            q.key, 1, c.condition);
+    if (!first.ok)
+        return t;
+    t.ok = true;
+    t.totalRows = first.totalRows;
+    t.page = c.page > 0 ? c.page : c.page == 0 ? (first.pageCount + 1) / 2 : first.pageCount;
+    t.ours = MedianMs(runs, [&] {
+        MemTable m;
+        LoadPagedData(&m, PagedMode::OnePage, q.from, q.fields, q.order, q.descending, q.key, t.page, c.condition);
+        t.rows = m.recordCount();
+    });
+    const PagedStatements st = BuildPagedStatements(PagedMode::OnePage, q.from, q.fields, q.order, q.descending,
+                                                    q.key, t.page, c.condition, EffectivePageSize(),
+                                                    first.totalRows);
+    t.direct = MedianMs(runs, [&] { t.directRows = DirectPagedLoad(raw, st); });
+    t.directOpen = MedianMs(runs, [&] {
+        sqlite3 *db = home.openDirect();
+        DirectPagedLoad(db, st);
+        sqlite3_close(db);
+    });
+    return t;
 }

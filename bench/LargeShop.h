@@ -46,6 +46,40 @@ inline QString LargeShopProductCode(int goodsId)
     return QStringLiteral("CP%1").arg(goodsId, 5, 10, QChar('0'));
 }
 
+// The companies' category trees (customers and suppliers alike): 4 top categories of 5
+// middle ones of 5 leaves each; keys 1-4 the top, 5-24 the middle, 25-124 the leaves.
+inline constexpr int LargeShopCategoryCount = 4 + 4 * 5 + 4 * 5 * 5;
+struct LargeShopCategory {
+    int parentId = -1;
+    QString name;
+    QString levelCode;
+};
+inline LargeShopCategory LargeShopCategoryOf(int id)
+{
+    auto code = [](int n) { return QStringLiteral("%1").arg(n + 1, 2, 10, QChar('0')); };
+    LargeShopCategory c;
+    if (id <= 4) {
+        c.levelCode = code(id - 1);
+        c.name = QStringLiteral("类别%1").arg(id);
+    } else if (id <= 24) {
+        const int m = id - 5;
+        c.parentId = 1 + m / 5;
+        c.levelCode = code(m / 5) + code(m % 5);
+        c.name = QStringLiteral("类别%1-%2").arg(m / 5 + 1).arg(m % 5 + 1);
+    } else {
+        const int l = id - 25;
+        c.parentId = 5 + l / 5;
+        c.levelCode = code(l / 25) + code(l / 5 % 5) + code(l % 5);
+        c.name = QStringLiteral("类别%1-%2-%3").arg(l / 25 + 1).arg(l / 5 % 5 + 1).arg(l % 5 + 1);
+    }
+    return c;
+}
+// The leaf a company belongs to, spread evenly.
+inline int LargeShopLeafCategory(int companyId)
+{
+    return 25 + companyId % 100;
+}
+
 struct LargeShopFigures {
     qint64 milliseconds = 0;
     LargeShopSize size;
@@ -158,9 +192,22 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
         exec(db, "PRAGMA synchronous=OFF");
         exec(db, "BEGIN");
         {
+            // Both category trees: three levels, 4 x 5 x 5, the companies on the leaves.
+            for (const char *table : {"aa_customertype", "aa_providertype"}) {
+                const QByteArray sql = QByteArray("insert into ") + table
+                                       + "(" + QByteArray(table).mid(3) + "id,name,namecode,parentid,levelcode,tablecode)"
+                                         " values(?,?,?,?,?,?)";
+                Statement type(db, sql.constData());
+                for (int id = 1; id <= LargeShopCategoryCount; ++id) {
+                    const LargeShopCategory c = LargeShopCategoryOf(id);
+                    type.integer(1, id).text(2, c.name).text(3, c.name).integer(4, c.parentId)
+                        .text(5, c.levelCode).text(6, c.levelCode).run();
+                }
+            }
             Statement company(db, "insert into aa_company(companyid,tablecode,name,namecode,phone,linkman,adr,"
-                                  "disc,useprice,customerflag,providerflag,startdate,updatetime,updateop)"
-                                  "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                                  "disc,useprice,customerflag,providerflag,startdate,updatetime,updateop,"
+                                  "customertypeid,providertypeid)"
+                                  "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
             for (int id = 1; id <= size.companies; ++id) {
                 const bool supplier = id % 10 == 0;
                 company.integer(1, id)
@@ -176,7 +223,9 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                     .integer(11, supplier ? 1 : 0)
                     .text(12, "2019-01-01")
                     .text(13, "2019-01-01 09:00:00")
-                    .text(14, "张伟");
+                    .text(14, "张伟")
+                    .integer(15, supplier ? 0 : LargeShopLeafCategory(id))
+                    .integer(16, supplier ? LargeShopLeafCategory(id) : 0);
                 company.run();
             }
         }
@@ -401,6 +450,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             if (lineCount > 0)
                 key.text(1, "ss_saledetail").integer(2, lineCount).run();
             key.text(1, "aa_company").integer(2, size.companies).run();
+            key.text(1, "aa_customertype").integer(2, LargeShopCategoryCount).run();
+            key.text(1, "aa_providertype").integer(2, LargeShopCategoryCount).run();
             key.text(1, "ss_sale").integer(2, size.sales).run();
             key.text(1, "ot_out").integer(2, size.outsourcing).run();
             key.text(1, "ac_charge").integer(2, size.charges).run();

@@ -14,16 +14,6 @@
 
 #include <vector>
 
-namespace {
-
-struct Case {
-    const char *name;
-    int page;          // 0: the middle page, -1: the last page
-    QString condition;
-};
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -45,7 +35,7 @@ int main(int argc, char **argv)
     const QString search = " (" + terms.join(" or ") + ")";
     // The orders of the last month of the data: the list's period tree narrows a search so.
     const QString lastMonth = SqlDayRange("a.billdate", QDate(2021, 12, 1), QDate(2021, 12, 31));
-    const std::vector<Case> cases = {
+    const std::vector<PagedCase> cases = {
         {"page 1", 1, QString()},
         {"middle page", 0, QString()},
         {"last page", -1, QString()},
@@ -57,38 +47,19 @@ int main(int argc, char **argv)
 
     std::printf("%-24s %6s %6s %11s %11s %7s %13s\n", "case", "page", "rows", "LoadPaged", "direct",
                 "ratio", "direct+open");
+    const PagedQuery query{SaleSelectFrom, SaleSelectFields, "saleid desc", true, "saleid"};
     bool allMet = true;
-    for (const Case &c : cases) {
-        MemTable probe;
-        const PagedResult first = LoadPagedData(&probe, PagedMode::OnePage, SaleSelectFrom, SaleSelectFields,
-                                                "saleid desc", true, "saleid", 1, c.condition);
-        if (!first.ok) {
+    for (const PagedCase &c : cases) {
+        const PagedCaseTiming t = TimePagedCase(home, raw, runs, query, c);
+        if (!t.ok) {
             std::fprintf(stderr, "%s: the load failed (see the error log in %s)\n", c.name, qPrintable(home.path));
             return 1;
         }
-        const int page = c.page > 0 ? c.page : c.page == 0 ? (first.pageCount + 1) / 2 : first.pageCount;
-        int rows = 0;
-        const double ours = MedianMs(runs, [&] {
-            MemTable t;
-            LoadPagedData(&t, PagedMode::OnePage, SaleSelectFrom, SaleSelectFields, "saleid desc", true,
-                          "saleid", page, c.condition);
-            rows = t.recordCount();
-        });
-        const PagedStatements st = BuildPagedStatements(PagedMode::OnePage, SaleSelectFrom, SaleSelectFields,
-                                                        "saleid desc", true, "saleid", page, c.condition,
-                                                        EffectivePageSize(), first.totalRows);
-        int directRows = 0;
-        const double direct = MedianMs(runs, [&] { directRows = DirectPagedLoad(raw, st); });
-        const double directOpen = MedianMs(runs, [&] {
-            sqlite3 *db = home.openDirect();
-            DirectPagedLoad(db, st);
-            sqlite3_close(db);
-        });
-        const double ratio = ours / direct;
-        const bool met = ratio <= 2.0 && ours < 20.0 && rows == directRows;
+        const double ratio = t.ours / t.direct;
+        const bool met = ratio <= 2.0 && t.ours < 20.0 && t.rows == t.directRows;
         allMet = allMet && met;
-        std::printf("%-24s %6d %6d %8.2f ms %8.2f ms %6.2fx %10.2f ms  %s\n", c.name, page, rows, ours, direct,
-                    ratio, directOpen, met ? "" : "(goal missed)");
+        std::printf("%-24s %6d %6d %8.2f ms %8.2f ms %6.2fx %10.2f ms  %s\n", c.name, t.page, t.rows, t.ours,
+                    t.direct, ratio, t.directOpen, met ? "" : "(goal missed)");
     }
     sqlite3_close(raw);
     std::printf("\n%d orders in the list, page size %d, %d runs per median. Goal: within 2x direct and under 20 ms: %s\n",

@@ -3,8 +3,10 @@
 #include "documents/PrintOpeners.h"
 #include "organisation/OrganisationOpeners.h"
 #include "partners/AA_CustomerEdit1.h"
+#include "partners/AA_CustomerList.h"
 #include "partners/AA_InputData1.h"
 #include "partners/AA_ProviderEdit1.h"
+#include "partners/AA_ProviderList.h"
 #include "partners/GoodsOpeners.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
@@ -24,6 +26,10 @@ void RegisterWindowOpeners()
     RegisterOrganisationOpeners();
     RegisterGoodsOpeners();
     RegisterPrintOpeners();
+    RegisterChildOpener(QStringLiteral("TFrm_AA_CustomerList"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_AA_CustomerList(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_AA_ProviderList"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_AA_ProviderList(parent); });
     // The two-column picker's add button on customers and suppliers.
     RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
     RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);

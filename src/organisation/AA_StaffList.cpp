@@ -4,7 +4,6 @@
 #include "organisation/Staff.h"
 #include "shared/CategoryTree.h"
 
-#include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +41,8 @@ PagedListSetup StaffListSetup()
     setup.treeCaption = QStringLiteral("部门");
     setup.rights = StaffRights;
     setup.searchItems = StaffSearchItems();
+    setup.stateTexts = {QStringLiteral("全部"), QStringLiteral("在职"), QStringLiteral("离职")};
+    setup.footers = false;
     return setup;
 }
 } // namespace
@@ -50,33 +51,18 @@ TFrm_AA_StaffList::TFrm_AA_StaffList(QWidget *owner)
     : TPagedMasterList(StaffListSetup(), owner)
 {
     setObjectName(QStringLiteral("Frm_AA_StaffList"));
-    RadioButton1 = new QRadioButton(QStringLiteral("全部"), LeftPanel);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("在职"), LeftPanel);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton3 = new QRadioButton(QStringLiteral("离职"), LeftPanel);
-    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    for (QRadioButton *b : {RadioButton1, RadioButton2, RadioButton3}) {
-        LeftLayout->addWidget(b);
-        connect(b, &QRadioButton::clicked, this, [this] { ResetStaffListFilter(); });
-    }
-}
-
-void TFrm_AA_StaffList::showEvent(QShowEvent *event)
-{
-    if (!m_shown) {
-        m_shown = true;
-        RadioButton2->setChecked(true);
-    }
-    TPagedMasterList::showEvent(event);
 }
 
 StaffStatus TFrm_AA_StaffList::SelectedStatus() const
 {
-    if (RadioButton2->isChecked())
+    switch (SelectedState()) {
+    case ListState::Normal:
         return StaffStatus::OnJob;
-    if (RadioButton3->isChecked())
+    case ListState::Stopped:
         return StaffStatus::Left;
+    case ListState::All:
+        break;
+    }
     return StaffStatus::All;
 }
 
@@ -97,12 +83,13 @@ void TFrm_AA_StaffList::FillTree(MemTable &rows)
         node->setData(0, Qt::UserRole, rows.valueAt(r, QStringLiteral("departmentid")));
     }
     rows.close();
+    TreeView1->expandAll();
 }
 
 QString TFrm_AA_StaffList::BuildListCondition()
 {
     const QTreeWidgetItem *node = SelectedNode();
-    return BuildStaffListCondition(KeywordCondition, SelectedStatus(),
+    return BuildStaffListCondition(BaseCondition, SelectedStatus(),
                                    node ? node->text(0) : QString());
 }
 

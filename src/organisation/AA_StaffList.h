@@ -5,7 +5,6 @@
 
 #include "organisation/PagedMasterList.h"
 
-class QRadioButton;
 enum class StaffStatus;
 
 // The search box's items and what each searches by.
@@ -17,10 +16,7 @@ class TFrm_AA_StaffList : public TPagedMasterList
 public:
     explicit TFrm_AA_StaffList(QWidget *owner = nullptr);
 
-    QRadioButton *RadioButton1;   // "全部"
-    QRadioButton *RadioButton2;   // "在职"
-    QRadioButton *RadioButton3;   // "离职"
-
+    // The state buttons "全部", "在职", "离职".
     StaffStatus SelectedStatus() const;
 
     void StartDepartmentTreeLoad() { StartTreeLoad(); }
@@ -34,8 +30,4 @@ protected:
     void FillTree(MemTable &rows) override;
     QString BuildListCondition() override;
     void OpenItemEditor(int openMode) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_shown = false;
 };

@@ -8,7 +8,9 @@
 #include "shared/GridKit.h"
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/CategoryTree.h"
 #include "shared/ListPager.h"
+#include "shared/PriceRule.h"
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -42,6 +45,17 @@ bool IsEnterKey(QEvent *event)
 }
 
 } // namespace
+
+void AddPriceRuleItems(GridColumn &column)
+{
+    if (column.kind != GridEditorKind::ImageCombo)
+        return;
+    column.showDescriptions = true;
+    column.images.clear();
+    column.imageItems.clear();
+    for (int rule = 0; rule <= 8; ++rule)
+        column.imageItems.append({rule, PriceRuleCaption(rule), -1});
+}
 
 std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
                                             const QString &item, const QString &keyword)
@@ -67,7 +81,7 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     setFont(f);
     if (WorkAreaWidth > 0 && WorkAreaHeight > 0)
         resize(WorkAreaWidth, WorkAreaHeight);
-    FieldList = setup.keyField;
+    FieldList = setup.fields.isEmpty() ? setup.keyField : setup.fields;
 
     // ---- the left panel: the tree, its indicator and the list's own filters
     LeftPanel = new QWidget;
@@ -88,6 +102,17 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     LeftLayout = new QVBoxLayout(LeftPanel);
     LeftLayout->setContentsMargins(0, 0, 0, 0);
     LeftLayout->addWidget(PageControl1, 1);
+    const QStringList states = setup.stateTexts.size() == 3
+                                   ? setup.stateTexts
+                                   : QStringList{QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")};
+    QRadioButton **stateButtons[] = {&RadioButton1, &RadioButton2, &RadioButton3};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(states.at(i), LeftPanel);
+        b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        LeftLayout->addWidget(b);
+        connect(b, &QRadioButton::clicked, this, [this] { ResetListFilter(); });
+        *stateButtons[i] = b;
+    }
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -203,9 +228,10 @@ void TPagedMasterList::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    RadioButton2->setChecked(true);
     ComboBox1->setCurrentIndex(0);
     Pager->Start(PagerAction::First);
-    KeywordCondition = QStringLiteral("1=1");
+    BaseCondition = QStringLiteral("1=1");
     StartTreeLoad();
     StartGridSetup();
 }
@@ -239,6 +265,40 @@ void TPagedMasterList::ShowWait(bool show, const QString &text, int followUp)
     ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
 }
 
+int TPagedMasterList::CurrentPage() const
+{
+    return Pager->CurrentPage;
+}
+
+int TPagedMasterList::LoadMode() const
+{
+    return Pager->PagedMode;
+}
+
+int TPagedMasterList::PagerAction() const
+{
+    return Pager->PageAction;
+}
+
+int TPagedMasterList::ListPageCount() const
+{
+    return Pager->ListPageCount;
+}
+
+ListState TPagedMasterList::SelectedState() const
+{
+    if (RadioButton2->isChecked())
+        return ListState::Normal;
+    if (RadioButton3->isChecked())
+        return ListState::Stopped;
+    return ListState::All;
+}
+
+void TPagedMasterList::FillCategoryNodes(const MemTable &rows, const QString &keyField)
+{
+    FillCategoryTree(rows, true, TreeView1, keyField);
+}
+
 QTreeWidgetItem *TPagedMasterList::SelectedNode() const
 {
     QTreeWidgetItem *item = TreeView1->currentItem();
@@ -258,7 +318,6 @@ void TPagedMasterList::StartTreeLoad()
                 return;
             SyncStep([&] {
                 FillTree(rows);
-                TreeView1->expandAll();
                 TreeView1->clearSelection();
                 TreeView1->setCurrentItem(nullptr);
             });
@@ -273,8 +332,10 @@ void TPagedMasterList::BuildGridColumnsStep(const GridColumnSet &set)
     GridBuildOptions options;
     options.keyFields = m_setup.keyField;
     options.readOnlyList = true;
-    options.footers = false;
-    FieldList = BuildGridColumns(cxGDBTV_M, &FDM_Master1, set, options);
+    options.footers = m_setup.footers;
+    options.customize = [](GridColumn &column, const GridCfgRow &) { AddPriceRuleItems(column); };
+    const QString columnFields = BuildGridColumns(cxGDBTV_M, &FDM_Master1, set, options);
+    FieldList = m_setup.fields.isEmpty() ? columnFields : m_setup.fields;
 }
 
 void TPagedMasterList::StartGridSetup()
@@ -293,7 +354,7 @@ void TPagedMasterList::StartGridSetup()
 
 // ---- the list ---------------------------------------------------------------------------------
 
-void TPagedMasterList::UpdatePager(const PagedResult &result)
+void TPagedMasterList::UpdatePagerState(const PagedResult &result)
 {
     ClearGridSortOrder(cxGDBTV_M);
     Pager->ShowLoad(result);
@@ -322,7 +383,7 @@ void TPagedMasterList::StartListLoad()
                                              m_setup.keyField, page, condition);
                            SyncStep([&] {
                                FDM_Master1.assign(std::move(rows));
-                               UpdatePager(result);
+                               UpdatePagerState(result);
                            });
                        });
     });
@@ -330,7 +391,7 @@ void TPagedMasterList::StartListLoad()
 
 void TPagedMasterList::ResetListFilter()
 {
-    KeywordCondition = QStringLiteral("1=1");
+    BaseCondition = QStringLiteral("1=1");
     Pager->Start(PagerAction::First);
     StartListLoad();
 }
@@ -341,7 +402,7 @@ void TPagedMasterList::SpeedButton3Click()
         ListKeywordCondition(m_setup.searchItems, ComboBox1->currentText(), Edit1->text());
     if (!condition)
         return;
-    KeywordCondition = *condition;
+    BaseCondition = *condition;
     Pager->Start(PagerAction::First);
     StartListLoad();
 }

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QRadioButton;
 class QSplitter;
 class QTabWidget;
 class QTreeWidget;
@@ -28,6 +29,7 @@ class QTreeWidgetItem;
 class QVBoxLayout;
 class TActivityIndicator;
 class TListPager;
+struct GridColumn;
 struct GridColumnSet;
 struct PagedResult;
 
@@ -50,12 +52,25 @@ struct PagedListSetup {
     QString caption;        // "员工目录"; also the export's file name
     QString gridName;       // the column set, "员工目录主项"
     QString from;           // "aa_staff a"
+    QString fields;         // the select list; empty: the key and the column set's fields
     QString table;          // what a delete removes from, "aa_staff"
     QString keyField;       // "staffid": the order, the paging key and the row's key
     QString treeCaption;    // the tab over the tree, "部门"
     MasterRights rights;
     QList<ListSearchItem> searchItems;
+    // The state choice under the tree, "全部" first; the second is on at opening.
+    QStringList stateTexts;
+    // The footer row with the column set's summaries and the "合计" count.
+    bool footers = true;
 };
+
+// The state choice of a paged list, the three buttons under the tree: all, in use (staff on
+// the job), stopped (staff who left).
+enum class ListState { All, Normal, Stopped };
+
+// The column step every paged list applies: image-combo columns show the nine price-rule
+// captions, without images.
+void AddPriceRuleItems(GridColumn &column);
 
 class TPagedMasterList : public TChildForm
 {
@@ -64,9 +79,15 @@ public:
     TPagedMasterList(const PagedListSetup &setup, QWidget *owner = nullptr);
     ~TPagedMasterList() override;
 
-    QString KeywordCondition = QStringLiteral("1=1");
-    QString FieldList;       // the key and the column set's fields
+    // The search part of the condition: "1=1", or " 1=1" after an empty search.
+    QString BaseCondition = QStringLiteral("1=1");
+    QString FieldList;       // the loads' select list
     QString ListCondition;   // the condition of the last load
+    // The paging members (CurrentPage, LoadMode, PagerAction, ListPageCount) are the pager's.
+    int CurrentPage() const;
+    int LoadMode() const;
+    int PagerAction() const;
+    int ListPageCount() const;
     MemTable FDM_Master1{QStringLiteral("FDM_Master1")};
 
     QSplitter *Splitter1;
@@ -75,6 +96,9 @@ public:
     QTabWidget *PageControl1;
     QTreeWidget *TreeView1;
     TActivityIndicator *AID_Tree;
+    QRadioButton *RadioButton1;  // state: all
+    QRadioButton *RadioButton2;  // state: normal (on at opening)
+    QRadioButton *RadioButton3;  // state: stopped
     QLabel *Label1;              // "字段名："
     QComboBox *ComboBox1;
     QLabel *Label2;              // "条件："
@@ -104,11 +128,15 @@ public:
     // Steps on the window thread.
     void ShowWait(bool show, const QString &text, int followUp);
     void BuildGridColumnsStep(const GridColumnSet &set);
-    void UpdatePager(const PagedResult &result);
+    // The pager after a load: sort orders cleared, the buttons and the three status texts.
+    void UpdatePagerState(const PagedResult &result);
     // A new filter: keyword condition "1=1" (the box keeps its text), page 1, load.
     void ResetListFilter();
     // The selected node, or null when none or the root is selected.
     QTreeWidgetItem *SelectedNode() const;
+    ListState SelectedState() const;
+    // The category tree of the rows (key field keyField) with the root "全部".
+    void FillCategoryNodes(const MemTable &rows, const QString &keyField);
 
     void SpeedButton3Click();    // "查询", Enter in the keyword box
     void ComboBox1Change();
@@ -127,9 +155,9 @@ public:
 protected:
     // The tree's rows, on the tree worker (any thread); false when the select failed.
     virtual bool LoadTreeRows(MemTable *rows) = 0;
-    // The tree from the rows, on the window thread; nothing selected, fully expanded.
+    // The tree from the rows, on the window thread; nothing selected afterwards.
     virtual void FillTree(MemTable &rows) = 0;
-    // The condition of the next load from KeywordCondition and the filters (window thread).
+    // The condition of the next load from BaseCondition and the filters (window thread).
     virtual QString BuildListCondition() = 0;
     // Runs the item editor modally over this list's grid: 0 add, 1 edit the focused row.
     virtual void OpenItemEditor(int openMode) = 0;

@@ -70,19 +70,20 @@ void ShowFailedRecords(QWidget *list, const QString &failureText)
     delete dialog.data(); // already gone when the list was freed meanwhile
 }
 
-QString RunBatchOnRows(QList<int> rows, const std::function<QString(int row)> &action)
+QString RunBatchOnRows(QList<int> rows, const std::function<QString(int row)> &action,
+                       const BatchLineTexts &texts)
 {
     // Last to first, so that rows the action removes do not move the rows still to come.
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     QString lines;
-    auto failed = [&lines](const QString &message) {
-        lines += QStringLiteral("操作失败：") + message + QStringLiteral("！\r\n");
+    auto failed = [&lines, &texts](const QString &message) {
+        lines += texts.failurePrefix + message + QStringLiteral("！\r\n");
     };
     for (int row : rows) {
         try {
             const QString message = action(row);
             if (!message.isEmpty() && message != QLatin1String("no"))
-                lines += QStringLiteral("序号") + QString::number(row + 1) + QStringLiteral("：")
+                lines += texts.rowPrefix + QString::number(row + 1) + QStringLiteral("：")
                          + message + QStringLiteral("\r\n");
         } catch (const std::exception &e) {
             const QString message = QString::fromUtf8(e.what());

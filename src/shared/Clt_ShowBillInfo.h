@@ -30,10 +30,22 @@ protected:
 // shown modally with the list as owner, then freed.
 void ShowFailedRecords(QWidget *list, const QString &failureText);
 
+// The lines a batch writes: a refused row is rowPrefix + "<position+1>：<message>", an
+// exception failurePrefix + "<message>！"; every line ends with "\r\n".
+struct BatchLineTexts
+{
+    QString rowPrefix;
+    QString failurePrefix;
+};
+// Deletes and state changes: "序号2：…", "操作失败：…！".
+inline const BatchLineTexts BatchDeleteLines{QStringLiteral("序号"), QStringLiteral("操作失败：")};
+// Batch updates: "序号：2：…", "更新失败：…！".
+inline const BatchLineTexts BatchUpdateLines{QStringLiteral("序号："), QStringLiteral("更新失败：")};
+
 // Runs a batch action over the ticked rows, last to first. rows: positions of the ticked
 // rows in the grid view (0 = first row); action(row) answers "" (or "no") when the row went
-// through, otherwise the message why it was refused. A refusal adds
-// "序号<position+1>：<message>\r\n" and the batch goes on; an exception adds
-// "操作失败：<message>！\r\n" (logged, unless it is the operator-message abort) and ends the
-// batch. Returns the collected lines; empty when every row went through.
-QString RunBatchOnRows(QList<int> rows, const std::function<QString(int row)> &action);
+// through, otherwise the message why it was refused. A refusal adds its line and the batch
+// goes on; an exception adds its line (logged, unless it is the operator-message abort) and
+// ends the batch. Returns the collected lines; empty when every row went through.
+QString RunBatchOnRows(QList<int> rows, const std::function<QString(int row)> &action,
+                       const BatchLineTexts &texts = BatchDeleteLines);

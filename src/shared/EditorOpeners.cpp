@@ -29,7 +29,7 @@ bool OpenEditor(EditorKind kind, const EditorRequest &request)
 {
     const EditorOpener opener = FindEditorOpener(kind);
     if (!opener) {
-        ShowInfoBox(EditorNotAvailableText, request.parent);
+        ShowInfoBox(NotAvailableText, request.parent);
         return false;
     }
     opener(request);

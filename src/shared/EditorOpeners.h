@@ -33,9 +33,9 @@ using EditorOpener = std::function<void(const EditorRequest &)>;
 void RegisterEditorOpener(EditorKind kind, EditorOpener opener);
 // An empty function when nothing is registered.
 EditorOpener FindEditorOpener(EditorKind kind);
-// Opens the editor of the kind; without an opener shows EditorNotAvailableText and answers
+// Opens the editor of the kind; without an opener shows NotAvailableText and answers
 // false.
 bool OpenEditor(EditorKind kind, const EditorRequest &request);
 
-// What a button says when its editor does not exist yet.
-inline const QString EditorNotAvailableText = QStringLiteral("该功能尚未提供！");
+// What a command or button says when its window or editor does not exist yet.
+inline const QString NotAvailableText = QStringLiteral("该功能尚未提供！");

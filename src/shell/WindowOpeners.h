@@ -4,6 +4,8 @@
 // available yet.
 #pragma once
 
+#include "shared/EditorOpeners.h" // NotAvailableText
+
 #include <QString>
 #include <functional>
 
@@ -27,6 +29,3 @@ ModalOpener FindModalOpener(const QString &windowClass);
 
 // Forgets every opener (tests).
 void ClearWindowOpeners();
-
-// What a command says when its window does not exist yet.
-inline const QString NotAvailableText = QStringLiteral("该功能尚未提供！");

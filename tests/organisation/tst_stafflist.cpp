@@ -16,6 +16,7 @@
 #include "shell/WindowOpeners.h"
 
 #include "KeyboardKit.h"
+#include "PagedListKit.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
@@ -53,15 +54,7 @@ void makeFixture()
 
 QList<int> Keys(GridView *grid)
 {
-    QList<int> keys;
-    for (int p = 0; p < grid->dataRowCount(); ++p)
-        keys << grid->table()->valueAt(grid->sourceRowAt(p), u"staffid"_s).toInt();
-    return keys;
-}
-
-QString Panels(TListPager *p)
-{
-    return p->StatusPanel1->text() + u" "_s + p->StatusPanel2->text() + u" "_s + p->StatusPanel3->text();
+    return GridKeys(grid, u"staffid"_s);
 }
 
 } // namespace
@@ -87,29 +80,11 @@ class TestStaffList : public QObject
 
     void Settle() { QTRY_VERIFY(Idle(list)); }
 
-    void ChooseNode(const QString &text)
-    {
-        const auto found = list->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        QCOMPARE(found.size(), 1);
-        // The keyboard is back in the list, also after an editor.
-        QTRY_VERIFY(list->isActiveWindow());
-        list->TreeView1->setFocus();
-        list->TreeView1->setCurrentItem(found.first());
-        Press(Qt::Key_Return);
-        Settle();
-    }
+    void ChooseNode(const QString &text) { ChooseListNode(list, text); }
 
     void Search(const QString &item, const QString &keyword)
     {
-        list->ComboBox1->setCurrentIndex(list->ComboBox1->findText(item));
-        list->ComboBox1->setFocus();
-        Press(Qt::Key_Return);
-        QCOMPARE(Focused(), list->Edit1);
-        list->Edit1->selectAll();
-        Press(Qt::Key_Delete);
-        Type(keyword);
-        Press(Qt::Key_Return);
-        Settle();
+        SearchList(list, list->ComboBox1->findText(item), keyword);
     }
 
 private slots:
@@ -187,7 +162,7 @@ private slots:
         QVERIFY(list->FieldList.startsWith(u"staffid,tablecode,name,namecode,sex,"_s));
         QCOMPARE(list->cxGDBTV_M->toolTip(), u"单击右键更多操作......"_s);
         QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{1, 2, 3}));
-        QCOMPARE(Panels(list->Pager), u"总记录：5 总页数：2 当前页：1"_s);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：5 总页数：2 当前页：1"_s);
         QCOMPARE(Focused(), list->cxGDBTV_M->treeView());
         QVERIFY(list->Pager->SpBtNext->isEnabled());
         QVERIFY(!list->Pager->SpBtPrior->isEnabled());
@@ -195,18 +170,18 @@ private slots:
         list->Pager->SpBtNext->click();
         Settle();
         QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{5, 6}));
-        QCOMPARE(Panels(list->Pager), u"总记录：5 总页数：2 当前页：2"_s);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：5 总页数：2 当前页：2"_s);
 
         // "全部": every matching row on one page, no paging button left.
         list->Pager->SpBtAll->click();
         Settle();
         QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{1, 2, 3, 5, 6}));
-        QCOMPARE(Panels(list->Pager), u"总记录：5 总页数：1 当前页：1"_s);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：5 总页数：1 当前页：1"_s);
         for (QToolButton *b : {list->Pager->SpBtFirst, list->Pager->SpBtPrior, list->Pager->SpBtNext,
                                list->Pager->SpBtLast, list->Pager->SpBtAll})
             QVERIFY(!b->isEnabled());
         Search(u"按员工姓名查询"_s, u"没有"_s);
-        QCOMPARE(Panels(list->Pager), u"总记录：0 总页数：0 当前页：1"_s);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：0 总页数：0 当前页：1"_s);
         QVERIFY(!list->Pager->SpBtAll->isEnabled());
     }
 
@@ -221,7 +196,7 @@ private slots:
         list->RadioButton3->click();
         Settle();
         QCOMPARE(list->Edit1->text(), u"钱"_s);
-        QCOMPARE(list->KeywordCondition, u"1=1"_s);
+        QCOMPARE(list->BaseCondition, u"1=1"_s);
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{4});
         list->RadioButton1->click();
         Settle();

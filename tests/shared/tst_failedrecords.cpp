@@ -25,21 +25,26 @@ private slots:
         QTest::addColumn<QList<int>>("visited");
         QTest::addColumn<QString>("lines");
         QTest::addColumn<bool>("logged");
+        QTest::addColumn<bool>("update");   // the batch update's line texts
 
         QTest::newRow("rows 2 and 4 refused")
             << QList<int>{0, 1, 2, 3, 4} << QStringList{"", "该单据已审核！", "", "该单据已作废！", ""}
             << QList<int>{4, 3, 2, 1, 0}
-            << QStringLiteral("序号4：该单据已作废！\r\n序号2：该单据已审核！\r\n") << false;
+            << QStringLiteral("序号4：该单据已作废！\r\n序号2：该单据已审核！\r\n") << false << false;
         QTest::newRow("all go through")
-            << QList<int>{0, 1, 2} << QStringList{"", "no", ""} << QList<int>{2, 1, 0} << QString() << false;
+            << QList<int>{0, 1, 2} << QStringList{"", "no", ""} << QList<int>{2, 1, 0} << QString() << false << false;
         QTest::newRow("exception on the third row ends the batch")
             << QList<int>{0, 1, 2, 3, 4} << QStringList{"", "", "THROW", "", "已引用"}
             << QList<int>{4, 3, 2}
-            << QStringLiteral("序号5：已引用\r\n操作失败：database is locked！\r\n") << true;
+            << QStringLiteral("序号5：已引用\r\n操作失败：database is locked！\r\n") << true << false;
+        QTest::newRow("update: a refusal, then an exception")
+            << QList<int>{0, 1, 2, 3, 4} << QStringList{"", "", "THROW", "保存失败！该资料不存在！", ""}
+            << QList<int>{4, 3, 2}
+            << QStringLiteral("序号：4：保存失败！该资料不存在！\r\n更新失败：database is locked！\r\n") << true << true;
         QTest::newRow("ticked rows given in any order")
             << QList<int>{3, 0, 7} << QStringList{"a", "", "", "", "", "", "", "b"}
-            << QList<int>{7, 3, 0} << QStringLiteral("序号8：b\r\n序号1：a\r\n") << false;
-        QTest::newRow("nothing ticked") << QList<int>{} << QStringList{} << QList<int>{} << QString() << false;
+            << QList<int>{7, 3, 0} << QStringLiteral("序号8：b\r\n序号1：a\r\n") << false << false;
+        QTest::newRow("nothing ticked") << QList<int>{} << QStringList{} << QList<int>{} << QString() << false << false;
     }
 
     void batchLines()
@@ -49,6 +54,7 @@ private slots:
         QFETCH(QList<int>, visited);
         QFETCH(QString, lines);
         QFETCH(bool, logged);
+        QFETCH(bool, update);
         TestHome home(false);
 
         QList<int> seen;
@@ -57,7 +63,7 @@ private slots:
             if (answers.at(row) == QLatin1String("THROW"))
                 throw std::runtime_error("database is locked");
             return answers.at(row);
-        });
+        }, update ? BatchUpdateLines : BatchDeleteLines);
         QCOMPARE(seen, visited);
         QCOMPARE(result, lines);
         const QStringList records = ReadErrorLogRecords(ErrorLogFilePath(Prompts::today()));

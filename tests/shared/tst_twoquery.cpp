@@ -622,7 +622,7 @@ private slots:
         TFrm_AA_TwoQuery frame;
         frame.FromText = "aa_unit";
         frame.SpBtAddClick();
-        QCOMPARE(home.infos, QStringList{EditorNotAvailableText});
+        QCOMPARE(home.infos, QStringList{NotAvailableText});
     }
 
     // The product cell of a sales line: the picker drops down from the grid cell, the pick

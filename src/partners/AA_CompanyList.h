@@ -1,0 +1,42 @@
+// The body the customer list and the supplier list share: the companies of one role a page at
+// a time, narrowed by the role's category tree (a node and its whole subtree) and by the stop
+// flag, searched by the field the box names; adding and editing through the role's editor,
+// which writes into this list's grid.
+#pragma once
+
+#include "organisation/PagedMasterList.h"
+#include "partners/Companies.h"
+
+// The search box's items of a role and what each searches by.
+const QList<ListSearchItem> &CompanySearchItems(CompanyRole role);
+
+// The whole condition of a load: the search part, the state (all, normal, stopped), the
+// category's level code (empty: no category) and last the role's flag.
+QString BuildCompanyListWhere(CompanyRole role, const QString &baseCondition, ListState state,
+                              const QString &levelCode);
+inline QString BuildCustomerListWhere(const QString &baseCondition, ListState state, const QString &levelCode)
+{
+    return BuildCompanyListWhere(CompanyRole::Customer, baseCondition, state, levelCode);
+}
+inline QString BuildProviderListWhere(const QString &baseCondition, ListState state, const QString &levelCode)
+{
+    return BuildCompanyListWhere(CompanyRole::Supplier, baseCondition, state, levelCode);
+}
+
+// What the list of a role shows.
+PagedListSetup CompanyListSetup(CompanyRole role);
+
+class TCompanyList : public TPagedMasterList
+{
+    Q_OBJECT
+public:
+    TCompanyList(CompanyRole role, QWidget *owner = nullptr);
+
+    const CompanyRole Role;
+
+protected:
+    bool LoadTreeRows(MemTable *rows) override;
+    void FillTree(MemTable &rows) override;
+    QString BuildListCondition() override;
+    void OpenItemEditor(int openMode) override;
+};

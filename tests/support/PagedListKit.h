@@ -1,0 +1,67 @@
+// Driving a paged list (TPagedMasterList) as an operator does: the keys of the rows on show,
+// the pager's panels and buttons, a tree node chosen by Enter, a search typed into the boxes.
+#pragma once
+
+#include "KeyboardKit.h"
+#include "organisation/PagedMasterList.h"
+#include "platform/GridView.h"
+#include "platform/MemTable.h"
+#include "shared/ListPager.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// The keys of the rows in the grid's order.
+inline QList<int> GridKeys(GridView *grid, const QString &keyField)
+{
+    QList<int> keys;
+    for (int p = 0; p < grid->dataRowCount(); ++p)
+        keys << grid->table()->valueAt(grid->sourceRowAt(p), keyField).toInt();
+    return keys;
+}
+
+// "总记录：n 总页数：n 当前页：n".
+inline QString PagerPanels(TListPager *p)
+{
+    return p->StatusPanel1->text() + QLatin1Char(' ') + p->StatusPanel2->text() + QLatin1Char(' ')
+           + p->StatusPanel3->text();
+}
+
+// "首页", "上一页", "下一页", "尾页", "全部" as 1 (on) or 0 (off).
+inline QString PagerButtonStates(TListPager *p)
+{
+    QString s;
+    for (QToolButton *b : {p->SpBtFirst, p->SpBtPrior, p->SpBtNext, p->SpBtLast, p->SpBtAll})
+        s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+// Selects the tree node of that text by the keyboard and waits for the load.
+inline void ChooseListNode(TPagedMasterList *list, const QString &text)
+{
+    const auto found = list->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    // The keyboard is back in the list, also after an editor.
+    QTRY_VERIFY(list->isActiveWindow());
+    list->TreeView1->setFocus();
+    list->TreeView1->setCurrentItem(found.first());
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(Idle(list));
+}
+
+// Chooses the field item, moves on by Enter, types the keyword, searches by Enter and waits.
+inline void SearchList(TPagedMasterList *list, int item, const QString &keyword)
+{
+    list->ComboBox1->setCurrentIndex(item);
+    list->ComboBox1->setFocus();
+    Press(Qt::Key_Return);
+    QCOMPARE(Focused(), list->Edit1);
+    list->Edit1->selectAll();
+    Press(Qt::Key_Delete);
+    Type(keyword);
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(Idle(list));
+}
