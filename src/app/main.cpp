@@ -1,5 +1,6 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
+#include "documents/PrintOpeners.h"
 #include "organisation/OrganisationOpeners.h"
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_CustomerList.h"
@@ -24,6 +25,7 @@ void RegisterWindowOpeners()
     RegisterSettingsDialogs();
     RegisterOrganisationOpeners();
     RegisterGoodsOpeners();
+    RegisterPrintOpeners();
     RegisterChildOpener(QStringLiteral("TFrm_AA_CustomerList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_CustomerList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_ProviderList"),

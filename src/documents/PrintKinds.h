@@ -20,7 +20,8 @@ struct PrintKind
 inline constexpr int PrintKindCount = 8;
 inline const QString PrintFolderName = QStringLiteral("Print");
 inline const QString PrintSampleFolderName = QStringLiteral("Print_bak");
-inline const QString TemplateFileFilter = QStringLiteral("*.fr3|*.FR3");
+// The import and export dialogs' filter: the description "*.fr3", either letter case.
+inline const QString TemplateFileFilter = QStringLiteral("*.fr3 (*.fr3 *.FR3)");
 
 const QList<PrintKind> &PrintKinds();
 // The kind of the flag; an empty kind (flag -1) outside 0 to 7.

@@ -1,5 +1,6 @@
 #include "documents/PrintStyles.h"
 
+#include "documents/BillPrint.h"
 #include "documents/PrintKinds.h"
 #include "platform/MemTable.h"
 #include "platform/ReportTemplate.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -22,24 +24,6 @@ QString duplicateCondition(const QString &name, int kind)
 {
     return QStringLiteral("stylename=") + quoted(name) + QStringLiteral(" and flag=")
            + QString::number(kind);
-}
-
-// Copies over the target through a temporary file beside it, so a failed copy leaves the
-// target as it was.
-bool replaceFile(const QString &source, const QString &target)
-{
-    const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (!QFile::copy(source, temp))
-        return false;
-    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                    | QFile::ReadOther);
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
 }
 
 QString insertStyle(const PrintStyleInput &in, MemTable *stored)
@@ -57,7 +41,7 @@ QString insertStyle(const PrintStyleInput &in, MemTable *stored)
             return QStringLiteral("样式名称") + DuplicateSuffixText;
     }
     const QString target = PrintTemplatePath(file);
-    if (!replaceFile(in.copySource, target))
+    if (!CopyFileReplacing(in.copySource, target))
         return SaveFailedText;
     const QString values = QStringList{quoted(in.name), quoted(kind.caption), quoted(in.title),
                                        quoted(in.remark), quoted(file),
@@ -125,4 +109,40 @@ QString SavePrintStyle(const PrintStyleInput &input, MemTable *stored)
     if (input.mode == 0)
         return insertStyle(input, stored);
     return updateStyle(input, stored);
+}
+
+bool CopyFileReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
+        return false;
+    // Written beside the target and renamed over it only when complete.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // Read until the end itself: some files report no size.
+    for (;;) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            out.commit();
+            return false;
+        }
+        if (chunk.isEmpty())
+            break;
+    }
+    return out.commit();
+}
+
+QString RestoreStyleTemplate(int kind, const QString &printFile)
+{
+    const QString sample = PrintSamplePath(kind);
+    if (sample.isEmpty() || !QFileInfo(sample).isFile())
+        return StyleFileMissingText;
+    return CopyFileReplacing(sample, PrintTemplatePath(printFile)) ? StyleRestoredText : StyleRestoreFailedText;
+}
+
+QString ExportStyleTemplate(const QString &printFile, const QString &target)
+{
+    return CopyFileReplacing(PrintTemplatePath(printFile), target) ? StyleExportedText : ExportFailedText;
 }

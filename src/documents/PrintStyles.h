@@ -3,13 +3,18 @@
 // existing style written. Runs on any thread; no screen.
 #pragma once
 
+#include "organisation/MasterDataSave.h"
+#include "platform/ExportTexts.h"
+
 #include <QString>
 
 class MemTable;
 
 inline const QString TemplateMissingText = QStringLiteral("模板报表文件不存在或丢失！");
 inline const QString StyleNameEmptyText = QStringLiteral("样式名称不能为空，请重新输入！");
-inline const QString NothingChangedAnswer = QStringLiteral("no");
+inline const QString StyleRestoredText = QStringLiteral("恢复成功！");
+inline const QString StyleRestoreFailedText = QStringLiteral("恢复失败！");
+inline const QString StyleExportedText = QStringLiteral("导出成功！");
 
 struct PrintStyleInput
 {
@@ -34,3 +39,13 @@ bool IsUsableTemplate(const QString &path);
 // style's copy is made only after the name is known to be free, and removed again when the
 // insert fails.
 QString SavePrintStyle(const PrintStyleInput &input, MemTable *stored);
+
+// Copies source over target through a temporary file beside it: the target changes only when
+// the whole copy has been written, so a failed copy leaves it as it was.
+bool CopyFileReplacing(const QString &source, const QString &target);
+
+// The kind's sample copied over the style's template: "恢复成功！", "恢复失败！" (the old
+// template kept), or "样式文件不存在或丢失！" when the sample is missing.
+QString RestoreStyleTemplate(int kind, const QString &printFile);
+// The style's template copied to target, replacing a file there: "导出成功！" or "导出失败！".
+QString ExportStyleTemplate(const QString &printFile, const QString &target);

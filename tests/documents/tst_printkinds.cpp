@@ -2,6 +2,7 @@
 // the samples (only their kind's aliases, a title, real output read back from a PDF) and the
 // style lists of the choosing windows.
 #include "BillFixture.h"
+#include "PrintTemplates.h"
 #include "ReportTestKit.h"
 #include "TestSupport.h"
 
@@ -17,21 +18,6 @@
 #include <QTest>
 
 namespace {
-
-QString SourceSample(int flag)
-{
-    return QDir(QStringLiteral(TERVOLA_SOURCE_DIR)).filePath("resources/Print_bak/" + PrintKindOf(flag).sample);
-}
-
-// The samples as the installation holds them, below the test's AppDir.
-void LayOutSamples()
-{
-    QDir(AppDir).mkpath(PrintSampleFolderName);
-    for (const PrintKind &k : PrintKinds()) {
-        QFile::copy(SourceSample(k.flag), PrintSamplePath(k.flag));
-        QFile::copy(SourceSample(k.flag), PrintTemplatePath(PrintStyleFileName(k.flag, 1)));
-    }
-}
 
 // Every "dataset.alias" a template names: in its texts and its group conditions.
 QList<QPair<QString, QString>> NamedFields(const ReportTemplate &t)
