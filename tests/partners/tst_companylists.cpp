@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiSubWindow>
-#include <QMutex>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +37,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -486,6 +488,8 @@ private slots:
             QComboBox *box = picker->BoxGoodsFlag;
             if (preselected)
                 *preselected = box->currentText();
+            if (picker->PatchMode == -12)
+                Screenshot(picker, u"patchedit_pricerule"_s);
             QCOMPARE(Focused(), box);
             const int index = box->findText(text);
             QVERIFY(index >= 0);
@@ -531,6 +535,11 @@ private slots:
         QCOMPARE(MenuTexts(list->PopupMenu1),
                  (QStringList{u"刷新"_s, u"-"_s, u"更新客户类别"_s, u"更新客户区域"_s, u"更新使用价格"_s,
                               u"更新客户标志"_s, u"-"_s, u"导出数据"_s, u"-"_s, u"表格列配置"_s}));
+        QTreeView *rows = list->cxGDBTV_M->treeView();
+        list->PopupMenu1->popup(rows->viewport()->mapToGlobal(rows->visualRect(rows->model()->index(1, 2)).center()));
+        QTRY_VERIFY(list->PopupMenu1->isVisible());
+        Screenshot(list->PopupMenu1, u"customerlist_batchmenu_popup"_s);
+        list->PopupMenu1->close();
         delete list.data();
         QVERIFY(WaitForAllWorkers(5000));
 
@@ -569,12 +578,9 @@ private slots:
     {
         CurOperatorName = u"O'Brien"_s;
         // Every call of the clock is an hour later: a time per row would show.
-        QDateTime clock(QDate(2026, 3, 1), QTime(9, 0));
-        QMutex clockLock;
-        Prompts::handlers().now = [&] {
-            QMutexLocker locker(&clockLock);
-            clock = clock.addSecs(3600);
-            return clock;
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        Prompts::handlers().now = [calls] {
+            return QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(3600 * ++*calls);
         };
         QVERIFY(Open(CompanyRole::Customer));
         QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{1, 2, 3}));
