@@ -199,7 +199,7 @@ public:
     // Batch commands (window thread): right 修改, nothing on an empty list, then the picker;
     // a confirmed pick runs the batch worker over the ticked rows.
     void StartPatchBatchUpdate(int kind, const QString &column);
-    void StartCategoryBatchUpdate(const CategoryBatchPicker &picker);
+    void StartCategoryBatchUpdate(const CategoryBatchPicker &target);
     // Reads the ticked rows and the batch members, then RunBatchUpdate on a worker.
     void StartBatchWorker();
 
