@@ -1,10 +1,12 @@
 #include "documents/BillPrint.h"
 
 #include "documents/PrintFields.h"
+#include "documents/PrintKinds.h"
 #include "platform/GridView.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/Prompts.h"
+#include "platform/ReportDesigner.h"
 #include "platform/ReportEngine.h"
 #include "platform/ReportOutput.h"
 #include "shared/Clt_DM2.h"
@@ -22,7 +24,6 @@ namespace {
 
 const QString Master = QStringLiteral("frxDBDataset1");
 const QString Lines = QStringLiteral("frxDBDataset2");
-const QString NotProvidedText = QStringLiteral("该功能尚未提供！");
 
 // Where a print kind reads its document and what it writes for it.
 struct KindInfo
@@ -201,6 +202,21 @@ QString keyColumnOf(const MemTable *data)
 
 } // namespace
 
+ReportDesignSources PrintDesignSources(int kind)
+{
+    ReportDesignSources sources;
+    if (kind < 0 || kind >= PrintKindCount)
+        return sources;
+    sources.dataSets.append({Master, PrintFieldAliases(kind, 0)});
+    const QStringList lines = PrintFieldAliases(kind, 1);
+    if (!lines.isEmpty())
+        sources.dataSets.append({Lines, lines});
+    ReportEngine report;
+    AddReportFunctions(report);
+    sources.functions = report.functions();
+    return sources;
+}
+
 PrintDesignerOpener &PrintDesigner()
 {
     static PrintDesignerOpener opener;
@@ -226,12 +242,12 @@ PrintOutcome PrintBill(int design, int key, const QString &condition, MemTable *
         if (!loadDocument(style.kind, k, key, condition, *doc))
             return PrintOutcome::Failed;
         if (design != 0) {
-            report.setDataSet(Master, doc->master.get());
-            report.setDataSet(Lines, doc->lines.get());
+            // The designer edits the file as stored: no title, nothing counted or logged.
+            const ReportDesignSources sources = PrintDesignSources(style.kind);
             if (PrintDesigner())
-                PrintDesigner()(parent, path, report);
+                PrintDesigner()(parent, path, sources);
             else
-                Prompts::info(parent, NotProvidedText);
+                DesignReportTemplate(parent, path, sources);
             return PrintOutcome::Designed;
         }
         const QString title = CompanyName + style.title;

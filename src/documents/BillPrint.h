@@ -5,13 +5,14 @@
 // windows print through these two calls; tests see the output through the report output hook.
 #pragma once
 
+#include "platform/ReportDesignDocument.h"
+
 #include <QString>
 #include <functional>
 
 class GridView;
 class MemTable;
 class QWidget;
-class ReportEngine;
 
 enum class PrintOutcome {
     Counted,    // logged and counted, then previewed or printed
@@ -27,10 +28,14 @@ enum class PrintOutcome {
 inline const QString StyleFileMissingText = QStringLiteral("样式文件不存在或丢失！");
 inline const QString PrintLoadingText = QStringLiteral("正在加载打印报表，请稍候......");
 
-// Opens the designer on a loaded template (design mode); set by the designer's window. Unset,
-// design mode says "该功能尚未提供！".
-using PrintDesignerOpener =
-    std::function<void(QWidget *parent, const QString &templatePath, ReportEngine &report)>;
+// What the designer offers for a print kind: "frxDBDataset1" with the master aliases, for
+// kinds 0 and 1 "frxDBDataset2" with the line aliases, and the report functions.
+ReportDesignSources PrintDesignSources(int kind);
+
+// Opens the designer modally on a style's template (design mode). Unset, the report designer
+// itself; tests put their own here.
+using PrintDesignerOpener = std::function<void(QWidget *parent, const QString &templatePath,
+                                               const ReportDesignSources &sources)>;
 PrintDesignerOpener &PrintDesigner();
 
 // One document (key 1 or more) or, with key 0, the template's preview without a document;

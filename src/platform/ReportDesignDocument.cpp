@@ -41,6 +41,10 @@ QString objectBaseName(ReportObject::Kind kind)
     switch (kind) {
     case ReportObject::Kind::Line: return QStringLiteral("Line");
     case ReportObject::Kind::Rect: return QStringLiteral("Rect");
+    case ReportObject::Kind::Picture: return QStringLiteral("Picture");
+    case ReportObject::Kind::CheckBox: return QStringLiteral("CheckBox");
+    case ReportObject::Kind::RichText: return QStringLiteral("Rich");
+    case ReportObject::Kind::Barcode: return QStringLiteral("Barcode");
     default: return QStringLiteral("Text");
     }
 }
@@ -189,8 +193,7 @@ const ReportObject *ReportDesignDocument::object(const ReportObjectRef &ref) con
 
 bool ReportDesignDocument::editable(const ReportObject &object)
 {
-    return object.kind == ReportObject::Kind::Text || object.kind == ReportObject::Kind::Line
-           || object.kind == ReportObject::Kind::Rect;
+    return object.kind != ReportObject::Kind::Unknown;
 }
 
 const ReportBand *ReportDesignDocument::band(int index) const
@@ -363,7 +366,7 @@ bool ReportDesignDocument::nameTaken(const QString &name, const ReportObjectRef 
 }
 
 ReportObjectRef ReportDesignDocument::insertObject(int band, ReportObject::Kind kind,
-                                                   const QPointF &at)
+                                                   const QPointF &at, const QString &text)
 {
     if (!this->band(band) || kind == ReportObject::Kind::Unknown)
         return {};
@@ -379,14 +382,87 @@ ReportObjectRef ReportDesignDocument::insertObject(int band, ReportObject::Kind 
     case ReportObject::Kind::Rect:
         obj.rect = QRectF(p, QSizeF(30, 10));
         break;
+    case ReportObject::Kind::Picture:
+        obj.rect = QRectF(p, QSizeF(30, 30));
+        break;
+    case ReportObject::Kind::CheckBox:
+        obj.rect = QRectF(p, QSizeF(5, 5));
+        break;
+    case ReportObject::Kind::RichText:
+        obj.rect = QRectF(p, QSizeF(60, 20));
+        break;
+    case ReportObject::Kind::Barcode:
+        obj.rect = QRectF(p, QSizeF(50, 15));
+        break;
     default:
         obj.rect = QRectF(p, QSizeF(30, 5));
         break;
     }
+    if (kind == ReportObject::Kind::Text)
+        obj.text = text;
     const ReportObjectRef ref{band, int(m_t.bands[band].objects.size())};
     edit({}, [&](ReportTemplate &t) { t.bands[band].objects.append(obj); });
     setSelection({ref}, band);
     return ref;
+}
+
+ReportObjectRef ReportDesignDocument::insertTextInBand(int band, const QString &text)
+{
+    const ReportBand *b = this->band(band);
+    if (!b)
+        return {};
+    const double width = bandRect(band).width();
+    const QSizeF size(30, 5);
+    QPointF at(0, 0);
+    for (double x = 0; x + size.width() <= width; x += size.width()) {
+        const QRectF spot(QPointF(x, 0), size);
+        bool free = true;
+        for (const ReportObject &o : b->objects) {
+            const QRectF r = o.kind == ReportObject::Kind::Line
+                                 ? QRectF(o.p1, o.p2).normalized().adjusted(0, 0, 0.01, 0.01)
+                                 : o.rect;
+            if (r.intersects(spot)) {
+                free = false;
+                break;
+            }
+        }
+        if (free) {
+            at = spot.topLeft();
+            break;
+        }
+    }
+    return insertObject(band, ReportObject::Kind::Text, at, text);
+}
+
+bool ReportDesignDocument::addTitleObject()
+{
+    static const QString name = QStringLiteral("Title");
+    if (nameTaken(name))
+        return false;
+    int band = -1;
+    for (int i = 0; i < m_t.bands.size() && band < 0; ++i)
+        if (m_t.bands[i].kind == ReportBandKind::ReportTitle)
+            band = i;
+    if (band < 0)
+        band = addBand(ReportBandKind::ReportTitle);
+    if (band < 0)
+        return false;
+    ReportObject title;
+    title.kind = ReportObject::Kind::Text;
+    title.name = name;
+    title.text = QStringLiteral("标题");
+    const double height = std::min(10.0, std::max(5.0, m_t.bands[band].height));
+    title.rect = QRectF(0, 0, bandRect(band).width(), height);
+    ReportFontSpec font = m_t.font;
+    font.size = 16;
+    font.bold = true;
+    title.font = font;
+    title.hAlign = ReportHAlign::Center;
+    title.vAlign = ReportVAlign::Center;
+    const ReportObjectRef ref{band, int(m_t.bands[band].objects.size())};
+    edit({}, [&](ReportTemplate &t) { t.bands[band].objects.append(title); });
+    setSelection({ref}, band);
+    return true;
 }
 
 void ReportDesignDocument::setObject(const ReportObjectRef &ref, const ReportObject &value,
@@ -592,4 +668,83 @@ void ReportDesignDocument::removeBand(int index)
                 t.bands.removeAt(i);
     });
     setSelection({}, -1);
+}
+
+namespace {
+
+// Binds names as the engine does and notes each one the sources lack.
+class ReferenceCheckScope : public ReportScope
+{
+public:
+    explicit ReferenceCheckScope(const ReportDesignSources &sources) : m_sources(sources) {}
+
+    int findDataSet(const QString &name) const override
+    {
+        for (int i = 0; i < m_sources.dataSets.size(); ++i)
+            if (m_sources.dataSets[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        note(QStringLiteral("未知数据集：") + name);
+        return -1;
+    }
+    int findField(int dataSet, const QString &name) const override
+    {
+        const ReportDesignDataSet &ds = m_sources.dataSets[dataSet];
+        for (int i = 0; i < ds.fields.size(); ++i)
+            if (ds.fields[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        note(QStringLiteral("未知字段：") + ds.name + QLatin1Char('.') + name);
+        return -1;
+    }
+    const ReportFunction *findFunction(const QString &name) const override
+    {
+        for (const ReportFunction &f : m_sources.functions)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &f;
+        note(QStringLiteral("未知函数：") + name);
+        return nullptr;
+    }
+    int addAggregate(const ReportExprNode *, const QSet<int> &) override { return 0; }
+
+    void note(const QString &line) const
+    {
+        if (!found.contains(line))
+            found.append(line);
+    }
+    mutable QStringList found;
+
+private:
+    const ReportDesignSources &m_sources;
+};
+
+} // namespace
+
+QStringList UnknownReportReferences(const ReportTemplate &t, const ReportDesignSources &sources)
+{
+    if (sources.dataSets.isEmpty() && sources.functions.isEmpty())
+        return {};
+    ReferenceCheckScope scope(sources);
+    for (const ReportBand &band : t.bands) {
+        if (!band.dataSet.isEmpty())
+            scope.findDataSet(band.dataSet);
+        if (band.kind == ReportBandKind::GroupHeader && !band.condition.isEmpty())
+            CompileReportExpression(band.condition, scope);
+        for (const ReportObject &o : band.objects) {
+            switch (o.kind) {
+            case ReportObject::Kind::Text:
+            case ReportObject::Kind::RichText:
+            case ReportObject::Kind::Barcode:
+                ReportText(o.text, scope, o.expressionsOff);
+                break;
+            case ReportObject::Kind::CheckBox: {
+                const QString expr = ReportCheckBoxExpression(o.text);
+                if (!expr.isEmpty())
+                    CompileReportExpression(expr, scope);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return scope.found;
 }

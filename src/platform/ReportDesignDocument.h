@@ -3,6 +3,7 @@
 // here are millimetres; the window only maps them to pixels.
 #pragma once
 
+#include "platform/ReportExpression.h"
 #include "platform/ReportTemplate.h"
 
 #include <QList>
@@ -21,11 +22,18 @@ struct ReportDesignDataSet
     QStringList fields;
 };
 
+// What the templates of one caller may refer to: its data sets and the functions its report
+// registers (their declarations, categories and descriptions are shown to the operator).
 struct ReportDesignSources
 {
     QList<ReportDesignDataSet> dataSets;
-    QStringList functions;
+    QList<ReportFunction> functions;
 };
+
+// References of the template's texts that the sources do not know: data sets, fields and
+// functions, each once, as "未知字段：…" lines in the order met. Empty sources know
+// everything (no check).
+QStringList UnknownReportReferences(const ReportTemplate &t, const ReportDesignSources &sources);
 
 struct ReportObjectRef
 {
@@ -74,8 +82,7 @@ public:
     QPointF bandOrigin(int band) const { return bandRect(band).topLeft(); }
 
     const ReportObject *object(const ReportObjectRef &ref) const;
-    // Texts, lines and rectangles are edited here; other kinds are kept as they are and shown
-    // as a frame where they have one.
+    // Every kind but objects of kinds this model does not know, which are kept as they are.
     static bool editable(const ReportObject &object);
     const ReportBand *band(int index) const;
     static QString bandCaption(ReportBandKind kind);
@@ -97,7 +104,14 @@ public:
     // ---- changes (each one step of undo unless merged) -------------------------------------
     // A change whose key equals the previous change's key joins that step (typing in a field,
     // one mouse drag). An empty key never joins.
-    ReportObjectRef insertObject(int band, ReportObject::Kind kind, const QPointF &bandMm);
+    // A text object is given `text` in the same step.
+    ReportObjectRef insertObject(int band, ReportObject::Kind kind, const QPointF &bandMm,
+                                 const QString &text = {});
+    // A text object holding `text` at the first free place of the band's top row.
+    ReportObjectRef insertTextInBand(int band, const QString &text);
+    // The text object "Title" across the report title band (added when missing); false when
+    // an object of that name exists.
+    bool addTitleObject();
     void setObject(const ReportObjectRef &ref, const ReportObject &object, const QString &key = {});
     void setObjects(const QList<ReportObjectRef> &refs, const QList<ReportObject> &objects,
                     const QString &key);

@@ -1,6 +1,11 @@
 #include "platform/ReportDesigner.h"
 
+#include "platform/MemTable.h"
 #include "platform/Prompts.h"
+#include "platform/ReportBarcode.h"
+#include "platform/ReportEngine.h"
+#include "platform/ReportFieldTree.h"
+#include "platform/ReportOutput.h"
 #include "platform/ReportFonts.h"
 #include "platform/ReportPainter.h"
 #include "platform/ReportPropertyPanel.h"
@@ -9,6 +14,9 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QHash>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -18,10 +26,13 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,8 +57,28 @@ PreparedItem designItem(const ReportObject &o, const ReportFontSpec &defaultFont
         it.kind = PreparedItem::Kind::Line;
     } else if (o.kind == ReportObject::Kind::Rect) {
         it.kind = PreparedItem::Kind::Rect;
+    } else if (o.kind == ReportObject::Kind::Picture) {
+        it.kind = PreparedItem::Kind::Picture;
+        it.image = QImage::fromData(o.imageData);
+        it.pictureFit = o.pictureFit;
+        it.fill = QColor();
+        for (int i = 0; i < 4; ++i)
+            it.borders[i] = o.borders[i];
+    } else if (o.kind == ReportObject::Kind::CheckBox) {
+        it.kind = PreparedItem::Kind::CheckBox;
+    } else if (o.kind == ReportObject::Kind::Barcode) {
+        // An expression's value is known only when printing: a sample stands in for it.
+        it.kind = PreparedItem::Kind::Barcode;
+        it.text = o.text.contains(QLatin1Char('[')) || o.text.isEmpty()
+                      ? QStringLiteral("1234567890128")
+                      : o.text;
+        it.font = o.font.value_or(defaultFont);
+        it.font.family = ReportOutputFamily(it.font.family);
+        it.fill = QColor();
+        it.barcode = EncodeReportBarcode(o.barcodeKind, it.text, o.barcodeText);
     } else {
-        it.kind = PreparedItem::Kind::Text;
+        it.kind = o.kind == ReportObject::Kind::RichText ? PreparedItem::Kind::RichText
+                                                          : PreparedItem::Kind::Text;
         it.text = o.text;
         it.font = o.font.value_or(defaultFont);
         it.font.family = ReportOutputFamily(it.font.family);
@@ -76,6 +107,7 @@ ReportDesignCanvas::ReportDesignCanvas(ReportDesignDocument *document, QWidget *
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_doc, &ReportDesignDocument::changed, this, [this] {
         updateSize();
@@ -283,9 +315,15 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent *event)
 
     if (m_tool != Tool::Select) {
         if (band >= 0) {
-            const ReportObject::Kind kind = m_tool == Tool::Text   ? ReportObject::Kind::Text
-                                            : m_tool == Tool::Line ? ReportObject::Kind::Line
-                                                                   : ReportObject::Kind::Rect;
+            static const QHash<Tool, ReportObject::Kind> kinds = {
+                {Tool::Text, ReportObject::Kind::Text},
+                {Tool::Line, ReportObject::Kind::Line},
+                {Tool::Rect, ReportObject::Kind::Rect},
+                {Tool::Picture, ReportObject::Kind::Picture},
+                {Tool::CheckBox, ReportObject::Kind::CheckBox},
+                {Tool::RichText, ReportObject::Kind::RichText},
+                {Tool::Barcode, ReportObject::Kind::Barcode}};
+            const ReportObject::Kind kind = kinds.value(m_tool, ReportObject::Kind::Text);
             const QPointF local = mm - m_doc->bandOrigin(band);
             m_doc->insertObject(band, kind, QPointF(std::max(0.0, local.x()), std::max(0.0, local.y())));
             m_tool = Tool::Select;
@@ -446,7 +484,8 @@ void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
 void ReportDesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const ReportObject *obj = m_doc->object(m_doc->current());
-    if (event->button() == Qt::LeftButton && obj && obj->kind == ReportObject::Kind::Text
+    if (event->button() == Qt::LeftButton && obj
+        && (obj->kind == ReportObject::Kind::Text || obj->kind == ReportObject::Kind::RichText)
         && m_doc->objectAt(toMm(event->position()), HitTolerancePx / pixelsPerMm()) == m_doc->current())
         emit textRequested();
 }
@@ -493,6 +532,38 @@ bool ReportDesignCanvas::focusNextPrevChild(bool next)
     return true;
 }
 
+void ReportDesignCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(ReportReferenceMimeType))
+        event->acceptProposedAction();
+}
+
+void ReportDesignCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(ReportReferenceMimeType)
+        && m_doc->bandAt(toMm(event->position())) >= 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ReportDesignCanvas::dropEvent(QDropEvent *event)
+{
+    const QPointF mm = toMm(event->position());
+    const int band = m_doc->bandAt(mm);
+    const QString reference =
+        QString::fromUtf8(event->mimeData()->data(ReportReferenceMimeType));
+    if (band < 0 || reference.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = mm - m_doc->bandOrigin(band);
+    m_doc->insertObject(band, ReportObject::Kind::Text, QPointF(std::max(0.0, at.x()), std::max(0.0, at.y())),
+                        reference);
+    event->acceptProposedAction();
+    setFocus();
+}
+
 // ---- window ---------------------------------------------------------------------------------
 
 ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &sources,
@@ -505,6 +576,9 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     m_canvas->setObjectName(QStringLiteral("sheet"));
     m_panel = new ReportPropertyPanel(m_doc, sources);
     m_panel->setObjectName(QStringLiteral("properties"));
+    m_fields = new ReportFieldTree(sources);
+    m_fields->setObjectName(QStringLiteral("fields"));
+    connect(m_fields, &ReportFieldTree::referenceChosen, this, &ReportDesigner::insertReference);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("status"));
 
@@ -522,8 +596,13 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
         {QStringLiteral("选择"), ReportDesignCanvas::Tool::Select},
         {QStringLiteral("文本"), ReportDesignCanvas::Tool::Text},
         {QStringLiteral("线条"), ReportDesignCanvas::Tool::Line},
-        {QStringLiteral("矩形"), ReportDesignCanvas::Tool::Rect}};
-    const char *toolNames[] = {"toolSelect", "toolText", "toolLine", "toolRect"};
+        {QStringLiteral("矩形"), ReportDesignCanvas::Tool::Rect},
+        {QStringLiteral("图片"), ReportDesignCanvas::Tool::Picture},
+        {QStringLiteral("复选框"), ReportDesignCanvas::Tool::CheckBox},
+        {QStringLiteral("富文本"), ReportDesignCanvas::Tool::RichText},
+        {QStringLiteral("条码"), ReportDesignCanvas::Tool::Barcode}};
+    const char *toolNames[] = {"toolSelect", "toolText",     "toolLine",     "toolRect",
+                               "toolPicture", "toolCheckBox", "toolRichText", "toolBarcode"};
     QList<QAction *> toolActions;
     for (int i = 0; i < toolList.size(); ++i) {
         const ReportDesignCanvas::Tool tool = toolList[i].second;
@@ -571,6 +650,19 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     });
     removeBand->setObjectName(QStringLiteral("removeBand"));
     toolbar->addAction(QStringLiteral("页面设置"), this, [this] { m_doc->selectBand(-1); });
+    toolbar->addAction(QStringLiteral("标题对象"), this, &ReportDesigner::addTitle)
+        ->setObjectName(QStringLiteral("addTitle"));
+    auto *fieldsAct = toolbar->addAction(QStringLiteral("字段"), this, [this] { m_fields->setFocus(); });
+    fieldsAct->setObjectName(QStringLiteral("focusFields"));
+    fieldsAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    fieldsAct->setToolTip(QStringLiteral("字段、变量和函数 (Ctrl+D)"));
+    toolbar->addSeparator();
+    auto *previewAct =
+        toolbar->addAction(QStringLiteral("预览"), this, [this] { preview(false); });
+    previewAct->setObjectName(QStringLiteral("preview"));
+    previewAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    toolbar->addAction(QStringLiteral("样例预览"), this, [this] { preview(true); })
+        ->setObjectName(QStringLiteral("previewSample"));
     toolbar->addSeparator();
     auto *zoom = new QComboBox;
     zoom->setObjectName(QStringLiteral("zoom"));
@@ -587,9 +679,27 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setBackgroundRole(QPalette::Dark);
     auto *splitter = new QSplitter;
+    // The current entry whole (declarations are long) with its description under the tree.
+    auto *fieldInfo = new QLabel;
+    fieldInfo->setObjectName(QStringLiteral("fieldInfo"));
+    fieldInfo->setWordWrap(true);
+    fieldInfo->setMinimumHeight(48);
+    fieldInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    connect(m_fields, &QTreeWidget::currentItemChanged, fieldInfo, [fieldInfo](QTreeWidgetItem *item) {
+        fieldInfo->setText(!item ? QString()
+                                 : item->text(1).isEmpty() ? item->text(0)
+                                                           : item->text(0) + QLatin1Char('\n') + item->text(1));
+    });
+    auto *fieldSide = new QWidget;
+    auto *fieldLayout = new QVBoxLayout(fieldSide);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    fieldLayout->addWidget(m_fields, 1);
+    fieldLayout->addWidget(fieldInfo);
+    splitter->addWidget(fieldSide);
     splitter->addWidget(scroll);
     splitter->addWidget(m_panel);
-    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 540, 300});
     m_panel->setMinimumWidth(300);
 
     auto *layout = new QVBoxLayout(this);
@@ -643,7 +753,7 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
 
     setStatus(loaded ? QStringLiteral("模板：") + path
                      : QStringLiteral("模板未能读取，已按新模板打开（%1）").arg(m_doc->loadError()));
-    resize(1100, 760);
+    resize(1280, 800);
     m_canvas->setFocus();
 }
 
@@ -672,7 +782,66 @@ bool ReportDesigner::save()
         return false;
     }
     setStatus(QStringLiteral("模板已保存：") + m_doc->path());
+    // Only a warning: a template taken from another kind prints such fields empty.
+    const QStringList unknown = UnknownReportReferences(m_doc->reportTemplate(), m_sources);
+    if (!unknown.isEmpty()) {
+        setStatus(QStringLiteral("模板已保存，但有 %1 处引用无法识别").arg(unknown.size()));
+        Prompts::info(this, QStringLiteral("模板已保存。以下引用无法识别，打印时为空：\n")
+                                + unknown.join(QLatin1Char('\n')));
+    }
     return true;
+}
+
+bool ReportDesigner::insertReference(const QString &reference)
+{
+    if (reference.isEmpty())
+        return false;
+    if (m_panel->insertAtCaret(reference))
+        return true;
+    const int band = m_doc->currentBand();
+    if (band < 0 || !m_doc->band(band)) {
+        setStatus(QStringLiteral("请先选择文本对象或栏，再插入字段。"));
+        return false;
+    }
+    // An object other than a text selected: the field gets an object of its own.
+    return m_doc->insertTextInBand(band, reference).isValid();
+}
+
+bool ReportDesigner::addTitle()
+{
+    if (m_doc->addTitleObject()) {
+        setStatus(QStringLiteral("已添加标题对象 Title。"));
+        return true;
+    }
+    const QString text = QStringLiteral("模板中已有名为“Title”的对象！");
+    setStatus(text);
+    Prompts::info(this, text);
+    return false;
+}
+
+void ReportDesigner::preview(bool sampleData)
+{
+    std::vector<std::unique_ptr<MemTable>> tables; // outlive the engine that reads them
+    ReportEngine engine;
+    engine.setTemplate(m_doc->reportTemplate());
+    for (const ReportFunction &f : m_sources.functions)
+        engine.addFunction(f);
+    for (const ReportDesignDataSet &ds : m_sources.dataSets) {
+        auto table = std::make_unique<MemTable>();
+        for (const QString &field : ds.fields)
+            table->addField(field, MemFieldType::Text);
+        table->open();
+        if (sampleData && table->append()) {
+            for (const QString &field : ds.fields)
+                table->setValue(field, field);
+            if (!table->post())
+                table->cancel();
+        }
+        engine.setDataSet(ds.name, table.get());
+        tables.push_back(std::move(table));
+    }
+    engine.prepare();
+    PreviewReport(engine.prepared(), QStringLiteral("预览 - ") + m_doc->path(), this);
 }
 
 bool ReportDesigner::confirmClose()

@@ -13,6 +13,7 @@ class QLabel;
 class QComboBox;
 class QStackedWidget;
 class ReportPropertyPanel;
+class ReportFieldTree;
 
 // The design sheet. Mouse: a tool inserts its object where clicked; a click selects (Shift
 // adds or takes away), a drag on empty band area selects by frame, a drag moves the selection
@@ -23,7 +24,7 @@ class ReportDesignCanvas : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Tool { Select, Text, Line, Rect };
+    enum class Tool { Select, Text, Line, Rect, Picture, CheckBox, RichText, Barcode };
 
     explicit ReportDesignCanvas(ReportDesignDocument *document, QWidget *parent = nullptr);
 
@@ -56,6 +57,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    // A field dropped from the field tree becomes a text object where it lands.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     enum class Drag { None, Move, Resize, BandEdge, Frame };
@@ -93,8 +98,17 @@ public:
     QString statusText() const;
     QString selectionText() const;
 
-    // Saves to the file; a failure keeps the old file and is shown with its reason.
+    // Saves to the file; a failure keeps the old file and is shown with its reason. References
+    // the sources do not know are listed afterwards as a warning.
     bool save();
+    // A reference from the field tree: into the selected text object at the caret, else as a
+    // new text object in the current band.
+    bool insertReference(const QString &reference);
+    // The "Title" object; refused with a message when the template has one.
+    bool addTitle();
+    // The template as it stands, through the preview: with the data sets empty, or with one
+    // row in which each field shows its own name.
+    void preview(bool sampleData);
 
 protected:
     void reject() override;
@@ -109,6 +123,7 @@ private:
     ReportDesignDocument *m_doc;
     ReportDesignCanvas *m_canvas;
     ReportPropertyPanel *m_panel;
+    ReportFieldTree *m_fields;
     QLabel *m_status;
     QLabel *m_where; // the selected object's place and size
     bool m_closeConfirmed = false;

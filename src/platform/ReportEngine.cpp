@@ -201,11 +201,7 @@ private:
                 co.font.family = ReportOutputFamily(co.font.family);
                 break;
             case ReportObject::Kind::CheckBox: {
-                // The expression may be written with or without its brackets.
-                QString expr = obj.text.trimmed();
-                if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']'))
-                    && expr.count(QLatin1Char('[')) == 1)
-                    expr = expr.mid(1, expr.size() - 2);
+                const QString expr = ReportCheckBoxExpression(obj.text);
                 bool pages = false;
                 if (!expr.isEmpty())
                     co.tick = CompileReportExpression(expr, *this, &pages);

@@ -569,3 +569,12 @@ QString ReportText::evaluate(const ReportScope &scope,
         out += p.expr ? format(EvaluateReportExpression(*p.expr, scope)) : p.literal;
     return out;
 }
+
+QString ReportCheckBoxExpression(const QString &text)
+{
+    QString expr = text.trimmed();
+    if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']'))
+        && expr.count(QLatin1Char('[')) == 1)
+        expr = expr.mid(1, expr.size() - 2);
+    return expr;
+}

@@ -77,6 +77,9 @@ private:
     bool m_usesPages = false;
 };
 
+// A check box's expression without the one pair of brackets it may be written in.
+QString ReportCheckBoxExpression(const QString &text);
+
 // One expression, without the brackets. Null when it does not parse.
 std::shared_ptr<ReportExprNode> CompileReportExpression(const QString &expression,
                                                         ReportScope &scope,

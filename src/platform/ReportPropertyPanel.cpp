@@ -1,5 +1,7 @@
 #include "platform/ReportPropertyPanel.h"
 
+#include "platform/Prompts.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -9,7 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -255,7 +262,60 @@ QWidget *ReportPropertyPanel::buildObjectPage()
     m_fillShape->setObjectName(QStringLiteral("shapeFill"));
     sf->addRow(QStringLiteral("填充颜色"), m_fillShape);
     v->addWidget(m_shapeGroup);
+
+    // Pictures: the image is kept inside the template.
+    m_pictureGroup = new QWidget;
+    auto *pf = new QFormLayout(m_pictureGroup);
+    pf->setContentsMargins(0, 0, 0, 0);
+    auto *load = new QPushButton(QStringLiteral("载入图片..."));
+    load->setObjectName(QStringLiteral("loadPicture"));
+    m_pictureInfo = new QLabel;
+    m_pictureInfo->setObjectName(QStringLiteral("pictureInfo"));
+    pf->addRow(QStringLiteral("图片"), row({load, m_pictureInfo}));
+    m_pictureFit = comboOf(QStringLiteral("pictureFit"), {QStringLiteral("拉伸"), QStringLiteral("按比例"),
+                                                           QStringLiteral("居中")});
+    pf->addRow(QStringLiteral("显示方式"), m_pictureFit);
+    v->addWidget(m_pictureGroup);
+
+    m_checkGroup = new QWidget;
+    auto *cf = new QFormLayout(m_checkGroup);
+    cf->setContentsMargins(0, 0, 0, 0);
+    m_checkExpression = new QLineEdit;
+    m_checkExpression->setObjectName(QStringLiteral("checkExpression"));
+    m_checkExpression->setPlaceholderText(QStringLiteral("如 frxDBDataset1.\"金额\" > 0"));
+    cf->addRow(QStringLiteral("勾选条件"), m_checkExpression);
+    v->addWidget(m_checkGroup);
+
+    m_barcodeGroup = new QWidget;
+    auto *bf = new QFormLayout(m_barcodeGroup);
+    bf->setContentsMargins(0, 0, 0, 0);
+    m_barcodeKind = comboOf(QStringLiteral("barcodeKind"), {QStringLiteral("Code 128"), QStringLiteral("EAN-13"),
+                                                             QStringLiteral("Code 39"), QStringLiteral("二维码")});
+    bf->addRow(QStringLiteral("条码类型"), m_barcodeKind);
+    m_barcodeData = new QLineEdit;
+    m_barcodeData->setObjectName(QStringLiteral("barcodeData"));
+    bf->addRow(QStringLiteral("条码数据"), m_barcodeData);
+    m_barcodeText = checkOf(QStringLiteral("barcodeText"), QStringLiteral("显示文字"));
+    bf->addRow(QString(), m_barcodeText);
+    v->addWidget(m_barcodeGroup);
     v->addStretch();
+
+    connect(load, &QPushButton::clicked, this, &ReportPropertyPanel::loadPicture);
+    connect(m_pictureFit, &QComboBox::currentIndexChanged, this, [this](int i) {
+        applyObject(QStringLiteral("pictureFit"), [i](ReportObject &o) { o.pictureFit = ReportPictureFit(i); });
+    });
+    connect(m_checkExpression, &QLineEdit::textEdited, this, [this](const QString &text) {
+        applyObject(QStringLiteral("check"), [&text](ReportObject &o) { o.text = text; });
+    });
+    connect(m_barcodeKind, &QComboBox::currentIndexChanged, this, [this](int i) {
+        applyObject(QStringLiteral("barcodeKind"), [i](ReportObject &o) { o.barcodeKind = ReportBarcodeKind(i); });
+    });
+    connect(m_barcodeData, &QLineEdit::textEdited, this, [this](const QString &text) {
+        applyObject(QStringLiteral("barcodeData"), [&text](ReportObject &o) { o.text = text; });
+    });
+    connect(m_barcodeText, &QCheckBox::toggled, this, [this](bool on) {
+        applyObject(QStringLiteral("barcodeText"), [on](ReportObject &o) { o.barcodeText = on; });
+    });
 
     connect(m_name, &QLineEdit::editingFinished, this, &ReportPropertyPanel::applyName);
     auto geometry = [this](QDoubleSpinBox *spin, const QString &field, int which) {
@@ -507,11 +567,46 @@ void ReportPropertyPanel::focusText()
     m_text->selectAll();
 }
 
+void ReportPropertyPanel::loadPicture()
+{
+    const QString path = Prompts::openFileName(
+        this, QStringLiteral("选择图片"), QString(),
+        QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (QImage::fromData(bytes).isNull()) {
+        emit refused(QStringLiteral("图片文件无法读取：") + path);
+        return;
+    }
+    applyObject(QStringLiteral("picture"), [&bytes](ReportObject &o) { o.imageData = bytes; });
+    refresh();
+}
+
+bool ReportPropertyPanel::insertAtCaret(const QString &text)
+{
+    const ReportObject *o = m_doc->object(m_doc->current());
+    if (!o || m_doc->selection().size() != 1
+        || (o->kind != ReportObject::Kind::Text && o->kind != ReportObject::Kind::RichText))
+        return false;
+    QTextCursor cursor = m_text->textCursor();
+    cursor.insertText(text);
+    m_text->setTextCursor(cursor);
+    return true;
+}
+
 void ReportPropertyPanel::fillObject(const ReportObject &o)
 {
-    const bool line = o.kind == ReportObject::Kind::Line;
-    const bool text = o.kind == ReportObject::Kind::Text;
-    m_kind->setText(text ? QStringLiteral("文本") : line ? QStringLiteral("线条") : QStringLiteral("矩形"));
+    using K = ReportObject::Kind;
+    const bool line = o.kind == K::Line;
+    const bool text = o.kind == K::Text || o.kind == K::RichText;
+    static const QHash<K, QString> kindNames = {
+        {K::Text, QStringLiteral("文本")},     {K::Line, QStringLiteral("线条")},
+        {K::Rect, QStringLiteral("矩形")},     {K::Picture, QStringLiteral("图片")},
+        {K::CheckBox, QStringLiteral("复选框")}, {K::RichText, QStringLiteral("富文本")},
+        {K::Barcode, QStringLiteral("条码")}};
+    m_kind->setText(kindNames.value(o.kind));
     m_name->setText(o.name);
     m_xLabel->setText(line ? QStringLiteral("起点 X") : QStringLiteral("左"));
     m_yLabel->setText(line ? QStringLiteral("起点 Y") : QStringLiteral("上"));
@@ -523,10 +618,29 @@ void ReportPropertyPanel::fillObject(const ReportObject &o)
     m_h->setValue(line ? o.p2.y() : o.rect.height());
     m_visible->setChecked(o.visible);
     m_textGroup->setVisible(text);
-    m_shapeGroup->setVisible(!text);
+    m_shapeGroup->setVisible(line || o.kind == K::Rect || o.kind == K::CheckBox);
+    m_pictureGroup->setVisible(o.kind == K::Picture);
+    m_checkGroup->setVisible(o.kind == K::CheckBox);
+    m_barcodeGroup->setVisible(o.kind == K::Barcode);
+    if (o.kind == K::Picture) {
+        const QImage image = QImage::fromData(o.imageData);
+        m_pictureInfo->setText(image.isNull() ? QStringLiteral("无")
+                                              : QStringLiteral("%1 × %2 像素").arg(image.width()).arg(image.height()));
+        m_pictureFit->setCurrentIndex(int(o.pictureFit));
+    } else if (o.kind == K::CheckBox) {
+        if (m_checkExpression->text() != o.text)
+            m_checkExpression->setText(o.text);
+    } else if (o.kind == K::Barcode) {
+        m_barcodeKind->setCurrentIndex(int(o.barcodeKind));
+        if (m_barcodeData->text() != o.text)
+            m_barcodeData->setText(o.text);
+        m_barcodeText->setChecked(o.barcodeText);
+    }
     if (text) {
-        if (m_text->toPlainText() != o.text)
+        if (m_text->toPlainText() != o.text) {
             m_text->setPlainText(o.text);
+            m_text->moveCursor(QTextCursor::End); // where a chosen field goes
+        }
         const ReportFontSpec f = o.font.value_or(m_doc->reportTemplate().font);
         m_family->setCurrentText(f.family);
         m_fontSize->setValue(f.size);
@@ -558,6 +672,7 @@ void ReportPropertyPanel::fillObject(const ReportObject &o)
         m_dash->setCurrentIndex(int(o.dash));
         m_fillShape->setColor(o.fill);
         m_fillShape->setEnabled(o.kind == ReportObject::Kind::Rect);
+        m_dash->setEnabled(o.kind != ReportObject::Kind::CheckBox);
     }
 }
 

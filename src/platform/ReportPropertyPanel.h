@@ -48,6 +48,9 @@ public:
     void refresh();
     // Puts the cursor into the selected text object's text, all of it selected.
     void focusText();
+    // Types `text` into the selected text object at the caret; false when no single text
+    // object is selected.
+    bool insertAtCaret(const QString &text);
 
 signals:
     void refused(const QString &text);
@@ -67,6 +70,7 @@ private:
     void applyBand(const QString &field, const std::function<void(ReportBand &)> &change);
     void applyPage(const QString &field, const std::function<void(ReportPage &)> &change);
     void applyName();
+    void loadPicture();
     QDoubleSpinBox *mmSpin(const QString &name, double min, double max);
 
     ReportDesignDocument *m_doc;
@@ -93,6 +97,11 @@ private:
     QLineEdit *m_formatPattern;
     QCheckBox *m_hideZeros, *m_expressionsOff;
     QComboBox *m_dash;
+    QWidget *m_pictureGroup, *m_checkGroup, *m_barcodeGroup;
+    QLabel *m_pictureInfo;
+    QComboBox *m_pictureFit, *m_barcodeKind;
+    QLineEdit *m_checkExpression, *m_barcodeData;
+    QCheckBox *m_barcodeText;
     // Band
     QLabel *m_bandKind;
     QDoubleSpinBox *m_bandHeight;

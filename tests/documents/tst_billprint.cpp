@@ -322,18 +322,21 @@ private slots:
         QCOMPARE(capture.kinds, QList<ReportOutputKind>{ReportOutputKind::Preview});
         QCOMPARE(capture.texts("Row"), (QStringList{"XS001 写真", "XS001 写真", "XS002 写真", "XS002 写真"}));
 
-        // Design mode: nothing written, no title, the designer asked for.
+        // Design mode: nothing written, the template as stored, the kind's lists offered.
         capture.reports.clear();
         capture.kinds.clear();
         QString designed;
-        QCOMPARE(PrintBill(1, 0, "1<0", nullptr, 0, style), PrintOutcome::Designed);
-        QCOMPARE(infos, QStringList{"该功能尚未提供！"});
-        PrintDesigner() = [&designed](QWidget *, const QString &path, ReportEngine &report) {
-            designed = path + "|" + report.reportTemplate().findObject("Title")->text;
+        QStringList offered;
+        PrintDesigner() = [&](QWidget *, const QString &path, const ReportDesignSources &sources) {
+            designed = path + "|" + ReportTemplate::loadFile(path).findObject("Title")->text;
+            for (const ReportDesignDataSet &ds : sources.dataSets)
+                offered.append(ds.name);
         };
         QCOMPARE(PrintBill(1, 0, "1<0", nullptr, 0, style), PrintOutcome::Designed);
         PrintDesigner() = nullptr;
         QVERIFY2(designed.endsWith("/Print/style0_2.json|标题"), qPrintable(designed));
+        QCOMPARE(offered, (QStringList{"frxDBDataset1", "frxDBDataset2"}));
+        QVERIFY(infos.isEmpty());
         QVERIFY(capture.kinds.isEmpty());
 
         // A missing or foreign template, a missing document, a missing style.

@@ -5,6 +5,10 @@
 #include "TestSupport.h"
 
 #include "platform/ReportDesigner.h"
+#include "platform/ReportFieldTree.h"
+#include "platform/ReportEngine.h"
+#include "platform/ReportOutput.h"
+#include "platform/MemTable.h"
 #include "platform/ReportFonts.h"
 
 #include <QAction>
@@ -16,8 +20,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -96,8 +103,9 @@ public:
     }
     static ReportDesignSources sources()
     {
-        return {{{"frxDBDataset1", {"billcode", "remark"}}, {"frxDBDataset2", {"goodsname", "amount"}}},
-                {"AmtToCN", "NumToCN", "AmtToNum"}};
+        return {{{"frxDBDataset1", {"billcode", "remark"}}, {"frxDBDataset2", {"goodsname", "amount", "qty"}}},
+                {{"AmtToCN", "function AmtToCN(dAmt: Double): String;", "小写金额转大写",
+                  "小写金额转大写的函数", {}}}};
     }
     ReportDesignDocument *doc() const { return designer->document(); }
     ReportDesignCanvas *sheet() const { return designer->canvas(); }
@@ -524,6 +532,228 @@ private slots:
         QVERIFY2(shown < 60, qPrintable(QString::number(shown)));
         // Drawn (darker than the grid's lines), but faint.
         QVERIFY2(hidden > 120 && hidden < 200, qPrintable(QString::number(hidden)));
+    }
+
+    // The field tree by keyboard: Ctrl+D reaches it, the arrows walk it, Enter puts the entry
+    // into the selected text at the caret; with only a band selected the entry gets a text
+    // object of its own at a free place; a drop onto a band makes one where it lands.
+    void fieldTreeInsertsReferences()
+    {
+        DesignerFixture f;
+        auto *tree = Field<ReportFieldTree>(f.designer, "fields");
+        QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(1, {10, 3})); // Goods
+        QCOMPARE(f.doc()->current(), (ReportObjectRef{1, 0}));
+        Press(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(Focused(), tree);
+        Press(Qt::Key_Down);
+        QCOMPARE(tree->currentReference(), QString("[frxDBDataset1.\"billcode\"]"));
+        Press(Qt::Key_Return);
+        QCOMPARE(Obj(f.tpl(), 1, 0).text, QString("[frxDBDataset2.\"goodsname\"][frxDBDataset1.\"billcode\"]"));
+        QCOMPARE(Focused(), tree);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return); // after the first, where the caret stands
+        QCOMPARE(Obj(f.tpl(), 1, 0).text,
+                 QString("[frxDBDataset2.\"goodsname\"][frxDBDataset1.\"billcode\"][frxDBDataset1.\"remark\"]"));
+
+        // Headings open and close; the system values and functions are entries too.
+        Press(Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->text(0), QString("frxDBDataset2"));
+        QVERIFY(tree->currentReference().isEmpty());
+        Press(Qt::Key_Return);
+        QVERIFY(!tree->currentItem()->isExpanded());
+        Press(Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->text(0), QString("系统变量"));
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        QCOMPARE(tree->currentReference(), QString("[Pages]"));
+
+        // Only the page header's band: a new object right of the title, the only free place.
+        f.doc()->selectBand(0);
+        const int before = int(f.tpl().bands[0].objects.size());
+        Press(Qt::Key_Return);
+        QCOMPARE(f.tpl().bands[0].objects.size(), before + 1);
+        const ReportObject &added = f.tpl().bands[0].objects.last();
+        QCOMPARE(added.text, QString("[Pages]"));
+        QCOMPARE(added.rect, QRectF(120, 0, 30, 5));
+        QCOMPARE(f.doc()->current(), (ReportObjectRef{0, before}));
+        Press(Qt::Key_Z, Qt::ControlModifier); // one step
+        QCOMPARE(f.tpl().bands[0].objects.size(), before);
+
+        // A function entry: declaration, category above it, description beside it.
+        const QList<QTreeWidgetItem *> found = tree->findItems("function AmtToCN(dAmt: Double): String;",
+                                                              Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0]->parent()->text(0), QString("小写金额转大写"));
+        QCOMPARE(found[0]->text(1), QString("小写金额转大写的函数"));
+        QCOMPARE(found[0]->data(0, ReportFieldTree::ReferenceRole).toString(), QString("[AmtToCN()]"));
+        for (const char *name : {"SUM", "COUNT", "IIF"})
+            QVERIFY(!tree->findItems(QString("function %1").arg(name), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
+
+        // Dropped onto the lines' band at 150 x 1 mm.
+        QMimeData mime;
+        mime.setData(ReportReferenceMimeType, QByteArray("[frxDBDataset2.\"amount\"]"));
+        const QPointF where = f.at(1, {150.2, 1.1});
+        QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(f.sheet(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(where, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(f.sheet(), &drop);
+        QCOMPARE(f.tpl().bands[1].objects.last().text, QString("[frxDBDataset2.\"amount\"]"));
+        QCOMPARE(f.tpl().bands[1].objects.last().rect.topLeft(), QPointF(150, 1));
+    }
+
+    // "Title" goes into a report title band made for it, once; the name stays unique.
+    void titleObjectOnce()
+    {
+        ReportTemplate t = OrderTemplate();
+        t.bands[0].objects.removeFirst();
+        DesignerFixture f(t);
+        Trigger(f.designer, "addTitle");
+        QCOMPARE(f.tpl().bands[0].kind, ReportBandKind::ReportTitle);
+        const ReportObject &title = Obj(f.tpl(), 0, 0);
+        QCOMPARE(title.name, QString("Title"));
+        QCOMPARE(title.rect, QRectF(0, 0, 190, 10));
+        QCOMPARE(title.hAlign, ReportHAlign::Center);
+        Trigger(f.designer, "addTitle");
+        QCOMPARE(f.home.infos, QStringList{"模板中已有名为“Title”的对象！"});
+        QVERIFY(!f.doc()->renameObject({1, 0}, "title"));
+        int titles = 0;
+        for (const ReportBand &b : f.tpl().bands)
+            for (const ReportObject &o : b.objects)
+                titles += o.name.compare("Title", Qt::CaseInsensitive) == 0;
+        QCOMPARE(titles, 1);
+        QVERIFY(f.designer->save());
+        QCOMPARE(ReportTemplate::loadFile(f.path), f.tpl());
+    }
+
+    // References the sources lack are listed once each after the save, which still happens.
+    void saveWarnsOfUnknownReferences()
+    {
+        ReportTemplate t = OrderTemplate();
+        t.bands[1].objects.append(TextObject(
+            "Check", {0, 0, 80, 5},
+            "[frxDBDataset1.\"bilcode\"] [AmtToCM(1)] [amttocn(1)] [frxDBDataset3.x] [SUM(frxDBDataset2.amount)] "
+            "[IIF(Page > 1, Date, Time)] [COUNT()] [Line] [Pages] [frxDBDataset1.bilcode] [not (parsed"));
+        ReportObject tick;
+        tick.kind = ReportObject::Kind::CheckBox;
+        tick.name = "Tick";
+        tick.text = "[NumToCN(frxDBDataset2.qty) = 1]";
+        t.bands[1].objects.append(tick);
+        t.bands.append(Band(ReportBandKind::DetailData, 5, {}, "frxDBDataset9"));
+        const QStringList expected = {"未知字段：frxDBDataset1.bilcode", "未知函数：AmtToCM",
+                                      "未知数据集：frxDBDataset3", "未知函数：NumToCN",
+                                      "未知数据集：frxDBDataset9"};
+        QCOMPARE(UnknownReportReferences(t, DesignerFixture::sources()), expected);
+        QVERIFY(UnknownReportReferences(t, {}).isEmpty());
+        QVERIFY(UnknownReportReferences(OrderTemplate(), DesignerFixture::sources()).isEmpty());
+
+        DesignerFixture f(t);
+        f.doc()->select({{1, 0}});
+        Press(Qt::Key_Right);
+        Press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!f.doc()->isModified());
+        QCOMPARE(ReportTemplate::loadFile(f.path), f.tpl());
+        QCOMPARE(f.home.infos.size(), 1);
+        QVERIFY2(f.home.infos[0].endsWith(expected.join('\n')), qPrintable(f.home.infos[0]));
+    }
+
+    // The preview with empty data sets, and with each field showing its own name.
+    void previewEmptyAndSample()
+    {
+        DesignerFixture f;
+        QList<PreparedReport> shown;
+        ReportOutput::hooks().output = [&shown](const ReportOutputRequest &r) {
+            if (r.kind == ReportOutputKind::Preview)
+                shown.append(*r.report);
+            return true;
+        };
+        Press(Qt::Key_P, Qt::ControlModifier);
+        Trigger(f.designer, "previewSample");
+        ReportOutput::resetHooks();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(TextsNamed(shown[0].pages[0], "BillCode"), QStringList{"单号："});
+        QVERIFY(TextsNamed(shown[0].pages[0], "Goods").isEmpty());
+        QCOMPARE(TextsNamed(shown[1].pages[0], "BillCode"), QStringList{"单号：billcode"});
+        QCOMPARE(TextsNamed(shown[1].pages[0], "Goods"), QStringList{"goodsname"});
+        QVERIFY(!f.doc()->isModified());
+    }
+
+    // Picture (from a file chosen through the prompt, kept in the template), check box, rich
+    // text and bar code: each inserted by its tool, set in the panel by keyboard, saved and
+    // read back equal, then printed.
+    void outputObjectsInsertedSetSavedAndPrinted()
+    {
+        DesignerFixture f;
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        const QString png = f.home.file("logo.png");
+        QVERIFY(logo.save(png));
+        f.home.fileAnswer = png;
+        const auto insert = [&](const char *tool, int band, QPointF mm) {
+            Trigger(f.designer, tool);
+            QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, f.at(band, mm));
+            return f.doc()->current();
+        };
+
+        const ReportObjectRef picture = insert("toolPicture", 0, {150, 0});
+        Field<QPushButton>(f.designer, "loadPicture")->click();
+        Field<QComboBox>(f.designer, "pictureFit")->setFocus();
+        Press(Qt::Key_Down);
+        QCOMPARE(Field<QLabel>(f.designer, "pictureInfo")->text(), QString("40 × 20 像素"));
+
+        const ReportObjectRef tick = insert("toolCheckBox", 1, {125, 1});
+        QVERIFY(!Field<QWidget>(f.designer, "objectText")->isVisibleTo(f.designer));
+        Retype(Field<QLineEdit>(f.designer, "checkExpression"), "frxDBDataset2.\"amount\" > 0");
+
+        const ReportObjectRef rich = insert("toolRichText", 0, {0, 0});
+        Field<QPlainTextEdit>(f.designer, "objectText")->setFocus();
+        Type("<b>No.</b> [frxDBDataset1.\"billcode\"]");
+
+        const ReportObjectRef code = insert("toolBarcode", 1, {135, 1});
+        Field<QComboBox>(f.designer, "barcodeKind")->setFocus();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Retype(Field<QLineEdit>(f.designer, "barcodeData"), "[frxDBDataset1.\"billcode\"]");
+        Field<QCheckBox>(f.designer, "barcodeText")->setFocus();
+        Press(Qt::Key_Space);
+
+        const ReportObject *p = f.doc()->object(picture), *t = f.doc()->object(tick),
+                           *r = f.doc()->object(rich), *b = f.doc()->object(code);
+        QCOMPARE(p->kind, ReportObject::Kind::Picture);
+        QFile file(png);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(p->imageData, file.readAll());
+        QCOMPARE(p->pictureFit, ReportPictureFit::Center);
+        QCOMPARE(t->kind, ReportObject::Kind::CheckBox);
+        QCOMPARE(t->text, QString("frxDBDataset2.\"amount\" > 0"));
+        QCOMPARE(r->kind, ReportObject::Kind::RichText);
+        QCOMPARE(r->text, QString("<b>No.</b> [frxDBDataset1.\"billcode\"]"));
+        QCOMPARE(b->kind, ReportObject::Kind::Barcode);
+        QCOMPARE(b->barcodeKind, ReportBarcodeKind::Code39);
+        QCOMPARE(b->text, QString("[frxDBDataset1.\"billcode\"]"));
+        QVERIFY(!b->barcodeText);
+        QCOMPARE(QStringList({p->name, t->name, r->name, b->name}),
+                 (QStringList{"Picture1", "CheckBox1", "Rich1", "Barcode1"}));
+
+        QVERIFY(f.designer->save());
+        QVERIFY(f.home.infos.isEmpty());
+        const ReportTemplate saved = ReportTemplate::loadFile(f.path);
+        QCOMPARE(saved, f.tpl());
+
+        MemTable master, lines;
+        FillTable(master, {{"billcode", MemFieldType::Text}, {"remark", MemFieldType::Text}}, {{"XS001", "备注"}});
+        FillTable(lines, {{"goodsname", MemFieldType::Text}, {"amount", MemFieldType::Double}}, {{"写真", 5.0}});
+        ReportEngine engine;
+        engine.setTemplate(saved);
+        engine.setDataSet("frxDBDataset1", &master);
+        engine.setDataSet("frxDBDataset2", &lines);
+        engine.prepare();
+        const PreparedPage &page = engine.prepared().pages.value(0);
+        QCOMPARE(ItemsNamed(page, "Picture1").value(0).image.size(), QSize(40, 20));
+        QVERIFY(ItemsNamed(page, "CheckBox1").value(0).checked);
+        QCOMPARE(TextsNamed(page, "Rich1"), QStringList{"<b>No.</b> XS001"});
+        QCOMPARE(TextsNamed(page, "Barcode1"), QStringList{"XS001"});
+        QVERIFY(ItemsNamed(page, "Barcode1").value(0).barcode.valid);
     }
 
     // The designer with the order open, the amount selected: written to a picture when
