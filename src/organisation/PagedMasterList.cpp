@@ -1,5 +1,8 @@
 #include "organisation/PagedMasterList.h"
 
+#include "organisation/AA_PatchEdit1.h"
+#include "organisation/Clt_TreeList.h"
+
 #include "platform/ActivityIndicator.h"
 #include "platform/GridView.h"
 #include "platform/Prompts.h"
@@ -9,6 +12,7 @@
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/CategoryTree.h"
+#include "shared/Clt_ShowBillInfo.h"
 #include "shared/ListPager.h"
 #include "shared/PriceRule.h"
 #include "shared/SqlDialect.h"
@@ -71,6 +75,45 @@ std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
         return condition.replace(KeywordToken, EscapeSqlText(keyword));
     }
     return std::nullopt;
+}
+
+QString BatchUpdateSetText(const ListBatchUpdate &batch, const QString &time, const QString &operatorName)
+{
+    const QString value = batch.byId ? batch.column + QLatin1Char('=') + QString::number(batch.valueId)
+                                     : batch.nameColumn + QStringLiteral("='") + EscapeSqlText(batch.valueText)
+                                           + QLatin1Char('\'');
+    return value + QStringLiteral(",updatetime='") + time + QStringLiteral("',updateop='")
+           + EscapeSqlText(operatorName) + QLatin1Char('\'');
+}
+
+QString UpdateTickedRows(const TickedRowKeys &ticked, const QString &table, const QString &keyField,
+                         const QString &setText, const std::function<void(qint64 key)> &rowUpdated)
+{
+    // No row has the key 0, so the duplicate test never refuses.
+    const QString noDuplicate = keyField + QStringLiteral("=0");
+    return RunBatchOnRows(ticked.positions, [&](int position) {
+        const qint64 key = ticked.keys.value(position);
+        const QString condition = keyField + QLatin1Char('=') + QString::number(key);
+        const QString answer = UpdateRecord(0, nullptr, table, setText, condition, noDuplicate, condition,
+                                            QString(), keyField, QString());
+        if (answer.isEmpty())
+            rowUpdated(key);
+        return answer;
+    }, BatchUpdateLines);
+}
+
+void SetBatchValuesInRow(MemTable &rows, const QString &keyField, qint64 key, const ListBatchUpdate &batch)
+{
+    const int row = rows.findRow({keyField}, {key});
+    if (row < 0 || !rows.moveTo(row) || !rows.edit())
+        return;
+    if (!batch.nameColumn.isEmpty() && rows.fieldIndex(batch.nameColumn) >= 0)
+        rows.setValue(batch.nameColumn, batch.valueText);
+    const int id = rows.fieldIndex(batch.column);
+    if (id >= 0)
+        rows.setValue(id, rows.field(id).type == MemFieldType::Boolean ? QVariant(batch.valueId != 0)
+                                                                     : QVariant(batch.valueId));
+    rows.post();
 }
 
 TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
@@ -489,4 +532,98 @@ void TPagedMasterList::MenuItem16Click()
 void TPagedMasterList::MenuItem17Click()
 {
     TreeView1->collapseAll();
+}
+
+// ---- batch updates ----------------------------------------------------------------------------
+
+void TPagedMasterList::StartPatchBatchUpdate(int kind, const QString &column)
+{
+    if (!m_setup.rights.check(m_setup.rights.change(), QStringLiteral("修改"), this))
+        return;
+    if (FDM_Master1.isEmpty())
+        return;
+    bool picked = false;
+    {
+        TFrm_AA_PatchEdit1 picker(this);
+        picker.PatchMode = kind;
+        picker.exec();
+        if (picker.Picked) {
+            picked = true;
+            BatchValueId = picker.PickedId;
+            BatchNameColumn = picker.PatchColumn;
+            BatchValueText = picker.PickedText;
+        }
+    }
+    // The keyboard comes back to the list, also where no window manager hands it back.
+    activateWindow();
+    if (!picked)
+        return;
+    BatchKind = kind;
+    BatchColumn = column;
+    StartBatchWorker();
+}
+
+void TPagedMasterList::StartCategoryBatchUpdate(const CategoryBatchPicker &target)
+{
+    if (!m_setup.rights.check(m_setup.rights.change(), QStringLiteral("修改"), this))
+        return;
+    if (FDM_Master1.isEmpty())
+        return;
+    std::optional<NODEDATA> node;
+    {
+        TFrm_Clt_TreeList picker(this);
+        picker.PickMode = 1;
+        picker.TableName = target.table;
+        picker.KeyFieldName = target.keyField;
+        picker.setWindowTitle(target.caption);
+        picker.exec();
+        if (picker.Picked == 1)
+            node = picker.SelectedNode();
+    }
+    activateWindow();
+    if (!node)
+        return;
+    BatchKind = -20;
+    BatchNameColumn = target.nameColumn;
+    // The root "全部" takes the rows out of every category.
+    const bool root = node->id == -1;
+    BatchValueText = root ? QString() : node->name;
+    BatchValueId = root ? 0 : node->id;
+    BatchColumn = target.column;
+    StartBatchWorker();
+}
+
+void TPagedMasterList::StartBatchWorker()
+{
+    ListBatchUpdate batch;
+    batch.byId = BatchWritesId();
+    batch.column = BatchColumn;
+    batch.valueId = BatchValueId;
+    batch.nameColumn = BatchNameColumn;
+    batch.valueText = BatchValueText;
+    // Positions and keys are read here: a shown table is not read from a worker.
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, m_setup.keyField);
+    RunWorker(this, [this, batch, ticked] { RunBatchUpdate(batch, ticked); });
+}
+
+void TPagedMasterList::RunBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked)
+{
+    QString failures;
+    WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
+                   WaitTextSaving, [&] { failures = ApplyBatchUpdate(batch, ticked); });
+    if (!failures.isEmpty())
+        SyncStep([&] {
+            ShowFailedRecords(this, failures);
+            activateWindow();
+        });
+}
+
+QString TPagedMasterList::ApplyBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked)
+{
+    // One time and one SET text for the whole batch.
+    const QString setText = BatchUpdateSetText(batch, SqlDateTimeText(Prompts::now()), CurOperatorName);
+    const QString key = m_setup.keyField;
+    return UpdateTickedRows(ticked, m_setup.table, key, setText, [&](qint64 k) {
+        SyncStep([&] { SetBatchValuesInRow(FDM_Master1, key, k, batch); });
+    });
 }

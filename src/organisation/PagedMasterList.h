@@ -12,6 +12,7 @@
 #include "platform/MemTable.h"
 #include "shell/ChildWindow.h"
 
+#include <functional>
 #include <optional>
 
 class GridView;
@@ -30,6 +31,7 @@ class QVBoxLayout;
 class TActivityIndicator;
 class TListPager;
 struct GridColumn;
+struct TickedRowKeys;
 struct GridColumnSet;
 struct PagedResult;
 
@@ -71,6 +73,41 @@ enum class ListState { All, Normal, Stopped };
 // The column step every paged list applies: image-combo columns show the nine price-rule
 // captions, without images.
 void AddPriceRuleItems(GridColumn &column);
+
+// ---- batch updates of the ticked rows (one attribute set on every ticked row)
+
+// What a batch writes, copied on the window thread before its worker starts.
+struct ListBatchUpdate {
+    bool byId = true;       // column := valueId; otherwise nameColumn := valueText
+    QString column;         // the id or flag column
+    int valueId = 0;
+    QString nameColumn;     // the column that shows the picked text; may be empty
+    QString valueText;
+};
+
+// The SET text of one batch: the update itself, then the batch's time and the operator (both
+// texts escaped).
+QString BatchUpdateSetText(const ListBatchUpdate &batch, const QString &time, const QString &operatorName);
+
+// Updates the ticked rows of `table` last to first, each by its key through UpdateRecord in a
+// transaction of its own; rowUpdated(key) follows each row that went. Answers the failure lines
+// (BatchUpdateLines): a refused row is listed and the batch goes on; an exception, also one
+// from rowUpdated, ends it and the rows before stay updated.
+QString UpdateTickedRows(const TickedRowKeys &ticked, const QString &table, const QString &keyField,
+                         const QString &setText, const std::function<void(qint64 key)> &rowUpdated);
+
+// The row of the key, where the table has the columns, takes the picked text and id (a
+// Boolean column: true for any id but 0). The row keeps its tick. Window thread.
+void SetBatchValuesInRow(MemTable &rows, const QString &keyField, qint64 key, const ListBatchUpdate &batch);
+
+// The category picker of a list's category batch command.
+struct CategoryBatchPicker {
+    QString table;        // "aa_customertype"
+    QString keyField;     // "customertypeid"
+    QString caption;      // "客户分类"
+    QString column;       // the list's id column, "customertypeid"
+    QString nameColumn;   // the list's name column, "by_customertype"
+};
 
 class TPagedMasterList : public TChildForm
 {
@@ -152,7 +189,30 @@ public:
     void MenuItem16Click();
     void MenuItem17Click();
 
+    // The batch that runs, set just before its worker starts and kept until the next one.
+    int BatchKind = 0;          // -20 a category; otherwise the value picker's mode
+    QString BatchColumn;
+    int BatchValueId = 0;
+    QString BatchNameColumn;
+    QString BatchValueText;
+
+    // Batch commands (window thread): right 修改, nothing on an empty list, then the picker;
+    // a confirmed pick runs the batch worker over the ticked rows.
+    void StartPatchBatchUpdate(int kind, const QString &column);
+    void StartCategoryBatchUpdate(const CategoryBatchPicker &target);
+    // Reads the ticked rows and the batch members, then RunBatchUpdate on a worker.
+    void StartBatchWorker();
+
 protected:
+    // Whether the batch writes BatchValueId into BatchColumn (else BatchValueText into
+    // BatchNameColumn): the category and the fixed lists.
+    virtual bool BatchWritesId() const { return BatchKind < 0; }
+    // The worker: the update behind the wait window, then the failed rows.
+    void RunBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked);
+    // The update of the ticked rows (worker thread), each row changed in FDM_Master1 in a
+    // window-thread step; answers the failure lines.
+    virtual QString ApplyBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked);
+
     // The tree's rows, on the tree worker (any thread); false when the select failed.
     virtual bool LoadTreeRows(MemTable *rows) = 0;
     // The tree from the rows, on the window thread; nothing selected afterwards.

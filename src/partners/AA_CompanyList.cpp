@@ -8,6 +8,8 @@
 #include "shared/EditorOpeners.h"
 #include "shared/TextHelpers.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <memory>
@@ -76,6 +78,47 @@ PagedListSetup CompanyListSetup(CompanyRole role)
 TCompanyList::TCompanyList(CompanyRole role, QWidget *owner)
     : TPagedMasterList(CompanyListSetup(role), owner), Role(role)
 {
+    const bool customers = role == CompanyRole::Customer;
+    auto command = [this](const char *name, const QString &text, void (TCompanyList::*handler)()) {
+        QAction *a = new QAction(text, PopupMenu1);
+        a->setObjectName(QLatin1String(name));
+        PopupMenu1->insertAction(N8, a);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    N20 = command("N20", customers ? QStringLiteral("更新客户类别") : QStringLiteral("更新外协类别"),
+                  &TCompanyList::N20Click);
+    if (customers) {
+        N3 = command("N3", QStringLiteral("更新客户区域"), &TCompanyList::N3Click);
+        N4 = command("N4", QStringLiteral("更新使用价格"), &TCompanyList::N4Click);
+    }
+    N2 = command("N2", customers ? QStringLiteral("更新客户标志") : QStringLiteral("更新外协标志"),
+                 &TCompanyList::N2Click);
+    PopupMenu1->insertSeparator(N8);
+}
+
+void TCompanyList::N20Click()
+{
+    const CompanyRoleInfo &info = RoleInfo(Role);
+    const QString key = QLatin1String(info.typeKey);
+    StartCategoryBatchUpdate({QLatin1String(info.typeTable), key,
+                              Role == CompanyRole::Customer ? QStringLiteral("客户分类") : QStringLiteral("外协分类"),
+                              key, QLatin1String(info.typeNameField)});
+}
+
+void TCompanyList::N3Click()
+{
+    StartPatchBatchUpdate(8, QStringLiteral("careaid"));
+}
+
+void TCompanyList::N4Click()
+{
+    StartPatchBatchUpdate(-12, QStringLiteral("useprice"));
+}
+
+void TCompanyList::N2Click()
+{
+    StartPatchBatchUpdate(-11, QStringLiteral("useflag"));
 }
 
 bool TCompanyList::LoadTreeRows(MemTable *rows)

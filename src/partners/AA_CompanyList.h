@@ -34,6 +34,17 @@ public:
 
     const CompanyRole Role;
 
+    // Batch updates of the ticked rows in the grid's popup; the area and the price rule are
+    // the customers' only (null in the supplier list).
+    QAction *N20;   // "更新客户类别" / "更新外协类别"
+    QAction *N3 = nullptr;   // "更新客户区域"
+    QAction *N4 = nullptr;   // "更新使用价格"
+    QAction *N2;    // "更新客户标志" / "更新外协标志"
+    void N20Click();
+    void N3Click();
+    void N4Click();
+    void N2Click();
+
 protected:
     bool LoadTreeRows(MemTable *rows) override;
     void FillTree(MemTable &rows) override;

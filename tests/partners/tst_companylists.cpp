@@ -4,12 +4,15 @@
 // an empty list, the editor writing into the grid, and the main window's commands.
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_CustomerList.h"
+#include "organisation/AA_PatchEdit1.h"
+#include "organisation/Clt_TreeList.h"
 #include "partners/AA_ProviderList.h"
 #include "platform/DropDownBox.h"
 #include "platform/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
+#include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/ListPager.h"
 #include "shared/Rights.h"
@@ -22,7 +25,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,6 +37,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +68,23 @@ void makeFixture()
 QList<int> Keys(GridView *grid)
 {
     return GridKeys(grid, u"companyid"_s);
+}
+
+// The entries of a menu, separators as "-".
+QStringList MenuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << (a->isSeparator() ? u"-"_s : a->text());
+    return texts;
+}
+
+// "id:value" of the companies, by key, from the database.
+QString Stored(const QString &column, const QString &keys)
+{
+    return DataScalar(u"select group_concat(companyid||':'||ifnull(%1,'null')) from"
+                      " (select * from aa_company where companyid in (%2) order by companyid)"_s.arg(column, keys))
+        .toString();
 }
 
 } // namespace
@@ -447,6 +472,296 @@ private slots:
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{7});
         QCOMPARE(list->FDM_Master1.valueAt(0, u"phone"_s).toString(), u"888"_s);
         QCOMPARE(DataScalar(u"select phone from aa_company where companyid=7"_s).toString(), u"888"_s);
+    }
+
+
+    // ---- batch updates ---------------------------------------------------------------------
+
+    // Chooses the entry of that text in the value picker by the keyboard; Enter moves to
+    // "确定(&O)", Enter again confirms. prompt receives the label, preselected the entry shown
+    // at opening.
+    void PickValue(const QString &text, QString *prompt = nullptr, QString *preselected = nullptr)
+    {
+        OnModal<TFrm_AA_PatchEdit1>(this, [text, prompt, preselected](TFrm_AA_PatchEdit1 *picker) {
+            if (prompt)
+                *prompt = picker->Label4->text();
+            QComboBox *box = picker->BoxGoodsFlag;
+            if (preselected)
+                *preselected = box->currentText();
+            if (picker->PatchMode == -12)
+                Screenshot(picker, u"patchedit_pricerule"_s);
+            QCOMPARE(Focused(), box);
+            const int index = box->findText(text);
+            QVERIFY(index >= 0);
+            Press(Qt::Key_Home);
+            for (int i = 0; i < index; ++i)
+                Press(Qt::Key_Down);
+            QCOMPARE(box->currentIndex(), index);
+            Press(Qt::Key_Return);
+            QCOMPARE(Focused(), picker->BitBtn2);
+            Press(Qt::Key_Return);
+        });
+    }
+
+    // Chooses the category of that text in the category picker by Enter.
+    void PickCategory(const QString &text, QStringList *seen = nullptr)
+    {
+        OnModal<TFrm_Clt_TreeList>(this, [text, seen](TFrm_Clt_TreeList *picker) {
+            if (seen)
+                *seen << picker->windowTitle()
+                      << (picker->SpBtPick->isVisible() && !picker->SpBtAddSame->isVisible()
+                                  && !picker->SpBtAddChild->isVisible() && !picker->SpBtEdit->isVisible()
+                                  && !picker->SpBtDelete->isVisible() && !picker->N2->isVisible()
+                              ? u"pick mode"_s
+                              : u"manage mode"_s);
+            const auto found = picker->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            picker->TreeView1->setFocus();
+            picker->TreeView1->setCurrentItem(found.first());
+            Press(Qt::Key_Return);
+        });
+    }
+
+    void RunBatch(QAction *command)
+    {
+        command->trigger();
+        Settle();
+        QVERIFY(WaitForAllWorkers(5000));
+    }
+
+    void batchCommandsInThePopupsAndAStoppedRowStays()
+    {
+        QVERIFY(Open(CompanyRole::Customer));
+        QCOMPARE(MenuTexts(list->PopupMenu1),
+                 (QStringList{u"刷新"_s, u"-"_s, u"更新客户类别"_s, u"更新客户区域"_s, u"更新使用价格"_s,
+                              u"更新客户标志"_s, u"-"_s, u"导出数据"_s, u"-"_s, u"表格列配置"_s}));
+        QTreeView *rows = list->cxGDBTV_M->treeView();
+        list->PopupMenu1->popup(rows->viewport()->mapToGlobal(rows->visualRect(rows->model()->index(1, 2)).center()));
+        QTRY_VERIFY(list->PopupMenu1->isVisible());
+        Screenshot(list->PopupMenu1, u"customerlist_batchmenu_popup"_s);
+        list->PopupMenu1->close();
+        delete list.data();
+        QVERIFY(WaitForAllWorkers(5000));
+
+        QVERIFY(Open(CompanyRole::Supplier));
+        QCOMPARE(MenuTexts(list->PopupMenu1),
+                 (QStringList{u"刷新"_s, u"-"_s, u"更新外协类别"_s, u"更新外协标志"_s, u"-"_s, u"导出数据"_s,
+                              u"-"_s, u"表格列配置"_s}));
+        QVERIFY(!list->N3 && !list->N4);
+
+        // Stopping both suppliers under "正常": they stay on the page showing the new flag,
+        // still ticked, until the next load.
+        QCOMPARE(list->RadioButton2->text(), u"正常"_s);
+        QVERIFY(list->RadioButton2->isChecked());
+        QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{3, 6}));
+        Tick({0, 1});
+        QString prompt, preselected;
+        PickValue(u"停用"_s, &prompt, &preselected);
+        RunBatch(list->N2);
+        QCOMPARE(prompt, u"更新客户停用标志为："_s);
+        QCOMPARE(preselected, u"停用"_s);
+        QCOMPARE(Stored(u"useflag"_s, u"3,6"_s), u"3:1,6:1"_s);
+        QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{3, 6}));
+        QCOMPARE(list->FDM_Master1.valueAt(0, u"useflag"_s).toInt(), 1);
+        QCOMPARE(list->FDM_Master1.valueAt(1, u"useflag"_s).toInt(), 1);
+        QCOMPARE(list->cxGDBTV_M->selectedRowCount(), 2);
+        QVERIFY(home->infos.isEmpty());
+        list->cxGDBTV_M->treeView()->setFocus();
+        Press(Qt::Key_F5);
+        Settle();
+        QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{});
+    }
+
+    // A category writes its id and name, the root 0 and an empty name; one time and the
+    // operator's name (a quote in it) on every row of a batch; the rows stay ticked.
+    void categoryBatchAndTheRoot()
+    {
+        CurOperatorName = u"O'Brien"_s;
+        // Every call of the clock is an hour later: a time per row would show.
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        Prompts::handlers().now = [calls] {
+            return QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(3600 * ++*calls);
+        };
+        QVERIFY(Open(CompanyRole::Customer));
+        QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{1, 2, 3}));
+        Tick({0, 1});
+        QStringList seen;
+        PickCategory(u"印刷"_s, &seen);
+        RunBatch(list->N20);
+        QCOMPARE(seen, (QStringList{u"客户分类"_s, u"pick mode"_s}));
+        QCOMPARE(Stored(u"customertypeid"_s, u"1,2,3"_s), u"1:4,2:4,3:3"_s);
+        QCOMPARE(Stored(u"updateop"_s, u"1,2,3"_s), u"1:O'Brien,2:O'Brien,3:"_s);
+        QCOMPARE(DataScalar(u"select count(distinct updatetime) from aa_company where companyid in (1,2)"_s).toInt(), 1);
+        QVERIFY(DataScalar(u"select updatetime from aa_company where companyid=1"_s).toString().startsWith(u"2026-03-01 1"_s));
+        QVERIFY(DataScalar(u"select updatetime from aa_company where companyid=3"_s).isNull());
+        MemTable &rows = list->FDM_Master1;
+        QCOMPARE(rows.valueAt(0, u"by_customertype"_s).toString(), u"印刷"_s);
+        QCOMPARE(rows.valueAt(1, u"customertypeid"_s).toInt(), 4);
+        QCOMPARE(rows.valueAt(2, u"by_customertype"_s).toString(), u"灯箱"_s);
+        QCOMPARE(list->cxGDBTV_M->selectedRowCount(), 2);
+        QVERIFY(list->cxGDBTV_M->isSourceRowSelected(list->cxGDBTV_M->sourceRowAt(1)));
+        QCOMPARE(list->BatchKind, -20);
+        QCOMPARE(list->BatchNameColumn, u"by_customertype"_s);
+
+        // The root "全部" takes the rows out of every category.
+        PickCategory(u"全部"_s);
+        RunBatch(list->N20);
+        QCOMPARE(Stored(u"customertypeid"_s, u"1,2,3"_s), u"1:0,2:0,3:3"_s);
+        QCOMPARE(rows.valueAt(0, u"by_customertype"_s).toString(), QString());
+        QCOMPARE(rows.valueAt(1, u"customertypeid"_s).toInt(), 0);
+        QCOMPARE(list->BatchValueId, 0);
+        QVERIFY(home->infos.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        // The supplier list picks from its own tree.
+        delete list.data();
+        QVERIFY(WaitForAllWorkers(5000));
+        QVERIFY(Open(CompanyRole::Supplier));
+        Tick({1});
+        seen.clear();
+        PickCategory(u"纸品"_s, &seen);
+        RunBatch(list->N20);
+        QCOMPARE(seen.value(0), u"外协分类"_s);
+        QCOMPARE(Stored(u"providertypeid"_s, u"3,6"_s), u"3:1,6:1"_s);
+        QCOMPARE(list->FDM_Master1.valueAt(1, u"by_providertype"_s).toString(), u"纸品"_s);
+    }
+
+    // The area, the price rule and the stop flag, on the first two rows of every customer.
+    void valueBatches_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");   // companies 1 and 2
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("preselected");
+        QTest::newRow("area with a quote") << u"N3"_s << u"O'Hara区"_s << u"carea_name"_s << u"1:O'Hara区,2:O'Hara区"_s
+                                           << u"更新客户区域为："_s << QString();
+        QTest::newRow("the empty area") << u"N3"_s << QString() << u"carea_name"_s << u"1:,2:"_s
+                                        << u"更新客户区域为："_s << QString();
+        QTest::newRow("price rule 8") << u"N4"_s << u"客户最新历史价"_s << u"useprice"_s << u"1:8,2:8"_s
+                                      << u"更新客户使用价格为："_s << u"单价1"_s;
+        QTest::newRow("price rule 0") << u"N4"_s << u"单价1"_s << u"useprice"_s << u"1:0,2:0"_s
+                                      << u"更新客户使用价格为："_s << u"单价1"_s;
+        QTest::newRow("stopped") << u"N2"_s << u"停用"_s << u"useflag"_s << u"1:1,2:1"_s
+                                 << u"更新客户停用标志为："_s << u"停用"_s;
+        QTest::newRow("in use") << u"N2"_s << u"启用"_s << u"useflag"_s << u"1:0,2:0"_s
+                                << u"更新客户停用标志为："_s << u"停用"_s;
+    }
+
+    void valueBatches()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, pick);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, prompt);
+        QFETCH(QString, preselected);
+        ExecData({u"insert into aa_carea(careaid,name,useflag) values (1,'O''Hara区',0),(2,'北区',0),(3,'旧区',1)"_s,
+                  u"update aa_company set carea_name='东区',useprice=3,useflag=1 where companyid in (1,2)"_s});
+        QVERIFY(Open(CompanyRole::Customer));
+        list->RadioButton1->click();   // "全部": the stopped rows show as well
+        Settle();
+        QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{1, 2, 3}));
+        Tick({0, 1});
+        QString shownPrompt, shownFirst;
+        PickValue(pick, &shownPrompt, &shownFirst);
+        RunBatch(list->findChild<QAction *>(command));
+        QCOMPARE(shownPrompt, prompt);
+        QCOMPARE(shownFirst, preselected);
+        QCOMPARE(Stored(column, u"1,2"_s), stored);
+        // The grid shows the same; the third row keeps its own.
+        const QString shown = u"1:"_s + list->FDM_Master1.valueAt(0, column).toString() + u",2:"_s
+                              + list->FDM_Master1.valueAt(1, column).toString();
+        QCOMPARE(shown, stored);
+        QCOMPARE(Stored(u"updateop"_s, u"3"_s), u"3:"_s);
+        QVERIFY(home->infos.isEmpty());
+        // The area's id is kept nowhere: only its name was written.
+        QCOMPARE(list->BatchNameColumn, command == u"N3"_s ? u"carea_name"_s : QString());
+    }
+
+    // A row deleted meanwhile is listed and the others update; nothing ticked runs over no row
+    // without a dialog; a cancelled picker, a refused right and an empty list change nothing.
+    void refusedRowsCancelsAndRights()
+    {
+        QVERIFY(Open(CompanyRole::Customer));
+        Tick({0, 1, 2});
+        ExecData({u"delete from aa_company where companyid=2"_s});
+        QString failures;
+        OnModal<TFrm_Clt_ShowBillInfo>(this, [&](TFrm_Clt_ShowBillInfo *dialog) {
+            failures = dialog->Memo1->toPlainText();
+            Press(Qt::Key_Escape);
+        });
+        PickValue(u"单价3"_s);
+        RunBatch(list->N4);
+        QTRY_VERIFY(!failures.isEmpty());
+        QCOMPARE(failures, u"序号：2：保存失败！该资料不存在！"_s);
+        QCOMPARE(Stored(u"useprice"_s, u"1,3"_s), u"1:2,3:2"_s);
+        QCOMPARE(list->FDM_Master1.valueAt(1, u"useprice"_s).toInt(), 0);   // kept its old value
+        QCOMPARE(list->FDM_Master1.valueAt(2, u"useprice"_s).toInt(), 2);
+        QTRY_VERIFY(list->isActiveWindow());
+
+        // Nothing ticked: the picker, then the wait window over no row, no dialog.
+        const QString before = Stored(u"updatetime"_s, u"1,3,4,5,6"_s);
+        list->cxGDBTV_M->clearRowSelection();
+        PickValue(u"单价6"_s);
+        RunBatch(list->N4);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(Stored(u"updatetime"_s, u"1,3,4,5,6"_s), before);
+
+        // Cancelled pickers: Esc, "取消(&C)".
+        Tick({0});
+        OnModal<TFrm_AA_PatchEdit1>(this, [](TFrm_AA_PatchEdit1 *) { Press(Qt::Key_Escape); });
+        RunBatch(list->N2);
+        OnModal<TFrm_AA_PatchEdit1>(this, [](TFrm_AA_PatchEdit1 *p) { p->BitBtn3->click(); });
+        RunBatch(list->N3);
+        OnModal<TFrm_Clt_TreeList>(this, [](TFrm_Clt_TreeList *) { Press(Qt::Key_Escape); });
+        RunBatch(list->N20);
+        QCOMPARE(Stored(u"updatetime"_s, u"1,3,4,5,6"_s), before);
+        QVERIFY(home->infos.isEmpty());
+
+        // A refused right and an empty list open no picker (one would stay open: the guard
+        // below closes it and tells).
+        QObject guard;
+        QStringList opened;
+        OnModal<QDialog>(&guard, [&opened](QDialog *d) {
+            opened << d->objectName();
+            d->reject();
+        });
+        CurRole = OtherRoleText;
+        CurRights = u"0100902"_s;
+        for (QAction *command : {list->N20, list->N3, list->N4, list->N2})
+            command->trigger();
+        const QString refusal =
+            u"操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->客户目录中添加【修改】权限！"_s;
+        QCOMPARE(home->infos, QStringList(4, refusal));
+        CurRole = AdminRoleText;
+        ChooseNode(u"印刷"_s);
+        QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{});
+        for (QAction *command : {list->N20, list->N3, list->N4, list->N2})
+            command->trigger();
+        QCOMPARE(home->infos.size(), 4);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(RunningWorkerCount(list), 0);
+        QCOMPARE(Stored(u"updatetime"_s, u"1,3,4,5,6"_s), before);
+    }
+
+    // An exception in the loop ends the batch with its line; the rows before stay updated.
+    void anExceptionEndsTheBatch()
+    {
+        ExecData({u"delete from aa_company where companyid=5"_s});
+        TickedRowKeys ticked;
+        ticked.positions = {0, 1, 2, 3};
+        ticked.keys = {{0, 1}, {1, 2}, {2, 3}, {3, 5}};
+        QList<qint64> updated;
+        const QString lines = UpdateTickedRows(ticked, u"aa_company"_s, u"companyid"_s, u"useprice=5"_s,
+                                               [&updated](qint64 key) {
+                                                   updated << key;
+                                                   if (key == 2)
+                                                       throw std::runtime_error("database is locked");
+                                               });
+        QCOMPARE(lines, u"序号：4：保存失败！该资料不存在！\r\n更新失败：database is locked！\r\n"_s);
+        QCOMPARE(updated, (QList<qint64>{3, 2}));
+        QCOMPARE(Stored(u"useprice"_s, u"1,2,3"_s), u"1:7,2:5,3:5"_s);
     }
 
     void theMainWindowsCommandsAndTheKeyboard()
