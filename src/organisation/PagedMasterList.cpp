@@ -182,12 +182,12 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
 
     Pager = new TListPager(right);
 
-    auto *column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addLayout(bar);
-    column->addWidget(cxGDBTV_M, 1);
-    column->addWidget(Pager);
+    RightLayout = new QVBoxLayout(right);
+    RightLayout->setContentsMargins(0, 0, 0, 0);
+    RightLayout->setSpacing(0);
+    RightLayout->addLayout(bar);
+    RightLayout->addWidget(cxGDBTV_M, 1);
+    RightLayout->addWidget(Pager);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -346,6 +346,7 @@ void TPagedMasterList::StartGridSetup()
                        WaitTextGridConfig, [&] {
                            const GridColumnSet set = LoadGridColumns(gridName, true);
                            SyncStep([&] { BuildGridColumnsStep(set); });
+                           SetupMoreGrids();
                        });
         // Also after a failed set-up: the list loads with the select list it has.
         SyncStep([this] { StartListLoad(); });

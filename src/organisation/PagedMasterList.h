@@ -109,6 +109,7 @@ public:
     QPushButton *SpBtDelete;
     QPushButton *SpBtClose;
     GridView *cxGDBTV_M;
+    QVBoxLayout *RightLayout;    // the search bar, the grid, the pager
     TListPager *Pager;           // CurrentPage, PagedMode, PageAction, ListPageCount
     QMenu *PopupMenu1;
     QAction *N6;                 // "刷新" (F5)
@@ -126,7 +127,7 @@ public:
     void StartDeleteTickedRows();
 
     // Steps on the window thread.
-    void ShowWait(bool show, const QString &text, int followUp);
+    virtual void ShowWait(bool show, const QString &text, int followUp);
     void BuildGridColumnsStep(const GridColumnSet &set);
     // The pager after a load: sort orders cleared, the buttons and the three status texts.
     void UpdatePagerState(const PagedResult &result);
@@ -161,6 +162,8 @@ protected:
     virtual QString BuildListCondition() = 0;
     // Runs the item editor modally over this list's grid: 0 add, 1 edit the focused row.
     virtual void OpenItemEditor(int openMode) = 0;
+    // The list's further grids, on the set-up worker behind its wait window.
+    virtual void SetupMoreGrids() {}
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
