@@ -57,6 +57,19 @@ void AddPriceRuleItems(GridColumn &column)
         column.imageItems.append({rule, PriceRuleCaption(rule), -1});
 }
 
+QString AppendStateAndCategory(const QString &condition, ListState state, const QString &levelCode)
+{
+    QString where = condition;
+    if (state == ListState::Normal)
+        where += QStringLiteral(" and a.useflag=0");
+    else if (state == ListState::Stopped)
+        where += QStringLiteral(" and a.useflag=1");
+    // A row without a category has no level code, so it never shows under a node.
+    if (!levelCode.isEmpty())
+        where += QStringLiteral(" and b.levelcode like '") + EscapeSqlText(levelCode) + QStringLiteral("%'");
+    return where;
+}
+
 std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
                                             const QString &item, const QString &keyword)
 {

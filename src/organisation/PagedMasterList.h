@@ -68,6 +68,10 @@ struct PagedListSetup {
 // the job), stopped (staff who left).
 enum class ListState { All, Normal, Stopped };
 
+// The condition with the state filter and the category (a node and its whole subtree, by its
+// level code; empty: none) appended.
+QString AppendStateAndCategory(const QString &condition, ListState state, const QString &levelCode);
+
 // The column step every paged list applies: image-combo columns show the nine price-rule
 // captions, without images.
 void AddPriceRuleItems(GridColumn &column);

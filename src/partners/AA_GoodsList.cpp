@@ -41,14 +41,33 @@ const QList<ListSearchItem> &GoodsSearchItems()
 
 QString BuildGoodsListWhere(const QString &baseCondition, ListState state, const QString &levelCode)
 {
-    QString where = baseCondition;
-    if (state == ListState::Normal)
-        where += QStringLiteral(" and a.useflag=0");
-    else if (state == ListState::Stopped)
-        where += QStringLiteral(" and a.useflag=1");
-    if (!levelCode.isEmpty())
-        where += QStringLiteral(" and b.levelcode like '") + EscapeSqlText(levelCode) + QStringLiteral("%'");
-    return where;
+    return AppendStateAndCategory(baseCondition, state, levelCode);
+}
+
+bool LoadGoodsTypeRows(MemTable *rows)
+{
+    return LoadPagedData(rows, PagedMode::AllRowsCounted, QStringLiteral("aa_goodstype"), QStringLiteral("*"),
+                         QStringLiteral("tablecode asc"), false, QString(), 1, QString())
+        .ok;
+}
+
+bool OpenGoodsEditorOverList(TPagedMasterList *list, int openMode)
+{
+    auto editor = std::make_unique<TFrm_AA_GoodsEdit1>(list);
+    editor->OpenMode = openMode;
+    editor->SetHost(list->cxGDBTV_M, &list->FDM_Master1);
+    if (openMode == 0)
+        if (const QTreeWidgetItem *node = list->SelectedNode()) {
+            const NODEDATA data = NodeDataOf(node);
+            editor->PresetTypeId = data.id;
+            editor->PresetTypeName = data.name;
+        }
+    editor->exec();
+    const bool saved = editor->Saved;
+    editor.reset();
+    // The keyboard comes back to the list, also where no window manager hands it back.
+    list->activateWindow();
+    return saved;
 }
 
 PagedListSetup GoodsListSetup()
@@ -116,9 +135,7 @@ TFrm_AA_GoodsList::~TFrm_AA_GoodsList()
 
 bool TFrm_AA_GoodsList::LoadTreeRows(MemTable *rows)
 {
-    return LoadPagedData(rows, PagedMode::AllRowsCounted, QStringLiteral("aa_goodstype"), QStringLiteral("*"),
-                         QStringLiteral("tablecode asc"), false, QString(), 1, QString())
-        .ok;
+    return LoadGoodsTypeRows(rows);
 }
 
 void TFrm_AA_GoodsList::FillTree(MemTable &rows)
@@ -224,20 +241,7 @@ void TFrm_AA_GoodsList::StartPriceLoad()
 
 void TFrm_AA_GoodsList::OpenItemEditor(int openMode)
 {
-    auto editor = std::make_unique<TFrm_AA_GoodsEdit1>(this);
-    editor->OpenMode = openMode;
-    editor->SetHost(cxGDBTV_M, &FDM_Master1);
-    if (openMode == 0)
-        if (const QTreeWidgetItem *node = SelectedNode()) {
-            const NODEDATA data = NodeDataOf(node);
-            editor->PresetTypeId = data.id;
-            editor->PresetTypeName = data.name;
-        }
-    editor->exec();
-    const bool saved = editor->Saved;
-    editor.reset();
-    activateWindow();
-    if (saved && FDM_Master1.currentRow() >= 0) {
+    if (OpenGoodsEditorOverList(this, openMode) && FDM_Master1.currentRow() >= 0) {
         CurGoodsId = FDM_Master1.asInt(GoodsKey);
         StartPriceLoad();
     }

@@ -19,6 +19,12 @@ QString BuildGoodsListWhere(const QString &baseCondition, ListState state, const
 
 PagedListSetup GoodsListSetup();
 
+// The category rows of the product trees; false when the select failed. Any thread.
+bool LoadGoodsTypeRows(MemTable *rows);
+// Runs the product editor modally over a product list's grid (0 add under the selected
+// category, 1 edit the focused row); true when it saved.
+bool OpenGoodsEditorOverList(TPagedMasterList *list, int openMode);
+
 inline const QString GoodsCustomerPriceGridName = QStringLiteral("产品目录明细1");
 inline const QString GoodsSupplierPriceGridName = QStringLiteral("产品目录明细2");
 

@@ -1,6 +1,5 @@
 #include "partners/Clt_GoodsSel1.h"
 
-#include "partners/AA_GoodsEdit1.h"
 #include "partners/AA_GoodsList.h"
 #include "partners/GoodsSave.h"
 #include "platform/GridView.h"
@@ -29,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <memory>
 
 QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCode)
 {
@@ -171,9 +169,7 @@ TFrm_Clt_GoodsSel1::~TFrm_Clt_GoodsSel1() = default;
 
 bool TFrm_Clt_GoodsSel1::LoadTreeRows(MemTable *rows)
 {
-    return LoadPagedData(rows, PagedMode::AllRowsCounted, QStringLiteral("aa_goodstype"), QStringLiteral("*"),
-                         QStringLiteral("tablecode asc"), false, QString(), 1, QString())
-        .ok;
+    return LoadGoodsTypeRows(rows);
 }
 
 void TFrm_Clt_GoodsSel1::FillTree(MemTable &rows)
@@ -190,18 +186,8 @@ QString TFrm_Clt_GoodsSel1::BuildListCondition()
 
 void TFrm_Clt_GoodsSel1::OpenItemEditor(int openMode)
 {
-    auto editor = std::make_unique<TFrm_AA_GoodsEdit1>(this);
-    editor->OpenMode = openMode;
-    editor->SetHost(cxGDBTV_M, &FDM_Master1);
-    if (openMode == 0)
-        if (const QTreeWidgetItem *node = SelectedNode()) {
-            const NODEDATA data = NodeDataOf(node);
-            editor->PresetTypeId = data.id;
-            editor->PresetTypeName = data.name;
-        }
-    editor->exec();
-    editor.reset();
-    activateWindow();
+    // The picker reloads nothing: a saved product reaches its grid through the editor.
+    OpenGoodsEditorOverList(this, openMode);
 }
 
 PriceCustomer TFrm_Clt_GoodsSel1::EffectiveCustomer() const
