@@ -1,19 +1,27 @@
 #include "partners/AA_GoodsList.h"
 
 #include "partners/AA_GoodsEdit1.h"
+#include "organisation/AA_PatchEdit1.h"
+#include "organisation/Clt_TreeList.h"
 #include "partners/GoodsSave.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/GridView.h"
+#include "platform/Prompts.h"
 #include "platform/MemTable.h"
 #include "shared/CategoryTree.h"
+#include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
 #include "shared/GridKit.h"
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -70,6 +78,35 @@ bool OpenGoodsEditorOverList(TPagedMasterList *list, int openMode)
     return saved;
 }
 
+QString GoodsBatchSetText(const GoodsBatch &batch, const QString &time, const QString &operatorName)
+{
+    const bool byId = batch.kind < 0 || batch.kind == 2;
+    const QString value = byId ? batch.column + QLatin1Char('=') + QString::number(batch.valueId)
+                               : batch.nameColumn + QStringLiteral("='") + EscapeSqlText(batch.valueText)
+                                     + QLatin1Char('\'');
+    return value + QStringLiteral(",updatetime='") + time + QStringLiteral("',updateop='")
+           + EscapeSqlText(operatorName) + QLatin1Char('\'');
+}
+
+void ApplyGoodsBatchToRow(MemTable &rows, int row, const GoodsBatch &batch)
+{
+    const int back = rows.currentRow();
+    if (!rows.moveTo(row) || !rows.edit())
+        return;
+    if (!batch.nameColumn.isEmpty() && rows.hasField(batch.nameColumn))
+        rows.setValue(batch.nameColumn, batch.valueText);
+    const int column = rows.fieldIndex(batch.column);
+    if (column >= 0) {
+        if (rows.field(column).type == MemFieldType::Boolean)
+            rows.setValue(column, batch.valueId != 0);
+        else
+            rows.setValue(column, batch.valueId);
+    }
+    if (!rows.post())
+        rows.cancel();
+    rows.moveTo(back);
+}
+
 PagedListSetup GoodsListSetup()
 {
     PagedListSetup setup;
@@ -112,6 +149,45 @@ TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *owner)
         (which == 0 ? cxGDBTV_D1 : cxGDBTV_D2) = grid;
         (which == 0 ? AID_Detail1 : AID_Detail2) = indicator;
     }
+    // "批量更新" between "刷新" and "导出数据".
+    BatchMenu = new QMenu(QStringLiteral("批量更新"), this);
+    BatchMenu->setObjectName(QStringLiteral("N2"));
+    struct Entry {
+        QAction **action;
+        const char *name;
+        const char *text;
+        int kind;
+        const char *column;
+    };
+    const Entry entries[] = {
+        {&N20, "N20", "更新产品类别", GoodsCategoryBatch, "goodstypeid"},
+        {&N9, "N9", "更新产品单位", 2, "unitid"},
+        {&N4, "N4", "更新材料类型", 0, "textureid"},
+        {&N5, "N5", "更新工艺要求", 5, "craftworkid"},
+        {&N11, "N11", "更新装订要求", 6, "bindid"},
+        {&N3, "N3", "更新产品产地", 1, "pareaid"},
+        {&N23, "N23", "更新产品品牌", 3, "brandid"},
+        {&N14, "N14", "更新产品颜色", 4, "colorid"},
+        {&N15, "N15", "更新外协标志", -13, "myprocessflag"},
+        {&N21, "N21", "更新产品标志", -10, "useflag"},
+    };
+    for (const Entry &e : entries) {
+        QAction *a = BatchMenu->addAction(QString::fromUtf8(e.text));
+        a->setObjectName(QLatin1String(e.name));
+        *e.action = a;
+        const int kind = e.kind;
+        const QString column = QLatin1String(e.column);
+        if (kind == GoodsCategoryBatch)
+            connect(a, &QAction::triggered, this, &TFrm_AA_GoodsList::StartCategoryBatchUpdate);
+        else
+            connect(a, &QAction::triggered, this, [this, kind, column] { StartGoodsBatchUpdate(kind, column); });
+        if (e.action == &N20 || e.action == &N14)
+            BatchMenu->addSeparator();
+    }
+    PopupMenu1->insertSeparator(N8);
+    PopupMenu1->insertMenu(N8, BatchMenu);
+    PopupMenu1->insertSeparator(N8);
+
     // The product grid and the price tabs share the list's place, the prices a third.
     auto *split = new QSplitter(Qt::Vertical);
     split->setObjectName(QStringLiteral("Splitter2"));
@@ -245,4 +321,102 @@ void TFrm_AA_GoodsList::OpenItemEditor(int openMode)
         CurGoodsId = FDM_Master1.asInt(GoodsKey);
         StartPriceLoad();
     }
+}
+
+// ---- batch updates ----------------------------------------------------------------------------
+
+void TFrm_AA_GoodsList::StartGoodsBatchUpdate(int kind, const QString &column)
+{
+    if (!m_setup.rights.check(m_setup.rights.change(), QStringLiteral("修改"), this) || FDM_Master1.isEmpty())
+        return;
+    int id = -1;
+    {
+        TFrm_AA_PatchEdit1 picker(this);
+        picker.PatchMode = kind;
+        picker.exec();
+        if (picker.Picked) {
+            id = picker.PickedId;
+            BatchNameColumn = picker.PatchColumn;
+            BatchValueText = picker.PickedText;
+        }
+    }
+    activateWindow();
+    if (id == -1)
+        return;
+    BatchKind = kind;
+    BatchValueId = id;
+    BatchColumn = column;
+    StartBatchWorker();
+}
+
+void TFrm_AA_GoodsList::StartCategoryBatchUpdate()
+{
+    if (!m_setup.rights.check(m_setup.rights.change(), QStringLiteral("修改"), this) || FDM_Master1.isEmpty())
+        return;
+    int id = GoodsCategoryBatch;
+    {
+        TFrm_Clt_TreeList picker(this);
+        picker.PickMode = 1;
+        picker.KeyFieldName = QStringLiteral("goodstypeid");
+        picker.TableName = QStringLiteral("aa_goodstype");
+        picker.setWindowTitle(QStringLiteral("产品分类"));
+        picker.exec();
+        if (picker.Picked) {
+            const NODEDATA node = picker.SelectedNode();
+            id = node.id;
+            BatchValueText = node.name;
+        }
+    }
+    activateWindow();
+    if (id == GoodsCategoryBatch)
+        return;
+    BatchKind = GoodsCategoryBatch;
+    BatchNameColumn = QStringLiteral("by_goodstype");
+    // The root takes the products out of every category.
+    if (id == -1) {
+        BatchValueText.clear();
+        id = 0;
+    }
+    BatchValueId = id;
+    BatchColumn = QStringLiteral("goodstypeid");
+    StartBatchWorker();
+}
+
+void TFrm_AA_GoodsList::StartBatchWorker()
+{
+    const GoodsBatch batch{BatchKind, BatchValueId, BatchColumn, BatchValueText, BatchNameColumn};
+    // Positions and keys are read here: a shown table is not read from a worker.
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, GoodsKey);
+    const QString operatorName = CurOperatorName;
+    RunWorker(this, [this, batch, ticked, operatorName] {
+        QString failures;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
+                       WaitTextSaving, [&] {
+                           // One time for every row of the batch.
+                           const QString set =
+                               GoodsBatchSetText(batch, SqlDateTimeText(Prompts::now()), operatorName);
+                           failures = RunBatchOnRows(
+                               ticked.positions,
+                               [&](int position) {
+                                   const QString where =
+                                       QStringLiteral("goodsid=") + QString::number(ticked.keys.value(position));
+                                   const QString answer =
+                                       UpdateRecord(0, nullptr, GoodsTable, set, where, QStringLiteral("goodsid=0"),
+                                                    where, QString(), QString(), QString());
+                                   if (answer.isEmpty())
+                                       SyncStep([&] {
+                                           const int row = FDM_Master1.findRow({GoodsKey}, {ticked.keys.value(position)});
+                                           if (row >= 0)
+                                               ApplyGoodsBatchToRow(FDM_Master1, row, batch);
+                                       });
+                                   return answer;
+                               },
+                               BatchUpdateLines);
+                       });
+        if (!failures.isEmpty())
+            SyncStep([&] {
+                ShowFailedRecords(this, failures);
+                activateWindow();
+            });
+    });
 }

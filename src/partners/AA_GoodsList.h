@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMenu;
 class QTabWidget;
 
 // The search box's items and what each searches by.
@@ -25,6 +26,23 @@ bool LoadGoodsTypeRows(MemTable *rows);
 // category, 1 edit the focused row); true when it saved.
 bool OpenGoodsEditorOverList(TPagedMasterList *list, int openMode);
 
+// One batch update of the ticked products: the kind (-20 category, 0 to 6 the value picker's
+// dictionary modes, -10 the stop flag, -13 the outsourcing flag), the value chosen, the id or
+// flag column and the name column of the rows.
+struct GoodsBatch {
+    int kind = 0;
+    int valueId = 0;
+    QString column;
+    QString valueText;
+    QString nameColumn;
+};
+inline constexpr int GoodsCategoryBatch = -20;
+// The SET text of a batch, made once: the id or flag for the category, the unit and the flags,
+// the escaped name for the six dictionaries; then the one time of the whole batch.
+QString GoodsBatchSetText(const GoodsBatch &batch, const QString &time, const QString &operatorName);
+// A product row after its update: the name column and the id or flag column where it has them.
+void ApplyGoodsBatchToRow(MemTable &rows, int row, const GoodsBatch &batch);
+
 inline const QString GoodsCustomerPriceGridName = QStringLiteral("产品目录明细1");
 inline const QString GoodsSupplierPriceGridName = QStringLiteral("产品目录明细2");
 
@@ -40,6 +58,16 @@ public:
     // False until the first load ends, and while a load or a delete runs: the price tab
     // stays as it is meanwhile.
     bool ListLoaded = false;
+
+    // The running batch update.
+    int BatchValueId = 0;
+    int BatchKind = 0;
+    QString BatchColumn;
+    QString BatchValueText;
+    QString BatchNameColumn;
+
+    QMenu *BatchMenu;         // "批量更新"
+    QAction *N20, *N9, *N4, *N5, *N11, *N3, *N23, *N14, *N15, *N21;
 
     QTabWidget *PageControl2;
     GridView *cxGDBTV_D1;    // "客户价格"
@@ -59,6 +87,12 @@ public:
     void PriceTabChange(bool force = false);
     void StartPriceLoad();
     void ClosePriceTables();
+
+    // The value-picker entries and the category entry of "批量更新".
+    void StartGoodsBatchUpdate(int kind, const QString &column);
+    void StartCategoryBatchUpdate();
+    // The update of the ticked rows with the batch members, on a worker behind the wait.
+    void StartBatchWorker();
 
 protected:
     bool LoadTreeRows(MemTable *rows) override;

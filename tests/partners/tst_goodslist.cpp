@@ -2,6 +2,8 @@
 // set of products: pages, categories, searches by unit and pinyin, the two price tabs (also a
 // price load that answers after the cursor moved on), deletes with one failing, an empty
 // table, refused rights, the editor and the main window's command.
+#include "organisation/AA_PatchEdit1.h"
+#include "organisation/Clt_TreeList.h"
 #include "partners/AA_GoodsEdit1.h"
 #include "partners/AA_GoodsList.h"
 #include "platform/DropDownBox.h"
@@ -314,6 +316,98 @@ private slots:
         QCOMPARE(PriceRowsShown(list->FDM_Detail2), u"closed"_s);
     }
 
+    void batchSetTextsAndRows()
+    {
+        QCOMPARE(GoodsBatchSetText({2, 5, u"unitid"_s, u"张"_s, u"by_goodsunit"_s}, u"T"_s, u"O'P"_s),
+                 u"unitid=5,updatetime='T',updateop='O''P'"_s);
+        QCOMPARE(GoodsBatchSetText({0, 3, u"textureid"_s, u"O'R"_s, u"texture_name"_s}, u"T"_s, u"op"_s),
+                 u"texture_name='O''R',updatetime='T',updateop='op'"_s);
+        QCOMPARE(GoodsBatchSetText({-10, 1, u"useflag"_s, u"停用"_s, QString()}, u"T"_s, u"op"_s),
+                 u"useflag=1,updatetime='T',updateop='op'"_s);
+        QCOMPARE(GoodsBatchSetText({GoodsCategoryBatch, 0, u"goodstypeid"_s, QString(), u"by_goodstype"_s}, u"T"_s,
+                                   u"op"_s),
+                 u"goodstypeid=0,updatetime='T',updateop='op'"_s);
+    }
+
+    void batchUpdates()
+    {
+        ExecData({u"insert into aa_texture(textureid,name) values (1,'O''Reilly纸')"_s});
+        QVERIFY(Open());
+        auto pick = [this](int downs) {
+            OnModal<TFrm_AA_PatchEdit1>(this, [downs](TFrm_AA_PatchEdit1 *) {
+                for (int i = 0; i < downs; ++i)
+                    Press(Qt::Key_Down);
+                Press(Qt::Key_Return);
+                Press(Qt::Key_Return);
+            });
+        };
+        // The unit: its key and its name, one time for every row, the rows stay ticked.
+        Tick({0, 1, 2});
+        pick(2);
+        list->N9->trigger();
+        Settle();
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(DataScalar(u"select group_concat(unitid) from aa_goods where goodsid<=3"_s).toString(), u"2,2,2"_s);
+        QCOMPARE(DataScalar(u"select count(distinct updatetime) from aa_goods where goodsid<=3"_s).toInt(), 1);
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods where updatetime is null"_s).toInt(), 2);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(list->FDM_Master1.valueAt(r, u"unitid"_s).toInt(), 2);
+            QCOMPARE(list->FDM_Master1.valueAt(r, u"by_goodsunit"_s).toString(), u"张"_s);
+        }
+        QCOMPARE(list->cxGDBTV_M->selectedRowCount(), 3);
+        QCOMPARE(list->CurGoodsId, 1);
+
+        // A name with a quote, stored and shown as it is.
+        Tick({1});
+        pick(1);
+        list->N4->trigger();
+        Settle();
+        QCOMPARE(DataScalar(u"select texture_name from aa_goods where goodsid=2"_s).toString(), u"O'Reilly纸"_s);
+        QCOMPARE(list->FDM_Master1.valueAt(1, u"texture_name"_s).toString(), u"O'Reilly纸"_s);
+
+        // The root category takes the products out of every category.
+        Tick({0, 1});
+        QString title;
+        OnModal<TFrm_Clt_TreeList>(this, [&title](TFrm_Clt_TreeList *w) {
+            title = w->windowTitle();
+            QVERIFY(w->SpBtPick->isVisible());
+            QVERIFY(!w->SpBtAddSame->isVisible());
+            w->TreeView1->setCurrentItem(w->TreeView1->topLevelItem(0));
+            Press(Qt::Key_Return);
+        });
+        list->N20->trigger();
+        Settle();
+        QCOMPARE(title, u"产品分类"_s);
+        QCOMPARE(DataScalar(u"select group_concat(goodstypeid) from aa_goods where goodsid<=2"_s).toString(), u"0,0"_s);
+        QCOMPARE(list->FDM_Master1.valueAt(0, u"by_goodstype"_s).toString(), QString());
+        QCOMPARE(list->FDM_Master1.valueAt(0, u"goodstypeid"_s).toInt(), 0);
+
+        // A product deleted meanwhile: its line, the others updated.
+        ExecData({u"delete from aa_goods where goodsid=2"_s});
+        Tick({0, 1, 2});
+        QString failures;
+        OnModal<TFrm_Clt_ShowBillInfo>(this, [&](TFrm_Clt_ShowBillInfo *dialog) {
+            failures = dialog->Memo1->toPlainText();
+            Press(Qt::Key_Escape);
+        });
+        pick(0);   // "停用" is preselected
+        list->N21->trigger();
+        QTRY_VERIFY(!failures.isEmpty());
+        Settle();
+        QCOMPARE(failures, u"序号：2：保存失败！该资料不存在！"_s);
+        QCOMPARE(DataScalar(u"select group_concat(useflag) from aa_goods where goodsid in (1,3)"_s).toString(), u"1,1"_s);
+        QCOMPARE(list->FDM_Master1.valueAt(2, u"useflag"_s).toInt(), 1);
+        QCOMPARE(Keys(list->cxGDBTV_M), (QList<int>{1, 2, 3}));
+
+        // Nothing ticked: the picker, then nothing written and no dialog.
+        list->cxGDBTV_M->clearRowSelection();
+        pick(0);
+        list->N15->trigger();
+        Settle();
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods where myprocessflag=1"_s).toInt(), 0);
+    }
+
     void refusedRights()
     {
         CurRole = OtherRoleText;
@@ -323,10 +417,12 @@ private slots:
         list->SpBtEdit->click();
         list->SpBtDelete->click();
         list->N8->trigger();
+        list->N9->trigger();
         const QString refusal =
             u"操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->产品目录中添加【%1】权限！"_s;
         QCOMPARE(home->infos, (QStringList{refusal.arg(u"新增"_s), refusal.arg(u"修改"_s), refusal.arg(u"删除"_s),
-                                           refusal.arg(u"导出"_s)}));
+                                           refusal.arg(u"导出"_s), refusal.arg(u"修改"_s)}));
+        QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(home->questions.isEmpty());
     }
 
