@@ -41,3 +41,5 @@ CREATE TABLE aa_staff (
 );
 CREATE INDEX ix_aa_staff_tablecode ON aa_staff (tablecode);
 CREATE INDEX ix_aa_staff_name ON aa_staff (name);
+-- The next number of a rule: the code's head length, digit-run length and run value.
+CREATE INDEX ix_aa_staff_coderun ON aa_staff (length(rtrim(tablecode,'0123456789')), length(tablecode)-length(rtrim(tablecode,'0123456789')), cast(substr(tablecode,length(rtrim(tablecode,'0123456789'))+1) as integer));

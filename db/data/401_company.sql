@@ -31,3 +31,6 @@ CREATE TABLE aa_company (
 );
 CREATE INDEX ix_aa_company_tablecode ON aa_company (tablecode);
 CREATE INDEX ix_aa_company_name ON aa_company (name);
+-- The next number of a rule: the code's head length, digit-run length and run value.
+CREATE INDEX ix_aa_company_customerrun ON aa_company (customerflag, length(rtrim(tablecode,'0123456789')), length(tablecode)-length(rtrim(tablecode,'0123456789')), cast(substr(tablecode,length(rtrim(tablecode,'0123456789'))+1) as integer));
+CREATE INDEX ix_aa_company_providerrun ON aa_company (providerflag, length(rtrim(tablecode,'0123456789')), length(tablecode)-length(rtrim(tablecode,'0123456789')), cast(substr(tablecode,length(rtrim(tablecode,'0123456789'))+1) as integer));

@@ -38,3 +38,5 @@ CREATE TABLE aa_goods (
 CREATE INDEX ix_aa_goods_tablecode ON aa_goods (tablecode);
 CREATE INDEX ix_aa_goods_name ON aa_goods (name);
 CREATE INDEX ix_aa_goods_goodstypeid ON aa_goods (goodstypeid);
+-- The next number of a rule: the code's head length, digit-run length and run value.
+CREATE INDEX ix_aa_goods_coderun ON aa_goods (length(rtrim(tablecode,'0123456789')), length(tablecode)-length(rtrim(tablecode,'0123456789')), cast(substr(tablecode,length(rtrim(tablecode,'0123456789'))+1) as integer));

@@ -44,3 +44,5 @@ CREATE TABLE ss_sale (
 CREATE INDEX ix_ss_sale_billcode ON ss_sale (billcode);
 CREATE INDEX ix_ss_sale_billdate ON ss_sale (billdate);
 CREATE INDEX ix_ss_sale_companyid ON ss_sale (companyid);
+-- The next number of a rule: the code's head length, digit-run length and run value.
+CREATE INDEX ix_ss_sale_coderun ON ss_sale (length(rtrim(billcode,'0123456789')), length(billcode)-length(rtrim(billcode,'0123456789')), cast(substr(billcode,length(rtrim(billcode,'0123456789'))+1) as integer));

@@ -41,3 +41,5 @@ CREATE TABLE ot_out (
 CREATE INDEX ix_ot_out_billcode ON ot_out (billcode);
 CREATE INDEX ix_ot_out_billdate ON ot_out (billdate);
 CREATE INDEX ix_ot_out_companyid ON ot_out (companyid);
+-- The next number of a rule: the code's head length, digit-run length and run value.
+CREATE INDEX ix_ot_out_coderun ON ot_out (length(rtrim(billcode,'0123456789')), length(billcode)-length(rtrim(billcode,'0123456789')), cast(substr(billcode,length(rtrim(billcode,'0123456789'))+1) as integer));

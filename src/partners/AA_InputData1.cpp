@@ -315,6 +315,7 @@ bool TFrm_AA_InputData1::BuildMapping()
     SheetData sheet;
     if (!reader.open(path) || !reader.readSheet(Box_Sheet->currentText(), &sheet)) {
         ShowInfoBox(reader.errorText(), this);
+        Box_Sheet->setFocus();
         return false;
     }
     m_columns = SheetTableOf(std::move(sheet)).columns;

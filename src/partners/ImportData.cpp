@@ -19,6 +19,7 @@
 #include <QStringEncoder>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -289,6 +290,8 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
         callbacks.progress(0, int(table.rows.size()));
     QList<ImportLine> lines;
     const int firstRow = qMax(1, table.headerRow) + 1;
+    // One connection for the run: opening one per row would read the schema again each time.
+    std::optional<DbConnection> connection;
     for (qsizetype i = 0; i < table.rows.size(); ++i) {
         ImportLine line;
         line.row = firstRow + int(i);
@@ -297,15 +300,21 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
             const ImportStatement s = BuildImportStatement(kind, mapping, table.rows.at(i), units, types,
                                                            Prompts::now(), CurOperatorName);
             blank = s.blank;
-            if (!s.blank) {
-                line.message = s.refusal.isEmpty()
-                                   ? InsertRecord(0, nullptr, info.table, s.columns, s.values,
-                                                  s.duplicateCondition, info.duplicateLabel, info.key,
-                                                  s.drawCode ? 1 : 0, info.numberingRule, QString(),
-                                                  QString())
-                                   : s.refusal;
-                line.failed = !line.message.isEmpty();
+            if (!s.blank && !s.refusal.isEmpty()) {
+                line.message = s.refusal;
+            } else if (!s.blank) {
+                if (!connection)
+                    connection.emplace(DataConnDefName);
+                line.message = InsertRecord(*connection, info.table, s.columns, s.values, s.duplicateCondition,
+                                            info.duplicateLabel, info.key, s.drawCode ? 1 : 0,
+                                            info.numberingRule);
             }
+            line.failed = !line.message.isEmpty();
+        } catch (const DbError &e) {
+            // The connection would not open: the row is not saved, as an insert answers.
+            line.failed = true;
+            line.message = SaveFailedText;
+            WriteErrorLog(ErrorCode::Insert, e.logText());
         } catch (const std::exception &e) {
             line.failed = true;
             line.message = SaveFailedText;

@@ -61,6 +61,24 @@ QString datePrefix(const NumberingRule &r, const QString &e, const QDate &day)
     return BillCodePrefix(r.mark, r.codeType, r.separator, !e.isEmpty(), day);
 }
 
+// A code read as its head and the run of digits that ends it ("CP0042": head 2, run 4,
+// value 42). The numbered tables index these three expressions (db/data), so they must
+// stay written exactly as there.
+QString headLength(const QString &column)
+{
+    return "length(rtrim(" + column + ",'0123456789'))";
+}
+
+QString runLength(const QString &column)
+{
+    return "length(" + column + ")-" + headLength(column);
+}
+
+QString runValue(const QString &column)
+{
+    return "cast(substr(" + column + "," + headLength(column) + "+1) as integer)";
+}
+
 } // namespace
 
 QString BillCodePrefix(const QString &mark, const QString &codeType, const QString &separator,
@@ -200,9 +218,7 @@ QString DrawBillCode(int rule, DbConnection &connection)
                + SqlQuoted(lead + QString::fromUcs4(U"\U0010FFFF")) + ")";
     };
     QString sql;
-    if (prefix.isEmpty()) {
-        sql = greatestOf(column, column + ">='0' and " + column + "<':'");
-    } else if (r.restartPerPrefix) {
+    if (!prefix.isEmpty() && r.restartPerPrefix) {
         // Codes beginning with the prefix have their running number right after it.
         sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(prefix));
         QStringList leads{rulePrefix};
@@ -221,7 +237,18 @@ QString DrawBillCode(int rule, DbConnection &connection)
                   + ") as t";
         }
     } else {
-        sql = greatestOf(SqlMid(column, prefixLength + "+1"), QStringLiteral("1=1"));
+        // Running on across prefixes, the number is whatever follows the prefix's length.
+        // Codes whose head is exactly that long hold it as their digit run: one index probe
+        // per run length finds the greatest. Codes with a shorter head (plain numbers) hold
+        // it in the run's last digits; the index finds those few, and only they are read.
+        QStringList parts{"select (select max(" + runValue(column) + ") from " + r.table + " where " + where
+                          + " and " + headLength(column) + "=" + prefixLength + " and " + runLength(column)
+                          + "=runs.n) as n from runs"};
+        if (!prefix.isEmpty())
+            parts << greatestOf(SqlMid(column, prefixLength + "+1"), headLength(column) + "<" + prefixLength);
+        sql = "with recursive runs(n) as (select 1 union all select n+1 from runs where n<"
+              + QString::number(longestTail) + ") "
+              + "select max(n) from (" + parts.join(QStringLiteral(" union all ")) + ") as t";
     }
     const qlonglong greatest = connection.scalar(sql).toLongLong();
     const qlonglong next = qMax<qlonglong>(greatest, 0) + 1;

@@ -118,6 +118,14 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table,
                      const QString &key, int numbering, int rule, const QString &reloadFrom,
                      const QString &reloadFields, int *newKey = nullptr);
 
+// The same insert, without the reload, on the caller's connection, which must be in no
+// transaction: a run of inserts (an import) shares one connection, each insert still in a
+// transaction of its own.
+QString InsertRecord(DbConnection &connection, const QString &table, const QString &columns,
+                     const QString &values, const QString &duplicateCondition,
+                     const QString &duplicateLabel, const QString &key, int numbering, int rule,
+                     int *newKey = nullptr);
+
 // Updates rows: at least one row must meet existenceCondition and none duplicateCondition
 // (empty conditions count every row); updateCondition is the where of the update (empty:
 // every row) and of the reload.

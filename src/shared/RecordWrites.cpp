@@ -22,6 +22,45 @@ bool isTable(const QString &table, const char *name)
 
 } // namespace
 
+QString InsertRecord(DbConnection &c, const QString &table, const QString &columns, const QString &values,
+                     const QString &duplicateCondition, const QString &duplicateLabel, const QString &key,
+                     int numbering, int rule, int *newKey)
+{
+    if (newKey)
+        *newKey = 0;
+    int drawnKey = 0;
+    try {
+        c.begin();
+        if (countRows(c, key, table, duplicateCondition) >= 1) {
+            c.rollback();
+            return duplicateLabel + DuplicateSuffixText;
+        }
+        drawnKey = NextTableKey(table, c);
+        QString allValues = values;
+        if (numbering > 0) {
+            // A drawn number may already be held (typed by hand, or stored under the other
+            // role of a shared table): it is refused like a typed one.
+            const QString number = SqlQuoted(DrawBillCode(rule, c));
+            const QString numberColumn = columns.section(QLatin1Char(','), -1).trimmed();
+            if (countRows(c, key, table, numberColumn + "=" + number) >= 1) {
+                c.rollback();
+                return duplicateLabel + DuplicateSuffixText;
+            }
+            allValues += "," + number;
+        }
+        c.exec("insert into " + table + "(" + columns + "," + key + ")values(" + allValues + ","
+               + QString::number(drawnKey) + ")");
+        c.commit();
+    } catch (const DbError &e) {
+        c.rollback();
+        WriteErrorLog(ErrorCode::Insert, e.logText());
+        return SaveFailedText;
+    }
+    if (newKey)
+        *newKey = drawnKey;
+    return {};
+}
+
 QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table, const QString &columns,
                      const QString &values, const QString &duplicateCondition,
                      const QString &duplicateLabel, const QString &key, int numbering, int rule,
@@ -30,29 +69,17 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table, c
     if (newKey)
         *newKey = 0;
     int drawnKey = 0;
+    QString answer;
     try {
         DbConnection c(DataConnDefName);
-        c.begin();
-        if (countRows(c, key, table, duplicateCondition) >= 1)
-            return duplicateLabel + DuplicateSuffixText;   // the connection rolls back
-        drawnKey = NextTableKey(table, c);
-        QString allValues = values;
-        if (numbering > 0) {
-            // A drawn number may already be held (typed by hand, or stored under the other
-            // role of a shared table): it is refused like a typed one.
-            const QString number = SqlQuoted(DrawBillCode(rule, c));
-            const QString numberColumn = columns.section(QLatin1Char(','), -1).trimmed();
-            if (countRows(c, key, table, numberColumn + "=" + number) >= 1)
-                return duplicateLabel + DuplicateSuffixText;
-            allValues += "," + number;
-        }
-        c.exec("insert into " + table + "(" + columns + "," + key + ")values(" + allValues + ","
-               + QString::number(drawnKey) + ")");
-        c.commit();
+        answer = InsertRecord(c, table, columns, values, duplicateCondition, duplicateLabel, key, numbering,
+                              rule, &drawnKey);
     } catch (const DbError &e) {
         WriteErrorLog(ErrorCode::Insert, e.logText());
         return SaveFailedText;
     }
+    if (!answer.isEmpty())
+        return answer;
     if (newKey)
         *newKey = drawnKey;
     if (reload > 0 && reloadTarget)

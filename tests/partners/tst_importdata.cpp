@@ -140,12 +140,17 @@ QVariant company(const QString &column, const QString &name)
     return DataScalar(u"select "_s + column + u" from aa_company where name='"_s + name + u"'"_s);
 }
 
-int importLogRecords()
+int logRecords(const QString &code)
 {
     int n = 0;
     for (const QString &r : ReadErrorLogRecords(ErrorLogFilePath(Prompts::today())))
-        n += r.contains(u"C_10000"_s) ? 1 : 0;
+        n += r.contains(code) ? 1 : 0;
     return n;
+}
+
+int importLogRecords()
+{
+    return logRecords(u"C_10000"_s);
 }
 
 } // namespace
@@ -275,6 +280,27 @@ private slots:
                               u"导入失败！行(7)产品编号重复！"_s}));
         QCOMPARE(goods(u"name"_s, u"CP0011"_s).toString(), u"abc写真"_s);
         QCOMPARE(importLogRecords(), 6);
+    }
+
+    // A row the database refuses fails alone: the rows after it go in through the same run,
+    // and the number it would have taken goes to the next row.
+    void aRowTheDatabaseRefusesFailsAlone()
+    {
+        TestHome home;
+        ExecData({u"create trigger refuse_bad before insert on aa_goods when new.name='坏' "
+                  "begin select raise(abort,'refused'); end"_s});
+        SheetTable table;
+        table.columns = QStringList{u"产品编号"_s, u"产品名称"_s};
+        table.headerRow = 1;
+        table.rows = {{QString(), u"好一"_s}, {QString(), u"坏"_s}, {u"X2"_s, u"好二"_s}, {QString(), u"好三"_s}};
+        QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
+                 (QStringList{u"导入成功！行(2)"_s, u"导入失败！行(3)保存失败！"_s, u"导入成功！行(4)"_s,
+                              u"导入成功！行(5)"_s}));
+        QCOMPARE(goods(u"name"_s, u"CP0001"_s).toString(), u"好一"_s);
+        QCOMPARE(goods(u"name"_s, u"CP0002"_s).toString(), u"好三"_s);
+        QCOMPARE(goods(u"name"_s, u"X2"_s).toString(), u"好二"_s);
+        QCOMPARE(logRecords(u"A_10001"_s), 1);
+        QCOMPARE(importLogRecords(), 1);
     }
 
     // Customers and suppliers from a workbook of libxlsxwriter.

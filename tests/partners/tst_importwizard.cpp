@@ -5,9 +5,12 @@
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
 
+#include "platform/WorkbookReader.h"
+
 #include "KeyboardKit.h"
 #include "SheetFixtures.h"
 #include "TestSupport.h"
+#include "ZipFixtures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +40,31 @@ for r, row in enumerate([['产品编号', '产品名称', '单位'], ['CP1', '�
 wb.add_sheet('空')
 wb.save(sys.argv[1])
 )"_s, {path});
+}
+
+// book.xlsx: a sheet "坏" whose part breaks off halfway, then a sound sheet "好".
+bool writeDamagedWorkbook(const QString &path)
+{
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray cell = "<c r=\"A1\" t=\"inlineStr\"><is><t>产品编号</t></is></c>";
+    return WriteZip(
+        path,
+        {{u"[Content_Types].xml"_s,
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+         {u"_rels/.rels"_s, "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"r1\" Type=\"" + rel
+                                + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         {u"xl/workbook.xml"_s, "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel
+                                    + "\"><sheets><sheet name=\"坏\" sheetId=\"1\" r:id=\"s1\"/>"
+                                      "<sheet name=\"好\" sheetId=\"2\" r:id=\"s2\"/></sheets></workbook>"},
+         {u"xl/_rels/workbook.xml.rels"_s,
+          "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"s1\" Type=\"" + rel
+              + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"s2\" Type=\"" + rel
+              + "/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+         {u"xl/worksheets/sheet1.xml"_s, "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + cell},
+         {u"xl/worksheets/sheet2.xml"_s,
+          "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + cell + "</row></sheetData></worksheet>"}});
 }
 
 QStringList lines(const QListWidget *list)
@@ -196,6 +224,42 @@ private slots:
         QTest::mouseClick(w->LB_OfficialURL, Qt::LeftButton);
         QCOMPARE(opened.last(), WebSiteText);
 
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+    }
+
+    // A sheet the reader refuses when the mapping is built: its text is shown and the wizard
+    // stays on page 1 with the sheet box focused, from where another sheet goes on.
+    void aRefusedSheetStaysOnPageOne()
+    {
+        TestHome home;
+        const QString book = home.file(u"book.xlsx"_s);
+        QVERIFY(writeDamagedWorkbook(book));
+        WorkbookReader reader;
+        SheetData sheet;
+        QVERIFY(reader.open(book));
+        QVERIFY(!reader.readSheet(u"坏"_s, &sheet));
+        const QString refusal = reader.errorText();
+        QVERIFY(!refusal.isEmpty());
+
+        auto *w = new TFrm_AA_InputData1;
+        QVERIFY(ShowAndSettle(w));
+        QPointer<TFrm_AA_InputData1> alive(w);
+        home.fileAnswer = book;
+        w->SpeedButton1->click();
+        QCOMPARE(w->Box_Sheet->currentText(), u"坏"_s);
+        QCOMPARE(Focused(), w->Box_Sheet);
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(home.infos, QStringList{refusal});
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
+        QVERIFY(!w->BitBtn1->isEnabled());
+        QCOMPARE(Focused(), w->Box_Sheet);
+        Press(Qt::Key_Down);
+        QCOMPARE(w->Box_Sheet->currentText(), u"好"_s);
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QCOMPARE(w->CurrentMapping().mid(0, 2), (ImportMapping{0, -1}));
+        QCOMPARE(home.infos.size(), 1);
         Press(Qt::Key_Escape);
         QTRY_VERIFY(!alive);
     }

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
 namespace {
 
 // Rule 4 (sales orders) with a layout of the test's own.
@@ -68,6 +70,21 @@ QString numberByFullRead(const QStringList &codes, const QString &prefix, bool r
     }
     const QString next = QString::number(greatest + 1);
     return prefix + (next.size() >= width ? next : QString(width - next.size(), u'0') + next);
+}
+
+// Steps of the statements a connection runs: all of them, and those walking a whole table.
+struct StatementSteps {
+    int vm = 0;
+    int fullScan = 0;
+};
+
+int countSteps(unsigned, void *context, void *statement, void *)
+{
+    auto *steps = static_cast<StatementSteps *>(context);
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    steps->vm += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+    steps->fullScan += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+    return 0;
 }
 
 } // namespace
@@ -346,6 +363,89 @@ private slots:
         // Each rule counts only its own kind; within it the number runs on across marks.
         QCOMPARE(NewBillCode(2), QStringLiteral("KH0008"));
         QCOMPARE(NewBillCode(5), QStringLiteral("WX0041"));
+    }
+
+    // Records run on across marks: whatever follows the prefix's length counts, in codes of
+    // other marks and in plain numbers too.
+    void recordNumbers_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList{} << "CP0001";
+        QTest::newRow("own mark, any case") << QStringList{"CP0007", "cp0100", "CP0099"} << "CP0101";
+        QTest::newRow("another mark of the same length") << QStringList{"CP0007", "XY0050"} << "CP0051";
+        QTest::newRow("plain number: the digits after two") << QStringList{"CP0007", "12345"} << "CP0346";
+        QTest::newRow("long plain number") << QStringList{"CP0007", "12345678901"} << "CP345678902";
+        QTest::newRow("one letter, then digits") << QStringList{"CP0007", "A1234"} << "CP0235";
+        QTest::newRow("too short to hold a number") << QStringList{"9", "A1", "CP", ""} << "CP0001";
+        QTest::newRow("letters after the mark") << QStringList{"CP0007", "CPX0099", "IMP10", "CP12X", "C1X99"}
+                                                << "CP0008";
+        QTest::newRow("ten digits count, eleven do not") << QStringList{"CP0001234567", "CP99999999999"}
+                                                         << "CP1234568";
+        QTest::newRow("grown past the width") << QStringList{"CP9999", "CP10000", "CP0042"} << "CP10001";
+    }
+
+    void recordNumbers()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        TestHome home;
+        QStringList sql{"insert into aa_goods(goodsid,tablecode) values(1,null)"};
+        int key = 1;
+        for (const QString &code : stored)
+            sql << QStringLiteral("insert into aa_goods(goodsid,tablecode) values(%1,%2)").arg(++key).arg(SqlQuoted(code));
+        ExecData(sql);
+        QCOMPARE(numberByFullRead(stored, "CP", false, 4), expected);
+        QCOMPARE(NewBillCode(1), expected);
+    }
+
+    // However many codes are stored, a draw reads the numbering index, not every code: records,
+    // and documents numbered on across days.
+    void drawsReadAnIndex_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("insert");   // %1 the key, %2 the code
+        QTest::addColumn<QString>("stored");   // the stored codes' part before their number
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("products") << 1 << "insert into aa_goods(goodsid,tablecode) values(%1,%2)" << "CP" << "CP2001";
+        QTest::newRow("customers") << 2
+                                   << "insert into aa_company(companyid,tablecode,customerflag) values(%1,%2,1)"
+                                   << "KH" << "KH2001";
+        QTest::newRow("suppliers") << 5
+                                   << "insert into aa_company(companyid,tablecode,providerflag) values(%1,%2,1)"
+                                   << "WX" << "WX2001";
+        QTest::newRow("staff") << 3 << "insert into aa_staff(staffid,tablecode) values(%1,%2)" << "YG" << "YG2001";
+        QTest::newRow("sales orders") << 4 << "insert into ss_sale(saleid,billcode) values(%1,%2)" << "XS-20240301-"
+                                      << "XS-20240305-2001";
+        QTest::newRow("outsourcing orders") << 6 << "insert into ot_out(outid,billcode) values(%1,%2)"
+                                            << "WXD-20240301-" << "WXD-20240305-2001";
+        QTest::newRow("charges") << 7 << "insert into ac_charge(chargeid,billcode) values(%1,%2)" << "SK-20240301-"
+                                 << "SK-20240305-2001";
+    }
+
+    void drawsReadAnIndex()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, insert);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        TestHome home;
+        fixToday();
+        {
+            DbConnection writer(DataConnDefName);
+            writer.begin();
+            writer.exec("update xt_billconfig set notype=0");
+            for (int key = 1; key <= 2000; ++key)
+                writer.exec(insert.arg(key + 10).arg(SqlQuoted(stored + QString::number(key).rightJustified(4, u'0'))));
+            writer.commit();
+        }
+        DbConnection c(DataConnDefName);
+        StatementSteps steps;
+        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, countSteps, &steps);
+        QCOMPARE(DrawBillCode(rule, c), expected);
+        sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+        QCOMPARE(steps.fullScan, 0);
+        QVERIFY2(steps.vm > 0 && steps.vm < 2000, qPrintable(QString::number(steps.vm)));
     }
 
     void failuresGiveAnEmptyNumber_data()
