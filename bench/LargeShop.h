@@ -192,8 +192,9 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
         exec(db, "PRAGMA synchronous=OFF");
         exec(db, "BEGIN");
         {
-            // Both category trees: three levels, 4 x 5 x 5, the companies on the leaves.
-            for (const char *table : {"aa_customertype", "aa_providertype"}) {
+            // The category trees of customers, suppliers and products: three levels, 4 x 5 x 5,
+            // the companies and products on the leaves.
+            for (const char *table : {"aa_customertype", "aa_providertype", "aa_goodstype"}) {
                 const QByteArray sql = QByteArray("insert into ") + table
                                        + "(" + QByteArray(table).mid(3) + "id,name,namecode,parentid,levelcode,tablecode)"
                                          " values(?,?,?,?,?,?)";
@@ -332,8 +333,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             {
                 Statement goods(db, "insert into aa_goods(goodsid,tablecode,name,namecode,unitid,goodsmodal,"
                                     "texture_name,price,price2,price3,price4,price5,price6,costprice,"
-                                    "myprocessflag,startdate,updatetime,updateop) values"
-                                    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'2019-01-01','2019-01-01 09:00:00','张伟')");
+                                    "myprocessflag,goodstypeid,startdate,updatetime,updateop) values"
+                                    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'2019-01-01','2019-01-01 09:00:00','张伟')");
                 for (int id = 1; id <= size.products; ++id) {
                     const double base = double(rng.bounded(10, 2000)) / 10.0;
                     goods.integer(1, id).text(2, LargeShopProductCode(id))
@@ -342,7 +343,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                         .text(7, pick(rng, materials));
                     for (int level = 0; level < 6; ++level)
                         goods.real(8 + level, base * (1.0 - 0.05 * level));
-                    goods.real(14, base * 0.6).integer(15, id % 8 == 0 ? 1 : 0).run();
+                    goods.real(14, base * 0.6).integer(15, id % 8 == 0 ? 1 : 0)
+                        .integer(16, LargeShopLeafCategory(id)).run();
                 }
             }
             {
@@ -452,6 +454,7 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             key.text(1, "aa_company").integer(2, size.companies).run();
             key.text(1, "aa_customertype").integer(2, LargeShopCategoryCount).run();
             key.text(1, "aa_providertype").integer(2, LargeShopCategoryCount).run();
+            key.text(1, "aa_goodstype").integer(2, LargeShopCategoryCount).run();
             key.text(1, "ss_sale").integer(2, size.sales).run();
             key.text(1, "ot_out").integer(2, size.outsourcing).run();
             key.text(1, "ac_charge").integer(2, size.charges).run();

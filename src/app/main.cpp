@@ -4,6 +4,7 @@
 #include "organisation/OrganisationOpeners.h"
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_CustomerList.h"
+#include "partners/AA_GoodsList.h"
 #include "partners/AA_InputData1.h"
 #include "partners/AA_ProviderEdit1.h"
 #include "partners/AA_ProviderList.h"
@@ -30,6 +31,8 @@ void RegisterWindowOpeners()
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_CustomerList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_ProviderList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_ProviderList(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_AA_GoodsList"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_AA_GoodsList(parent); });
     // The two-column picker's add button on customers and suppliers.
     RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
     RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);

@@ -61,6 +61,19 @@ void AddPriceRuleItems(GridColumn &column)
         column.imageItems.append({rule, PriceRuleCaption(rule), -1});
 }
 
+QString AppendStateAndCategory(const QString &condition, ListState state, const QString &levelCode)
+{
+    QString where = condition;
+    if (state == ListState::Normal)
+        where += QStringLiteral(" and a.useflag=0");
+    else if (state == ListState::Stopped)
+        where += QStringLiteral(" and a.useflag=1");
+    // A row without a category has no level code, so it never shows under a node.
+    if (!levelCode.isEmpty())
+        where += QStringLiteral(" and b.levelcode like '") + EscapeSqlText(levelCode) + QStringLiteral("%'");
+    return where;
+}
+
 std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
                                             const QString &item, const QString &keyword)
 {
@@ -225,12 +238,12 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
 
     Pager = new TListPager(right);
 
-    auto *column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addLayout(bar);
-    column->addWidget(cxGDBTV_M, 1);
-    column->addWidget(Pager);
+    RightLayout = new QVBoxLayout(right);
+    RightLayout->setContentsMargins(0, 0, 0, 0);
+    RightLayout->setSpacing(0);
+    RightLayout->addLayout(bar);
+    RightLayout->addWidget(cxGDBTV_M, 1);
+    RightLayout->addWidget(Pager);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -389,6 +402,7 @@ void TPagedMasterList::StartGridSetup()
                        WaitTextGridConfig, [&] {
                            const GridColumnSet set = LoadGridColumns(gridName, true);
                            SyncStep([&] { BuildGridColumnsStep(set); });
+                           SetupMoreGrids();
                        });
         // Also after a failed set-up: the list loads with the select list it has.
         SyncStep([this] { StartListLoad(); });

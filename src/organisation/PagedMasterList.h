@@ -70,6 +70,10 @@ struct PagedListSetup {
 // the job), stopped (staff who left).
 enum class ListState { All, Normal, Stopped };
 
+// The condition with the state filter and the category (a node and its whole subtree, by its
+// level code; empty: none) appended.
+QString AppendStateAndCategory(const QString &condition, ListState state, const QString &levelCode);
+
 // The column step every paged list applies: image-combo columns show the nine price-rule
 // captions, without images.
 void AddPriceRuleItems(GridColumn &column);
@@ -146,6 +150,7 @@ public:
     QPushButton *SpBtDelete;
     QPushButton *SpBtClose;
     GridView *cxGDBTV_M;
+    QVBoxLayout *RightLayout;    // the search bar, the grid, the pager
     TListPager *Pager;           // CurrentPage, PagedMode, PageAction, ListPageCount
     QMenu *PopupMenu1;
     QAction *N6;                 // "刷新" (F5)
@@ -163,7 +168,7 @@ public:
     void StartDeleteTickedRows();
 
     // Steps on the window thread.
-    void ShowWait(bool show, const QString &text, int followUp);
+    virtual void ShowWait(bool show, const QString &text, int followUp);
     void BuildGridColumnsStep(const GridColumnSet &set);
     // The pager after a load: sort orders cleared, the buttons and the three status texts.
     void UpdatePagerState(const PagedResult &result);
@@ -221,6 +226,8 @@ protected:
     virtual QString BuildListCondition() = 0;
     // Runs the item editor modally over this list's grid: 0 add, 1 edit the focused row.
     virtual void OpenItemEditor(int openMode) = 0;
+    // The list's further grids, on the set-up worker behind its wait window.
+    virtual void SetupMoreGrids() {}
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

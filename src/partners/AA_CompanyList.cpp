@@ -44,14 +44,7 @@ const QList<ListSearchItem> &CompanySearchItems(CompanyRole role)
 QString BuildCompanyListWhere(CompanyRole role, const QString &baseCondition, ListState state,
                               const QString &levelCode)
 {
-    QString where = baseCondition;
-    if (state == ListState::Normal)
-        where += QStringLiteral(" and a.useflag=0");
-    else if (state == ListState::Stopped)
-        where += QStringLiteral(" and a.useflag=1");
-    // A company without a category has no level code, so it never shows under a node.
-    if (!levelCode.isEmpty())
-        where += QStringLiteral(" and b.levelcode like '") + EscapeSqlText(levelCode) + QStringLiteral("%'");
+    QString where = AppendStateAndCategory(baseCondition, state, levelCode);
     where += QStringLiteral(" and a.") + QLatin1String(RoleInfo(role).ownFlag) + QStringLiteral("=1");
     return where;
 }

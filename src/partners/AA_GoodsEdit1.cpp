@@ -505,17 +505,6 @@ bool LoadGoodsRecord(MemTable *target, int goodsId)
         .ok;
 }
 
-// One price list of a product (none for 0, which still gives the columns).
-bool LoadPriceRows(MemTable *target, int which, int goodsId)
-{
-    return LoadPagedData(target, PagedMode::AllRowsCounted,
-                         which == 0 ? CustomerPriceSelectFrom : ProviderPriceSelectFrom,
-                         which == 0 ? CustomerPriceSelectFields : ProviderPriceSelectFields,
-                         PriceListOrder, false, QString(), 1,
-                         QStringLiteral("a.goodsid=") + QString::number(goodsId))
-        .ok;
-}
-
 } // namespace
 
 void TFrm_AA_GoodsEdit1::RunRecordLoad()
@@ -543,7 +532,7 @@ void TFrm_AA_GoodsEdit1::LoadPriceList(int which, int id)
     // Runs on the calling worker: at showing a worker of its own, after a 保存新增 the save's.
     WorkBehindIndicator(indicator, [&] {
         MemTable rows;
-        if (!LoadPriceRows(&rows, which, id))
+        if (!LoadGoodsPriceRows(&rows, which, id))
             return;
         SyncStep([&] {
             MemTable &shown = PriceTable(which);

@@ -224,3 +224,13 @@ int FirstPriceRowWithoutCompany(const MemTable &prices)
     }
     return 0;
 }
+
+bool LoadGoodsPriceRows(MemTable *target, int which, int goodsId)
+{
+    return LoadPagedData(target, PagedMode::AllRowsCounted,
+                         which == 0 ? CustomerPriceSelectFrom : ProviderPriceSelectFrom,
+                         which == 0 ? CustomerPriceSelectFields : ProviderPriceSelectFields,
+                         PriceListOrder, false, QString(), 1,
+                         QStringLiteral("a.goodsid=") + QString::number(goodsId))
+        .ok;
+}

@@ -94,3 +94,7 @@ void CopyRowsAsInserts(const MemTable &rows, MemTable &target);
 // The first row (1-based) whose companyid does not read as a non-zero integer; 0 when every
 // row has a company.
 int FirstPriceRowWithoutCompany(const MemTable &prices);
+
+// One price list of a product (0 customers, 1 suppliers) by company code into a table of the
+// caller's own; none for product 0, which still gives the columns. False when the select failed.
+bool LoadGoodsPriceRows(MemTable *target, int which, int goodsId);

@@ -1,0 +1,249 @@
+#include "partners/Clt_GoodsSel1.h"
+
+#include "partners/AA_GoodsList.h"
+#include "partners/GoodsSave.h"
+#include "platform/GridView.h"
+#include "platform/MemTable.h"
+#include "shared/AA_TwoQuery.h"
+#include "shared/CategoryTree.h"
+#include "shared/GridKit.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
+#include "shared/Workers.h"
+#include "shell/ChildWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCode)
+{
+    return BuildGoodsListWhere(baseCondition, ListState::All, levelCode) + QStringLiteral(" and a.useflag=0");
+}
+
+namespace {
+
+// The host repaints once, at the end, whatever happened.
+struct ControlsOff {
+    MemTable &table;
+    explicit ControlsOff(MemTable &t) : table(t) { table.disableControls(); }
+    ~ControlsOff() { table.enableControls(); }
+};
+
+QString RaiseQuantity(MemTable &host)
+{
+    if (!host.edit())
+        return host.lastError();
+    const double qty = host.asString(QStringLiteral("qty")).toDouble();
+    if (!host.setValue(QStringLiteral("qty"), QString::number(qty + 1, 'g', 15)) || !host.post()) {
+        const QString why = host.lastError();
+        host.cancel();
+        return why.isEmpty() ? TwoQueryLineRefusedText : why;
+    }
+    return {};
+}
+
+} // namespace
+
+GoodsChooseResult TakeGoodsIntoLines(MemTable &host, const MemTable &products, const QList<qint64> &keys,
+                                     PriceSide side, const PriceCustomer &customer, double taxRate)
+{
+    GoodsChooseResult result;
+    ControlsOff off(host);
+    for (int i = int(keys.size()) - 1; i >= 0; --i) {
+        QString why;
+        try {
+            const int row = products.findRow({GoodsKey}, {keys.at(i)});
+            if (row < 0)
+                continue;
+            const QString code = products.valueAt(row, QStringLiteral("tablecode")).toString();
+            if (host.locate(QStringLiteral("tablecode"), code, MemTable::CaseInsensitive)) {
+                why = RaiseQuantity(host);
+            } else if (!host.append()) {
+                why = host.lastError();
+            } else {
+                why = FillTwoQueryLine(host, TwoQueryKind::Products, products, row, side, customer, taxRate);
+                if (!why.isEmpty())
+                    host.cancel();
+            }
+        } catch (const std::exception &e) {
+            why = QString::fromUtf8(e.what());
+            if (host.isEditing())
+                host.cancel();
+        }
+        if (!why.isEmpty()) {
+            result.failure = QStringLiteral("操作失败：") + why + QStringLiteral("！");
+            break;
+        }
+        result.taken << i;
+    }
+    return result;
+}
+
+namespace {
+
+PagedListSetup GoodsSelSetup()
+{
+    PagedListSetup setup = GoodsListSetup();
+    setup.caption = QStringLiteral("批量选择产品");
+    setup.gridName = GoodsSelGridName;
+    // One keyword, searched as the list's fuzzy search does.
+    setup.searchItems = {GoodsSearchItems().first()};
+    return setup;
+}
+
+} // namespace
+
+TFrm_Clt_GoodsSel1::TFrm_Clt_GoodsSel1(QWidget *owner)
+    : TPagedMasterList(GoodsSelSetup(), owner)
+{
+    setObjectName(QStringLiteral("Frm_Clt_GoodsSel1"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    SizeFormToWorkArea(this);
+
+    // The list's own filters and commands give way to the picker's.
+    for (QWidget *w : std::initializer_list<QWidget *>{Label1, ComboBox1, RadioButton1, RadioButton2, RadioButton3,
+                                                       SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose})
+        w->hide();
+    Label2->setText(QStringLiteral("请输入查询关键词："));
+    SpeedButton1 = SpeedButton3;
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    CheckBox1 = new QCheckBox(QStringLiteral("连续选择"));
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    if (auto *bar = qobject_cast<QHBoxLayout *>(RightLayout->itemAt(0)->layout()))
+        bar->insertWidget(bar->indexOf(SpeedButton1) + 1, CheckBox1);
+
+    auto *tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto tool = [tools](const char *name, const QString &text) {
+        auto *b = new QToolButton;
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        tools->addWidget(b);
+        return b;
+    };
+    ToolButton1 = tool("ToolButton1", QStringLiteral("选择"));
+    ToolButton7 = tool("ToolButton7", QStringLiteral("新增"));
+    ToolButton8 = tool("ToolButton8", QStringLiteral("修改"));
+    ToolButton4 = tool("ToolButton4", QStringLiteral("退出"));
+    for (QAction *a : tools->actions())
+        if (tools->widgetForAction(a) == ToolButton7 || tools->widgetForAction(a) == ToolButton8)
+            a->setVisible(false);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, tools);
+
+    // Grid menu: 刷新, 新增, 修改, 表格列配置.
+    N8->setVisible(false);
+    N3 = new QAction(QStringLiteral("新增"), this);
+    N3->setObjectName(QStringLiteral("N3"));
+    N4 = new QAction(QStringLiteral("修改"), this);
+    N4->setObjectName(QStringLiteral("N4"));
+    PopupMenu1->insertActions(N1, {N3, N4});
+    PopupMenu1->insertSeparator(N1);
+
+    connect(ToolButton1, &QToolButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton1Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &QWidget::close);
+    connect(ToolButton7, &QToolButton::clicked, this, &TPagedMasterList::SpBtAddClick);
+    connect(ToolButton8, &QToolButton::clicked, this, &TPagedMasterList::SpBtEditClick);
+    connect(N3, &QAction::triggered, this, &TPagedMasterList::SpBtAddClick);
+    connect(N4, &QAction::triggered, this, &TPagedMasterList::SpBtEditClick);
+}
+
+TFrm_Clt_GoodsSel1::~TFrm_Clt_GoodsSel1() = default;
+
+bool TFrm_Clt_GoodsSel1::LoadTreeRows(MemTable *rows)
+{
+    return LoadGoodsTypeRows(rows);
+}
+
+void TFrm_Clt_GoodsSel1::FillTree(MemTable &rows)
+{
+    FillCategoryNodes(rows, QStringLiteral("goodstypeid"));
+    rows.close();
+}
+
+QString TFrm_Clt_GoodsSel1::BuildListCondition()
+{
+    const QTreeWidgetItem *node = SelectedNode();
+    return BuildGoodsSelWhere(BaseCondition, node ? NodeDataOf(node).levelcode : QString());
+}
+
+void TFrm_Clt_GoodsSel1::OpenItemEditor(int openMode)
+{
+    // The picker reloads nothing: a saved product reaches its grid through the editor.
+    OpenGoodsEditorOverList(this, openMode);
+}
+
+PriceCustomer TFrm_Clt_GoodsSel1::EffectiveCustomer() const
+{
+    return Customer.value_or(PriceCustomer{CompanyId, CurCustomerUsePrice, CurCustomerDisc});
+}
+
+void TFrm_Clt_GoodsSel1::ToolButton1Click()
+{
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, GoodsKey);
+    if (ticked.positions.isEmpty()) {
+        ShowInfoBox(NothingTickedText, this);
+        return;
+    }
+    if (!HostTable)
+        return;
+    QList<qint64> keys;
+    for (int p : ticked.positions)
+        keys << ticked.keys.value(p);
+    // Only the host repaints once at the end: the product rows are read, not changed, and
+    // their grid keeps its ticks.
+    const GoodsChooseResult result =
+        TakeGoodsIntoLines(*HostTable, FDM_Master1, keys, SelMode == 0 ? PriceSide::Sales : PriceSide::Outsourcing,
+                           EffectiveCustomer(), TaxRate);
+    for (int i : result.taken)
+        cxGDBTV_M->setSourceRowSelected(cxGDBTV_M->sourceRowAt(ticked.positions.at(i)), false);
+    if (!result.failure.isEmpty())
+        ShowInfoBox(result.failure, this);
+    if (!CheckBox1->isChecked())
+        close();
+}
+
+int TFrm_Clt_GoodsSel1::exec()
+{
+    show();
+    QEventLoop loop;
+    m_loop = &loop;
+    if (isVisible())
+        loop.exec();
+    m_loop = nullptr;
+    // The window's workers hold it: it is freed only after them.
+    if (RunningWorkerCount(this) > 0) {
+        QEventLoop wait;
+        connect(Workers(), &WorkerMonitor::ownerIdle, &wait, [this, &wait](QObject *owner) {
+            if (owner == this)
+                wait.quit();
+        });
+        if (RunningWorkerCount(this) > 0)
+            wait.exec();
+    }
+    return 0;
+}
+
+void TFrm_Clt_GoodsSel1::closeEvent(QCloseEvent *event)
+{
+    TPagedMasterList::closeEvent(event);
+    if (event->isAccepted() && m_loop)
+        m_loop->quit();
+}
