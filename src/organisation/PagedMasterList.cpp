@@ -118,15 +118,20 @@ QString UpdateTickedRows(const TickedRowKeys &ticked, const QString &table, cons
 void SetBatchValuesInRow(MemTable &rows, const QString &keyField, qint64 key, const ListBatchUpdate &batch)
 {
     const int row = rows.findRow({keyField}, {key});
-    if (row < 0 || !rows.moveTo(row) || !rows.edit())
-        return;
-    if (!batch.nameColumn.isEmpty() && rows.fieldIndex(batch.nameColumn) >= 0)
-        rows.setValue(batch.nameColumn, batch.valueText);
-    const int id = rows.fieldIndex(batch.column);
-    if (id >= 0)
-        rows.setValue(id, rows.field(id).type == MemFieldType::Boolean ? QVariant(batch.valueId != 0)
-                                                                     : QVariant(batch.valueId));
-    rows.post();
+    const int back = rows.currentRow();
+    if (row >= 0 && rows.moveTo(row) && rows.edit()) {
+        if (!batch.nameColumn.isEmpty() && rows.fieldIndex(batch.nameColumn) >= 0)
+            rows.setValue(batch.nameColumn, batch.valueText);
+        const int id = rows.fieldIndex(batch.column);
+        if (id >= 0)
+            rows.setValue(id, rows.field(id).type == MemFieldType::Boolean ? QVariant(batch.valueId != 0)
+                                                                         : QVariant(batch.valueId));
+        if (!rows.post())
+            rows.cancel();
+    }
+    // The cursor stays on the operator's row (what a detail view shows follows it).
+    if (back >= 0)
+        rows.moveTo(back);
 }
 
 TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)

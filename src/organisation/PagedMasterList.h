@@ -101,7 +101,8 @@ QString UpdateTickedRows(const TickedRowKeys &ticked, const QString &table, cons
                          const QString &setText, const std::function<void(qint64 key)> &rowUpdated);
 
 // The row of the key, where the table has the columns, takes the picked text and id (a
-// Boolean column: true for any id but 0). The row keeps its tick. Window thread.
+// Boolean column: true for any id but 0). The row keeps its tick and the table its current
+// row. Window thread.
 void SetBatchValuesInRow(MemTable &rows, const QString &keyField, qint64 key, const ListBatchUpdate &batch);
 
 // The category picker of a list's category batch command.

@@ -78,33 +78,15 @@ bool OpenGoodsEditorOverList(TPagedMasterList *list, int openMode)
     return saved;
 }
 
-QString GoodsBatchSetText(const GoodsBatch &batch, const QString &time, const QString &operatorName)
+static ListBatchUpdate ToListBatch(const GoodsBatch &batch)
 {
-    const bool byId = batch.kind < 0 || batch.kind == 2;
-    const QString value = byId ? batch.column + QLatin1Char('=') + QString::number(batch.valueId)
-                               : batch.nameColumn + QStringLiteral("='") + EscapeSqlText(batch.valueText)
-                                     + QLatin1Char('\'');
-    return value + QStringLiteral(",updatetime='") + time + QStringLiteral("',updateop='")
-           + EscapeSqlText(operatorName) + QLatin1Char('\'');
+    // Units are written by id like the category and the flags; the dictionaries by name.
+    return {batch.kind < 0 || batch.kind == 2, batch.column, batch.valueId, batch.nameColumn, batch.valueText};
 }
 
-void ApplyGoodsBatchToRow(MemTable &rows, int row, const GoodsBatch &batch)
+QString GoodsBatchSetText(const GoodsBatch &batch, const QString &time, const QString &operatorName)
 {
-    const int back = rows.currentRow();
-    if (!rows.moveTo(row) || !rows.edit())
-        return;
-    if (!batch.nameColumn.isEmpty() && rows.hasField(batch.nameColumn))
-        rows.setValue(batch.nameColumn, batch.valueText);
-    const int column = rows.fieldIndex(batch.column);
-    if (column >= 0) {
-        if (rows.field(column).type == MemFieldType::Boolean)
-            rows.setValue(column, batch.valueId != 0);
-        else
-            rows.setValue(column, batch.valueId);
-    }
-    if (!rows.post())
-        rows.cancel();
-    rows.moveTo(back);
+    return BatchUpdateSetText(ToListBatch(batch), time, operatorName);
 }
 
 PagedListSetup GoodsListSetup()
@@ -395,23 +377,9 @@ void TFrm_AA_GoodsList::StartBatchWorker()
                            // One time for every row of the batch.
                            const QString set =
                                GoodsBatchSetText(batch, SqlDateTimeText(Prompts::now()), operatorName);
-                           failures = RunBatchOnRows(
-                               ticked.positions,
-                               [&](int position) {
-                                   const QString where =
-                                       QStringLiteral("goodsid=") + QString::number(ticked.keys.value(position));
-                                   const QString answer =
-                                       UpdateRecord(0, nullptr, GoodsTable, set, where, QStringLiteral("goodsid=0"),
-                                                    where, QString(), QString(), QString());
-                                   if (answer.isEmpty())
-                                       SyncStep([&] {
-                                           const int row = FDM_Master1.findRow({GoodsKey}, {ticked.keys.value(position)});
-                                           if (row >= 0)
-                                               ApplyGoodsBatchToRow(FDM_Master1, row, batch);
-                                       });
-                                   return answer;
-                               },
-                               BatchUpdateLines);
+                           failures = UpdateTickedRows(ticked, GoodsTable, GoodsKey, set, [&](qint64 key) {
+                               SyncStep([&] { SetBatchValuesInRow(FDM_Master1, GoodsKey, key, ToListBatch(batch)); });
+                           });
                        });
         if (!failures.isEmpty())
             SyncStep([&] {

@@ -40,8 +40,6 @@ inline constexpr int GoodsCategoryBatch = -20;
 // The SET text of a batch, made once: the id or flag for the category, the unit and the flags,
 // the escaped name for the six dictionaries; then the one time of the whole batch.
 QString GoodsBatchSetText(const GoodsBatch &batch, const QString &time, const QString &operatorName);
-// A product row after its update: the name column and the id or flag column where it has them.
-void ApplyGoodsBatchToRow(MemTable &rows, int row, const GoodsBatch &batch);
 
 inline const QString GoodsCustomerPriceGridName = QStringLiteral("产品目录明细1");
 inline const QString GoodsSupplierPriceGridName = QStringLiteral("产品目录明细2");
