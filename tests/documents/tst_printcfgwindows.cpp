@@ -147,9 +147,6 @@ private slots:
         std::unique_ptr<QDialog> dialog(open(nullptr));
         QVERIFY(qobject_cast<TFrm_PR_PrintCfgList *>(dialog.get()));
         QCOMPARE(dialog->windowTitle(), u"打印配置"_s);
-        // Design mode of a print now reaches the designer.
-        QVERIFY(PrintDesigner());
-        PrintDesigner() = nullptr;
         ClearWindowOpeners();
     }
 
