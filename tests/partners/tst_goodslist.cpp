@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTabWidget>
 #include <QTreeView>
@@ -117,8 +118,9 @@ private slots:
 
     void cleanup()
     {
-        delete list.data();
+        // The window outlives its workers: a load still running reads its members.
         QVERIFY(WaitForAllWorkers(10000));
+        delete list.data();
         PageSize = 30;
         CurRole.clear();
         CurRights.clear();
@@ -262,25 +264,28 @@ private slots:
 
     void aLatePriceLoadIsDropped()
     {
-        QSemaphore release;
+        // Shared with the worker, and opened on every way out of the test, so that a failing
+        // check never leaves a load hanging or its semaphore freed under it.
+        const auto release = std::make_shared<QSemaphore>();
+        const auto unblock = qScopeGuard([release] { release->release(); });
         list = new TFrm_AA_GoodsList;
         list->resize(1100, 700);
         const auto real = list->PriceLoader;
-        list->PriceLoader = [&release, real](MemTable *t, int which, int goodsId) {
+        list->PriceLoader = [release, real](MemTable *t, int which, int goodsId) {
             if (goodsId == 1)
-                release.tryAcquire(1, 10000);
+                release->tryAcquire(1, 10000);
             return real(t, which, goodsId);
         };
         list->show();
         QVERIFY(QTest::qWaitForWindowActive(list.data()));
-        // The load of product 1 hangs meanwhile.
+        // The load of product 1 hangs meanwhile; the page's own worker ends on its own time.
         QTRY_VERIFY(list->ListLoaded && list->isEnabled() && list->CurGoodsId == 1);
-        QCOMPARE(RunningWorkerCount(list), 1);
+        QTRY_COMPARE(RunningWorkerCount(list), 1);
         list->cxGDBTV_M->treeView()->setFocus();
         Press(Qt::Key_Down);
         QTRY_COMPARE(PriceRowsShown(list->FDM_Detail1), u"乙客户:8"_s);
-        QCOMPARE(RunningWorkerCount(list), 1);
-        release.release();
+        QTRY_COMPARE(RunningWorkerCount(list), 1);
+        release->release();
         QVERIFY(WaitForAllWorkers(5000));
         QCOMPARE(list->CurGoodsId, 2);
         QCOMPARE(PriceRowsShown(list->FDM_Detail1), u"乙客户:8"_s);
