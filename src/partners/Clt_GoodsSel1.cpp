@@ -36,7 +36,7 @@ QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCod
 
 namespace {
 
-// The host repaints once, at the end, whatever happened.
+// The tables repaint once, at the end, whatever happened.
 struct ControlsOff {
     MemTable &table;
     explicit ControlsOff(MemTable &t) : table(t) { table.disableControls(); }
@@ -58,11 +58,12 @@ QString RaiseQuantity(MemTable &host)
 
 } // namespace
 
-GoodsChooseResult TakeGoodsIntoLines(MemTable &host, const MemTable &products, const QList<qint64> &keys,
+GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const QList<qint64> &keys,
                                      PriceSide side, const PriceCustomer &customer, double taxRate)
 {
     GoodsChooseResult result;
-    ControlsOff off(host);
+    ControlsOff hostOff(host);
+    ControlsOff productsOff(products);
     for (int i = int(keys.size()) - 1; i >= 0; --i) {
         QString why;
         try {
@@ -207,8 +208,7 @@ void TFrm_Clt_GoodsSel1::ToolButton1Click()
     QList<qint64> keys;
     for (int p : ticked.positions)
         keys << ticked.keys.value(p);
-    // Only the host repaints once at the end: the product rows are read, not changed, and
-    // their grid keeps its ticks.
+    // The product rows are only read: their grid keeps its ticks through the step.
     const GoodsChooseResult result =
         TakeGoodsIntoLines(*HostTable, FDM_Master1, keys, SelMode == 0 ? PriceSide::Sales : PriceSide::Outsourcing,
                            EffectiveCustomer(), TaxRate);

@@ -30,8 +30,9 @@ struct GoodsChooseResult {
 // Turns the products (keys of rows of `products`, in grid order) into lines of `host`, last
 // to first: a line whose code equals the product's in any letter case gets qty + 1, otherwise
 // a new line is filled and priced (FillTwoQueryLine). Each line is posted through the host's
-// hooks; a refused line is cancelled and the step stops there. Window thread.
-GoodsChooseResult TakeGoodsIntoLines(MemTable &host, const MemTable &products, const QList<qint64> &keys,
+// hooks; a refused line is cancelled and the step stops there. Both tables' controls are off
+// for the step and on again however it ends. Window thread.
+GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const QList<qint64> &keys,
                                      PriceSide side, const PriceCustomer &customer, double taxRate);
 
 class TFrm_Clt_GoodsSel1 : public TPagedMasterList

@@ -278,7 +278,26 @@ void MemTable::setCurrent(int row, bool bof, bool eof)
     m_bof = bof;
     m_eof = eof;
     if (m_cur != before)
-        notify([this](MemTableObserver *o) { o->memTableCurrentChanged(m_cur); });
+        notifyCurrentChanged();
+}
+
+void MemTable::notifyRowChanged(int row)
+{
+    if (m_disabled == 0) {
+        for (MemTableObserver *o : std::as_const(m_observers))
+            o->memTableRowsChanged(row, row);
+    } else if (!m_resetPending) {
+        m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
+        m_changedLast = std::max(m_changedLast, row);
+    }
+}
+
+void MemTable::notifyCurrentChanged()
+{
+    // While controls are off the cursor's place is told once, at the end.
+    if (m_disabled == 0)
+        for (MemTableObserver *o : std::as_const(m_observers))
+            o->memTableCurrentChanged(m_cur);
 }
 
 void MemTable::rebuildIndex()
@@ -794,7 +813,7 @@ bool MemTable::post()
         m_buffer.clear();
         m_state = State::Browse;
         if (differs)
-            notify([this](MemTableObserver *o) { o->memTableRowChanged(m_cur); });
+            notifyRowChanged(m_cur);
     } else {
         const int at = m_insertAt;
         notify([at](MemTableObserver *o) { o->memTableAboutToInsert(at); });
@@ -1074,18 +1093,32 @@ void MemTable::mergeChangeLog()
 
 void MemTable::disableControls()
 {
-    if (m_disabled++ == 0)
-        for (MemTableObserver *o : std::as_const(m_observers))
-            o->memTableAboutToReset();
+    if (m_disabled++ == 0) {
+        m_resetPending = false;
+        m_changedFirst = m_changedLast = -1;
+        m_curAtDisable = m_cur;
+    }
 }
 
 void MemTable::enableControls()
 {
-    if (m_disabled == 0)
+    if (m_disabled == 0 || --m_disabled > 0)
         return;
-    if (--m_disabled == 0)
-        for (MemTableObserver *o : std::as_const(m_observers))
+    const auto observers = m_observers;
+    if (m_resetPending) {
+        m_resetPending = false;
+        for (MemTableObserver *o : observers)
             o->memTableReset();
+    } else {
+        // No row came or went: the rows keep their places, and a view its selection.
+        if (m_changedFirst >= 0)
+            for (MemTableObserver *o : observers)
+                o->memTableRowsChanged(m_changedFirst, m_changedLast);
+        if (m_cur != m_curAtDisable)
+            for (MemTableObserver *o : observers)
+                o->memTableCurrentChanged(m_cur);
+    }
+    m_changedFirst = m_changedLast = -1;
 }
 
 void MemTable::attachObserver(MemTableObserver *observer)

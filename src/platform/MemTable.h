@@ -58,7 +58,7 @@ public:
     virtual void memTableInserted() = 0;
     virtual void memTableAboutToRemove(int row) = 0;
     virtual void memTableRemoved() = 0;
-    virtual void memTableRowChanged(int row) = 0;
+    virtual void memTableRowsChanged(int first, int last) = 0;
     virtual void memTableCurrentChanged(int row) = 0;
     virtual void memTableDestroyed() = 0;
 };
@@ -226,8 +226,9 @@ public:
     void mergeChangeLog();
 
     // ---- screen updates ---------------------------------------------------------------------
-    // Between these calls observers see no single changes, only one reset at the end.
-    // Calls nest.
+    // Between these calls observers see no single changes. At the end they see one reset when
+    // rows came or went (or the table was reloaded), else the changed rows and the cursor's
+    // new place only, so a view keeps its selection when no row came or went. Calls nest.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
@@ -272,12 +273,21 @@ private:
                     LocateOptions options) const;
     const QList<QVariant> *currentValues() const;
 
+    // Rows come or go, or the whole table changes. While controls are off the observers are
+    // told of one reset, begun before the first such change and ended by enableControls().
     template <typename F> void notify(F f)
     {
-        if (m_disabled == 0)
+        if (m_disabled == 0) {
             for (MemTableObserver *o : m_observers)
                 f(o);
+        } else if (!m_resetPending) {
+            m_resetPending = true;
+            for (MemTableObserver *o : m_observers)
+                o->memTableAboutToReset();
+        }
     }
+    void notifyRowChanged(int row);
+    void notifyCurrentChanged();
     void beginReset();
     void endReset();
 
@@ -298,6 +308,9 @@ private:
     Hook m_beforePost, m_afterPost, m_afterDelete;
     QList<MemTableObserver *> m_observers;
     int m_disabled = 0;
+    bool m_resetPending = false;
+    int m_changedFirst = -1, m_changedLast = -1; // rows changed while controls are off
+    int m_curAtDisable = -1;
     bool m_inBeforePost = false;
     QString m_error;
 };

@@ -176,10 +176,10 @@ void MemTableModel::memTableRemoved()
     endRemoveRows();
 }
 
-void MemTableModel::memTableRowChanged(int row)
+void MemTableModel::memTableRowsChanged(int first, int last)
 {
     if (columnCount() > 0)
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
 
 void MemTableModel::memTableCurrentChanged(int row)

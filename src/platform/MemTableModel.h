@@ -10,7 +10,8 @@
 //     ... on the window thread:  shown.assign(std::move(rows));   // model resets once
 //
 // Batch changes on the window thread can be wrapped in disableControls()/enableControls() of
-// the table so the grid resets once instead of repainting for every row.
+// the table so the grid resets once instead of repainting for every row (and not at all when
+// no row came or went, so its selection stays).
 #pragma once
 
 #include "platform/MemTable.h"
@@ -69,7 +70,7 @@ private:
     void memTableInserted() override;
     void memTableAboutToRemove(int row) override;
     void memTableRemoved() override;
-    void memTableRowChanged(int row) override;
+    void memTableRowsChanged(int first, int last) override;
     void memTableCurrentChanged(int row) override;
     void memTableDestroyed() override;
 

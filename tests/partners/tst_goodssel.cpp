@@ -53,6 +53,8 @@ struct HostLines {
     MemTable table;
     int posts = 0;
     int refuseAt = 0;   // the post (1-based) that the before-post check refuses
+    const MemTable *products = nullptr;
+    int checksWithControlsOff = 0;   // before-post checks that found both tables' controls off
     HostLines()
     {
         for (const char *f : {"saledetailid", "goodsid", "unitid"})
@@ -66,6 +68,8 @@ struct HostLines {
         table.addField("myprocessflag", MemFieldType::Boolean);
         table.open();
         table.setBeforePost([this](MemTable &) {
+            if (table.controlsDisabled() && products && products->controlsDisabled())
+                ++checksWithControlsOff;
             if (refuseAt && posts + 1 == refuseAt)
                 throw MemTable::Abort("数量不能为空");
         });
@@ -96,6 +100,7 @@ class TestGoodsSel : public QObject
         picker->SelMode = selMode;
         picker->CompanyId = companyId;
         picker->HostTable = &host->table;
+        host->products = &picker->FDM_Master1;
         if (!ShowAndSettle(picker.data()))
             return nullptr;
         if (!WaitForAllWorkers(5000))
@@ -157,6 +162,8 @@ private slots:
         picker->ToolButton1->click();
         QCOMPARE(host->codes(), (QStringList{u"CP09x1"_s, u"CP05x1"_s, u"CP02x1"_s}));
         QCOMPARE(host->posts, 3);
+        QCOMPARE(host->checksWithControlsOff, 3);
+        QVERIFY(!host->table.controlsDisabled() && !picker->FDM_Master1.controlsDisabled());
         QVERIFY(!picker->isVisible());
         // Rule 0 takes the first price level; the line's columns in full.
         const MemTable &t = host->table;
@@ -263,8 +270,16 @@ private slots:
         QCOMPARE(host->codes(), QStringList{u"CP03x1"_s});
         QVERIFY(!host->table.isEditing());
         QCOMPARE(home->infos, QStringList{u"操作失败：数量不能为空！"_s});
+        QCOMPARE(host->checksWithControlsOff, 2);
+        QVERIFY(!host->table.controlsDisabled() && !picker->FDM_Master1.controlsDisabled());
+        // The refused product and those not reached keep their ticks; the one taken lost its.
         QCOMPARE(Ticked(), (QList<int>{0, 1}));
         QVERIFY(picker->isVisible());
+        // The kept ticks are taken by the next step.
+        host->refuseAt = 0;
+        picker->ToolButton1->click();
+        QCOMPARE(host->codes(), (QStringList{u"CP03x1"_s, u"CP02x1"_s, u"CP01x1"_s}));
+        QCOMPARE(Ticked(), QList<int>{});
     }
 
     void theListByTheKeyboard()

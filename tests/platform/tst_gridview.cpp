@@ -575,6 +575,50 @@ private slots:
         QCOMPARE(grid.selectedSourceRows(), QList<int>({11}));
     }
 
+    // Controls off and on again: the ticks stay unless rows came or went.
+    void ticksOutliveControlsOffUnlessRowsMove()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.setTable(&t);
+        grid.setColumns(SampleColumns());
+        grid.setSourceRowSelected(2, true);
+        grid.setSourceRowSelected(9, true);
+        QSignalSpy resets(grid.gridModel(), &QAbstractItemModel::modelReset);
+
+        // Reading and cursor moves only.
+        t.disableControls();
+        QCOMPARE(t.findRow({"code"}, {"D05"}), 5);
+        QVERIFY(t.locate("code", "d07", MemTable::CaseInsensitive));
+        t.enableControls();
+        QCOMPARE(grid.selectedSourceRows(), QList<int>({2, 9}));
+        QCOMPARE(grid.focusedSourceRow(), 7); // the grid follows the cursor once at the end
+
+        // Values changed in place: shown, ticks kept, footer summed anew.
+        t.disableControls();
+        for (int r : {2, 4}) {
+            QVERIFY(t.moveTo(r) && t.edit());
+            QVERIFY(t.setValue("qty", 100) && t.setValue("amt", 0) && t.post());
+        }
+        t.enableControls();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(grid.selectedSourceRows(), QList<int>({2, 9}));
+        QCOMPARE(grid.focusedSourceRow(), 4);
+        QCOMPARE(grid.gridModel()->index(2, grid.gridModel()->columnOfField("qty")).data().toString(),
+                 QStringLiteral("100"));
+        QCOMPARE(grid.footerValue("amt").toDouble(), 10.5 * (78 - 3 - 5));
+
+        // A row came: one reset, and the old ticks no longer name the same rows.
+        t.disableControls();
+        QVERIFY(t.insert());
+        QVERIFY(t.setValue("code", "N1") && t.post());
+        t.enableControls();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(grid.dataRowCount(), 13);
+        QCOMPARE(grid.selectedRowCount(), 0);
+    }
+
     void editingCellsAndReadOnly()
     {
         MemTable t;

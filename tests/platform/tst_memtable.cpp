@@ -806,6 +806,26 @@ void TestMemTable::modelResets()
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(model.rowCount(), 6);
 
+    // No row came or went: no reset, the changed rows once, the cursor's place once.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(&model, &MemTableModel::currentRowChanged);
+    shown.disableControls();
+    shown.enableControls();
+    shown.disableControls();
+    for (int r : {4, 1, 4}) {
+        QVERIFY(shown.moveTo(r) && shown.edit());
+        QVERIFY(shown.setValue(QStringLiteral("code"), QStringLiteral("v%1").arg(r)) && shown.post());
+    }
+    QVERIFY(shown.moveTo(2));
+    QCOMPARE(changed.count() + moved.count(), 0);
+    shown.enableControls();
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 4);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.at(0).at(0).toInt(), 2);
+
     shown.emptyTable();
     QCOMPARE(resets.count(), 3);
     QCOMPARE(model.rowCount(), 0);
