@@ -665,7 +665,7 @@ void TFrm_AA_GoodsEdit1::StartGoodsSave()
 {
     if (m_saving)
         return;
-    CommitPriceCell(SaveMode == GoodsSaveMode::AddAndStay ? BitBtn1 : BitBtn2);
+    CommitPriceCell(SaveMode == SaveActionKind::AddAndStay ? BitBtn1 : BitBtn2);
     for (MemTable *t : {&FDM_Detail1, &FDM_Detail2})
         if (t->isEditing())
             t->post();
@@ -674,7 +674,7 @@ void TFrm_AA_GoodsEdit1::StartGoodsSave()
         FocusNameBox();
         return;
     }
-    if (SaveMode == GoodsSaveMode::Update && Edit3->text().trimmed().isEmpty()) {
+    if (SaveMode == SaveActionKind::UpdateAndClose && Edit3->text().trimmed().isEmpty()) {
         ShowInfoBox(EmptyCodeText, this);
         Edit3->setFocus();
         return;
@@ -724,7 +724,7 @@ void TFrm_AA_GoodsEdit1::RunGoodsSave(const SaveRequest &request, int saveMode)
                                CopySavedGoodsToGrid();
                                Saved = 1;
                            });
-                           if (saveMode != GoodsSaveMode::AddAndStay)
+                           if (saveMode != SaveActionKind::AddAndStay)
                                return;
                            // Ready for the next product: what follows is saved as a new one.
                            SyncStep([&] {
@@ -743,7 +743,7 @@ void TFrm_AA_GoodsEdit1::RunGoodsSave(const SaveRequest &request, int saveMode)
             m_saving = false;
             if (!answer.isEmpty())
                 ShowSaveError(answer);
-            else if (saveMode != GoodsSaveMode::AddAndStay)
+            else if (saveMode != SaveActionKind::AddAndStay)
                 accept();
             else
                 FocusNameBox();
@@ -759,7 +759,7 @@ void TFrm_AA_GoodsEdit1::CopySavedGoodsToGrid()
 
 void TFrm_AA_GoodsEdit1::BitBtn1Click()
 {
-    SaveMode = GoodsSaveMode::AddAndStay;
+    SaveMode = SaveActionKind::AddAndStay;
     StartGoodsSave();
 }
 

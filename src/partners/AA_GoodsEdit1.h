@@ -43,7 +43,7 @@ public:
     int PresetTypeId = 0;
     QString PresetTypeName;
     // Own state.
-    int SaveMode = 0;                // GoodsSaveMode
+    int SaveMode = 0;                // SaveActionKind
     int GoodsId = 0;
     int Saved = 0;                   // 1 once any save succeeded
 

@@ -155,7 +155,7 @@ SaveRequest BuildGoodsSaveRequest(const GoodsEntry &entry, int saveMode, int goo
                                   const MemTable &loaded, const MemTable &customerPrices,
                                   const MemTable &supplierPrices)
 {
-    const bool insert = saveMode != GoodsSaveMode::Update;
+    const bool insert = saveMode != SaveActionKind::UpdateAndClose;
     SaveMaster m;
     m.modalFlag = SaveModal::Record;
     m.billFlag = SaveBillFlag::Product;
@@ -194,7 +194,7 @@ SaveRequest BuildGoodsSaveRequest(const GoodsEntry &entry, int saveMode, int goo
 QString ExecuteGoodsSave(const SaveRequest &request, int saveMode, int &goodsId)
 {
     const SaveReply reply = ExecuteSaveRequest(request);
-    if (saveMode != GoodsSaveMode::Update)
+    if (saveMode != SaveActionKind::UpdateAndClose)
         goodsId = reply.key;
     return reply.msg;
 }
@@ -208,7 +208,7 @@ QString SaveGoodsRecord(const GoodsEntry &entry, int saveMode, int &goodsId,
             BuildGoodsSaveRequest(entry, saveMode, goodsId, loaded, customerPrices, supplierPrices),
             saveMode, goodsId);
     } catch (const std::exception &) {
-        if (saveMode != GoodsSaveMode::Update)
+        if (saveMode != SaveActionKind::UpdateAndClose)
             goodsId = 0;
         return SaveFailedText;
     }

@@ -4,6 +4,7 @@
 // and tests call it directly.
 #pragma once
 
+#include "organisation/MasterDataSave.h" // SaveActionKind: the saveMode of the product save
 #include "shared/SaveRequest.h"
 
 #include <QString>
@@ -22,14 +23,6 @@ inline const QString SupplierPriceKey = QStringLiteral("goodsppriceid");
 inline constexpr int GoodsCodeRule = 1;
 // The price lists are shown by company code.
 inline const QString PriceListOrder = QStringLiteral("b.tablecode asc");
-
-// How the product editor saves: 0 a new product, stay; 1 a new product, close; 2 the opened
-// product, close.
-namespace GoodsSaveMode {
-inline constexpr int AddAndStay = 0;
-inline constexpr int AddAndClose = 1;
-inline constexpr int Update = 2;
-} // namespace GoodsSaveMode
 
 // What the operator typed, as the texts of the boxes (untrimmed).
 struct GoodsEntry {

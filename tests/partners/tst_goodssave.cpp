@@ -173,7 +173,7 @@ private slots:
         MemTable row, customers, suppliers;
         loadProduct(0, row, customers, suppliers);
         addPrice(customers, 1, 3, u"x"_s);
-        const SaveRequest r = BuildGoodsSaveRequest(entry(u"N"_s, u" A "_s), GoodsSaveMode::AddAndStay, 0,
+        const SaveRequest r = BuildGoodsSaveRequest(entry(u"N"_s, u" A "_s), SaveActionKind::AddAndStay, 0,
                                                     row, customers, suppliers);
         const QJsonObject o = r.json();
         QCOMPARE(o.value("modalflag").toString(), u"0"_s);
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(suppliers.deleteRecord());
         addPrice(suppliers, 1, 1.25, QString());
         int id = 1;
-        QCOMPARE(SaveGoodsRecord(e, GoodsSaveMode::Update, id, row, customers, suppliers), QString());
+        QCOMPARE(SaveGoodsRecord(e, SaveActionKind::UpdateAndClose, id, row, customers, suppliers), QString());
         QCOMPARE(id, 1);
         QCOMPARE(priceRows(u"aa_goodscprice"_s, 1), (QStringList{u"1:7.5:a"_s, u"2:6:O'K"_s}));
         QCOMPARE(priceRows(u"aa_goodspprice"_s, 1), (QStringList{u"1:1.25:"_s}));
@@ -270,11 +270,11 @@ private slots:
         loadProduct(1, row, customers, suppliers);
         e.unitId = 0;
         e.goodsTypeId = 0;
-        QCOMPARE(SaveGoodsRecord(e, GoodsSaveMode::Update, id, row, customers, suppliers), QString());
+        QCOMPARE(SaveGoodsRecord(e, SaveActionKind::UpdateAndClose, id, row, customers, suppliers), QString());
         QCOMPARE(goodsValue(1, u"unitid"_s).toInt(), 0);
         QCOMPARE(goodsValue(1, u"goodstypeid"_s).toInt(), 0);
         e.tablecode = u"CP0009"_s;
-        QCOMPARE(SaveGoodsRecord(e, GoodsSaveMode::Update, id, row, customers, suppliers),
+        QCOMPARE(SaveGoodsRecord(e, SaveActionKind::UpdateAndClose, id, row, customers, suppliers),
                  ProductCodeTakenText);
         QCOMPARE(goodsValue(1, u"tablecode"_s).toString(), u"CP0007"_s);
     }
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(customers.post());
         addPrice(suppliers, 1, 2, u"n"_s);
         int id = 1;
-        QCOMPARE(SaveGoodsRecord(entry(u"复制"_s, u"CP0100"_s), GoodsSaveMode::AddAndStay, id, row,
+        QCOMPARE(SaveGoodsRecord(entry(u"复制"_s, u"CP0100"_s), SaveActionKind::AddAndStay, id, row,
                                  customers, suppliers),
                  QString());
         QCOMPARE(id, 2);
