@@ -46,38 +46,53 @@ inline QString LargeShopProductCode(int goodsId)
     return QStringLiteral("CP%1").arg(goodsId, 5, 10, QChar('0'));
 }
 
-// The companies' category trees (customers and suppliers alike): 4 top categories of 5
-// middle ones of 5 leaves each; keys 1-4 the top, 5-24 the middle, 25-124 the leaves.
-inline constexpr int LargeShopCategoryCount = 4 + 4 * 5 + 4 * 5 * 5;
+// A category tree of three levels: `top` categories of `middle` ones of `leaves` each (at
+// most 99 a level: two digits of level code each). Keys go level by level: the top ones
+// first, then the middle ones, then the leaves, each level in the order of its parents.
+struct LargeShopTree {
+    int top = 0, middle = 0, leaves = 0;
+    constexpr int middleCount() const { return top * middle; }
+    constexpr int leafCount() const { return top * middle * leaves; }
+    constexpr int count() const { return top + middleCount() + leafCount(); }
+    constexpr int firstMiddle() const { return top + 1; }
+    constexpr int firstLeaf() const { return top + middleCount() + 1; }
+};
+// The companies' trees (customers and suppliers alike): 4 x 5 x 5, 124 nodes.
+inline constexpr LargeShopTree LargeShopCompanyTree{4, 5, 5};
+// The products' tree: 6 x 6 x 8, 330 nodes.
+inline constexpr LargeShopTree LargeShopGoodsTree{6, 6, 8};
+
 struct LargeShopCategory {
     int parentId = -1;
     QString name;
     QString levelCode;
 };
-inline LargeShopCategory LargeShopCategoryOf(int id)
+inline LargeShopCategory LargeShopCategoryOf(int id, const LargeShopTree &tree = LargeShopCompanyTree)
 {
     auto code = [](int n) { return QStringLiteral("%1").arg(n + 1, 2, 10, QChar('0')); };
     LargeShopCategory c;
-    if (id <= 4) {
+    if (id < tree.firstMiddle()) {
         c.levelCode = code(id - 1);
         c.name = QStringLiteral("类别%1").arg(id);
-    } else if (id <= 24) {
-        const int m = id - 5;
-        c.parentId = 1 + m / 5;
-        c.levelCode = code(m / 5) + code(m % 5);
-        c.name = QStringLiteral("类别%1-%2").arg(m / 5 + 1).arg(m % 5 + 1);
+    } else if (id < tree.firstLeaf()) {
+        const int m = id - tree.firstMiddle();
+        c.parentId = 1 + m / tree.middle;
+        c.levelCode = code(m / tree.middle) + code(m % tree.middle);
+        c.name = QStringLiteral("类别%1-%2").arg(m / tree.middle + 1).arg(m % tree.middle + 1);
     } else {
-        const int l = id - 25;
-        c.parentId = 5 + l / 5;
-        c.levelCode = code(l / 25) + code(l / 5 % 5) + code(l % 5);
-        c.name = QStringLiteral("类别%1-%2-%3").arg(l / 25 + 1).arg(l / 5 % 5 + 1).arg(l % 5 + 1);
+        const int l = id - tree.firstLeaf();
+        const int m = l / tree.leaves;
+        c.parentId = tree.firstMiddle() + m;
+        c.levelCode = code(m / tree.middle) + code(m % tree.middle) + code(l % tree.leaves);
+        c.name = QStringLiteral("类别%1-%2-%3").arg(m / tree.middle + 1).arg(m % tree.middle + 1)
+                     .arg(l % tree.leaves + 1);
     }
     return c;
 }
-// The leaf a company belongs to, spread evenly.
-inline int LargeShopLeafCategory(int companyId)
+// The leaf a company or product belongs to, spread evenly.
+inline int LargeShopLeafCategory(int itemId, const LargeShopTree &tree = LargeShopCompanyTree)
 {
-    return 25 + companyId % 100;
+    return tree.firstLeaf() + itemId % tree.leafCount();
 }
 
 struct LargeShopFigures {
@@ -192,15 +207,16 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
         exec(db, "PRAGMA synchronous=OFF");
         exec(db, "BEGIN");
         {
-            // The category trees of customers, suppliers and products: three levels, 4 x 5 x 5,
-            // the companies and products on the leaves.
+            // The category trees of customers, suppliers and products, the companies and
+            // products on the leaves.
             for (const char *table : {"aa_customertype", "aa_providertype", "aa_goodstype"}) {
                 const QByteArray sql = QByteArray("insert into ") + table
                                        + "(" + QByteArray(table).mid(3) + "id,name,namecode,parentid,levelcode,tablecode)"
                                          " values(?,?,?,?,?,?)";
                 Statement type(db, sql.constData());
-                for (int id = 1; id <= LargeShopCategoryCount; ++id) {
-                    const LargeShopCategory c = LargeShopCategoryOf(id);
+                const LargeShopTree &tree = QByteArray(table) == "aa_goodstype" ? LargeShopGoodsTree : LargeShopCompanyTree;
+                for (int id = 1; id <= tree.count(); ++id) {
+                    const LargeShopCategory c = LargeShopCategoryOf(id, tree);
                     type.integer(1, id).text(2, c.name).text(3, c.name).integer(4, c.parentId)
                         .text(5, c.levelCode).text(6, c.levelCode).run();
                 }
@@ -344,7 +360,7 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                     for (int level = 0; level < 6; ++level)
                         goods.real(8 + level, base * (1.0 - 0.05 * level));
                     goods.real(14, base * 0.6).integer(15, id % 8 == 0 ? 1 : 0)
-                        .integer(16, LargeShopLeafCategory(id)).run();
+                        .integer(16, LargeShopLeafCategory(id, LargeShopGoodsTree)).run();
                 }
             }
             {
@@ -452,9 +468,9 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             if (lineCount > 0)
                 key.text(1, "ss_saledetail").integer(2, lineCount).run();
             key.text(1, "aa_company").integer(2, size.companies).run();
-            key.text(1, "aa_customertype").integer(2, LargeShopCategoryCount).run();
-            key.text(1, "aa_providertype").integer(2, LargeShopCategoryCount).run();
-            key.text(1, "aa_goodstype").integer(2, LargeShopCategoryCount).run();
+            key.text(1, "aa_customertype").integer(2, LargeShopCompanyTree.count()).run();
+            key.text(1, "aa_providertype").integer(2, LargeShopCompanyTree.count()).run();
+            key.text(1, "aa_goodstype").integer(2, LargeShopGoodsTree.count()).run();
             key.text(1, "ss_sale").integer(2, size.sales).run();
             key.text(1, "ot_out").integer(2, size.outsourcing).run();
             key.text(1, "ac_charge").integer(2, size.charges).run();

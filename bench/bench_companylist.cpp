@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         return BuildCustomerListWhere(base, ListState::Normal, levelCode);
     };
     const QString top = LargeShopCategoryOf(1).levelCode;
-    const QString middle = LargeShopCategoryOf(5).levelCode;
+    const QString middle = LargeShopCategoryOf(LargeShopCompanyTree.firstMiddle()).levelCode;
     const std::vector<PagedCase> cases = {
         {"page 1", 1, where("1=1", QString())},
         {"middle page", 0, where("1=1", QString())},

@@ -30,8 +30,8 @@ int main(int argc, char **argv)
 
     const QList<ListSearchItem> &items = GoodsSearchItems();
     const QString fuzzy = *ListKeywordCondition(items, items.first().text, QStringLiteral("XZ123"));
-    const QString top = LargeShopCategoryOf(1).levelCode;
-    const QString middle = LargeShopCategoryOf(5).levelCode;
+    const QString top = LargeShopCategoryOf(1, LargeShopGoodsTree).levelCode;
+    const QString middle = LargeShopCategoryOf(LargeShopGoodsTree.firstMiddle(), LargeShopGoodsTree).levelCode;
     auto list = [](const QString &base, const QString &levelCode) {
         return BuildGoodsListWhere(base, ListState::Normal, levelCode);
     };
