@@ -3,16 +3,19 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <vector>
 
 DbError::DbError(const QString &message, const QString &sql)
     : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql)
@@ -52,6 +55,59 @@ GateState &gate()
 
 std::atomic<quint64> connectionSerial{0};
 
+// Moves whenever a definition or the gate changes: a kept connection from before is stale.
+std::atomic<quint64> keepGeneration{1};
+
+void invalidateKeptConnections()
+{
+    keepGeneration.fetch_add(1);
+}
+
+// A connection kept by its thread between routines; only that thread touches it.
+struct KeptConnection {
+    QString definition;
+    QString file;
+    quint64 fileId[2];
+    quint64 generation;
+    QString name;
+    QSqlDatabase db;
+    sqlite3 *handle;
+};
+
+void closeConnection(QSqlDatabase &db, const QString &name)
+{
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+// At most one per definition, and few in all: a thread rarely works on more than the three
+// databases, and a test's files come and go.
+constexpr size_t MaxKeptPerThread = 4;
+
+struct ThreadKeep {
+    std::vector<KeptConnection> kept;
+    void closeAll()
+    {
+        for (KeptConnection &k : kept)
+            closeConnection(k.db, k.name);
+        kept.clear();
+    }
+    ~ThreadKeep() { closeAll(); }
+};
+
+thread_local ThreadKeep t_keep;
+
+bool fileIdentity(const QString &file, quint64 id[2])
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    id[0] = quint64(st.st_dev);
+    id[1] = quint64(st.st_ino);
+    return true;
+}
+
 QString driverText(const QSqlError &e)
 {
     QString t = e.databaseText();
@@ -84,12 +140,14 @@ void DefineConnection(const QString &definitionName, const QString &filePath)
 {
     std::lock_guard lock(registry().mutex);
     registry().files.insert(definitionName, filePath);
+    invalidateKeptConnections();
 }
 
 void ClearConnectionDefinitions()
 {
     std::lock_guard lock(registry().mutex);
     registry().files.clear();
+    invalidateKeptConnections();
 }
 
 QString ConnectionDefinitionFile(const QString &definitionName)
@@ -111,9 +169,13 @@ void RegisterProgramConnections()
 
 bool SuspendConnections(int timeoutMs)
 {
+    // The caller's own kept connections are closed now; the other threads' hold no lock and
+    // close at their next use.
+    CloseKeptConnections();
     GateState &g = gate();
     std::unique_lock lock(g.mutex);
     g.suspended = true;
+    invalidateKeptConnections();
     const bool allClosed = g.closed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                              [&g] { return g.open == 0; });
     if (!allClosed)
@@ -125,6 +187,7 @@ void ResumeConnections()
 {
     std::lock_guard lock(gate().mutex);
     gate().suspended = false;
+    invalidateKeptConnections();
 }
 
 bool ConnectionsSuspended()
@@ -139,17 +202,27 @@ int OpenConnectionCount()
     return gate().open;
 }
 
+int KeptConnectionCount()
+{
+    return int(t_keep.kept.size());
+}
+
+void CloseKeptConnections()
+{
+    t_keep.closeAll();
+}
+
 // ---- DbConnection ---------------------------------------------------------------------
 
 DbConnection::DbConnection(const QString &definitionName, Gate gateRule)
     : m_definition(definitionName)
 {
-    const QString file = ConnectionDefinitionFile(definitionName);
-    if (file.isEmpty())
+    m_file = ConnectionDefinitionFile(definitionName);
+    if (m_file.isEmpty())
         throw DbError("connection definition not found: " + definitionName);
     // SQLite would make an empty database in place of a missing file.
-    if (!QFileInfo(file).isFile())
-        throw DbError("database file not found: " + file);
+    if (!fileIdentity(m_file, m_fileId))
+        throw DbError("database file not found: " + m_file);
 
     {
         GateState &g = gate();
@@ -158,8 +231,32 @@ DbConnection::DbConnection(const QString &definitionName, Gate gateRule)
             throw DbError(QStringLiteral("database maintenance in progress"));
         ++g.open;
         m_counted = true;
+        // Read under the gate's lock: a suspension that follows moves it past this value.
+        m_generation = keepGeneration.load();
     }
+    m_keepable = gateRule == Gate::Respect;
 
+    std::vector<KeptConnection> &kept = t_keep.kept;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->definition != definitionName)
+            continue;
+        KeptConnection k = std::move(*it);
+        kept.erase(it);
+        if (m_keepable && k.file == m_file && k.fileId[0] == m_fileId[0] && k.fileId[1] == m_fileId[1]
+            && k.generation == m_generation) {
+            m_name = k.name;
+            m_db = k.db;
+            m_handle = k.handle;
+            return;
+        }
+        closeConnection(k.db, k.name);
+        break;
+    }
+    open(m_file);
+}
+
+void DbConnection::open(const QString &file)
+{
     m_name = QStringLiteral("tervola_%1_%2")
                  .arg(connectionSerial.fetch_add(1))
                  .arg(quintptr(QThread::currentThreadId()));
@@ -168,6 +265,7 @@ DbConnection::DbConnection(const QString &definitionName, Gate gateRule)
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DbBusyTimeoutMs));
     if (!m_db.open()) {
         const QString text = driverText(m_db.lastError());
+        m_keepable = false;
         release();
         throw DbError(text);
     }
@@ -187,9 +285,34 @@ void DbConnection::release() noexcept
 {
     if (!m_name.isEmpty()) {
         rollback();
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        // Kept only clean: no transaction, no statement left prepared (it could hold a read
+        // lock), and nothing moved since it was taken.
+        const bool keep = m_keepable && m_handle && sqlite3_get_autocommit(m_handle) != 0
+                          && sqlite3_next_stmt(m_handle, nullptr) == nullptr
+                          && m_generation == keepGeneration.load();
+        bool kept = false;
+        if (keep) {
+            try {
+                std::vector<KeptConnection> &all = t_keep.kept;
+                const bool taken = std::any_of(all.begin(), all.end(), [this](const KeptConnection &k) {
+                    return k.definition == m_definition;
+                });
+                if (!taken) {
+                    if (all.size() >= MaxKeptPerThread) {
+                        closeConnection(all.front().db, all.front().name);
+                        all.erase(all.begin());
+                    }
+                    all.push_back(KeptConnection{m_definition, m_file, {m_fileId[0], m_fileId[1]}, m_generation,
+                                                 m_name, m_db, m_handle});
+                    m_db = QSqlDatabase();
+                    kept = true;
+                }
+            } catch (...) {
+                kept = false;
+            }
+        }
+        if (!kept)
+            closeConnection(m_db, m_name);
         m_name.clear();
         m_handle = nullptr;
     }

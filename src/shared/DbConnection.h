@@ -1,7 +1,8 @@
 // Connections to the three databases. Every data routine opens its own connection by
-// definition name, uses it on its own thread and closes it when it leaves scope: a Qt
-// connection cannot cross threads, and a routine that owns its connection owns its
-// transaction too.
+// definition name and uses it on its own thread: a Qt connection cannot cross threads, and a
+// routine that owns its connection owns its transaction too. When the routine leaves, a clean
+// connection (no transaction, no statement) is kept for the thread's next routine on the same
+// file: opening one and reading the schema costs more than a small page query.
 #pragma once
 
 #include <QSqlDatabase>
@@ -41,13 +42,18 @@ void RegisterProgramConnections();
 
 // ---- Maintenance gate ------------------------------------------------------------------
 // While suspended no connection opens (DbConnection throws). Suspending waits until the
-// connections already open are closed by their routines; false when they are still open
-// after the time-out (the gate then stays open again, nothing suspended).
+// connections in use are released by their routines; false when they are still in use after
+// the time-out (the gate then stays open again, nothing suspended). Kept connections hold no
+// lock and are never used again once the gate or a definition changed: each is closed by its
+// own thread at that thread's next use or end.
 bool SuspendConnections(int timeoutMs = 30000);
 void ResumeConnections();
 bool ConnectionsSuspended();
-// Connections open right now, on every thread.
+// Connections in use by a routine right now, on every thread.
 int OpenConnectionCount();
+// Connections kept for reuse by the calling thread, and closing them.
+int KeptConnectionCount();
+void CloseKeptConnections();
 
 // The busy time-out of every connection: how long a statement waits for another writer.
 inline constexpr int DbBusyTimeoutMs = 10000;
@@ -61,10 +67,12 @@ public:
     // suspended the gate (backup, restore, compaction) opens connections past it.
     enum class Gate { Respect, Bypass };
 
-    // Opens the file of the definition; throws DbError when the definition is unknown, the
-    // file is missing, the gate is suspended or the database cannot be opened.
+    // Takes the thread's kept connection to the definition's file or opens one; throws
+    // DbError when the definition is unknown, the file is missing, the gate is suspended or
+    // the database cannot be opened. A connection past the gate is never kept.
     explicit DbConnection(const QString &definitionName, Gate gate = Gate::Respect);
-    // Rolls back a transaction still open, closes and removes the connection.
+    // Rolls back a transaction still open; keeps the connection for the thread's next
+    // routine when it is clean, else closes and removes it.
     ~DbConnection();
 
     DbConnection(const DbConnection &) = delete;
@@ -95,9 +103,14 @@ public:
     bool inTransaction() const;
 
 private:
+    void open(const QString &file);
     void release() noexcept;
 
     QString m_definition;
+    QString m_file;
+    quint64 m_fileId[2] = {0, 0};   // device and inode: a file replaced at the same path is another file
+    quint64 m_generation = 0;
+    bool m_keepable = false;
     QString m_name;
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;

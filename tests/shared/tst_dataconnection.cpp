@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QTest>
 #include <QThread>
+#include <optional>
 
 class TestDataConnection : public QObject
 {
@@ -46,7 +47,7 @@ private slots:
         QCOMPARE(OpenConnectionCount(), 0);
     }
 
-    void scopeExitRollsBackAndRemovesTheConnection()
+    void scopeExitRollsBack()
     {
         TestHome home;
         {
@@ -55,7 +56,6 @@ private slots:
             QVERIFY(c.inTransaction());
             c.exec("insert into aa_company(companyid,name) values(1,'x')");
         }
-        QVERIFY(QSqlDatabase::connectionNames().isEmpty());
         DbConnection c(DataConnDefName);
         QCOMPARE(c.scalar("select count(*) from aa_company").toInt(), 0);
         QVERIFY(!c.inTransaction());
@@ -101,6 +101,85 @@ private slots:
                 QVERIFY2(!e.message().contains("not an error"), qPrintable(e.message()));
             }
         }
+    }
+
+    // A routine's clean connection serves the thread's next routine on the same file; anything
+    // that could make it the wrong one or a held one closes it instead.
+    void cleanConnectionsAreKeptForTheThreadsNextRoutine()
+    {
+        TestHome home;
+        CloseKeptConnections();
+        // Names are never reused; a handle's address could be.
+        auto handleOf = [](const QString &def) {
+            DbConnection c(def);
+            return c.database().connectionName();
+        };
+        QString first = handleOf(DataConnDefName);
+        QCOMPARE(KeptConnectionCount(), 1);
+        QCOMPARE(OpenConnectionCount(), 0);
+        QCOMPARE(handleOf(DataConnDefName), first);
+        QVERIFY(handleOf(GridConnDefName) != first);
+        QCOMPARE(KeptConnectionCount(), 2);
+
+        // Another thread never gets this thread's connection.
+        QString other;
+        QThread *t = QThread::create([&] { other = handleOf(DataConnDefName); });
+        t->start();
+        t->wait();
+        delete t;
+        QVERIFY(!other.isEmpty() && other != first);
+
+        // Two at once on one thread: the second is closed, the first kept.
+        {
+            DbConnection a(DataConnDefName);
+            DbConnection b(DataConnDefName);
+            QVERIFY(a.database().connectionName() != b.database().connectionName());
+        }
+        QCOMPARE(KeptConnectionCount(), 2);
+
+        // A statement left prepared (a query outliving its routine) could hold a read lock.
+        {
+            std::optional<QSqlQuery> leftOver;
+            {
+                DbConnection c(DataConnDefName);
+                leftOver = c.select("select 1");
+            }
+            QCOMPARE(KeptConnectionCount(), 1);
+        }
+
+        // The same path holding another file, a definition made again, the gate moved.
+        const QString file = home.file(DataDbFileName());
+        first = handleOf(DataConnDefName);
+        QCOMPARE(handleOf(DataConnDefName), first);
+        {
+            DbConnection c(DataConnDefName);
+            c.exec("insert into aa_company(companyid,name) values(7,'old file')");
+        }
+        QVERIFY(QFile::copy(file, file + ".copy"));
+        {
+            DbConnection c(DataConnDefName);
+            c.exec("delete from aa_company where companyid=7");
+        }
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(file + ".copy", file));
+        {
+            DbConnection c(DataConnDefName);
+            QVERIFY(c.database().connectionName() != first);
+            QCOMPARE(c.scalar("select name from aa_company where companyid=7").toString(), QStringLiteral("old file"));
+        }
+        first = handleOf(DataConnDefName);
+        DefineConnection(DataConnDefName, file);
+        QVERIFY(handleOf(DataConnDefName) != first);
+        first = handleOf(DataConnDefName);
+        QVERIFY(SuspendConnections(1000));
+        QCOMPARE(KeptConnectionCount(), 0);
+        ResumeConnections();
+        QVERIFY(handleOf(DataConnDefName) != first);
+
+        // A connection past the gate is maintenance work's own: never kept.
+        CloseKeptConnections();
+        { DbConnection m(DataConnDefName, DbConnection::Gate::Bypass); }
+        QCOMPARE(KeptConnectionCount(), 0);
     }
 
     void closingThePoolsWaitsForOpenConnectionsAndRefusesNewOnes()
