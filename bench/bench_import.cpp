@@ -48,11 +48,13 @@ int main(int argc, char *argv[])
         return 1;
     sqlite3 *raw = home.openDirect();
     largeshop::exec(raw, "begin");
+    // Categories of the workbook's own, beside the large shop's tree: their ids after its last.
     for (int i = 1; i <= 30; ++i)
         largeshop::exec(raw, QStringLiteral("insert into aa_goodstype(goodstypeid,name,parentid,levelcode,tablecode)"
-                                            " values(%1,'类别%1',-1,'%2','%2')")
+                                            " select coalesce(max(goodstypeid),0)+1,'导入类别%1',-1,'w%2','w%2'"
+                                            " from aa_goodstype")
                                  .arg(i)
-                                 .arg(i, 2, 10, QChar('0'))
+                                 .arg(QString::number(i, 36))
                                  .toUtf8()
                                  .constData());
     largeshop::exec(raw, "commit");
@@ -67,7 +69,7 @@ int main(int argc, char *argv[])
         sheet.rows << QList<SheetCell>{SheetCell::ofText(r % 2 ? QString() : QStringLiteral("IMP%1").arg(r)),
                                        SheetCell::ofText(QStringLiteral("导入产品%1").arg(r)),
                                        SheetCell::ofText(Units.at(r % Units.size())),
-                                       SheetCell::ofText(QStringLiteral("类别%1").arg(r % 30 + 1)),
+                                       SheetCell::ofText(QStringLiteral("导入类别%1").arg(r % 30 + 1)),
                                        SheetCell::ofNumber(12.5 + r, QString())};
     const QString book = QDir(home.path).filePath("import.xlsx");
     {
@@ -180,6 +182,8 @@ int main(int argc, char *argv[])
     });
     const double drawMs = MedianMs(runs, [&] { GenerateBillCode(1, c); });
     const double openMs = MedianMs(runs, [&] {
+        // What a thread's first routine pays: the thread keeps no connection yet.
+        CloseKeptConnections();
         DbConnection fresh(DataConnDefName);
         fresh.scalar("select count(goodsid) from aa_goods where goodsid<0");   // reads the schema
     });
@@ -197,6 +201,6 @@ int main(int argc, char *argv[])
     std::printf("  insert, typed code           %10.3f ms\n", typedMs);
     std::printf("  insert, drawn number         %10.3f ms\n", drawnMs);
     std::printf("  number draw alone            %10.3f ms\n", drawMs);
-    std::printf("  a connection opened          %10.3f ms (once per run)\n", openMs);
+    std::printf("  a connection opened, closed  %10.3f ms (once per run)\n", openMs);
     return wholeMs < 60000 ? 0 : 2;
 }
