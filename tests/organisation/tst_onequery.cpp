@@ -49,6 +49,7 @@ struct BoxHost {
     QWidget *panel;
     TFrm_AA_OneQuery *frame;
     QString from, key, extra;
+    bool active = false;
 
     BoxHost(const QString &fromText, const QString &keyField, const QString &extraWhere = {})
         : from(fromText), key(keyField), extra(extraWhere)
@@ -73,10 +74,13 @@ struct BoxHost {
         });
         window.show();
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window);
+        active = QTest::qWaitForWindowActive(&window);
     }
+    // Keys reach the box only in an active window.
     bool open()
     {
+        if (!active)
+            return false;
         box->setFocus();
         QTest::keyClick(box, Qt::Key_F4);
         return QTest::qWaitFor([this] { return box->isDroppedDown() && !frame->isLoading(); }, 5000);
