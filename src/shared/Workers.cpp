@@ -1,6 +1,7 @@
 #include "shared/Workers.h"
 
 #include "platform/ActivityIndicator.h"
+#include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/TextHelpers.h"
 #include "shared/UserAbort.h"
@@ -140,6 +141,9 @@ void StartAnonymousThread(QObject *owner, std::shared_ptr<TMyAnonymousProcedure>
         } catch (...) {
             DropWorkerException(std::current_exception());
         }
+        // Closed here, not at the thread's very end: a wait for the thread can return before
+        // that, and the program may be ending.
+        CloseKeptConnections();
         t_worker = nullptr;
         WorkerEnded(context->owner);
     });
