@@ -14,7 +14,6 @@
 
 #include <vector>
 
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -115,13 +115,7 @@ class TestCompanyLists : public QObject
     void ChooseNode(const QString &text) { ChooseListNode(list, text); }
     void Search(int item, const QString &keyword) { SearchList(list, item, keyword); }
 
-    void Tick(const QList<int> &positions)
-    {
-        GridView *grid = list->cxGDBTV_M;
-        grid->clearRowSelection();
-        for (int p : positions)
-            grid->setSourceRowSelected(grid->sourceRowAt(p), true);
-    }
+    void Tick(const QList<int> &positions) { TickGridRows(list->cxGDBTV_M, positions); }
 
 private slots:
     void init()

@@ -98,13 +98,7 @@ class TestGoodsList : public QObject
         QVERIFY(WaitForAllWorkers(5000));
     }
 
-    void Tick(const QList<int> &positions)
-    {
-        GridView *grid = list->cxGDBTV_M;
-        grid->clearRowSelection();
-        for (int p : positions)
-            grid->setSourceRowSelected(grid->sourceRowAt(p), true);
-    }
+    void Tick(const QList<int> &positions) { TickGridRows(list->cxGDBTV_M, positions); }
 
 private slots:
     void init()

@@ -108,13 +108,7 @@ class TestGoodsSel : public QObject
         return picker;
     }
 
-    void Tick(const QList<int> &positions)
-    {
-        GridView *grid = picker->cxGDBTV_M;
-        grid->clearRowSelection();
-        for (int p : positions)
-            grid->setSourceRowSelected(grid->sourceRowAt(p), true);
-    }
+    void Tick(const QList<int> &positions) { TickGridRows(picker->cxGDBTV_M, positions); }
 
     QList<int> Ticked()
     {

@@ -23,6 +23,14 @@ inline QList<int> GridKeys(GridView *grid, const QString &keyField)
     return keys;
 }
 
+// Ticks exactly the rows at these grid positions, as the tick boxes do.
+inline void TickGridRows(GridView *grid, const QList<int> &positions)
+{
+    grid->clearRowSelection();
+    for (int p : positions)
+        grid->setSourceRowSelected(grid->sourceRowAt(p), true);
+}
+
 // "总记录：n 总页数：n 当前页：n".
 inline QString PagerPanels(TListPager *p)
 {
