@@ -63,19 +63,14 @@ class TestStaffList : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestHome> home;
+    std::unique_ptr<PagedListHome> home;
     QPointer<TFrm_AA_StaffList> list;
 
     TFrm_AA_StaffList *Open()
     {
         list = new TFrm_AA_StaffList;
         list->resize(1100, 600);
-        if (!ShowAndSettle(list.data()))
-            return nullptr;
-        // The tree loads beside the list.
-        if (!WaitForAllWorkers(5000))
-            return nullptr;
-        return list;
+        return ShowPagedList(list.data());
     }
 
     void Settle() { QTRY_VERIFY(Idle(list)); }
@@ -90,22 +85,15 @@ class TestStaffList : public QObject
 private slots:
     void init()
     {
-        home = std::make_unique<TestHome>();
-        CurRole = AdminRoleText;
-        CurOperatorName = u"admin"_s;
-        PageSize = 3;
+        home = std::make_unique<PagedListHome>();
         makeFixture();
     }
 
     void cleanup()
     {
-        delete list.data();
-        QVERIFY(WaitForAllWorkers(10000));
-        PageSize = 30;
-        CurRole.clear();
-        CurRights.clear();
-        CurStaffId = 0;
+        const bool workersEnded = FreeListAfterWorkers(list);
         home.reset();
+        QVERIFY(workersEnded);
     }
 
     void keywordConditions_data()

@@ -93,7 +93,7 @@ class TestCompanyLists : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestHome> home;
+    std::unique_ptr<PagedListHome> home;
     QPointer<TCompanyList> list;
 
     TCompanyList *Open(CompanyRole role)
@@ -103,11 +103,7 @@ class TestCompanyLists : public QObject
         else
             list = new TFrm_AA_ProviderList;
         list->resize(1100, 600);
-        if (!ShowAndSettle(list.data()))
-            return nullptr;
-        if (!WaitForAllWorkers(5000))
-            return nullptr;
-        return list;
+        return ShowPagedList(list.data());
     }
 
     void Settle() { QTRY_VERIFY(Idle(list)); }
@@ -120,21 +116,15 @@ class TestCompanyLists : public QObject
 private slots:
     void init()
     {
-        home = std::make_unique<TestHome>();
-        CurRole = AdminRoleText;
-        CurOperatorName = u"admin"_s;
-        PageSize = 3;
+        home = std::make_unique<PagedListHome>();
         makeFixture();
     }
 
     void cleanup()
     {
-        delete list.data();
-        QVERIFY(WaitForAllWorkers(10000));
-        PageSize = 30;
-        CurRole.clear();
-        CurRights.clear();
+        const bool workersEnded = FreeListAfterWorkers(list);
         home.reset();
+        QVERIFY(workersEnded);
     }
 
     void searchConditions_data()

@@ -78,18 +78,14 @@ class TestGoodsList : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestHome> home;
+    std::unique_ptr<PagedListHome> home;
     QPointer<TFrm_AA_GoodsList> list;
 
     TFrm_AA_GoodsList *Open()
     {
         list = new TFrm_AA_GoodsList;
         list->resize(1100, 700);
-        if (!ShowAndSettle(list.data()))
-            return nullptr;
-        if (!WaitForAllWorkers(5000))
-            return nullptr;
-        return list;
+        return ShowPagedList(list.data());
     }
 
     void Settle()
@@ -103,22 +99,15 @@ class TestGoodsList : public QObject
 private slots:
     void init()
     {
-        home = std::make_unique<TestHome>();
-        CurRole = AdminRoleText;
-        CurOperatorName = u"admin"_s;
-        PageSize = 3;
+        home = std::make_unique<PagedListHome>();
         makeFixture();
     }
 
     void cleanup()
     {
-        // The window outlives its workers: a load still running reads its members.
-        QVERIFY(WaitForAllWorkers(10000));
-        delete list.data();
-        PageSize = 30;
-        CurRole.clear();
-        CurRights.clear();
+        const bool workersEnded = FreeListAfterWorkers(list);
         home.reset();
+        QVERIFY(workersEnded);
     }
 
     void searchConditions_data()

@@ -101,24 +101,12 @@ class TestGoodsSel : public QObject
         picker->CompanyId = companyId;
         picker->HostTable = &host->table;
         host->products = &picker->FDM_Master1;
-        if (!ShowAndSettle(picker.data()))
-            return nullptr;
-        if (!WaitForAllWorkers(5000))
-            return nullptr;
-        return picker;
+        return ShowPagedList(picker.data());
     }
 
     void Tick(const QList<int> &positions) { TickGridRows(picker->cxGDBTV_M, positions); }
 
-    QList<int> Ticked()
-    {
-        QList<int> t;
-        GridView *grid = picker->cxGDBTV_M;
-        for (int p = 0; p < grid->dataRowCount(); ++p)
-            if (grid->isSourceRowSelected(grid->sourceRowAt(p)))
-                t << p;
-        return t;
-    }
+    QList<int> Ticked() { return TickedGridRows(picker->cxGDBTV_M); }
 
 private slots:
     void init()
@@ -135,13 +123,13 @@ private slots:
 
     void cleanup()
     {
-        delete picker.data();
-        QVERIFY(WaitForAllWorkers(10000));
+        const bool workersEnded = FreeListAfterWorkers(picker);
         host.reset();
         CurRole.clear();
         CurRights.clear();
         TaxRate = 0;
         home.reset();
+        QVERIFY(workersEnded);
     }
 
     void tickedRowsAreAppendedLastToFirst()

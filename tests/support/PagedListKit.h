@@ -3,16 +3,59 @@
 #pragma once
 
 #include "KeyboardKit.h"
+#include "TestSupport.h"
 #include "organisation/PagedMasterList.h"
 #include "platform/GridView.h"
 #include "platform/MemTable.h"
+#include "shared/KVZ63Clt.h"
 #include "shared/ListPager.h"
+#include "shared/Workers.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+// The installation a list test runs in: the administrator signed in, three rows a page so
+// that a few rows make several pages; the operator and the page size are put back after.
+struct PagedListHome : TestHome
+{
+    PagedListHome()
+    {
+        CurRole = AdminRoleText;
+        CurOperatorName = QStringLiteral("admin");
+        PageSize = 3;
+    }
+    ~PagedListHome()
+    {
+        PageSize = 30;
+        CurRole.clear();
+        CurRights.clear();
+        CurStaffId = 0;
+    }
+};
+
+// Shows a list the test made and waits until the loads it starts beside each other (tree and
+// first page) have ended; null when it never settled.
+template <typename List>
+List *ShowPagedList(List *list)
+{
+    if (!ShowAndSettle(list) || !WaitForAllWorkers(5000))
+        return nullptr;
+    return list;
+}
+
+// Frees a list once every worker has ended (a load still running reads its members); false
+// when they did not end in time.
+template <typename List>
+bool FreeListAfterWorkers(QPointer<List> &list)
+{
+    const bool ended = WaitForAllWorkers(10000);
+    delete list.data();
+    return ended;
+}
 
 // The keys of the rows in the grid's order.
 inline QList<int> GridKeys(GridView *grid, const QString &keyField)
@@ -29,6 +72,16 @@ inline void TickGridRows(GridView *grid, const QList<int> &positions)
     grid->clearRowSelection();
     for (int p : positions)
         grid->setSourceRowSelected(grid->sourceRowAt(p), true);
+}
+
+// The grid positions of the ticked rows.
+inline QList<int> TickedGridRows(GridView *grid)
+{
+    QList<int> positions;
+    for (int p = 0; p < grid->dataRowCount(); ++p)
+        if (grid->isSourceRowSelected(grid->sourceRowAt(p)))
+            positions << p;
+    return positions;
 }
 
 // "总记录：n 总页数：n 当前页：n".
