@@ -622,14 +622,16 @@ void TPagedMasterList::StartBatchWorker()
     batch.valueText = BatchValueText;
     // Positions and keys are read here: a shown table is not read from a worker.
     const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, m_setup.keyField);
-    RunWorker(this, [this, batch, ticked] { RunBatchUpdate(batch, ticked); });
+    const QString operatorName = CurOperatorName;
+    RunWorker(this, [this, batch, ticked, operatorName] { RunBatchUpdate(batch, ticked, operatorName); });
 }
 
-void TPagedMasterList::RunBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked)
+void TPagedMasterList::RunBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked,
+                                      const QString &operatorName)
 {
     QString failures;
     WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
-                   WaitTextSaving, [&] { failures = ApplyBatchUpdate(batch, ticked); });
+                   WaitTextSaving, [&] { failures = ApplyBatchUpdate(batch, ticked, operatorName); });
     if (!failures.isEmpty())
         SyncStep([&] {
             ShowFailedRecords(this, failures);
@@ -637,10 +639,11 @@ void TPagedMasterList::RunBatchUpdate(const ListBatchUpdate &batch, const Ticked
         });
 }
 
-QString TPagedMasterList::ApplyBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked)
+QString TPagedMasterList::ApplyBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked,
+                                           const QString &operatorName)
 {
     // One time and one SET text for the whole batch.
-    const QString setText = BatchUpdateSetText(batch, SqlDateTimeText(Prompts::now()), CurOperatorName);
+    const QString setText = BatchUpdateSetText(batch, SqlDateTimeText(Prompts::now()), operatorName);
     const QString key = m_setup.keyField;
     return UpdateTickedRows(ticked, m_setup.table, key, setText, [&](qint64 k) {
         SyncStep([&] { SetBatchValuesInRow(FDM_Master1, key, k, batch); });

@@ -214,10 +214,10 @@ protected:
     // BatchNameColumn): the category and the fixed lists.
     virtual bool BatchWritesId() const { return BatchKind < 0; }
     // The worker: the update behind the wait window, then the failed rows.
-    void RunBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked);
+    void RunBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked, const QString &operatorName);
     // The update of the ticked rows (worker thread), each row changed in FDM_Master1 in a
     // window-thread step; answers the failure lines.
-    virtual QString ApplyBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked);
+    QString ApplyBatchUpdate(const ListBatchUpdate &batch, const TickedRowKeys &ticked, const QString &operatorName);
 
     // The tree's rows, on the tree worker (any thread); false when the select failed.
     virtual bool LoadTreeRows(MemTable *rows) = 0;

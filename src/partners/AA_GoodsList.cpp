@@ -1,15 +1,11 @@
 #include "partners/AA_GoodsList.h"
 
 #include "partners/AA_GoodsEdit1.h"
-#include "organisation/AA_PatchEdit1.h"
-#include "organisation/Clt_TreeList.h"
 #include "partners/GoodsSave.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/GridView.h"
-#include "platform/Prompts.h"
 #include "platform/MemTable.h"
 #include "shared/CategoryTree.h"
-#include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
 #include "shared/GridKit.h"
 #include "shared/GridLayout.h"
@@ -78,15 +74,17 @@ bool OpenGoodsEditorOverList(TPagedMasterList *list, int openMode)
     return saved;
 }
 
-static ListBatchUpdate ToListBatch(const GoodsBatch &batch)
+bool GoodsBatchWritesId(int kind)
 {
     // Units are written by id like the category and the flags; the dictionaries by name.
-    return {batch.kind < 0 || batch.kind == 2, batch.column, batch.valueId, batch.nameColumn, batch.valueText};
+    return kind < 0 || kind == 2;
 }
 
 QString GoodsBatchSetText(const GoodsBatch &batch, const QString &time, const QString &operatorName)
 {
-    return BatchUpdateSetText(ToListBatch(batch), time, operatorName);
+    return BatchUpdateSetText({GoodsBatchWritesId(batch.kind), batch.column, batch.valueId, batch.nameColumn,
+                               batch.valueText},
+                              time, operatorName);
 }
 
 PagedListSetup GoodsListSetup()
@@ -255,12 +253,12 @@ void TFrm_AA_GoodsList::ClosePriceTables()
     FDM_Detail2.close();
 }
 
-void TFrm_AA_GoodsList::PriceTabChange(bool force)
+void TFrm_AA_GoodsList::PriceTabChange()
 {
     if (!ListLoaded)
         return;
     const int goodsId = FDM_Master1.currentRow() >= 0 ? FDM_Master1.asInt(GoodsKey) : 0;
-    if (!force && goodsId == m_priceGoodsId && PageControl2->currentIndex() == m_priceTab)
+    if (goodsId == m_priceGoodsId && PageControl2->currentIndex() == m_priceTab)
         return;
     CurGoodsId = goodsId;
     if (CurGoodsId <= 0) {
@@ -309,82 +307,17 @@ void TFrm_AA_GoodsList::OpenItemEditor(int openMode)
 
 void TFrm_AA_GoodsList::StartGoodsBatchUpdate(int kind, const QString &column)
 {
-    if (!m_setup.rights.check(m_setup.rights.change(), QStringLiteral("修改"), this) || FDM_Master1.isEmpty())
-        return;
-    int id = -1;
-    {
-        TFrm_AA_PatchEdit1 picker(this);
-        picker.PatchMode = kind;
-        picker.exec();
-        if (picker.Picked) {
-            id = picker.PickedId;
-            BatchNameColumn = picker.PatchColumn;
-            BatchValueText = picker.PickedText;
-        }
-    }
-    activateWindow();
-    if (id == -1)
-        return;
-    BatchKind = kind;
-    BatchValueId = id;
-    BatchColumn = column;
-    StartBatchWorker();
+    StartPatchBatchUpdate(kind, column);
 }
 
 void TFrm_AA_GoodsList::StartCategoryBatchUpdate()
 {
-    if (!m_setup.rights.check(m_setup.rights.change(), QStringLiteral("修改"), this) || FDM_Master1.isEmpty())
-        return;
-    int id = GoodsCategoryBatch;
-    {
-        TFrm_Clt_TreeList picker(this);
-        picker.PickMode = 1;
-        picker.KeyFieldName = QStringLiteral("goodstypeid");
-        picker.TableName = QStringLiteral("aa_goodstype");
-        picker.setWindowTitle(QStringLiteral("产品分类"));
-        picker.exec();
-        if (picker.Picked) {
-            const NODEDATA node = picker.SelectedNode();
-            id = node.id;
-            BatchValueText = node.name;
-        }
-    }
-    activateWindow();
-    if (id == GoodsCategoryBatch)
-        return;
-    BatchKind = GoodsCategoryBatch;
-    BatchNameColumn = QStringLiteral("by_goodstype");
-    // The root takes the products out of every category.
-    if (id == -1) {
-        BatchValueText.clear();
-        id = 0;
-    }
-    BatchValueId = id;
-    BatchColumn = QStringLiteral("goodstypeid");
-    StartBatchWorker();
+    TPagedMasterList::StartCategoryBatchUpdate({QStringLiteral("aa_goodstype"), QStringLiteral("goodstypeid"),
+                                                QStringLiteral("产品分类"), QStringLiteral("goodstypeid"),
+                                                QStringLiteral("by_goodstype")});
 }
 
-void TFrm_AA_GoodsList::StartBatchWorker()
+bool TFrm_AA_GoodsList::BatchWritesId() const
 {
-    const GoodsBatch batch{BatchKind, BatchValueId, BatchColumn, BatchValueText, BatchNameColumn};
-    // Positions and keys are read here: a shown table is not read from a worker.
-    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, GoodsKey);
-    const QString operatorName = CurOperatorName;
-    RunWorker(this, [this, batch, ticked, operatorName] {
-        QString failures;
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
-                       WaitTextSaving, [&] {
-                           // One time for every row of the batch.
-                           const QString set =
-                               GoodsBatchSetText(batch, SqlDateTimeText(Prompts::now()), operatorName);
-                           failures = UpdateTickedRows(ticked, GoodsTable, GoodsKey, set, [&](qint64 key) {
-                               SyncStep([&] { SetBatchValuesInRow(FDM_Master1, GoodsKey, key, ToListBatch(batch)); });
-                           });
-                       });
-        if (!failures.isEmpty())
-            SyncStep([&] {
-                ShowFailedRecords(this, failures);
-                activateWindow();
-            });
-    });
+    return GoodsBatchWritesId(BatchKind);
 }

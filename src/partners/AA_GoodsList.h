@@ -37,6 +37,9 @@ struct GoodsBatch {
     QString nameColumn;
 };
 inline constexpr int GoodsCategoryBatch = -20;
+// Whether a batch of that kind writes the picked id (the category, the unit, the flags) rather
+// than the picked name (the six dictionaries).
+bool GoodsBatchWritesId(int kind);
 // The SET text of a batch, made once: the id or flag for the category, the unit and the flags,
 // the escaped name for the six dictionaries; then the one time of the whole batch.
 QString GoodsBatchSetText(const GoodsBatch &batch, const QString &time, const QString &operatorName);
@@ -57,13 +60,6 @@ public:
     // stays as it is meanwhile.
     bool ListLoaded = false;
 
-    // The running batch update.
-    int BatchValueId = 0;
-    int BatchKind = 0;
-    QString BatchColumn;
-    QString BatchValueText;
-    QString BatchNameColumn;
-
     QMenu *BatchMenu;         // "批量更新"
     QAction *N20, *N9, *N4, *N5, *N11, *N3, *N23, *N14, *N15, *N21;
 
@@ -81,18 +77,18 @@ public:
 
     void ShowWait(bool show, const QString &text, int followUp) override;
     // The product under the cursor and the tab shown decide what the price worker loads;
-    // unless forced, nothing when they are those of the last load.
-    void PriceTabChange(bool force = false);
+    // nothing when they are those of the last load.
+    void PriceTabChange();
     void StartPriceLoad();
     void ClosePriceTables();
 
-    // The value-picker entries and the category entry of "批量更新".
+    // The value-picker entries and the category entry of "批量更新", run by the list base's
+    // batch.
     void StartGoodsBatchUpdate(int kind, const QString &column);
     void StartCategoryBatchUpdate();
-    // The update of the ticked rows with the batch members, on a worker behind the wait.
-    void StartBatchWorker();
 
 protected:
+    bool BatchWritesId() const override;
     bool LoadTreeRows(MemTable *rows) override;
     void FillTree(MemTable &rows) override;
     QString BuildListCondition() override;
