@@ -229,15 +229,14 @@ int TFrm_Clt_GoodsSel1::exec()
         loop.exec();
     m_loop = nullptr;
     // The window's workers hold it: it is freed only after them.
-    if (RunningWorkerCount(this) > 0) {
-        QEventLoop wait;
-        connect(Workers(), &WorkerMonitor::ownerIdle, &wait, [this, &wait](QObject *owner) {
-            if (owner == this)
-                wait.quit();
-        });
-        if (RunningWorkerCount(this) > 0)
-            wait.exec();
-    }
+    bool workersDone = false;
+    QEventLoop wait;
+    WhenWorkersDone(this, [&] {
+        workersDone = true;
+        wait.quit();
+    });
+    if (!workersDone)
+        wait.exec();
     return 0;
 }
 
