@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 
-#include "platform/WorkbookReader.h"
+#include "platform/sheets/WorkbookReader.h"
 #include "shared/SheetText.h"
 
 #include <QFile>

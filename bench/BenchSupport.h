@@ -5,7 +5,7 @@
 
 #include "LargeShop.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"

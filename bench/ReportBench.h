@@ -1,7 +1,7 @@
 // Templates made in code for the report benchmarks.
 #pragma once
 
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 
 // A text 6 mm high with a thin line under it.
 inline ReportObject Text(const QString &name, double x, double w, const QString &text,

@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/SaveRequest.h"
 

@@ -11,9 +11,9 @@
 
 #include "documents/BillPrint.h"
 #include "documents/PrintFields.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
-#include "platform/ReportOutput.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/ReportOutput.h"
 #include "shared/OperationLog.h"
 #include "shared/Workers.h"
 

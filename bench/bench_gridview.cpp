@@ -6,9 +6,9 @@
 //   bench_gridview [--rows N] [--runs N]      (other arguments are ignored)
 #include "BenchSupport.h"
 
-#include "platform/GridModel.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,9 +13,9 @@
 #include "LargeShop.h"
 
 #include "partners/ImportData.h"
-#include "platform/SheetData.h"
-#include "platform/WorkbookReader.h"
-#include "platform/XlsxWriter.h"
+#include "platform/sheets/SheetData.h"
+#include "platform/sheets/WorkbookReader.h"
+#include "platform/sheets/XlsxWriter.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/SheetText.h"

@@ -8,7 +8,7 @@
 // per call as LoadPagedData does.
 #include "BenchSupport.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/SqlDialect.h"
 

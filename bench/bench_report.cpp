@@ -10,11 +10,11 @@
 #include "BenchSupport.h"
 #include "ReportBench.h"
 
-#include "platform/MemTable.h"
-#include "platform/ReportEngine.h"
-#include "platform/ReportOutput.h"
-#include "platform/ReportPainter.h"
-#include "platform/ReportPreview.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QApplication>
 #include <QImage>

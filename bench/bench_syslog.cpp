@@ -8,7 +8,7 @@
 // reading every column of every row.
 #include "BenchSupport.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shell/LogLists.h"

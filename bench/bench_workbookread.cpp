@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "BenchMemory.h"
 
-#include "platform/WorkbookReader.h"
+#include "platform/sheets/WorkbookReader.h"
 #include "shared/SheetText.h"
 
 #include <QProcess>

@@ -9,7 +9,7 @@
 
 #include "../tests/support/SheetFixtures.h"
 
-#include "platform/WorkbookReader.h"
+#include "platform/sheets/WorkbookReader.h"
 #include "shared/SheetText.h"
 
 #include <cstdio>

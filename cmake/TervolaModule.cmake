@@ -29,9 +29,11 @@ function(tervola_module name)
   endif()
 endfunction()
 
-# One Qt Test program per tst_*.cpp of a tests/ folder, run headless by CTest.
+# One Qt Test program per tst_*.cpp of a tests/ folder, run headless by CTest. BARE programs
+# link Qt Test and their LIBS only, without the installation fixture (tests/support), so a
+# platform room's tests show that it stands on the rooms below it alone.
 function(tervola_tests folder)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "BARE" "" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   set(_env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
   if(TERVOLA_SANITIZE)
@@ -47,7 +49,11 @@ function(tervola_tests folder)
     set(target ${folder}_${_name})
     add_executable(${target} ${_t})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-    target_link_libraries(${target} PRIVATE tervola_testsupport ${T_LIBS} Qt6::Test)
+    if(T_BARE)
+      target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test)
+    else()
+      target_link_libraries(${target} PRIVATE tervola_testsupport ${T_LIBS} Qt6::Test)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "${_env}"
@@ -55,7 +61,7 @@ function(tervola_tests folder)
   endforeach()
 endfunction()
 
-# Test programs that run the spreadsheet fixture writer (tests/platform/sheet_fixtures.cpp).
+# Test programs that run the spreadsheet fixture writer (tests/platform/sheets/sheet_fixtures.cpp).
 function(tervola_uses_sheet_fixtures)
   foreach(_t ${ARGN})
     target_compile_definitions(${_t} PRIVATE SHEET_FIXTURES="$<TARGET_FILE:sheet_fixtures>")

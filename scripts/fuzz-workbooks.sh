@@ -28,6 +28,6 @@ else
   BUILD="$ROOT/build"
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 fi
-cmake --build "$BUILD" --parallel "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))" --target platform_tst_workbookfuzz
+cmake --build "$BUILD" --parallel "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))" --target sheets_tst_workbookfuzz
 QT_QPA_PLATFORM=offscreen WORKBOOK_FUZZ_RUNS="$RUNS" WORKBOOK_FUZZ_SEED="$SEED" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$BUILD/tests/platform_tst_workbookfuzz"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$BUILD/tests/sheets_tst_workbookfuzz"

@@ -5,7 +5,7 @@
 // windows print through these two calls; tests see the output through the report output hook.
 #pragma once
 
-#include "platform/ReportDesignDocument.h"
+#include "platform/report/ReportDesignDocument.h"
 
 #include <QString>
 #include <functional>

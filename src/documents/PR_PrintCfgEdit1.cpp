@@ -4,7 +4,7 @@
 #include "documents/PrintStyles.h"
 #include "organisation/MasterDataForms.h"
 #include "organisation/MasterDataSave.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"

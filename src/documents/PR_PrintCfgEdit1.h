@@ -3,7 +3,7 @@
 // SavePrintStyle; the saved row goes back into the manager's list.
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 #include "documents/PR_PrintCfgEdit1.h"
 #include "documents/PrintKinds.h"
 #include "documents/PrintStyles.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/CategoryTree.h"
 #include "shared/DataAccess.h"

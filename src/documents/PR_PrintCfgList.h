@@ -4,7 +4,7 @@
 
 #include "documents/BillPrint.h"
 #include "organisation/MasterDataForms.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "documents/BillPrint.h"
 #include "documents/PrintKinds.h"
-#include "platform/MemTable.h"
-#include "platform/ReportTemplate.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/ReportTemplate.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"

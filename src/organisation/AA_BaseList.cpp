@@ -2,7 +2,7 @@
 
 #include "organisation/AA_BaseEdit1.h"
 #include "organisation/Dictionaries.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 
 #include <QKeyEvent>
 #include <QSplitter>

@@ -5,7 +5,7 @@
 #include "organisation/Departments.h"
 #include "organisation/Dictionaries.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/EditorOpeners.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"

@@ -9,7 +9,7 @@
 //   if (dialog.Picked) { dialog.PickedId, dialog.PickedText, dialog.PatchColumn ... }
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "organisation/AA_UnitEdit1.h"
 #include "organisation/Units.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shell/ChildWindow.h"
 
 TFrm_AA_UnitList::TFrm_AA_UnitList(QWidget *owner)

@@ -2,7 +2,7 @@
 
 #include "organisation/Clt_DepartmentEdit1.h"
 #include "organisation/Departments.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 
 TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
     : TMasterDataList(DepartmentRights, owner)

@@ -11,7 +11,7 @@
 //   if (picker.Picked == 1) { const NODEDATA node = picker.SelectedNode(); ... }  // id -1: "全部"
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/CategoryTree.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "organisation/MasterDataForms.h"
 
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "organisation/MasterDataSave.h"
-#include "platform/GridColumn.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/MemTable.h"
 #include "shared/Rights.h"
 
 #include <QDialog>

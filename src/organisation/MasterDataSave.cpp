@@ -1,6 +1,6 @@
 #include "organisation/MasterDataSave.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/TextHelpers.h"
 

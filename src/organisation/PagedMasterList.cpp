@@ -4,7 +4,7 @@
 #include "organisation/Clt_TreeList.h"
 
 #include "platform/ActivityIndicator.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/GridExport.h"

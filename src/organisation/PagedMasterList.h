@@ -9,7 +9,7 @@
 #pragma once
 
 #include "organisation/MasterDataForms.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shell/ChildWindow.h"
 
 #include <functional>

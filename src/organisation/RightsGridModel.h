@@ -11,7 +11,7 @@
 // shows).
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "organisation/MasterDataSave.h"
 #include "organisation/RightsGridModel.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"

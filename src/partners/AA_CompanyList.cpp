@@ -2,8 +2,8 @@
 
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_ProviderEdit1.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "shared/CategoryTree.h"
 #include "shared/EditorOpeners.h"
 #include "shared/TextHelpers.h"

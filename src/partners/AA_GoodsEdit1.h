@@ -4,7 +4,7 @@
 #pragma once
 
 #include "partners/GoodsSave.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "partners/AA_InputData1.h"
 
 #include "platform/Prompts.h"
-#include "platform/WorkbookReader.h"
+#include "platform/sheets/WorkbookReader.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/SheetText.h"
 #include "shared/TextHelpers.h"

@@ -2,8 +2,8 @@
 
 #include "partners/AA_GoodsList.h"
 #include "partners/GoodsSave.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/CategoryTree.h"
 #include "shared/GridKit.h"

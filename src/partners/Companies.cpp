@@ -1,6 +1,6 @@
 #include "partners/Companies.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"

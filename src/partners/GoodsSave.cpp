@@ -1,6 +1,6 @@
 #include "partners/GoodsSave.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"

@@ -1,8 +1,9 @@
 #include "platform/NumberFormat.h"
 
-#include "platform/MemTable.h"
 
 #include <QStringList>
+#include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -269,9 +270,9 @@ bool RoundsToZero(const Section &sec, double value)
 QString FormatNumberText(double value, const QString &format)
 {
     if (format.isEmpty())
-        return MemTable::valueText(value, MemFieldType::Double);
+        return GeneralNumberForm(value);
     if (!std::isfinite(value))
-        return MemTable::valueText(value, MemFieldType::Double);
+        return GeneralNumberForm(value);
     const QStringList parts = Sections(format);
     const Section pos = Parse(parts.at(0));
     const bool hasNeg = parts.size() > 1 && !parts.at(1).isEmpty();
@@ -288,7 +289,7 @@ QString FormatNumberText(double value, const QString &format)
 QString FixedDecimalsText(double value, int decimals)
 {
     if (!std::isfinite(value))
-        return MemTable::valueText(value, MemFieldType::Double);
+        return GeneralNumberForm(value);
     decimals = qBound(0, decimals, 15);
     QString ip, fp;
     RoundedDigits(value, decimals, &ip, &fp);
@@ -307,4 +308,35 @@ bool FormatHasDigitPlaceholders(const QString &format)
         if (Parse(part).hasDigits)
             return true;
     return false;
+}
+
+QString GeneralNumberForm(double x)
+{
+    if (qIsNaN(x))
+        return QStringLiteral("NAN");
+    if (qIsInf(x))
+        return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (x == 0)
+        return QStringLiteral("0");
+    const double ax = std::fabs(x);
+    if (ax >= 1e-5 && ax < 1e15) {
+        const int exponent = int(std::floor(std::log10(ax)));
+        const int decimals = std::max(0, 14 - exponent);
+        QString s = QString::number(x, 'f', decimals);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+        return s;
+    }
+    const QString e = QString::number(x, 'e', 14); // d.dddddddddddddde+XX
+    const int at = e.indexOf(QLatin1Char('e'));
+    QString mantissa = e.left(at);
+    while (mantissa.endsWith(QLatin1Char('0')))
+        mantissa.chop(1);
+    if (mantissa.endsWith(QLatin1Char('.')))
+        mantissa.chop(1);
+    return mantissa + QLatin1Char('E') + QString::number(e.mid(at + 1).toInt());
 }

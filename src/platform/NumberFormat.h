@@ -10,6 +10,10 @@
 
 #include <QString>
 
+// The general number form: up to 15 significant digits without trailing zeros, an exponent
+// ("1.5E-7") outside 1e-5..1e15, "NAN", "INF" and "-INF" for the non-finite values.
+QString GeneralNumberForm(double x);
+
 // The value in the format.
 QString FormatNumberText(double value, const QString &format);
 

@@ -2,8 +2,8 @@
 
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
-#include "platform/MemTableModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTableModel.h"
 #include "shared/EditorOpeners.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"

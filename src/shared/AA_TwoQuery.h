@@ -14,7 +14,7 @@
 // without a screen.
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/PriceRule.h"
 

@@ -1,6 +1,6 @@
 #include "shared/CategoryTree.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QHash>
 #include <QPainter>

@@ -4,8 +4,8 @@
 // after the database files were found, and kept until the process ends.
 #pragma once
 
-#include "platform/MemTable.h"
-#include "platform/ReportEngine.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/ReportEngine.h"
 #include "shared/AutoUpgrader.h"
 
 #include <QColor>

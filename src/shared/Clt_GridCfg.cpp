@@ -1,6 +1,6 @@
 #include "shared/Clt_GridCfg.h"
 
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"

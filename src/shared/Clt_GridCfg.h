@@ -5,7 +5,7 @@
 // OpenGridColumnConfig (GridKit.h), which checks the right and returns Changed.
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/GridLayout.h"
 
 #include <QDialog>

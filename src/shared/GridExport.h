@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/ExportTexts.h"
-#include "platform/SheetData.h"
+#include "platform/sheets/SheetData.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "shared/GridKit.h"
 
 #include "platform/ActivityIndicator.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "shared/Clt_DM2.h"
 #include "shared/Clt_GridCfg.h"
 #include "shared/KVZ63Clt.h"

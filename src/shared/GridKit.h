@@ -5,7 +5,7 @@
 // the category tree CategoryTree.h, the period words DatePeriods.h.
 #pragma once
 
-#include "platform/GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "shared/GridLayout.h"
 
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"

@@ -6,7 +6,7 @@
 // worker; the window thread then builds its grid (or relabels its editor) from the value.
 #pragma once
 
-#include "platform/GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
 #include <QList>
 #include <QString>

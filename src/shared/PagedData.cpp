@@ -1,7 +1,7 @@
 // The paged select every list reads through.
 #include "shared/DataAccess.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"

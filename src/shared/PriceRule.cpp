@@ -1,6 +1,6 @@
 #include "shared/PriceRule.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"

@@ -1,6 +1,6 @@
 #include "shared/SaveRequest.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 

@@ -2,7 +2,7 @@
 // columns and the data rows below it.
 #pragma once
 
-#include "platform/SheetData.h"
+#include "platform/sheets/SheetData.h"
 
 #include <QStringList>
 

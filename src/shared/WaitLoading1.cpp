@@ -1,7 +1,7 @@
 #include "shared/WaitLoading1.h"
 
 #include "platform/ActivityIndicator.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 

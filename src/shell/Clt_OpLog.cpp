@@ -1,6 +1,6 @@
 #include "shell/Clt_OpLog.h"
 
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/GridExport.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"

@@ -2,7 +2,7 @@
 // export. ShowOperationLog sets BillId and LogFlag (as properties) before running it.
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QDialog>
 

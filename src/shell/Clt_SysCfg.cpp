@@ -1,7 +1,7 @@
 #include "shell/Clt_SysCfg.h"
 
 #include "platform/ActivityIndicator.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/GridKit.h"

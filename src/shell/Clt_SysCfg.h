@@ -2,7 +2,7 @@
 // edited in two grids and saved together in one save request.
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QDate>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "shell/Clt_SysLog.h"
 
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/CategoryTree.h"
 #include "shared/Clt_ShowBillInfo.h"

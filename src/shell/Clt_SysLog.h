@@ -2,7 +2,7 @@
 // narrowed by a period tree and a keyword; export and deletion of the ticked rows.
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shell/ChildWindow.h"
 
 class GridView;

@@ -2,7 +2,7 @@
 // carry. Opened from the menu, and at start-up while the name is still the factory one.
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "shell/LogLists.h"
 
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/DatePeriods.h"
 #include "shared/GridKit.h"

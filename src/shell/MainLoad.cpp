@@ -1,6 +1,6 @@
 #include "shell/MainLoad.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"

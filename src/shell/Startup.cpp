@@ -1,6 +1,6 @@
 #include "shell/Startup.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
 #include "shared/DataAccess.h"

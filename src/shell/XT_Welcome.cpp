@@ -1,8 +1,8 @@
 #include "shell/XT_Welcome.h"
 
 #include "platform/ActivityIndicator.h"
-#include "platform/MemTable.h"
-#include "platform/PageView.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/PageView.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
 #include "shared/DatePeriods.h"

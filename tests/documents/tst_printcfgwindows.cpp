@@ -10,7 +10,7 @@
 #include "documents/PrintKinds.h"
 #include "documents/PrintOpeners.h"
 #include "documents/PrintStyles.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"

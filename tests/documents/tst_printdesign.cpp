@@ -9,9 +9,9 @@
 #include "documents/BillPrint.h"
 #include "documents/PrintFields.h"
 #include "documents/PrintKinds.h"
-#include "platform/ReportDesigner.h"
-#include "platform/ReportFieldTree.h"
-#include "platform/ReportOutput.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportFieldTree.h"
+#include "platform/report/ReportOutput.h"
 
 #include <QAction>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "documents/BillPrint.h"
 #include "documents/PrintFields.h"
 #include "documents/PrintKinds.h"
-#include "platform/ReportOutput.h"
+#include "platform/report/ReportOutput.h"
 #include "shared/DataAccess.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "documents/PrintKinds.h"
 #include "documents/PrintStyles.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 

@@ -4,7 +4,7 @@
 #include "organisation/Clt_DepartmentEdit1.h"
 #include "organisation/Clt_DepartmentList.h"
 #include "organisation/OrganisationOpeners.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"

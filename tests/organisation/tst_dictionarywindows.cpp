@@ -4,7 +4,7 @@
 // ticked rows with a failure, F5 and Esc.
 #include "organisation/AA_BaseEdit1.h"
 #include "organisation/AA_BaseList.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/KVZ63Clt.h"

@@ -3,7 +3,7 @@
 // nothing changed, and the copy of the saved row into the opener's memory table.
 #include "organisation/Departments.h"
 #include "organisation/Dictionaries.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/ErrorLog.h"

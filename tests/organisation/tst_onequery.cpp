@@ -4,8 +4,8 @@
 #include "organisation/AA_OneQuery.h"
 #include "organisation/Clt_DepartmentEdit1.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridDelegates.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridDelegates.h"
+#include "platform/grid/GridView.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 

@@ -10,7 +10,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/DataAccess.h"
 #include "shared/EditorOpeners.h"

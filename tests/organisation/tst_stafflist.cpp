@@ -7,7 +7,7 @@
 #include "organisation/OrganisationOpeners.h"
 #include "organisation/Staff.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/ListPager.h"

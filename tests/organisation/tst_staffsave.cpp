@@ -4,7 +4,7 @@
 #include "organisation/MasterDataSave.h"
 #include "organisation/RightsGridModel.h"
 #include "organisation/Staff.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/SaveExecutor.h"

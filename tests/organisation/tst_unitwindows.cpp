@@ -6,7 +6,7 @@
 #include "organisation/AA_UnitList.h"
 #include "organisation/OrganisationOpeners.h"
 #include "organisation/Units.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"

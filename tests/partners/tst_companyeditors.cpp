@@ -6,7 +6,7 @@
 #include "partners/CategoryTreeBox.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"

@@ -8,7 +8,7 @@
 #include "organisation/Clt_TreeList.h"
 #include "partners/AA_ProviderList.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"

@@ -1,7 +1,7 @@
 // Customer and supplier records without a screen: the insert's columns, drawn codes and the
 // duplicate rules, the update's changed columns, quotes, and the discount read as a number.
 #include "partners/Companies.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 

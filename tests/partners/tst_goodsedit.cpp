@@ -5,7 +5,7 @@
 #include "partners/AA_GoodsEdit1.h"
 #include "partners/GoodsOpeners.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/DataAccess.h"
 #include "shared/EditorOpeners.h"

@@ -7,7 +7,7 @@
 #include "partners/AA_GoodsEdit1.h"
 #include "partners/AA_GoodsList.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/ListPager.h"
 #include "shared/KVZ63Clt.h"

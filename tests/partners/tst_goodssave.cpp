@@ -2,7 +2,7 @@
 // executor on a fresh installation folder (numbers drawn by rule 1, duplicates, both price
 // lists in one transaction).
 #include "partners/GoodsSave.h"
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"

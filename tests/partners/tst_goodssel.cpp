@@ -3,7 +3,7 @@
 // both modes, a failed look-up, a host that refuses a line; then the list by the keyboard.
 #include "partners/AA_GoodsEdit1.h"
 #include "partners/Clt_GoodsSel1.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"

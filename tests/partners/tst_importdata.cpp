@@ -3,9 +3,9 @@
 // the result files and the error-log records.
 #include "partners/ImportData.h"
 #include "platform/Prompts.h"
-#include "platform/SheetData.h"
-#include "platform/WorkbookReader.h"
-#include "platform/XlsxWriter.h"
+#include "platform/sheets/SheetData.h"
+#include "platform/sheets/WorkbookReader.h"
+#include "platform/sheets/XlsxWriter.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Pinyin.h"

@@ -5,7 +5,7 @@
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
 
-#include "platform/WorkbookReader.h"
+#include "platform/sheets/WorkbookReader.h"
 
 #include "KeyboardKit.h"
 #include "SheetFixtures.h"

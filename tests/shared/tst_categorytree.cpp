@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "shared/CategoryTree.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/GridModel.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_GridCfg.h"
 #include "shared/DbConnection.h"

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "SheetReaders.h"
 
-#include "platform/GridView.h"
-#include "platform/GridModel.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/ErrorLog.h"
 #include "shared/GridExport.h"

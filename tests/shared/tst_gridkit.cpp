@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "platform/ActivityIndicator.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
 #include "shared/Clt_GridCfg.h"

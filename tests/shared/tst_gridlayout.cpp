@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "platform/GridModel.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"

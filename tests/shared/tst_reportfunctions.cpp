@@ -1,6 +1,6 @@
 // Report expressions over the data module's report: both data sets, the three amount functions
 // it registers, arithmetic, joining, IIF, brackets that do not parse, and display formats.
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
 

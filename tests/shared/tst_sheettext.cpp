@@ -1,6 +1,6 @@
 #include "SheetFixtures.h"
 
-#include "platform/WorkbookReader.h"
+#include "platform/sheets/WorkbookReader.h"
 #include "shared/SheetText.h"
 
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
-#include "platform/GridDelegates.h"
-#include "platform/GridView.h"
+#include "platform/grid/GridDelegates.h"
+#include "platform/grid/GridView.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/Clt_DM2.h"
 #include "shared/DbConnection.h"

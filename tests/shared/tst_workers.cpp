@@ -8,8 +8,8 @@
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 
 #include <QApplication>
 #include <QBoxLayout>

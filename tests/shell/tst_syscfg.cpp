@@ -1,7 +1,7 @@
 // The system settings window: the numbering-rule check, the save of both grids and the
 // keyboard through them.
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"

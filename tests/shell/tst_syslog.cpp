@@ -1,8 +1,8 @@
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/KVZ63Clt.h"

@@ -1,7 +1,7 @@
 // The welcome page: its figures of the day, the page written from them, and its links to the
 // main window's commands.
 #include "platform/ActivityIndicator.h"
-#include "platform/PageView.h"
+#include "platform/report/PageView.h"
 #include "platform/Prompts.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"

@@ -1,9 +1,9 @@
 // Small builders for report tests: templates, bands, objects and memory tables made in code.
 #pragma once
 
-#include "platform/MemTable.h"
-#include "platform/ReportEngine.h"
-#include "platform/ReportOutput.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportOutput.h"
 
 #include <QList>
 #include <QPair>

@@ -2,8 +2,8 @@
 // the captions of the kind's mapping rows, so that a template pre-fills every row.
 //   make_import_templates DIR
 #include "partners/ImportData.h"
-#include "platform/Biff8Writer.h"
-#include "platform/SheetData.h"
+#include "platform/sheets/Biff8Writer.h"
+#include "platform/sheets/SheetData.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Cell painting and editors of a GridView, by the column's editor kind.
 #pragma once
 
-#include "platform/GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,9 +1,9 @@
-#include "platform/GridModel.h"
+#include "platform/grid/GridModel.h"
 
-#include "platform/MemTable.h"
-#include "platform/MemTableModel.h"
+#include "platform/grid/MemTable.h"
+#include "platform/grid/MemTableModel.h"
 #include "platform/NumberFormat.h"
-#include "platform/VariantKinds.h"
+#include "platform/grid/VariantKinds.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

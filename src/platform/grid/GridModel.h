@@ -11,7 +11,7 @@
 // their table place, to a sorted one the end, without resetting the view.
 #pragma once
 
-#include "platform/GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelection>

@@ -11,7 +11,7 @@
 // the table); its focused row follows the table's current row and moves it.
 #pragma once
 
-#include "platform/GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,6 @@
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
+
+#include "platform/NumberFormat.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,37 +11,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QString numberText(double x)
-{
-    if (qIsNaN(x))
-        return QStringLiteral("NAN");
-    if (qIsInf(x))
-        return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (x == 0)
-        return QStringLiteral("0");
-    const double ax = std::fabs(x);
-    if (ax >= 1e-5 && ax < 1e15) {
-        const int exponent = int(std::floor(std::log10(ax)));
-        const int decimals = std::max(0, 14 - exponent);
-        QString s = QString::number(x, 'f', decimals);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
-        return s;
-    }
-    const QString e = QString::number(x, 'e', 14); // d.dddddddddddddde+XX
-    const int at = e.indexOf(QLatin1Char('e'));
-    QString mantissa = e.left(at);
-    while (mantissa.endsWith(QLatin1Char('0')))
-        mantissa.chop(1);
-    if (mantissa.endsWith(QLatin1Char('.')))
-        mantissa.chop(1);
-    return mantissa + QLatin1Char('E') + QString::number(e.mid(at + 1).toInt());
-}
 
 int digitsAt(const QString &s, int at, int count)
 {
@@ -128,7 +99,7 @@ QString anyText(const QVariant &v)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return numberText(v.toDouble());
+        return GeneralNumberForm(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray:
@@ -1289,7 +1260,7 @@ QString MemTable::valueText(const QVariant &value, MemFieldType type)
         return QString::number(value.toLongLong());
     case MemFieldType::Double:
     case MemFieldType::Currency:
-        return numberText(value.toDouble());
+        return GeneralNumberForm(value.toDouble());
     case MemFieldType::Date:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case MemFieldType::DateTime:

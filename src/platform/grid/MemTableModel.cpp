@@ -1,4 +1,4 @@
-#include "platform/MemTableModel.h"
+#include "platform/grid/MemTableModel.h"
 
 #include <QThread>
 

@@ -14,7 +14,7 @@
 // no row came or went, so its selection stays).
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/PageView.h"
+#include "platform/report/PageView.h"
 
 #include <QFile>
 #include <QKeyEvent>

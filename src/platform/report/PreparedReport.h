@@ -4,8 +4,8 @@
 // device; preview, printing, PDF and images all start here.
 #pragma once
 
-#include "platform/ReportBarcode.h"
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportBarcode.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QColor>
 #include <QImage>

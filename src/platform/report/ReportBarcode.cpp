@@ -1,4 +1,4 @@
-#include "platform/ReportBarcode.h"
+#include "platform/report/ReportBarcode.h"
 
 #include <QFont>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // them sharp at its own resolution.
 #pragma once
 
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "platform/ReportDesignDocument.h"
+#include "platform/report/ReportDesignDocument.h"
 
 #include <QLineF>
 #include <QRegularExpression>

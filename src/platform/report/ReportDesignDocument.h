@@ -3,8 +3,8 @@
 // here are millimetres; the window only maps them to pixels.
 #pragma once
 
-#include "platform/ReportExpression.h"
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportExpression.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QList>
 #include <QObject>

@@ -1,14 +1,14 @@
-#include "platform/ReportDesigner.h"
+#include "platform/report/ReportDesigner.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
-#include "platform/ReportBarcode.h"
-#include "platform/ReportEngine.h"
-#include "platform/ReportFieldTree.h"
-#include "platform/ReportOutput.h"
-#include "platform/ReportFonts.h"
-#include "platform/ReportPainter.h"
-#include "platform/ReportPropertyPanel.h"
+#include "platform/report/ReportBarcode.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFieldTree.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportFonts.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPropertyPanel.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -4,7 +4,7 @@
 // template is saved to the same file, whole or not at all.
 #pragma once
 
-#include "platform/ReportDesignDocument.h"
+#include "platform/report/ReportDesignDocument.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportEngine.h"
 
-#include "platform/MemTable.h"
+#include "platform/grid/MemTable.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
-#include "platform/ReportFonts.h"
-#include "platform/ReportRichText.h"
+#include "platform/report/ReportFonts.h"
+#include "platform/report/ReportRichText.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -17,9 +17,9 @@
 // it prepares.
 #pragma once
 
-#include "platform/PreparedReport.h"
-#include "platform/ReportExpression.h"
-#include "platform/ReportTemplate.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportExpression.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "platform/ReportExpression.h"
+#include "platform/report/ReportExpression.h"
 
 #include "platform/NumberFormat.h"
 

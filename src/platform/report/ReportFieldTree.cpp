@@ -1,4 +1,4 @@
-#include "platform/ReportFieldTree.h"
+#include "platform/report/ReportFieldTree.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

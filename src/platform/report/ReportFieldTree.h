@@ -4,7 +4,7 @@
 // the sheet.
 #pragma once
 
-#include "platform/ReportDesignDocument.h"
+#include "platform/report/ReportDesignDocument.h"
 
 #include <QTreeWidget>
 

@@ -1,4 +1,4 @@
-#include "platform/ReportFonts.h"
+#include "platform/report/ReportFonts.h"
 
 #include <QFontDatabase>
 #include <QSet>

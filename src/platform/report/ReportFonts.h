@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 
 inline const QString ReportSerifFamily = QStringLiteral("AR PL UMing CN");
 inline const QString ReportSansFamily = QStringLiteral("WenQuanYi Micro Hei");

@@ -1,7 +1,7 @@
-#include "platform/ReportOutput.h"
+#include "platform/report/ReportOutput.h"
 
-#include "platform/ReportPainter.h"
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // printer of their own.
 #pragma once
 
-#include "platform/PreparedReport.h"
+#include "platform/report/PreparedReport.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "platform/ReportPainter.h"
+#include "platform/report/ReportPainter.h"
 
-#include "platform/ReportEngine.h"
-#include "platform/ReportFonts.h"
-#include "platform/ReportRichText.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFonts.h"
+#include "platform/report/ReportRichText.h"
 
 #include <QPaintDevice>
 #include <QPainter>

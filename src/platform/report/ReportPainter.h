@@ -2,7 +2,7 @@
 // image export and the designer all draw through it.
 #pragma once
 
-#include "platform/PreparedReport.h"
+#include "platform/report/PreparedReport.h"
 
 class QPainter;
 

@@ -3,7 +3,7 @@
 // dialog and export to PDF or images.
 #pragma once
 
-#include "platform/PreparedReport.h"
+#include "platform/report/PreparedReport.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "platform/ReportPropertyPanel.h"
+#include "platform/report/ReportPropertyPanel.h"
 
 #include "platform/Prompts.h"
 

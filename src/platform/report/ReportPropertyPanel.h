@@ -2,7 +2,7 @@
 // settings, each change one step of the document's undo.
 #pragma once
 
-#include "platform/ReportDesignDocument.h"
+#include "platform/report/ReportDesignDocument.h"
 
 #include <QStackedWidget>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "platform/ReportRichText.h"
+#include "platform/report/ReportRichText.h"
 
-#include "platform/ReportEngine.h"
-#include "platform/ReportFonts.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // output.
 #pragma once
 
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QString>
 #include <memory>

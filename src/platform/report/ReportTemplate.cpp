@@ -1,4 +1,4 @@
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QFile>
 #include <QJsonArray>

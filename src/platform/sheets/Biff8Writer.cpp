@@ -1,6 +1,6 @@
-#include "platform/Biff8Writer.h"
+#include "platform/sheets/Biff8Writer.h"
 
-#include "platform/XlsxWriter.h"
+#include "platform/sheets/XlsxWriter.h"
 
 #include <QHash>
 #include <QtEndian>

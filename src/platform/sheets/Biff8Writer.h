@@ -7,7 +7,7 @@
 // cells). Texts are written as UTF-16.
 #pragma once
 
-#include "platform/SheetData.h"
+#include "platform/sheets/SheetData.h"
 
 inline constexpr int Biff8MaxRows = 65536;
 inline constexpr int Biff8MaxColumns = 256;

@@ -1,4 +1,4 @@
-#include "platform/CompoundFile.h"
+#include "platform/sheets/CompoundFile.h"
 
 #include <QFile>
 #include <QtEndian>

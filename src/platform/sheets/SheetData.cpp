@@ -1,4 +1,4 @@
-#include "platform/SheetData.h"
+#include "platform/sheets/SheetData.h"
 
 #include <QXmlStreamWriter>
 #include <algorithm>

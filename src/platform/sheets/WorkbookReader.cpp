@@ -1,5 +1,5 @@
-#include "platform/WorkbookReader.h"
-#include "platform/WorkbookSource.h"
+#include "platform/sheets/WorkbookReader.h"
+#include "platform/sheets/WorkbookSource.h"
 
 #include <QFile>
 

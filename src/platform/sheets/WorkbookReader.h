@@ -4,7 +4,7 @@
 // streamed and refused when it grows past fixed limits.
 #pragma once
 
-#include "platform/SheetData.h"
+#include "platform/sheets/SheetData.h"
 
 #include <QStringList>
 #include <memory>

@@ -2,7 +2,7 @@
 // texts, the limits and the building of a sheet's rows. Used only by the reader's own files.
 #pragma once
 
-#include "platform/SheetData.h"
+#include "platform/sheets/SheetData.h"
 
 #include <QStringList>
 #include <memory>

@@ -2,8 +2,8 @@
 // cached results of formulas and the logical and error cells, is read from the workbook
 // stream's own records, which our compound-file reader takes out of the container. The
 // container and the records are checked before FreeXL sees the file.
-#include "platform/CompoundFile.h"
-#include "platform/WorkbookSource.h"
+#include "platform/sheets/CompoundFile.h"
+#include "platform/sheets/WorkbookSource.h"
 
 #include <QFile>
 #include <QHash>

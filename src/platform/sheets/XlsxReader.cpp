@@ -1,6 +1,6 @@
 // The .xlsx form of the workbook reader: the package's parts are streamed out of the zip
 // (QuaZip) into Qt's XML stream reader, never held whole.
-#include "platform/WorkbookSource.h"
+#include "platform/sheets/WorkbookSource.h"
 
 #include <QDir>
 #include <QHash>

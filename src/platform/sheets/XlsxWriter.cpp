@@ -1,4 +1,4 @@
-#include "platform/XlsxWriter.h"
+#include "platform/sheets/XlsxWriter.h"
 
 #include <QFile>
 #include <QHash>

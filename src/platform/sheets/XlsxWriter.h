@@ -1,7 +1,7 @@
 // The .xlsx form of a sheet, written through libxlsxwriter.
 #pragma once
 
-#include "platform/SheetData.h"
+#include "platform/sheets/SheetData.h"
 
 // The workbook's bytes (one worksheet); empty with the reason in error when the sheet does not
 // fit the format or the library failed.

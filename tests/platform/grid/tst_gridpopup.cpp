@@ -1,6 +1,6 @@
-#include "platform/GridDelegates.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
+#include "platform/grid/GridDelegates.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
 
 #include <QLabel>
 #include <QLineEdit>

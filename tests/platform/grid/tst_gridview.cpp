@@ -1,8 +1,8 @@
-#include "platform/GridDelegates.h"
-#include "platform/GridModel.h"
-#include "platform/GridView.h"
-#include "platform/MemTable.h"
-#include "platform/MemTableModel.h"
+#include "platform/grid/GridDelegates.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
+#include "platform/grid/MemTableModel.h"
 #include "platform/NumberFormat.h"
 
 #include <QHeaderView>

@@ -1,5 +1,5 @@
-#include "platform/MemTable.h"
-#include "platform/MemTableModel.h"
+#include "platform/grid/MemTable.h"
+#include "platform/grid/MemTableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

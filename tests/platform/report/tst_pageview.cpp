@@ -1,6 +1,6 @@
 // The page view: local pages decoded by their declaration, with their style sheet and icons,
 // scripts left out, and every move put to the navigation filter first.
-#include "platform/PageView.h"
+#include "platform/report/PageView.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,12 @@
 #include "ReportTestKit.h"
 #include "TestSupport.h"
 
-#include "platform/ReportDesigner.h"
-#include "platform/ReportFieldTree.h"
-#include "platform/ReportEngine.h"
-#include "platform/ReportOutput.h"
-#include "platform/MemTable.h"
-#include "platform/ReportFonts.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportFieldTree.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/ReportFonts.h"
 
 #include <QAction>
 #include <QCheckBox>

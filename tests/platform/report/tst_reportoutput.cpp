@@ -7,9 +7,9 @@
 
 #include "platform/ExportTexts.h"
 #include "platform/Prompts.h"
-#include "platform/ReportOutput.h"
-#include "platform/ReportPainter.h"
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,8 +2,8 @@
 // whose text reads back as written.
 #include "ReportTestKit.h"
 
-#include "platform/ReportFonts.h"
-#include "platform/ReportPainter.h"
+#include "platform/report/ReportFonts.h"
+#include "platform/report/ReportPainter.h"
 
 #include <QFontDatabase>
 #include <QImage>

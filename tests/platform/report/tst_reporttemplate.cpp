@@ -2,7 +2,7 @@
 // load, and a seeded fuzz run over damaged templates and expressions.
 #include "ReportTestKit.h"
 
-#include "platform/ReportPainter.h"
+#include "platform/report/ReportPainter.h"
 
 #include <QFile>
 #include <QImage>

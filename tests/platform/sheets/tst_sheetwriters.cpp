@@ -1,9 +1,9 @@
 #include "SheetReaders.h"
 #include "TestSupport.h"
 
-#include "platform/Biff8Writer.h"
-#include "platform/SheetData.h"
-#include "platform/XlsxWriter.h"
+#include "platform/sheets/Biff8Writer.h"
+#include "platform/sheets/SheetData.h"
+#include "platform/sheets/XlsxWriter.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -4,7 +4,7 @@
 #include "SheetFixtures.h"
 #include "ZipFixtures.h"
 
-#include "platform/WorkbookReader.h"
+#include "platform/sheets/WorkbookReader.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -2,8 +2,8 @@
 #include "WorkbookPackages.h"
 #include "ZipFixtures.h"
 
-#include "platform/WorkbookReader.h"
-#include "platform/WorkbookSource.h"
+#include "platform/sheets/WorkbookReader.h"
+#include "platform/sheets/WorkbookSource.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
