@@ -87,7 +87,7 @@ inline constexpr int TestWaitMs = SanitizedBuild ? 30000 : 10000;
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, TestWaitMs)
 
 // Why the .xlsx writes are skipped in the sanitized build: libxlsxwriter is opened at run time
-// with RTLD_DEEPBIND (platform/XlsxWriter.cpp), which the address sanitizer's runtime refuses.
+// with RTLD_DEEPBIND (platform/sheets/XlsxWriter.cpp), which the address sanitizer's runtime refuses.
 #define XLSX_WRITER_UNDER_SANITIZER                                                               \
     "libxlsxwriter is loaded at run time with RTLD_DEEPBIND, which the address sanitizer refuses"
 
