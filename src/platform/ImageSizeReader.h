@@ -5,7 +5,7 @@
 #include <QString>
 
 // A resolution a file does not store reads as this, in both directions.
-inline constexpr double DefaultImageDpi = 72.0;
+inline constexpr double ImageDpiWhenUnstored = 72.0;
 
 struct ImageSize {
     bool ok = false;
@@ -13,14 +13,14 @@ struct ImageSize {
     QString format;             // the library's name of the format: JPEG, PNG, BMP3, TIFF, PSD...
     qint64 width = 0;           // pixels
     qint64 height = 0;
-    double dpiX = DefaultImageDpi;
-    double dpiY = DefaultImageDpi;
+    double dpiX = ImageDpiWhenUnstored;
+    double dpiY = ImageDpiWhenUnstored;
     bool storedResolution = false;
 };
 
 // Reads the first image of the file at path. A file the library cannot read, or whose pixel
 // size is 0, is an error. A file that stores no resolution, only an aspect ratio, or a
-// resolution of 0 reads as DefaultImageDpi with storedResolution false.
+// resolution of 0 reads as ImageDpiWhenUnstored with storedResolution false.
 ImageSize ReadImageSize(const QString &path);
 
 // The resolution in dots per inch from a density and its unit as the library reports them
