@@ -22,8 +22,6 @@ void InitialiseOnce()
         // The largest side a large-document file may hold.
         Magick::ResourceLimits::width(300000);
         Magick::ResourceLimits::height(300000);
-        // A ping has no pixels to share out; no thread pool in a window program.
-        Magick::ResourceLimits::thread(1);
     });
 }
 
