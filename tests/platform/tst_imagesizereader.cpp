@@ -4,6 +4,7 @@
 #include "ImageFixtures.h"
 #include "ProcessMemory.h"
 #include "TestSupport.h"
+#include "ZipFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,22 +14,6 @@
 
 #include <thread>
 #include <vector>
-
-namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-} // namespace
 
 class TestImageSizeReader : public QObject
 {
@@ -198,10 +183,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("data");
-        const QByteArray png = ReadAll(path(QStringLiteral("png300.png")));
-        const QByteArray jpg = ReadAll(path(QStringLiteral("jpg300.jpg")));
-        const QByteArray tif = ReadAll(path(QStringLiteral("tif300.tif")));
-        const QByteArray bmp = ReadAll(path(QStringLiteral("bmp300.bmp")));
+        const QByteArray png = ReadFileBytes(path(QStringLiteral("png300.png")));
+        const QByteArray jpg = ReadFileBytes(path(QStringLiteral("jpg300.jpg")));
+        const QByteArray tif = ReadFileBytes(path(QStringLiteral("tif300.tif")));
+        const QByteArray bmp = ReadFileBytes(path(QStringLiteral("bmp300.bmp")));
         QVERIFY(!png.isEmpty() && !jpg.isEmpty() && !tif.isEmpty() && !bmp.isEmpty());
         QTest::newRow("empty jpg") << "empty.jpg" << QByteArray();
         QTest::newRow("empty psd") << "empty.psd" << QByteArray();
@@ -216,7 +201,7 @@ private slots:
             QTemporaryDir scratch;
             const QString p = scratch.filePath(QStringLiteral("p.psd"));
             QCOMPARE(WritePsd(p, 40, 30, 1, 300, 300), QString());
-            psd = ReadAll(p);
+            psd = ReadFileBytes(p);
         }
         QTest::newRow("psd cut in header") << "cut.psd" << psd.left(16);
         // The first directory's offset (bytes 4-7, little-endian) points past the end.
@@ -244,7 +229,7 @@ private slots:
         QFETCH(QByteArray, data);
         QDir(m_dir.path()).mkpath(QStringLiteral("broken"));
         const QString file = path(QStringLiteral("broken/") + name);
-        QVERIFY(WriteAll(file, data));
+        QVERIFY(WriteFileBytes(file, data));
         const ImageSize s = ReadImageSize(file);
         QVERIFY2(!s.ok, qPrintable(QStringLiteral("%1 x %2 %3").arg(s.width).arg(s.height).arg(s.format)));
         QVERIFY(!s.error.isEmpty());
