@@ -27,7 +27,7 @@ for i in range(n):
     kind = i % 5
     if kind == 4:
         continue
-    w, h = 200 + (i * 37) % 1800, 150 + (i * 53) % 1200
+    w, h = 200 + (i * 37) % 800, 150 + (i * 53) % 600
     im = Image.new("RGB", (w, h), (i % 256, 90, 160))
     dpi = (72 + i % 300, 72 + i % 300)
     ext = ("jpg", "png", "bmp", "tif")[kind]
@@ -37,7 +37,7 @@ for i in range(n):
         return error;
     for (int i = 4; i < count; i += 5) {
         const QString path = QDir(dir).filePath(QStringLiteral("%1.psd").arg(i, 5, 10, QLatin1Char('0')));
-        if (const QString error = WritePsd(path, quint32(200 + (i * 37) % 1800), quint32(150 + (i * 53) % 1200),
+        if (const QString error = WritePsd(path, quint32(200 + (i * 37) % 800), quint32(150 + (i * 53) % 600),
                                            1 + i % 2, 72 + i % 300, 72 + i % 300);
             !error.isEmpty())
             return error;
