@@ -10,7 +10,8 @@
 namespace {
 
 // Once per process. The caps apply to every ping: a header may claim any size, and the
-// library's coders size some buffers by it. The machine's policy file may lower them further.
+// library's coders size some buffers by it. The machine's policy file (/etc/ImageMagick-6)
+// may only lower them: Debian's caps a side at 16,384 pixels, and a wider file is an error.
 void InitialiseOnce()
 {
     static std::once_flag once;

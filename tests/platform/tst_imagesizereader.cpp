@@ -160,7 +160,8 @@ private slots:
         const QString error = name.endsWith(QLatin1String(".tif")) ? WriteLargePillowTiff(file)
             : WritePsd(file, 12000, 12000, name.endsWith(QLatin1String(".psb")) ? 2 : 1, 300, 300);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(ReadImageSize(path(QStringLiteral("png300.png"))).ok); // the library is set up
+        // The library's set-up and the format's reader, loaded at first use, are no file's cost.
+        QVERIFY(ReadImageSize(file).ok);
         const qint64 before = StatusKb("VmRSS:");
         ResetPeak();
         QElapsedTimer clock;
