@@ -3,32 +3,13 @@
 #pragma once
 
 #include "BenchSupport.h"
+#include "../tests/support/ProcessMemory.h"
 
 #include "platform/sheets/WorkbookReader.h"
 #include "shared/SheetText.h"
 
 #include <QFile>
 #include <cstdio>
-
-// Resident and peak resident memory of this process in KB.
-inline qint64 StatusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Lets the next peak be measured from the current resident size.
-inline void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // Opens, reads and turns the first sheet into texts `runs` times; prints the median time and
 // the largest peak memory a read added. 0 on success.

@@ -17,6 +17,7 @@ PACKAGES=(
   unzip xvfb poppler-utils
   qt6-translations-l10n libxss-dev xdotool
   libgif-dev libzint-dev zbar-tools
+  libmagick++-dev imagemagick python3-pil
   python3 python3-openpyxl python3-xlwt
   libcap2 libgnutls30 libnettle8 libseccomp2
 )
