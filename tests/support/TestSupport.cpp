@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Prompts.h"
+#include "platform/sheets/XlsChild.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
@@ -42,6 +43,8 @@ TestHome::TestHome(bool withDatabases)
         }
     }
     AppDir = path();
+    // The test programs live apart from the installation folder the reader is built into.
+    XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
     InitProgramTexts();
     RegisterProgramConnections();
 
