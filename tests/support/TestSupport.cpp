@@ -12,6 +12,13 @@
 #include <QTest>
 #include <QWidget>
 
+// The test programs live apart from the installation folder the .xls reader's child is built
+// into: every program that links this file reads .xls through the build's own.
+static const bool XlsReaderSet = [] {
+    XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
+    return true;
+}();
+
 QString DataDbFileName() { return "TP_datacfg" + FormatVersionText(ProgramVersion) + ".db"; }
 QString GridDbFileName() { return "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db"; }
 QString UpdateDbFileName() { return "TP_updatecfg" + FormatVersionText(ProgramVersion) + ".db"; }
@@ -43,8 +50,6 @@ TestHome::TestHome(bool withDatabases)
         }
     }
     AppDir = path();
-    // The test programs live apart from the installation folder the reader is built into.
-    XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
     InitProgramTexts();
     RegisterProgramConnections();
 

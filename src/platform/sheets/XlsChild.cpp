@@ -27,9 +27,18 @@ constexpr auto StreamVersion = QDataStream::Qt_6_0;
 // The largest answer taken from a child: a full .xls sheet of texts stays well below.
 constexpr qint64 MaxAnswerBytes = 1024LL * 1024 * 1024;
 
-QMutex settingsLock;
-QString programOverride;
-Limits limits;
+// Function-local, so that a test program may set them from a static initialiser.
+struct Settings
+{
+    QMutex lock;
+    QString program;
+    Limits limits;
+};
+Settings &settings()
+{
+    static Settings s;
+    return s;
+}
 
 // ---- the child ----------------------------------------------------------------------
 
@@ -159,28 +168,32 @@ bool AnswerEnd(QDataStream &in, QString *error)
 
 QString Program()
 {
-    QMutexLocker lock(&settingsLock);
-    if (!programOverride.isEmpty())
-        return programOverride;
+    Settings &s = settings();
+    QMutexLocker lock(&s.lock);
+    if (!s.program.isEmpty())
+        return s.program;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(ProgramName));
 }
 
 void SetProgram(const QString &path)
 {
-    QMutexLocker lock(&settingsLock);
-    programOverride = path;
+    Settings &s = settings();
+    QMutexLocker lock(&s.lock);
+    s.program = path;
 }
 
 Limits CurrentLimits()
 {
-    QMutexLocker lock(&settingsLock);
-    return limits;
+    Settings &s = settings();
+    QMutexLocker lock(&s.lock);
+    return s.limits;
 }
 
 void SetLimits(const Limits &l)
 {
-    QMutexLocker lock(&settingsLock);
-    limits = l;
+    Settings &s = settings();
+    QMutexLocker lock(&s.lock);
+    s.limits = l;
 }
 
 bool ReadSheetNames(const QString &path, QStringList *sheets, QString *error)

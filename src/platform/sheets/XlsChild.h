@@ -25,7 +25,7 @@ struct Limits
 // The reader program: the one set by SetProgram, else ProgramName beside the running program.
 QString Program();
 // Tests point the reader elsewhere (the build's own, or one that fails on purpose); an empty
-// path returns to the default. Not thread-safe: set before reading.
+// path returns to the default.
 void SetProgram(const QString &path);
 Limits CurrentLimits();
 void SetLimits(const Limits &limits);
