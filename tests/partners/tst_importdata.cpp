@@ -6,6 +6,8 @@
 #include "platform/sheets/SheetData.h"
 #include "platform/sheets/WorkbookReader.h"
 #include "platform/sheets/XlsxWriter.h"
+#include "shared/DataAccess.h"
+#include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Pinyin.h"

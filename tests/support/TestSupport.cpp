@@ -1,7 +1,7 @@
 #include "TestSupport.h"
+#include "SheetFixtures.h"
 
 #include "platform/Prompts.h"
-#include "platform/sheets/XlsChild.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
@@ -12,10 +12,9 @@
 #include <QTest>
 #include <QWidget>
 
-// The test programs live apart from the installation folder the .xls reader's child is built
-// into: every program that links this file reads .xls through the build's own.
+// Every program that links this file reads .xls through the build's own reader child.
 static const bool XlsReaderSet = [] {
-    XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
+    UseBuiltXlsReader();
     return true;
 }();
 

@@ -46,7 +46,7 @@ void ApplyLimits(int seconds, qint64 memoryBytes)
 {
     rlimit cpu{rlim_t(seconds), rlim_t(seconds) + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(TERVOLA_SANITIZED)
     // The address sanitizer reserves terabytes of address space: there the parent watches
     // the resident size instead.
     rlimit memory{rlim_t(memoryBytes), rlim_t(memoryBytes)};

@@ -384,7 +384,7 @@ bool XlsSource::globalStringsFit(const RecordView &r, const RecordReader &after,
         return StringFits(c, m_biff8 ? 2 : 1, m_biff8);
     case RecBoundSheet:
         c.seek(r.at + 6);
-        return r.length < 7 || StringFits(c, 1, m_biff8);
+        return StringFits(c, 1, m_biff8);
     case RecSst:
         // A second table would stand over the first one's strings.
         if (*sstSeen)

@@ -5,7 +5,6 @@
 #include "ZipFixtures.h"
 
 #include "platform/sheets/WorkbookReader.h"
-#include "platform/sheets/XlsChild.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -86,7 +85,7 @@ private slots:
     void mutatedWorkbooksOpenOrFailCleanly()
     {
         // The .xls files go through the reader's child, as in the program.
-        XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
+        UseBuiltXlsReader();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString error = WriteSheetFixtures(dir.path());

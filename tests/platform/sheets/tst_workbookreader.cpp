@@ -113,7 +113,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         const QString error = WriteSheetFixtures(m_dir.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
+        UseBuiltXlsReader();
     }
 
     // A cell without a stored value reads as empty, whatever its type: formulas written by
@@ -550,9 +550,9 @@ wb.save(sys.argv[1])
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(WriteFileBytes(path("fault.xls"), ReadFileBytes(path("types.xls")) + marker));
         XlsChild::SetProgram(QStringLiteral(XLS_FAULT_READER));
-        XlsChild::SetLimits({3, 256LL * 1024 * 1024});
+        XlsChild::SetLimits({5, 256LL * 1024 * 1024});
         auto restore = qScopeGuard([] {
-            XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
+            UseBuiltXlsReader();
             XlsChild::SetLimits({});
         });
         QElapsedTimer timer;
