@@ -519,7 +519,10 @@ wb.save(sys.argv[1])
         } else if (what == "sst") {
             qToLittleEndian<quint16>(0xFFFF, bytes.data() + record(0x00FC) + 12);
         } else if (what == "second sst") {
-            qToLittleEndian<quint16>(0x00FC, bytes.data() + record(0x00FF)); // EXTSST after the table
+            // A FONT record before the table made an empty table of its own.
+            const qsizetype at = record(0x0031);
+            qToLittleEndian<quint16>(0x00FC, bytes.data() + at);
+            memset(bytes.data() + at + 4, 0, 8);
         } else if (what == "label") {
             const qsizetype at = record(0x00FD); // a LABELSST made a LABEL of 65535 characters
             qToLittleEndian<quint16>(0x0204, bytes.data() + at);
