@@ -4,6 +4,7 @@
 #include "partners/AA_InputData1.h"
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/WaitLoading1.h"
 
 #include "platform/sheets/WorkbookReader.h"
 
@@ -66,6 +67,23 @@ bool writeDamagedWorkbook(const QString &path)
          {u"xl/worksheets/sheet2.xml"_s,
           "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + cell + "</row></sheetData></worksheet>"}});
 }
+
+// The texts the shared wait window showed, each as it appeared.
+class WaitTexts : public QObject
+{
+public:
+    WaitTexts() { SharedWaitWindow()->installEventFilter(this); }
+    ~WaitTexts() override { SharedWaitWindow()->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown << static_cast<TFrm_WaitLoading1 *>(watched)->LB_Content->text();
+        return false;
+    }
+};
 
 QStringList lines(const QListWidget *list)
 {
@@ -151,9 +169,11 @@ private slots:
 
         // Page 2, once the sheet is read behind the wait window: pre-filled; Delete empties the
         // name, which the required check stops at.
+        WaitTexts wait;
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
         QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
         QTRY_VERIFY(Idle(w));
+        QCOMPARE(wait.shown, QStringList{WaitTextLoading});
         QVERIFY(w->BitBtn1->isEnabled() && w->BitBtn2->isEnabled());
         QCOMPARE(w->ValueListEditor1->rowCount(), 26);
         QCOMPARE(w->CurrentMapping().mid(0, 4), (ImportMapping{0, 1, 2, -1}));
