@@ -7,7 +7,7 @@
 // prepared statements (the duplicate test, the key, the insert; numbers counted in memory),
 // and their ratio. Goal: each kind in under 5 s and within 3x of the direct inserts.
 //
-//   bench_import [--rows N] [--sales N] [--runs N] [--keep DIR]
+//   bench_import [--rows N] [--sales N] [--runs N] [--all-coded 1] [--keep DIR]
 #include "BenchSupport.h"
 #include "LargeShop.h"
 
@@ -32,7 +32,7 @@ QString categoryName(int kind, int i)
 
 // The workbook of one run: code (every other row empty), name, then for products the unit,
 // category and price, for customers the phone and category.
-QString writeBook(const QString &dir, int kind, int rows, int pass)
+QString writeBook(const QString &dir, int kind, int rows, int pass, bool allCoded)
 {
     SheetData sheet;
     if (kind == 0)
@@ -42,7 +42,7 @@ QString writeBook(const QString &dir, int kind, int rows, int pass)
         sheet.rows << QList<SheetCell>{SheetCell::ofText("客户编号"), SheetCell::ofText("客户名称"),
                                        SheetCell::ofText("联系电话"), SheetCell::ofText("类别")};
     for (int r = 0; r < rows; ++r) {
-        const QString code = r % 2 ? QString() : QStringLiteral("IMP%1-%2").arg(r).arg(pass);
+        const QString code = r % 2 && !allCoded ? QString() : QStringLiteral("IMP%1-%2").arg(r).arg(pass);
         if (kind == 0)
             sheet.rows << QList<SheetCell>{SheetCell::ofText(code), SheetCell::ofText(QStringLiteral("导入产品%1").arg(r)),
                                            SheetCell::ofText(Units.at(r % Units.size())),
@@ -74,6 +74,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rows = BenchOption("--rows", 5000);
     const int runs = std::max(1, BenchOption("--runs", 5));
+    // Every row with a code of its own: the import without the number draws.
+    const bool allCoded = BenchOption("--all-coded", 0) != 0;
     const BenchHome home;
     LargeShopSize size = LargeShopWithLines();
     size.sales = BenchOption("--sales", size.sales);
@@ -157,7 +159,7 @@ int main(int argc, char *argv[])
         std::vector<double> whole, readOnly, direct;
         int imported = 0, refused = 0;
         for (int pass = 1; pass <= runs; ++pass) {
-            const QString book = writeBook(home.path, kind, rows, pass);
+            const QString book = writeBook(home.path, kind, rows, pass, allCoded);
             if (book.isEmpty()) {
                 std::fprintf(stderr, "cannot write the workbook\n");
                 return 1;
