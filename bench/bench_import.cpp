@@ -1,14 +1,13 @@
-// The product import on the large shop with its 20,000 products: a workbook of --rows rows
-// (5,000), half of them without a code, every row with a unit and a category name, read and
-// imported as the wizard runs it (one insert transaction per row). Printed: the whole run, the
-// median and 90th percentile per row, and where the time goes: the workbook read, the
-// look-ups (read once per run), an insert with a typed code, an insert with a drawn number,
-// the number draw alone and a connection's opening. Beside them the same rows inserted directly
-// through SQLite into a copy of the database taken before the import, one transaction per row
-// with prepared statements and the numbers counted in memory; run before and after the import,
-// as the disk's speed wanders. Goal: the 5,000 rows in under a minute.
+// The Excel import on the large shop with its 20,000 products and 5,000 companies: a workbook
+// of --rows rows (5,000) of products and one of customers, half of the rows without a code,
+// every row with a category name (products also a unit), written as .xlsx, read and imported
+// as the wizard runs it (in batches of rows, a savepoint per row). Each kind is imported
+// --runs times with codes of its own run; printed are the median of the whole (read + import)
+// and of the same rows inserted through the sqlite3 C interface in one transaction with
+// prepared statements (the duplicate test, the key, the insert; numbers counted in memory),
+// and their ratio. Goal: each kind in under 5 s and within 3x of the direct inserts.
 //
-//   bench_import [--rows N] [--sales N] [--runs N] [--keep DIR]
+//   bench_import [--rows N] [--sales N] [--runs N] [--all-coded 1] [--keep DIR]
 #include "BenchSupport.h"
 #include "LargeShop.h"
 
@@ -16,7 +15,6 @@
 #include "platform/sheets/SheetData.h"
 #include "platform/sheets/WorkbookReader.h"
 #include "platform/sheets/XlsxWriter.h"
-#include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
 #include "shared/SheetText.h"
 
@@ -25,13 +23,48 @@
 namespace {
 
 const QStringList Units = {"平方米", "张", "个", "米", "套", "本", "盒", "块", "条", "次"};
+constexpr int Categories = 30;
 
-double percentile(std::vector<double> v, double p)
+QString categoryName(int kind, int i)
 {
-    if (v.empty())
-        return 0;
+    return QStringLiteral("%1类别%2").arg(kind == 0 ? "导入" : "客户").arg(i);
+}
+
+// The workbook of one run: code (every other row empty), name, then for products the unit,
+// category and price, for customers the phone and category.
+QString writeBook(const QString &dir, int kind, int rows, int pass, bool allCoded)
+{
+    SheetData sheet;
+    if (kind == 0)
+        sheet.rows << QList<SheetCell>{SheetCell::ofText("产品编号"), SheetCell::ofText("产品名称"),
+                                       SheetCell::ofText("单位"), SheetCell::ofText("类别"), SheetCell::ofText("单价1")};
+    else
+        sheet.rows << QList<SheetCell>{SheetCell::ofText("客户编号"), SheetCell::ofText("客户名称"),
+                                       SheetCell::ofText("联系电话"), SheetCell::ofText("类别")};
+    for (int r = 0; r < rows; ++r) {
+        const QString code = r % 2 && !allCoded ? QString() : QStringLiteral("IMP%1-%2").arg(r).arg(pass);
+        if (kind == 0)
+            sheet.rows << QList<SheetCell>{SheetCell::ofText(code), SheetCell::ofText(QStringLiteral("导入产品%1").arg(r)),
+                                           SheetCell::ofText(Units.at(r % Units.size())),
+                                           SheetCell::ofText(categoryName(0, r % Categories + 1)),
+                                           SheetCell::ofNumber(12.5 + r, QString())};
+        else
+            sheet.rows << QList<SheetCell>{SheetCell::ofText(code), SheetCell::ofText(QStringLiteral("导入客户%1").arg(r)),
+                                           SheetCell::ofText(QStringLiteral("138%1").arg(r, 8, 10, QChar('0'))),
+                                           SheetCell::ofText(categoryName(1, r % Categories + 1))};
+    }
+    const QString book = QDir(dir).filePath(QStringLiteral("import-%1-%2.xlsx").arg(kind).arg(pass));
+    QFile f(book);
+    const QByteArray bytes = SheetToXlsx(sheet);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return book;
+}
+
+double median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
-    return v[size_t(double(v.size() - 1) * p)];
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
@@ -40,46 +73,31 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int rows = BenchOption("--rows", 5000);
+    const int runs = std::max(1, BenchOption("--runs", 5));
+    // Every row with a code of its own: the import without the number draws.
+    const bool allCoded = BenchOption("--all-coded", 0) != 0;
     const BenchHome home;
     LargeShopSize size = LargeShopWithLines();
     size.sales = BenchOption("--sales", size.sales);
-    std::printf("Generating the large shop (%d products, %d sales orders)...\n", size.products, size.sales);
+    std::printf("Generating the large shop (%d products, %d companies, %d sales orders)...\n", size.products,
+                size.companies, size.sales);
     if (!home.generateLargeShop(size))
         return 1;
     sqlite3 *raw = home.openDirect();
     largeshop::exec(raw, "begin");
-    // Categories of the workbook's own, beside the large shop's tree: their ids after its last.
-    for (int i = 1; i <= 30; ++i)
-        largeshop::exec(raw, QStringLiteral("insert into aa_goodstype(goodstypeid,name,parentid,levelcode,tablecode)"
-                                            " select coalesce(max(goodstypeid),0)+1,'导入类别%1',-1,'w%2','w%2'"
-                                            " from aa_goodstype")
-                                 .arg(i)
-                                 .arg(QString::number(i, 36))
-                                 .toUtf8()
-                                 .constData());
+    // Categories of the workbooks' own, beside the large shop's trees: their ids after the last.
+    for (const char *table : {"aa_goodstype", "aa_customertype"}) {
+        const int kind = QByteArray(table) == "aa_goodstype" ? 0 : 1;
+        const QString key = kind == 0 ? "goodstypeid" : "customertypeid";
+        for (int i = 1; i <= Categories; ++i)
+            largeshop::exec(raw, QStringLiteral("insert into %1(%2,name,parentid,levelcode,tablecode)"
+                                                " select coalesce(max(%2),0)+1,'%3',-1,'w%4','w%4' from %1")
+                                     .arg(table, key, categoryName(kind, i), QString::number(i, 36))
+                                     .toUtf8()
+                                     .constData());
+    }
     largeshop::exec(raw, "commit");
     sqlite3_close(raw);
-
-    // The workbook: code (every other row empty), name, unit, category, price.
-    SheetData sheet;
-    sheet.rows << QList<SheetCell>{SheetCell::ofText("产品编号"), SheetCell::ofText("产品名称"),
-                                   SheetCell::ofText("单位"), SheetCell::ofText("类别"),
-                                   SheetCell::ofText("单价1")};
-    for (int r = 0; r < rows; ++r)
-        sheet.rows << QList<SheetCell>{SheetCell::ofText(r % 2 ? QString() : QStringLiteral("IMP%1").arg(r)),
-                                       SheetCell::ofText(QStringLiteral("导入产品%1").arg(r)),
-                                       SheetCell::ofText(Units.at(r % Units.size())),
-                                       SheetCell::ofText(QStringLiteral("导入类别%1").arg(r % 30 + 1)),
-                                       SheetCell::ofNumber(12.5 + r, QString())};
-    const QString book = QDir(home.path).filePath("import.xlsx");
-    {
-        QFile f(book);
-        const QByteArray bytes = SheetToXlsx(sheet);
-        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(book));
-            return 1;
-        }
-    }
 
     // The copy the direct inserts go into, as the import finds the database.
     const QString rawDb = QDir(home.path).filePath("raw.db");
@@ -90,117 +108,89 @@ int main(int argc, char *argv[])
     sqlite3 *direct = nullptr;
     sqlite3_open_v2(rawDb.toUtf8().constData(), &direct, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(direct, DbBusyTimeoutMs);
-    int directKey = 1000000, directNumber = 900000;
-    // The sheet's rows, each in a transaction of its own: the duplicate test of a typed code,
-    // the key, the insert. Answers the whole time in ms.
-    auto directRun = [&](int pass) {
-        largeshop::Statement duplicate(direct, "select count(goodsid) from aa_goods where tablecode=?");
-        largeshop::Statement key(direct, "insert into xt_tablekey(tablename,maxkey) values('aa_goods',1) "
-                                         "on conflict(tablename) do update set maxkey=maxkey+1");
-        largeshop::Statement insert(direct, "insert into aa_goods(goodsid,tablecode,name,namecode,unitid,"
-                                            "goodstypeid,price,startdate,updatetime,updateop) "
-                                            "values(?,?,?,?,?,?,?,?,?,?)");
+    int directKey = 2000000, directNumber = 900000;
+    // The rows of one run in one transaction: the duplicate test of a typed code, the key,
+    // the insert. Answers the time in ms.
+    auto directRun = [&](int kind, int pass) {
+        const QByteArray table = kind == 0 ? "aa_goods" : "aa_company";
+        const QByteArray key = kind == 0 ? "goodsid" : "companyid";
+        largeshop::Statement duplicate(direct, ("select count(" + key + ") from " + table + " where tablecode=?").constData());
+        largeshop::Statement nextKey(direct, ("insert into xt_tablekey(tablename,maxkey) values('" + table
+                                              + "',1) on conflict(tablename) do update set maxkey=maxkey+1").constData());
+        largeshop::Statement insert(
+            direct, kind == 0 ? "insert into aa_goods(goodsid,tablecode,name,namecode,unitid,goodstypeid,price,"
+                                "startdate,updatetime,updateop) values(?,?,?,?,?,?,?,?,?,?)"
+                              : "insert into aa_company(companyid,tablecode,name,namecode,phone,customertypeid,"
+                                "startdate,updatetime,updateop,customerflag,providerflag) values(?,?,?,?,?,?,?,?,?,1,0)");
         QElapsedTimer t;
         t.start();
+        largeshop::exec(direct, "begin immediate");
         for (int r = 0; r < rows; ++r) {
-            largeshop::exec(direct, "begin immediate");
-            const QString typed = r % 2 ? QString() : QStringLiteral("IMP%1-%2").arg(r).arg(pass);
+            const QString typed = r % 2 ? QString() : QStringLiteral("DIR%1-%2").arg(r).arg(pass);
             if (!typed.isEmpty())
                 duplicate.text(1, typed).run();
-            key.run();
-            insert.integer(1, ++directKey)
-                .text(2, typed.isEmpty() ? QStringLiteral("CP%1").arg(++directNumber) : typed)
-                .text(3, QStringLiteral("导入产品%1").arg(r))
-                .text(4, QStringLiteral("DRCP"))
-                .integer(5, 1 + r % 10)
-                .integer(6, 1 + r % 30)
-                .real(7, 12.5 + r)
-                .text(8, QStringLiteral("2024-03-05"))
-                .text(9, QStringLiteral("2024-03-05 10:00:00"))
-                .text(10, QStringLiteral("管理员"))
-                .run();
-            largeshop::exec(direct, "commit");
+            nextKey.run();
+            insert.integer(1, ++directKey).text(2, typed.isEmpty() ? QStringLiteral("CP%1").arg(++directNumber) : typed);
+            if (kind == 0)
+                insert.text(3, QStringLiteral("导入产品%1").arg(r))
+                    .text(4, QStringLiteral("DRCP"))
+                    .integer(5, 1 + r % 10)
+                    .integer(6, 1 + r % Categories)
+                    .real(7, 12.5 + r)
+                    .text(8, QStringLiteral("2024-03-05"))
+                    .text(9, QStringLiteral("2024-03-05 10:00:00"))
+                    .text(10, QStringLiteral("管理员"));
+            else
+                insert.text(3, QStringLiteral("导入客户%1").arg(r))
+                    .text(4, QStringLiteral("DRKH"))
+                    .text(5, QStringLiteral("138%1").arg(r, 8, 10, QChar('0')))
+                    .integer(6, 1 + r % Categories)
+                    .text(7, QStringLiteral("2024-03-05"))
+                    .text(8, QStringLiteral("2024-03-05 10:00:00"))
+                    .text(9, QStringLiteral("管理员"));
+            insert.run();
         }
+        largeshop::exec(direct, "commit");
         return double(t.nsecsElapsed()) / 1e6;
     };
-    const double directBeforeMs = directRun(1);
 
-    QElapsedTimer whole;
-    whole.start();
-    WorkbookReader reader;
-    SheetData read;
-    if (!reader.open(book) || !reader.readSheet(0, &read)) {
-        std::fprintf(stderr, "cannot read: %s\n", qPrintable(reader.errorText()));
-        return 1;
+    bool goal = true;
+    for (int kind : {0, 1}) {
+        std::vector<double> whole, readOnly, direct;
+        int imported = 0, refused = 0;
+        for (int pass = 1; pass <= runs; ++pass) {
+            const QString book = writeBook(home.path, kind, rows, pass, allCoded);
+            if (book.isEmpty()) {
+                std::fprintf(stderr, "cannot write the workbook\n");
+                return 1;
+            }
+            QElapsedTimer t;
+            t.start();
+            WorkbookReader reader;
+            SheetData read;
+            if (!reader.open(book) || !reader.readSheet(0, &read)) {
+                std::fprintf(stderr, "cannot read: %s\n", qPrintable(reader.errorText()));
+                return 1;
+            }
+            const SheetTable table = SheetTableOf(std::move(read));
+            readOnly.push_back(double(t.nsecsElapsed()) / 1e6);
+            ImportMapping mapping;
+            for (const ImportField &f : ImportFields(kind))
+                mapping << PrefillColumn(f.caption, table.columns);
+            imported = refused = 0;
+            for (const ImportLine &line : RunImportRows(kind, mapping, table, {}))
+                (line.failed ? refused : imported) += 1;
+            whole.push_back(double(t.nsecsElapsed()) / 1e6);
+            direct.push_back(directRun(kind, pass));
+        }
+        const double ours = median(whole), theirs = median(direct);
+        std::printf("%s: %d rows imported (%d refused), median of %d runs\n", kind == 0 ? "Products" : "Customers",
+                    imported, refused, runs);
+        std::printf("  whole (read + import)        %10.0f ms\n", ours);
+        std::printf("  workbook read                %10.0f ms\n", median(readOnly));
+        std::printf("  direct SQLite, one transaction %8.0f ms   ratio %.2f\n", theirs, theirs > 0 ? ours / theirs : 0.0);
+        goal = goal && ours < 5000 && refused == 0;
     }
-    const SheetTable table = SheetTableOf(std::move(read));
-    const double readMs = double(whole.nsecsElapsed()) / 1e6;
-    ImportMapping mapping;
-    for (const ImportField &f : ImportFields(0))
-        mapping << PrefillColumn(f.caption, table.columns);
-
-    std::vector<double> perRow;
-    QElapsedTimer row;
-    int failed = 0;
-    ImportCallbacks callbacks;
-    callbacks.progress = [&](int mode, int) {
-        if (mode == 0)
-            row.start();
-    };
-    callbacks.post = [&](const ImportLine &line) {
-        perRow.push_back(double(row.nsecsElapsed()) / 1e6);
-        row.restart();
-        failed += line.failed ? 1 : 0;
-    };
-    QElapsedTimer run;
-    run.start();
-    RunImportRows(0, mapping, table, callbacks);
-    const double runMs = double(run.nsecsElapsed()) / 1e6;
-    const double wholeMs = double(whole.nsecsElapsed()) / 1e6;
-
-    const double directAfterMs = directRun(2);
-    const double directMs = (directBeforeMs + directAfterMs) / 2;
     sqlite3_close(direct);
-
-    // Where the time goes, step by step, on one connection as the run holds it.
-    const int runs = BenchOption("--runs", 51);
-    ImportLookup lookup;
-    const double lookupMs = MedianMs(runs, [&] {
-        lookup.load("aa_unit", "unitid");
-        lookup.load("aa_goodstype", "goodstypeid");
-    });
-    DbConnection c(DataConnDefName);
-    int n = 0;
-    const double typedMs = MedianMs(runs, [&] {
-        const QString code = QStringLiteral("'T%1'").arg(++n);
-        InsertRecord(c, "aa_goods", "name,unitid,goodstypeid,tablecode", "'单测',1,1," + code, "tablecode=" + code,
-                     "产品编号", "goodsid", 0, 1);
-    });
-    const double drawnMs = MedianMs(runs, [&] {
-        InsertRecord(c, "aa_goods", "name,unitid,goodstypeid,tablecode", "'单测',1,1", "goodsid<0", "产品编号",
-                     "goodsid", 1, 1);
-    });
-    const double drawMs = MedianMs(runs, [&] { GenerateBillCode(1, c); });
-    const double openMs = MedianMs(runs, [&] {
-        // What a thread's first routine pays: the thread keeps no connection yet.
-        CloseKeptConnections();
-        DbConnection fresh(DataConnDefName);
-        fresh.scalar("select count(goodsid) from aa_goods where goodsid<0");   // reads the schema
-    });
-
-    std::printf("Imported %d rows (%d refused) of %d products' shop\n", int(perRow.size()), failed, size.products);
-    std::printf("  whole (read + run)           %10.0f ms\n", wholeMs);
-    std::printf("  workbook read                %10.1f ms\n", readMs);
-    std::printf("  run                          %10.0f ms\n", runMs);
-    std::printf("  per row: median %.3f ms, 90th percentile %.3f ms\n", percentile(perRow, 0.5),
-                percentile(perRow, 0.9));
-    std::printf("  direct SQLite, same rows     %10.0f ms (before %.0f, after %.0f)   ratio run/direct %.2f\n",
-                directMs, directBeforeMs, directAfterMs, directMs > 0 ? runMs / directMs : 0.0);
-    std::printf("Steps (median of %d):\n", runs);
-    std::printf("  look-ups (units, categories) %10.3f ms per run\n", lookupMs);
-    std::printf("  insert, typed code           %10.3f ms\n", typedMs);
-    std::printf("  insert, drawn number         %10.3f ms\n", drawnMs);
-    std::printf("  number draw alone            %10.3f ms\n", drawMs);
-    std::printf("  a connection opened, closed  %10.3f ms (once per run)\n", openMs);
-    return wholeMs < 60000 ? 0 : 2;
+    return goal ? 0 : 2;
 }

@@ -83,14 +83,18 @@ private:
 };
 
 // Writes the list's lines to the file in AppDir and opens it; an empty list does nothing.
-void exportLines(QListWidget *list, const QString &fileName)
+// Answers what the operator is told when the file cannot be written or opened.
+QString exportLines(QListWidget *list, const QString &fileName)
 {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i)
         lines << list->item(i)->text();
+    if (lines.isEmpty())
+        return {};
     const QString path = AppPath(fileName);
-    if (WriteImportResultFile(path, lines))
-        Prompts::openUrl(path);
+    if (!WriteImportResultFile(path, lines))
+        return QStringLiteral("无法写入文件：%1").arg(path);
+    return Prompts::launchAnswer(Prompts::openUrl(path), QStringLiteral("文件"), path);
 }
 
 } // namespace
@@ -292,7 +296,7 @@ void TFrm_AA_InputData1::SpeedButton1Click()
     Box_Sheet->setFocus();
 }
 
-bool TFrm_AA_InputData1::BuildMapping()
+bool TFrm_AA_InputData1::CheckSource()
 {
     const QString path = Edit1->text();
     if (path.isEmpty()) {
@@ -310,16 +314,46 @@ bool TFrm_AA_InputData1::BuildMapping()
         Box_Sheet->setFocus();
         return false;
     }
-    // The header only: the rows are read again by every run.
-    WorkbookReader reader;
-    SheetData sheet;
-    if (!reader.open(path) || !reader.readSheet(Box_Sheet->currentText(), &sheet)) {
-        ShowInfoBox(reader.errorText(), this);
-        Box_Sheet->setFocus();
-        return false;
-    }
-    m_columns = SheetTableOf(std::move(sheet)).columns;
+    return true;
+}
 
+void TFrm_AA_InputData1::StartMappingRead()
+{
+    // A large sheet takes seconds to read: behind the wait window, on a worker. Only its
+    // header is kept; every run reads the rows again.
+    const QString path = Edit1->text(), sheetName = Box_Sheet->currentText();
+    RunWorker(this, [this, path, sheetName] {
+        QString failure;
+        QStringList columns;
+        bool read = false;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWaitStep(this, show, text); }, WaitTextLoading,
+                       [&] {
+                           WorkbookReader reader;
+                           SheetData sheet;
+                           if (!reader.open(path) || !reader.readSheet(sheetName, &sheet)) {
+                               failure = reader.errorText();
+                               return;
+                           }
+                           columns = SheetTableOf(std::move(sheet)).columns;
+                           read = true;
+                       });
+        SyncStep([&] {
+            if (!read) {
+                ShowInfoBox(failure, this);
+                Box_Sheet->setFocus();
+                return;
+            }
+            BuildMapping(columns);
+            ShowPage(1);
+            ValueListEditor1->setFocus();
+            ValueListEditor1->setCurrentCell(0, 1);
+        });
+    });
+}
+
+void TFrm_AA_InputData1::BuildMapping(const QStringList &columns)
+{
+    m_columns = columns;
     const QList<ImportField> &fields = ImportFields(ImportKind);
     ValueListEditor1->clearContents();
     ValueListEditor1->setRowCount(int(fields.size()));
@@ -330,7 +364,6 @@ bool TFrm_AA_InputData1::BuildMapping()
         ValueListEditor1->setItem(row, 1, new QTableWidgetItem);
         SetMappingValue(row, PrefillColumn(fields.at(row).caption, m_columns));
     }
-    return true;
 }
 
 void TFrm_AA_InputData1::SetMappingValue(int row, int column)
@@ -355,11 +388,8 @@ ImportMapping TFrm_AA_InputData1::CurrentMapping() const
 void TFrm_AA_InputData1::BitBtn2Click()
 {
     if (PageControl1->currentIndex() == 0) {
-        if (BuildMapping()) {
-            ShowPage(1);
-            ValueListEditor1->setFocus();
-            ValueListEditor1->setCurrentCell(0, 1);
-        }
+        if (CheckSource())
+            StartMappingRead();
         return;
     }
     if (PageControl1->currentIndex() != 1)
@@ -457,17 +487,23 @@ void TFrm_AA_InputData1::Label5Click()
         ShowInfoBox(NoTemplateText, this);
         return;
     }
-    Prompts::openUrl(path);
+    const QString answer = Prompts::launchAnswer(Prompts::openUrl(path), QStringLiteral("导入模板"), path);
+    if (!answer.isEmpty())
+        ShowInfoBox(answer, this);
 }
 
 void TFrm_AA_InputData1::N1Click()
 {
-    exportLines(ListView3, ImportSuccessFile);
+    const QString answer = exportLines(ListView3, ImportSuccessFile);
+    if (!answer.isEmpty())
+        ShowInfoBox(answer, this);
 }
 
 void TFrm_AA_InputData1::N2Click()
 {
-    exportLines(ListView2, ImportErrorFile);
+    const QString answer = exportLines(ListView2, ImportErrorFile);
+    if (!answer.isEmpty())
+        ShowInfoBox(answer, this);
 }
 
 void TFrm_AA_InputData1::LB_OfficialURLClick()

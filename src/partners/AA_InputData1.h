@@ -77,7 +77,12 @@ protected:
 
 private:
     void ShowPage(int page);
-    bool BuildMapping();
+    // The file and sheet checks of the first page; false after telling the operator.
+    bool CheckSource();
+    // Reads the sheet's header on a worker behind the wait window, then builds the mapping
+    // and shows its page, or tells the operator why the sheet cannot be read.
+    void StartMappingRead();
+    void BuildMapping(const QStringList &columns);
     void StartImport();
 
     QStringList m_columns;   // the header of the chosen sheet

@@ -13,6 +13,7 @@
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSqlQuery>
@@ -160,6 +161,7 @@ QString ImportLookup::fold(const QString &name)
 bool ImportLookup::load(const QString &table, const QString &key)
 {
     m_keys.clear();
+    m_failed = false;
     try {
         DbConnection c(DataConnDefName);
         // Highest keys first, so that the lowest key of a shared name is the one kept.
@@ -169,6 +171,8 @@ bool ImportLookup::load(const QString &table, const QString &key)
             m_keys.insert(fold(q.value(1).toString()), q.value(0).toLongLong());
     } catch (const DbError &e) {
         WriteErrorLog(ErrorCode::Select, e.logText());
+        m_keys.clear();
+        m_failed = true;
         return false;
     }
     return true;
@@ -187,7 +191,7 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
         values << value;
     };
     QString code;
-    bool anyValue = false, nameEmpty = true;
+    bool anyValue = false, nameEmpty = true, lookupFailed = false;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int at = mapping.value(i, -1);
         if (at < 0)
@@ -211,9 +215,11 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
             break;
         }
         case C::Unit:
+            lookupFailed = lookupFailed || units.failed();
             add(f.column, QString::number(units.find(text)));
             break;
         case C::Category:
+            lookupFailed = lookupFailed || types.failed();
             add(f.column, QString::number(types.find(text)));
             break;
         case C::Number: {
@@ -247,6 +253,9 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
     }
     if (nameEmpty)
         s.refusal = info.emptyNameText;
+    // Without its unit or category table the row would be stored with the key 0.
+    if (lookupFailed)
+        s.refusal = SaveFailedText;
     add(QStringLiteral("startdate"), SqlDate(now.date()));
     add(QStringLiteral("updatetime"), SqlDateTime(now));
     add(QStringLiteral("updateop"), SqlQuoted(operatorName));
@@ -292,6 +301,33 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
     const int firstRow = qMax(1, table.headerRow) + 1;
     // One connection for the run: opening one per row would read the schema again each time.
     std::optional<DbConnection> connection;
+    QList<ImportLine> batch;   // lines of the rows since the last commit
+    QElapsedTimer batchTime;
+    // A batch the database lost: the rows it had taken are not stored.
+    const auto batchLost = [&batch] {
+        for (ImportLine &l : batch)
+            if (!l.failed) {
+                l.failed = true;
+                l.message = SaveFailedText;
+            }
+    };
+    const auto endBatch = [&] {
+        if (connection && connection->inTransaction()) {
+            try {
+                connection->commit();
+            } catch (const DbError &e) {
+                connection->rollback();
+                WriteErrorLog(ErrorCode::Insert, e.logText());
+                batchLost();
+            }
+        }
+        for (const ImportLine &l : std::as_const(batch)) {
+            lines << l;
+            if (callbacks.post)
+                callbacks.post(l);
+        }
+        batch.clear();
+    };
     for (qsizetype i = 0; i < table.rows.size(); ++i) {
         ImportLine line;
         line.row = firstRow + int(i);
@@ -305,9 +341,18 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
             } else if (!s.blank) {
                 if (!connection)
                     connection.emplace(DataConnDefName);
+                if (!connection->inTransaction()) {
+                    connection->begin();
+                    batchTime.start();
+                }
                 line.message = InsertRecord(*connection, info.table, s.columns, s.values, s.duplicateCondition,
                                             info.duplicateLabel, info.key, s.drawCode ? 1 : 0,
                                             info.numberingRule);
+                if (!connection->inTransaction()) {
+                    batchLost();
+                    if (line.message.isEmpty())
+                        line.message = SaveFailedText;
+                }
             }
             line.failed = !line.message.isEmpty();
         } catch (const DbError &e) {
@@ -320,14 +365,17 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
             line.message = SaveFailedText;
             WriteErrorLog(ErrorCode::ImportRow, QString::fromUtf8(e.what()));
         }
-        if (!blank) {
-            lines << line;
-            if (callbacks.post)
-                callbacks.post(line);
+        if (!blank)
+            batch << line;
+        if (batch.size() >= ImportBatchRows || (batchTime.isValid() && batchTime.elapsed() >= ImportBatchMs)
+            || (connection && !connection->inTransaction())) {
+            endBatch();
+            batchTime.invalidate();
         }
         if (callbacks.progress)
             callbacks.progress(1, 0);
     }
+    endBatch();
     for (const ImportLine &line : std::as_const(lines))
         if (line.failed)
             WriteErrorLog(0, -1, -1, ErrorCode::ImportRow, line.text());

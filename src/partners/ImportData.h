@@ -73,15 +73,18 @@ class ImportLookup
 {
 public:
     // Reads every row of the table (its key and "name") on a connection of its own. False
-    // with the failure in the error log; the look-up then finds nothing.
+    // with the failure in the error log; the look-up then finds nothing and is failed().
     bool load(const QString &table, const QString &key);
     qint64 find(const QString &name) const { return m_keys.value(fold(name), 0); }
     int size() const { return int(m_keys.size()); }
+    // The table could not be read: a row that maps it is refused rather than stored with 0.
+    bool failed() const { return m_failed; }
 
 private:
     // Names compare as the database compares them: without the case of a to z.
     static QString fold(const QString &name);
     QHash<QString, qint64> m_keys;
+    bool m_failed = false;
 };
 
 // ---- one row ----------------------------------------------------------------------------
@@ -119,8 +122,17 @@ struct ImportCallbacks {
     std::function<void(const ImportLine &line)> post;
 };
 
+// Rows written in one transaction: a commit waits for the disk, so one per row made the
+// import wait on the disk for every row. A batch ends after this many rows or this long,
+// whichever comes first, so that it holds the database's write lock only briefly against
+// the other windows' saves, and a crash loses no more than the batch being written.
+inline constexpr int ImportBatchRows = 200;
+inline constexpr int ImportBatchMs = 500;
+
 // Imports every data row of the table (rows[i] is sheet row headerRow + 1 + i) with one
-// InsertRecord each, reporting progress and lines; after the run every failure line goes to
+// InsertRecord each, in a savepoint of its batch's transaction (ImportBatchRows), reporting
+// progress per row and the lines of a batch once it is committed (a batch that cannot be
+// committed turns its rows' lines into failures); after the run every failure line goes to
 // the error log ("C_10000"). Any thread. Answers the lines in order.
 QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const SheetTable &table,
                                 const ImportCallbacks &callbacks);

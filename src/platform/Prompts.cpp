@@ -139,6 +139,11 @@ bool openUrl(const QString &urlOrPath)
     return QDesktopServices::openUrl(url);
 }
 
+QString launchAnswer(bool launched, const QString &what, const QString &target)
+{
+    return launched ? QString() : QStringLiteral("无法打开%1：%2").arg(what, target);
+}
+
 bool startProgram(const QString &program, const QStringList &args)
 {
     if (store().startProgram)

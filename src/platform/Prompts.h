@@ -61,6 +61,9 @@ QString folderName(QWidget *parent, const QString &caption, const QString &dir =
 // A web address, or a local file or folder opened by the desktop's handler.
 bool openUrl(const QString &urlOrPath);
 bool startProgram(const QString &program, const QStringList &args = {});
+// What the operator is told when a launch failed: "无法打开" + what + "：" + target; empty
+// when it succeeded.
+QString launchAnswer(bool launched, const QString &what, const QString &target);
 
 // Loads Qt's own Chinese texts (qtbase_zh_CN) into the application, so message-box
 // buttons and the file, print and colour dialogs speak Chinese. Once per application; false

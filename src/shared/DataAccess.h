@@ -118,9 +118,10 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table,
                      const QString &key, int numbering, int rule, const QString &reloadFrom,
                      const QString &reloadFields, int *newKey = nullptr);
 
-// The same insert, without the reload, on the caller's connection, which must be in no
-// transaction: a run of inserts (an import) shares one connection, each insert still in a
-// transaction of its own.
+// The same insert, without the reload, on the caller's connection: in a transaction of its
+// own, or, when the caller holds one open (a batch of an import), in a savepoint of it, so
+// that a refused or failed row leaves nothing of itself. A failure the database answers by
+// ending the caller's whole transaction leaves the connection outside it (inTransaction()).
 QString InsertRecord(DbConnection &connection, const QString &table, const QString &columns,
                      const QString &values, const QString &duplicateCondition,
                      const QString &duplicateLabel, const QString &key, int numbering, int rule,

@@ -29,10 +29,28 @@ QString InsertRecord(DbConnection &c, const QString &table, const QString &colum
     if (newKey)
         *newKey = 0;
     int drawnKey = 0;
-    try {
-        c.begin();
-        if (countRows(c, key, table, duplicateCondition) >= 1) {
+    // Inside the caller's transaction (a batch) the row is a savepoint of it: a refused or
+    // failed row leaves nothing of itself and the batch goes on.
+    const bool nested = c.inTransaction();
+    const auto undo = [&c, nested] {
+        if (!nested) {
             c.rollback();
+            return;
+        }
+        try {
+            c.exec(QStringLiteral("ROLLBACK TO insert_record"));
+            c.exec(QStringLiteral("RELEASE insert_record"));
+        } catch (const DbError &) {
+            // The database ended the whole transaction itself: the caller sees it gone.
+        }
+    };
+    try {
+        if (nested)
+            c.exec(QStringLiteral("SAVEPOINT insert_record"));
+        else
+            c.begin();
+        if (countRows(c, key, table, duplicateCondition) >= 1) {
+            undo();
             return duplicateLabel + DuplicateSuffixText;
         }
         drawnKey = NextTableKey(table, c);
@@ -43,16 +61,19 @@ QString InsertRecord(DbConnection &c, const QString &table, const QString &colum
             const QString number = SqlQuoted(DrawBillCode(rule, c));
             const QString numberColumn = columns.section(QLatin1Char(','), -1).trimmed();
             if (countRows(c, key, table, numberColumn + "=" + number) >= 1) {
-                c.rollback();
+                undo();
                 return duplicateLabel + DuplicateSuffixText;
             }
             allValues += "," + number;
         }
         c.exec("insert into " + table + "(" + columns + "," + key + ")values(" + allValues + ","
                + QString::number(drawnKey) + ")");
-        c.commit();
+        if (nested)
+            c.exec(QStringLiteral("RELEASE insert_record"));
+        else
+            c.commit();
     } catch (const DbError &e) {
-        c.rollback();
+        undo();
         WriteErrorLog(ErrorCode::Insert, e.logText());
         return SaveFailedText;
     }

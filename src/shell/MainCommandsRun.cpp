@@ -57,7 +57,7 @@ const char *WindowKindPropertyName(WindowKind kind)
 namespace {
 QString Launched(bool ok, const QString &what, const QString &target)
 {
-    return ok ? QString() : QStringLiteral("无法打开%1：%2").arg(what, target);
+    return Prompts::launchAnswer(ok, what, target);
 }
 } // namespace
 

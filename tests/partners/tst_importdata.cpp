@@ -6,6 +6,8 @@
 #include "platform/sheets/SheetData.h"
 #include "platform/sheets/WorkbookReader.h"
 #include "platform/sheets/XlsxWriter.h"
+#include "shared/DataAccess.h"
+#include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Pinyin.h"
@@ -14,7 +16,12 @@
 #include "SheetFixtures.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QProcess>
 #include <QStringDecoder>
+
+#include <csignal>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +158,36 @@ int logRecords(const QString &code)
 int importLogRecords()
 {
     return logRecords(u"C_10000"_s);
+}
+
+// A table of `rows` products "K<n>" with their price n and remark "r<n>", every other one
+// without a code.
+SheetTable productTable(int rows)
+{
+    SheetTable table;
+    table.columns = QStringList{u"产品编号"_s, u"产品名称"_s, u"单价1"_s, u"备注"_s};
+    table.headerRow = 1;
+    for (int r = 0; r < rows; ++r)
+        table.rows << QStringList{r % 2 ? QString() : u"K%1"_s.arg(r), u"K%1"_s.arg(r), QString::number(r),
+                                  u"r%1"_s.arg(r)};
+    return table;
+}
+
+// The child of the kill test: imports into the installation folder it is given, telling the
+// parent every line as it is posted (so after its batch's commit).
+int importChild(const QString &home, int rows)
+{
+    AppDir = home;
+    InitProgramTexts();
+    RegisterProgramConnections();
+    const SheetTable table = productTable(rows);
+    ImportCallbacks callbacks;
+    callbacks.post = [](const ImportLine &l) {
+        std::printf("%d %d\n", l.row, l.failed ? 1 : 0);
+        std::fflush(stdout);
+    };
+    RunImportRows(0, prefilled(0, table.columns), table, callbacks);
+    return 0;
 }
 
 } // namespace
@@ -346,6 +383,127 @@ private slots:
         QCOMPARE(DataScalar(u"select customerflag from aa_company where tablecode='WX0002'"_s).toInt(), 0);
     }
 
+    // Formulas stored without their results (openpyxl) read as empty cells: the rows import,
+    // an empty price as 0.
+    void formulasWithoutResultsImport()
+    {
+        TestHome home;
+        const QString path = home.file(u"formulas.xlsx"_s);
+        const QList<QVariantList> rows{{u"产品编号"_s, u"产品名称"_s, u"单价1"_s, u"备注"_s},
+                                       {u"F1"_s, u"一"_s, u"=2*3"_s, u"=A2&\"x\""_s},
+                                       {u"F2"_s, u"二"_s, 4.5, u"=A3"_s}};
+        const QString written = writeWithPython(path, rows);
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        QString error;
+        const SheetTable table = readTable(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
+                 (QStringList{u"导入成功！行(2)"_s, u"导入成功！行(3)"_s}));
+        QCOMPARE(goods(u"price"_s, u"F1"_s).toDouble(), 0.0);
+        QCOMPARE(goods(u"remark"_s, u"F1"_s).toString(), QString());
+        QCOMPARE(goods(u"price"_s, u"F2"_s).toDouble(), 4.5);
+    }
+
+    // Without its unit or category table a row would be stored with the key 0: every row that
+    // maps the unreadable table is refused and nothing of it is written.
+    void unreadableLookupsRefuseTheRows_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("units renamed") << u"alter table aa_unit rename to aa_unit_gone"_s;
+        QTest::newRow("categories renamed") << u"alter table aa_goodstype rename to aa_goodstype_gone"_s;
+    }
+
+    void unreadableLookupsRefuseTheRows()
+    {
+        QFETCH(QString, statement);
+        TestHome home;
+        makeFixture();
+        ExecData({statement});
+        SheetTable table;
+        table.columns = QStringList{u"产品编号"_s, u"产品名称"_s, u"单位"_s, u"类别"_s};
+        table.headerRow = 1;
+        table.rows = {{u"U1"_s, u"一"_s, u"张"_s, u"喷绘"_s}, {QString(), u"二"_s, QString(), QString()}};
+        const int before = DataScalar(u"select count(*) from aa_goods"_s).toInt();
+        QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
+                 (QStringList{u"导入失败！行(2)保存失败！"_s, u"导入失败！行(3)保存失败！"_s}));
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), before);
+        QCOMPARE(DataScalar(u"select maxkey from xt_tablekey where tablename='aa_goods'"_s).toInt(), 1);
+        QCOMPARE(importLogRecords(), 2);
+    }
+
+    // Rows go in by batches: a row refused inside a batch leaves nothing of itself and the
+    // batch goes on; a row whose failure ends the whole transaction takes its batch's earlier
+    // rows with it, and they are reported as failures, not successes. Lines come in row order.
+    void batchesKeepEveryRowsOutcome()
+    {
+        TestHome home;
+        const int rows = ImportBatchRows * 2 + 50;
+        const int refused = ImportBatchRows + 10, lost = ImportBatchRows * 2 + 20;
+        ExecData({u"create trigger refuse_one before insert on aa_goods when new.name='K%1' "
+                  "begin select raise(abort,'refused'); end"_s.arg(refused),
+                  u"create trigger end_batch before insert on aa_goods when new.name='K%1' "
+                  "begin select raise(rollback,'gone'); end"_s.arg(lost)});
+        const SheetTable table = productTable(rows);
+        QStringList posted;
+        const QList<ImportLine> lines = RunImportRows(0, prefilled(0, table.columns), table,
+                                                      {{}, [&](const ImportLine &l) { posted << l.text(); }});
+        QCOMPARE(lines.size(), rows);
+        QCOMPARE(posted, texts(lines));
+        // Rows of the batch the rollback ended: from the batch's first row to the failing one.
+        int batchStart = lost;
+        while (batchStart > 0 && batchStart - 1 != refused && lines.at(batchStart - 1).failed)
+            --batchStart;
+        QVERIFY(batchStart > refused && batchStart <= lost);
+        for (int r = 0; r < rows; ++r) {
+            const bool fails = r == refused || (r >= batchStart && r <= lost);
+            QCOMPARE(lines.at(r).row, r + 2);
+            QVERIFY2(lines.at(r).failed == fails, qPrintable(lines.at(r).text()));
+            if (fails)
+                QCOMPARE(lines.at(r).message, SaveFailedText);
+            QCOMPARE(DataScalar(u"select count(*) from aa_goods where name='K%1'"_s.arg(r)).toInt(), fails ? 0 : 1);
+        }
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), rows - 2 - (lost - batchStart));
+        QCOMPARE(DataScalar(u"select price from aa_goods where name='K%1'"_s.arg(rows - 1)).toInt(), rows - 1);
+    }
+
+    // A kill -9 in the middle of an import leaves whole rows only: the committed batches,
+    // every row with all its columns, the rows before the break and none after it.
+    void aKilledImportLeavesWholeRows()
+    {
+        TestHome home;
+        const int rows = 200000;
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({u"--import-child"_s, home.path(), QString::number(rows)});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        QVERIFY(child.waitForStarted());
+        // Killed once two batches are in.
+        QByteArray out;
+        while (out.count('\n') < ImportBatchRows + 1 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(1000);
+            out += child.readAllStandardOutput();
+        }
+        QCOMPARE(child.state(), QProcess::Running);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        out += child.readAllStandardOutput();
+        const int posted = int(out.count('\n'));
+
+        QCOMPARE(DataScalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+        const int stored = DataScalar(u"select count(*) from aa_goods"_s).toInt();
+        QVERIFY2(stored >= posted && stored < rows, qPrintable(u"%1 stored, %2 posted"_s.arg(stored).arg(posted)));
+        // The rows 0 .. stored - 1, each whole.
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods where name='K'||cast(price as integer) and remark='r'||"
+                            "cast(price as integer) and cast(price as integer)<%1 and namecode<>'' and "
+                            "tablecode<>'' and updateop is not null"_s.arg(stored)).toInt(), stored);
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods where tablecode like 'K%' and "
+                            "tablecode<>name"_s).toInt(), 0);
+        QVERIFY(DataScalar(u"select maxkey from xt_tablekey where tablename='aa_goods'"_s).toInt()
+                >= DataScalar(u"select max(goodsid) from aa_goods"_s).toInt());
+    }
+
     void headerOnly()
     {
         TestHome home;
@@ -403,5 +561,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImportData)
+// The test program is also the kill test's child: "--import-child HOME ROWS".
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--import-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return importChild(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestImportData test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_importdata.moc"

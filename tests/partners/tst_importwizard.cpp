@@ -4,6 +4,7 @@
 #include "partners/AA_InputData1.h"
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/WaitLoading1.h"
 
 #include "platform/sheets/WorkbookReader.h"
 
@@ -66,6 +67,23 @@ bool writeDamagedWorkbook(const QString &path)
          {u"xl/worksheets/sheet2.xml"_s,
           "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + cell + "</row></sheetData></worksheet>"}});
 }
+
+// The texts the shared wait window showed, each as it appeared.
+class WaitTexts : public QObject
+{
+public:
+    WaitTexts() { SharedWaitWindow()->installEventFilter(this); }
+    ~WaitTexts() override { SharedWaitWindow()->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown << static_cast<TFrm_WaitLoading1 *>(watched)->LB_Content->text();
+        return false;
+    }
+};
 
 QStringList lines(const QListWidget *list)
 {
@@ -149,9 +167,13 @@ private slots:
         QCOMPARE(Focused(), w->Box_Sheet);
         Screenshot(w, u"import-page1"_s);
 
-        // Page 2: pre-filled; Delete empties the name, which the required check stops at.
+        // Page 2, once the sheet is read behind the wait window: pre-filled; Delete empties the
+        // name, which the required check stops at.
+        WaitTexts wait;
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
-        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_VERIFY(Idle(w));
+        QCOMPARE(wait.shown, QStringList{WaitTextLoading});
         QVERIFY(w->BitBtn1->isEnabled() && w->BitBtn2->isEnabled());
         QCOMPARE(w->ValueListEditor1->rowCount(), 26);
         QCOMPARE(w->CurrentMapping().mid(0, 4), (ImportMapping{0, 1, 2, -1}));
@@ -168,6 +190,8 @@ private slots:
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
         QVERIFY(!w->BitBtn1->isEnabled());
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_VERIFY(Idle(w));
         QCOMPARE(w->CurrentMapping().at(1), 1);
         Press(Qt::Key_Down);
         Press(Qt::Key_Down);
@@ -193,11 +217,22 @@ private slots:
         QCOMPARE(DataScalar(u"select unitid from aa_goods where tablecode='CP1'"_s).toInt(), 0);
         Screenshot(w, u"import-page3"_s);
 
-        // The result files, opened after writing.
+        // The result files, opened after writing; a file the desktop cannot open is named.
         w->N1->trigger();
         w->N2->trigger();
         QCOMPARE(opened, (QStringList{home.file(ImportSuccessFile), home.file(ImportErrorFile)}));
         QVERIFY(QFile::exists(home.file(ImportErrorFile)));
+        QCOMPARE(home.infos.size(), infos);
+        bool launches = false;
+        Prompts::handlers().openUrl = [&](const QString &what) {
+            opened << what;
+            return launches;
+        };
+        w->N1->trigger();
+        QCOMPARE(home.infos.last(), u"无法打开文件："_s + home.file(ImportSuccessFile));
+        w->N2->trigger();
+        QCOMPARE(home.infos.last(), u"无法打开文件："_s + home.file(ImportErrorFile));
+        launches = true;
 
         // Back to the mapping and again: both rows are duplicates now.
         QVERIFY(PressMnemonic(w->BitBtn1, Qt::Key_P));
@@ -221,6 +256,12 @@ private slots:
                             ImportTemplatePath(0)));
         QTest::mouseClick(w->Label5, Qt::LeftButton);
         QCOMPARE(opened, QStringList{ImportTemplatePath(0)});
+        const int beforeFailedTemplate = int(home.infos.size());
+        launches = false;
+        QTest::mouseClick(w->Label5, Qt::LeftButton);
+        QCOMPARE(home.infos.size(), beforeFailedTemplate + 1);
+        QCOMPARE(home.infos.last(), u"无法打开导入模板："_s + ImportTemplatePath(0));
+        launches = true;
         QTest::mouseClick(w->LB_OfficialURL, Qt::LeftButton);
         QCOMPARE(opened.last(), WebSiteText);
 
@@ -250,14 +291,16 @@ private slots:
         QCOMPARE(w->Box_Sheet->currentText(), u"坏"_s);
         QCOMPARE(Focused(), w->Box_Sheet);
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
-        QCOMPARE(home.infos, QStringList{refusal});
+        QTRY_COMPARE(home.infos, QStringList{refusal});
+        QTRY_VERIFY(Idle(w));
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
         QVERIFY(!w->BitBtn1->isEnabled());
         QCOMPARE(Focused(), w->Box_Sheet);
         Press(Qt::Key_Down);
         QCOMPARE(w->Box_Sheet->currentText(), u"好"_s);
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
-        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_VERIFY(Idle(w));
         QCOMPARE(w->CurrentMapping().mid(0, 2), (ImportMapping{0, -1}));
         QCOMPARE(home.infos.size(), 1);
         Press(Qt::Key_Escape);
@@ -279,6 +322,8 @@ private slots:
         home.fileAnswer = book;
         w->SpeedButton1->click();
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_VERIFY(Idle(w));
         QCOMPARE(w->ValueListEditor1->rowCount(), 15);
         // The customer's captions are not in this sheet: the required rows are chosen from the
         // pick list (F2 opens it; its first entry is the empty one).

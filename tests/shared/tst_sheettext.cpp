@@ -72,6 +72,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         const QString error = WriteSheetFixtures(m_dir.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        UseBuiltXlsReader();
     }
 
     void cellTexts_data()

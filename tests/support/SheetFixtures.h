@@ -2,12 +2,22 @@
 // python3 with openpyxl, both tools this program did not write.
 #pragma once
 
+#include "platform/sheets/XlsChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+
+// The test programs live apart from the installation folder the .xls reader's child is built
+// into: a program that reads .xls points the reader at the build's own (every program that
+// links TestSupport.cpp does so as it starts).
+inline void UseBuiltXlsReader()
+{
+    XlsChild::SetProgram(QStringLiteral(TERVOLA_XLS_READER));
+}
 
 // Runs a program and gives its error output when it fails, empty on success.
 inline QString RunFixtureTool(const QString &program, const QStringList &arguments)

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "SheetFixtures.h"
 
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
@@ -10,6 +11,12 @@
 #include <QFile>
 #include <QTest>
 #include <QWidget>
+
+// Every program that links this file reads .xls through the build's own reader child.
+static const bool XlsReaderSet = [] {
+    UseBuiltXlsReader();
+    return true;
+}();
 
 QString DataDbFileName() { return "TP_datacfg" + FormatVersionText(ProgramVersion) + ".db"; }
 QString GridDbFileName() { return "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db"; }

@@ -117,11 +117,15 @@ CompoundFile::Status CompoundFile::openBytes(QByteArray bytes)
     for (quint32 s : std::as_const(dirChain)) {
         const QByteArray d = sectorData(s);
         for (qint64 at = 0; at + 128 <= d.size(); at += 128) {
+            // A name is at most 32 UTF-16 units with its terminator; a longer or odd length
+            // is no sound entry, and FreeXL would read past the entry on it.
+            const int nameBytes = U16(d, at + 64);
+            if (nameBytes > 64 || nameBytes % 2 != 0)
+                return Damaged;
             Entry e;
             e.type = quint8(d.at(at + 66));
             if (e.type != 1 && e.type != 2 && e.type != 5)
                 continue;
-            const int nameBytes = std::min<int>(U16(d, at + 64), 64);
             const int chars = std::max(0, nameBytes / 2 - 1);
             e.name = QString::fromUtf16(reinterpret_cast<const char16_t *>(d.constData() + at), chars);
             e.start = U32(d, at + 116);

@@ -87,7 +87,7 @@ bool WorkbookReader::open(const QString &path)
         source = NewXlsxSource();
         break;
     case FileFormat::Compound:
-        source = NewXlsSource();
+        source = NewXlsChildSource();
         break;
     case FileFormat::Other:
         m_error = WorkbookError::notWorkbook();

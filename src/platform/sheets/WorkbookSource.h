@@ -17,7 +17,10 @@ public:
 };
 
 std::unique_ptr<WorkbookSource> NewXlsxSource();
+// .xls in this process: only the reader's child process (XlsChild.h) uses it.
 std::unique_ptr<WorkbookSource> NewXlsSource();
+// .xls through the child process.
+std::unique_ptr<WorkbookSource> NewXlsChildSource();
 
 namespace WorkbookLimits {
 // The largest sheet of the formats.

@@ -13,6 +13,7 @@
 #include <freexl.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +25,8 @@ enum Record : quint16 {
     RecContinue = 0x003C,
     RecCodePage = 0x0042,
     RecBoundSheet = 0x0085,
+    RecSst = 0x00FC,
+    RecLabel = 0x0204,
     RecXf = 0x00E0,
     RecDimensions = 0x0200,
     RecBoolErr = 0x0205,
@@ -75,6 +78,121 @@ private:
     bool m_damaged = false;
 };
 
+// A record and the CONTINUE records after it, read as one run of bytes; a string's
+// characters that go on in the next record start it with their own flags byte.
+class SpanCursor
+{
+public:
+    SpanCursor(const QByteArray &stream, const RecordView &first, RecordReader after) : m_s(stream)
+    {
+        m_spans << first;
+        RecordView c;
+        while (after.next(&c) && c.type == RecContinue)
+            m_spans << c;
+        m_at = first.at;
+    }
+    void seek(qint64 at) { m_at = at; }
+    bool atEnd() const { return m_i == m_spans.size() - 1 && m_at >= end(); }
+
+    bool read(char *out, int n)
+    {
+        while (n > 0) {
+            if (m_at >= end() && !nextSpan())
+                return false;
+            const int take = int(std::min<qint64>(n, end() - m_at));
+            memcpy(out, m_s.constData() + m_at, take);
+            out += take;
+            m_at += take;
+            n -= take;
+        }
+        return true;
+    }
+    bool skip(qint64 n)
+    {
+        while (n > 0) {
+            if (m_at >= end() && !nextSpan())
+                return false;
+            const qint64 take = std::min<qint64>(n, end() - m_at);
+            m_at += take;
+            n -= take;
+        }
+        return true;
+    }
+    // `count` characters, one or two bytes each by the flags; past a record's end the next
+    // one begins with fresh flags.
+    bool chars(int count, bool wide)
+    {
+        while (count > 0) {
+            const qint64 avail = (end() - m_at) / (wide ? 2 : 1);
+            const int take = int(std::min<qint64>(count, avail));
+            m_at += qint64(take) * (wide ? 2 : 1);
+            count -= take;
+            if (count == 0)
+                break;
+            if (!nextSpan() || m_at >= end())
+                return false;
+            wide = quint8(m_s.at(m_at++)) & 0x01;
+        }
+        return true;
+    }
+
+private:
+    qint64 end() const { return m_spans.at(m_i).at + m_spans.at(m_i).length; }
+    bool nextSpan()
+    {
+        if (m_i + 1 >= m_spans.size())
+            return false;
+        m_at = m_spans.at(++m_i).at;
+        return true;
+    }
+    const QByteArray &m_s;
+    QList<RecordView> m_spans;
+    int m_i = 0;
+    qint64 m_at = 0;
+};
+
+// Whether the string at the cursor (a count of countBytes, then in BIFF8 its flags, rich-text
+// run count, extended size, characters, runs and extended data) lies whole inside the record
+// and its continuations: FreeXL trusts the counts.
+bool StringFits(SpanCursor &c, int countBytes, bool biff8)
+{
+    char head[4] = {};
+    if (!c.read(head, countBytes))
+        return false;
+    const int count = countBytes == 1 ? quint8(head[0]) : qFromLittleEndian<quint16>(head);
+    if (!biff8)
+        return c.skip(count);
+    char flags = 0;
+    if (!c.read(&flags, 1))
+        return false;
+    quint16 runs = 0;
+    quint32 extended = 0;
+    if (flags & 0x08) {
+        if (!c.read(head, 2))
+            return false;
+        runs = qFromLittleEndian<quint16>(head);
+    }
+    if (flags & 0x04) {
+        if (!c.read(head, 4))
+            return false;
+        extended = qFromLittleEndian<quint32>(head);
+    }
+    return c.chars(count, flags & 0x01) && c.skip(qint64(runs) * 4) && c.skip(extended);
+}
+
+// The shared-string table: every string it announces that has begun must end inside it.
+bool SstFits(SpanCursor &c)
+{
+    char head[8];
+    if (!c.read(head, 8))
+        return false;
+    const quint32 unique = qFromLittleEndian<quint32>(head + 4);
+    for (quint32 i = 0; i < unique && !c.atEnd(); ++i)
+        if (!StringFits(c, 2, true))
+            return false;
+    return true;
+}
+
 QString ErrorCodeText(quint8 code)
 {
     switch (code) {
@@ -122,6 +240,8 @@ private:
         int freexlIndex = -1;
     };
     bool readGlobals(QString *error);
+    // FORMAT, BOUNDSHEET and SST strings inside their records; at most one SST.
+    bool globalStringsFit(const RecordView &r, const RecordReader &after, bool *sstSeen) const;
     QString decode(const char *data, int length) const;
     // An XLUnicodeString (BIFF8) or a byte-counted string (BIFF5) at `at` inside the record,
     // with continuation records for the long ones.
@@ -207,7 +327,12 @@ bool XlsSource::readGlobals(QString *error)
         return false;
     }
     const char *d = m_stream.constData();
+    bool sstSeen = false;
     while (rr.next(&r)) {
+        if (!globalStringsFit(r, rr, &sstSeen)) {
+            *error = WorkbookError::damaged(QStringLiteral("Workbook"));
+            return false;
+        }
         switch (r.type) {
         case RecEof:
             return true;
@@ -246,6 +371,29 @@ bool XlsSource::readGlobals(QString *error)
     }
     *error = WorkbookError::damaged(QStringLiteral("Workbook"));
     return false;
+}
+
+bool XlsSource::globalStringsFit(const RecordView &r, const RecordReader &after, bool *sstSeen) const
+{
+    if (r.type != RecFormat && r.type != RecBoundSheet && r.type != RecSst)
+        return true;
+    SpanCursor c(m_stream, r, after);
+    switch (r.type) {
+    case RecFormat:
+        c.seek(r.at + 2);
+        return StringFits(c, m_biff8 ? 2 : 1, m_biff8);
+    case RecBoundSheet:
+        c.seek(r.at + 6);
+        return StringFits(c, 1, m_biff8);
+    case RecSst:
+        // A second table would stand over the first one's strings.
+        if (*sstSeen)
+            return false;
+        *sstSeen = true;
+        return SstFits(c);
+    default:
+        return true;
+    }
 }
 
 SheetCell::Kind XlsSource::kindOfXf(int xf) const
@@ -301,6 +449,14 @@ bool XlsSource::open(const QString &path, QStringList *sheets, QString *error)
         bool ended = false;
         while (!ended && rr.next(&r)) {
             ended = r.type == RecEof;
+            if (r.type == RecLabel) {
+                SpanCursor c(m_stream, r, rr);
+                c.seek(r.at + 6);
+                if (r.length < 8 || !StringFits(c, 2, m_biff8)) {
+                    *error = WorkbookError::damaged(s.name);
+                    return false;
+                }
+            }
             if (r.type == RecDimensions && r.length >= (m_biff8 ? 12 : 8)) {
                 const char *d = m_stream.constData() + r.at;
                 const qint64 rows = m_biff8 ? qFromLittleEndian<quint32>(d + 4) : qFromLittleEndian<quint16>(d + 2);

@@ -558,8 +558,10 @@ bool XlsxSource::readSheet(int index, SheetData *sheet, QString *error)
             if (type == CellType::Inline) {
                 if (hasInline || hasValue)
                     cell = SheetCell::ofText(hasInline ? inlineText : value);
-            } else if (!hasValue) {
-                continue; // a formatted empty cell
+            } else if (!hasValue || value.isEmpty()) {
+                // A formatted empty cell, or a formula whose result was never stored (written
+                // by a program that does not calculate): empty, whatever its type.
+                continue;
             } else if (type == CellType::Shared) {
                 bool ok = false;
                 const int i = QStringView(value).trimmed().toInt(&ok);

@@ -1,5 +1,5 @@
 // Mutated copies of the fixture workbooks: each opens and reads, or fails with an error text;
-// none may crash. The suite runs a few hundred; WORKBOOK_FUZZ_RUNS sets the count and
+// none may crash (.xls through the reader's child process, as the program reads them). The suite runs a few hundred; WORKBOOK_FUZZ_RUNS sets the count and
 // WORKBOOK_FUZZ_SEED the seed for a long run (scripts/fuzz-workbooks.sh).
 #include "SheetFixtures.h"
 #include "ZipFixtures.h"
@@ -84,6 +84,8 @@ class TestWorkbookFuzz : public QObject
 private slots:
     void mutatedWorkbooksOpenOrFailCleanly()
     {
+        // The .xls files go through the reader's child, as in the program.
+        UseBuiltXlsReader();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString error = WriteSheetFixtures(dir.path());

@@ -4,8 +4,10 @@
 
 #include "platform/sheets/WorkbookReader.h"
 #include "platform/sheets/WorkbookSource.h"
+#include "platform/sheets/XlsChild.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +52,17 @@ WorkbookEntry FindWorkbookEntry(const QByteArray &file)
         if (file.mid(at, 16) == name)
             return {at, qFromLittleEndian<quint32>(file.constData() + at + 116)};
     return {};
+}
+
+// The offset of the first record of the type at or after `from` (a record's header), walking
+// the records of a workbook stream laid out in consecutive sectors; -1 when none.
+qsizetype FindRecord(const QByteArray &file, qsizetype from, quint16 type)
+{
+    for (qsizetype at = from; at + 4 <= file.size();
+         at += 4 + qFromLittleEndian<quint16>(file.constData() + at + 2))
+        if (qFromLittleEndian<quint16>(file.constData() + at) == type)
+            return at;
+    return -1;
 }
 
 struct Opened
@@ -100,6 +113,47 @@ private slots:
         QVERIFY(m_dir.isValid());
         const QString error = WriteSheetFixtures(m_dir.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        UseBuiltXlsReader();
+    }
+
+    // A cell without a stored value reads as empty, whatever its type: formulas written by
+    // programs that do not calculate keep an empty or no <v>.
+    void valuelessCellsAreEmpty()
+    {
+        const QString file = writePackage("formulas.xlsx", OneSheetPackage(R"(<row r="1">)"
+            R"(<c r="A1"><f>1+1</f><v></v></c><c r="B1" t="str"><f>"a"</f><v/></c><c r="C1"><f>1+1</f></c>)"
+            R"(<c r="D1" t="s"><v></v></c><c r="E1" t="b"><v/></c><c r="F1" t="e"><v></v></c>)"
+            R"(<c r="G1" t="d"><v/></c><c r="H1" t="n"><v></v></c><c r="I1"><v>5</v></c></row>)"
+            R"(<row r="2"><c r="A2"><f>I1*2</f><v></v></c></row><row r="3"><c r="A3" t="str"><v>x</v></c></row>)"));
+        const Opened r = ReadFirst(file);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.sheet.rows.size(), 3);
+        QCOMPARE(r.sheet.rows.at(0).size(), 9);
+        for (int c = 0; c < 8; ++c)
+            QVERIFY2(r.sheet.rows.at(0).at(c).isBlank(), qPrintable(QString::number(c)));
+        QCOMPARE(CellAt(r.sheet, "I1").number, 5.0);
+        QVERIFY(r.sheet.rows.at(1).isEmpty());
+        QCOMPARE(CellAt(r.sheet, "A3").text, QStringLiteral("x"));
+
+        // The same from openpyxl, which stores formulas without their results.
+        const QString written = RunPythonFixture(m_dir.path(), QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(['编号', '数量', '合计'])
+ws.append(['A1', 3, '=B2*2'])
+ws.append(['A2', 4, '=B3*2'])
+wb.save(sys.argv[1])
+)"), {path("openpyxl-formulas.xlsx")});
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        QVERIFY(ReadFileBytes(path("openpyxl-formulas.xlsx")).size() > 0);
+        const Opened o = ReadFirst(path("openpyxl-formulas.xlsx"));
+        QVERIFY2(o.ok, qPrintable(o.error));
+        QCOMPARE(o.sheet.rows.size(), 3);
+        QCOMPARE(CellAt(o.sheet, "A3").text, QStringLiteral("A2"));
+        QCOMPARE(CellAt(o.sheet, "B3").number, 4.0);
+        QVERIFY(CellAt(o.sheet, "C2").isBlank());
+        QVERIFY(CellAt(o.sheet, "C3").isBlank());
     }
 
     // Sheets in workbook order without the chart sheet; every kind of cell with its value.
@@ -431,6 +485,88 @@ private slots:
         const Opened ok = ReadFirst(path("types.xls"));
         QVERIFY2(ok.ok, qPrintable(ok.error));
         QCOMPARE(ok.sheets, QStringList({"数据", "仅表头", "空行"}));
+    }
+
+    // Counts FreeXL would trust past their record are refused before it sees the file: a
+    // string running past its record and continuations, a second string table, a directory
+    // entry name longer than its field or of an odd length.
+    void xlsCountsPastTheirRecords_data()
+    {
+        QTest::addColumn<QString>("what");
+        for (const char *what : {"format", "boundsheet", "sst", "second sst", "label", "long name", "odd name"})
+            QTest::newRow(what) << QString::fromLatin1(what);
+    }
+
+    void xlsCountsPastTheirRecords()
+    {
+        QFETCH(QString, what);
+        const QString error = WriteXlsFixture(path("types.xls"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QByteArray bytes = ReadFileBytes(path("types.xls"));
+        const WorkbookEntry wb = FindWorkbookEntry(bytes);
+        QVERIFY(wb.entry > 0);
+        const qsizetype bof = (qsizetype(wb.start) + 1) * 512;
+        auto record = [&](quint16 type) {
+            const qsizetype at = FindRecord(bytes, bof, type);
+            if (at < 0)
+                qFatal("no record %04x in the fixture", type);
+            return at;
+        };
+        if (what == "format") {
+            qToLittleEndian<quint16>(0xFFFF, bytes.data() + record(0x041E) + 6);
+        } else if (what == "boundsheet") {
+            bytes[record(0x0085) + 10] = char(0xFF);
+        } else if (what == "sst") {
+            qToLittleEndian<quint16>(0xFFFF, bytes.data() + record(0x00FC) + 12);
+        } else if (what == "second sst") {
+            // A FONT record before the table made an empty table of its own.
+            const qsizetype at = record(0x0031);
+            qToLittleEndian<quint16>(0x00FC, bytes.data() + at);
+            memset(bytes.data() + at + 4, 0, 8);
+        } else if (what == "label") {
+            const qsizetype at = record(0x00FD); // a LABELSST made a LABEL of 65535 characters
+            qToLittleEndian<quint16>(0x0204, bytes.data() + at);
+            qToLittleEndian<quint16>(0xFFFF, bytes.data() + at + 10);
+        } else {
+            qToLittleEndian<quint16>(what == "long name" ? 128 : 17, bytes.data() + wb.entry + 64);
+        }
+        QVERIFY(WriteFileBytes(path("counted.xls"), bytes));
+        const Opened r = ReadFirst(path("counted.xls"));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith(WorkbookError::damaged().section(u'\uFF0C', 0, 0)), qPrintable(r.error));
+    }
+
+    // The .xls reader's child under a stand-in that crashes, hangs or eats memory on a marker:
+    // each is stopped and answered with the damaged-file text, and the next file reads.
+    void xlsChildFaultsEndOnlyTheChild_data()
+    {
+        QTest::addColumn<QByteArray>("marker");
+        QTest::newRow("crash") << QByteArray("XLS-FAULT:abort");
+        QTest::newRow("time") << QByteArray("XLS-FAULT:hang");
+        QTest::newRow("memory") << QByteArray("XLS-FAULT:memory");
+    }
+
+    void xlsChildFaultsEndOnlyTheChild()
+    {
+        QFETCH(QByteArray, marker);
+        const QString error = WriteXlsFixture(path("types.xls"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(WriteFileBytes(path("fault.xls"), ReadFileBytes(path("types.xls")) + marker));
+        XlsChild::SetProgram(QStringLiteral(XLS_FAULT_READER));
+        XlsChild::SetLimits({5, 256LL * 1024 * 1024});
+        auto restore = qScopeGuard([] {
+            UseBuiltXlsReader();
+            XlsChild::SetLimits({});
+        });
+        QElapsedTimer timer;
+        timer.start();
+        WorkbookReader reader;
+        QVERIFY(!reader.open(path("fault.xls")));
+        QCOMPARE(reader.errorText(), WorkbookError::damaged());
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        const Opened ok = ReadFirst(path("types.xls"));
+        QVERIFY2(ok.ok, qPrintable(ok.error));
+        QCOMPARE(ok.sheets.size(), 3);
     }
 
     // Past about 7 MB the FAT's sectors are listed in DIFAT sectors; the sheet reads whole.
