@@ -341,6 +341,11 @@ void TReportFrame::StartReportLoad()
 
 GridBuildOptions TReportFrame::ReportBuildOptions(const QString &groupField) const
 {
+    return ReportGridOptions(groupField);
+}
+
+GridBuildOptions ReportGridOptions(const QString &groupField)
+{
     GridBuildOptions options;
     options.readOnlyList = true;
     options.footers = true;

@@ -49,6 +49,10 @@ QString ReportStatisticsCondition(const QString &dateField, bool dateTicked, con
 // and the box holds a name (its text comes from the picker alone); otherwise nothing.
 QString ReportCompanyFilterPart(bool ticked, const QString &boxText, qint64 boxTag);
 
+// The builder's options of the report grids: footers and group summaries with the first
+// column's "合计" and "小计", one group level on groupField ("" for none).
+GridBuildOptions ReportGridOptions(const QString &groupField);
+
 // The values a report gives the window.
 struct ReportSetup {
     QString caption;
