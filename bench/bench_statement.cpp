@@ -16,6 +16,7 @@
 #include "reports/LineStatement.h"
 #include "reports/ReportFrame.h"
 #include "shared/DatePeriods.h"
+#include "sales/DocumentGrids.h"
 #include "shared/GridLayout.h"
 
 #include <QApplication>
@@ -65,8 +66,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the shipped column set is missing\n");
         return 1;
     }
-    const QString group = StatementGroupField(0);
-    const QString fields = StatementSelectList(0, set, {StatementKindOf(0).lineKey, group});
+    // Grouped by customer, the opening choice.
+    const QString fields = StatementSelectList(0, set, QStringList{StatementKindOf(0).lineKey} + GroupFieldsOf(StatementGrid, 0));
 
     std::printf("today %s, customer %d, %d columns in the set, %d runs per median\n\n",
                 qPrintable(today.toString("yyyy-MM-dd")), customer, int(set.rows.size()), runs);
@@ -106,7 +107,7 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             grid.beginUpdate();
-            BuildGridColumns(&grid, &shown, set, ReportGridOptions(group));
+            BuildDocumentGrid(&grid, &shown, set, StatementGrid, 0);
             shown.assign(std::move(t));
             grid.clearSortOrder();
             grid.expandAllGroups();

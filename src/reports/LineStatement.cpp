@@ -82,12 +82,6 @@ StatementKindTexts StatementKindOf(int billKind)
     return k;
 }
 
-QString StatementGroupField(int item)
-{
-    static const QStringList fields = {"by_companyname", "billdate", "billcode", "tablecode", "name", "texture_name"};
-    return item >= 0 && item < fields.size() ? fields.at(item) : QString();
-}
-
 QString StatementWhereOf(const QString &reportCondition)
 {
     return reportCondition + QStringLiteral(" and b.billstate=1");

@@ -31,9 +31,6 @@ StatementKindTexts StatementKindOf(int billKind);
 
 inline const QString StatementGroupCaption = QStringLiteral("分组类型");
 
-// The grouping field of a radio item (0 to 5); "" for any other.
-QString StatementGroupField(int item);
-
 // The load condition: the report condition and the audited state.
 QString StatementWhereOf(const QString &reportCondition);
 

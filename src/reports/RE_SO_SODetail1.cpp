@@ -3,6 +3,7 @@
 #include "documents/BillPrint.h"
 #include "documents/PrintKinds.h"
 #include "reports/LineStatement.h"
+#include "sales/DocumentGrids.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
@@ -30,6 +31,7 @@ ReportSetup StatementSetup(int billKind)
     s.radioItems = k.groupItems;
     s.exportRight = k.exportRight;
     s.printButton = true;
+    s.gridMember = &StatementGrid;
     return s;
 }
 } // namespace
@@ -41,25 +43,14 @@ TFrm_RE_SO_SODetail1::TFrm_RE_SO_SODetail1(QWidget *owner)
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrm_RE_SO_SODetail1::SpeedButton1Click);
 }
 
-void TFrm_RE_SO_SODetail1::ShowReportHeading()
-{
-    // ShowStatementGrouping
-    LB_Msg->setText(RadioItemCaption());
-}
-
 QString TFrm_RE_SO_SODetail1::ReportLoadCondition(const QString &reportCondition) const
 {
     return StatementWhereOf(reportCondition);
 }
 
-QString TFrm_RE_SO_SODetail1::ReportGroupField() const
+QString TFrm_RE_SO_SODetail1::ReportSelectList(const GridColumnSet &set, const QStringList &groupFields) const
 {
-    return StatementGroupField(RadioItemIndex());
-}
-
-QString TFrm_RE_SO_SODetail1::ReportSelectList(const GridColumnSet &set, const QString &groupField) const
-{
-    return StatementSelectList(BillKind, set, {StatementKindOf(BillKind).lineKey, groupField});
+    return StatementSelectList(BillKind, set, QStringList{StatementKindOf(BillKind).lineKey} + groupFields);
 }
 
 PagedResult TFrm_RE_SO_SODetail1::QueryReport(MemTable *target, const QString &loadCondition,

@@ -23,10 +23,8 @@ public:
     void PrintStatementWithTemplate(int printCfgId);
 
 protected:
-    void ShowReportHeading() override;
     QString ReportLoadCondition(const QString &reportCondition) const override;
-    QString ReportGroupField() const override;
-    QString ReportSelectList(const GridColumnSet &set, const QString &groupField) const override;
+    QString ReportSelectList(const GridColumnSet &set, const QStringList &groupFields) const override;
     PagedResult QueryReport(MemTable *target, const QString &loadCondition,
                             const QString &selectList) const override;
 };

@@ -3,6 +3,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
+#include "sales/DocumentGrids.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/DatePeriods.h"
 #include "shared/GridExport.h"
@@ -11,6 +12,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/SqlDialect.h"
+#include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
@@ -339,31 +341,12 @@ void TReportFrame::StartReportLoad()
     });
 }
 
-GridBuildOptions TReportFrame::ReportBuildOptions(const QString &groupField) const
-{
-    return ReportGridOptions(groupField);
-}
-
-GridBuildOptions ReportGridOptions(const QString &groupField)
-{
-    GridBuildOptions options;
-    options.readOnlyList = true;
-    options.footers = true;
-    options.groupSummaries = true;
-    // SEAM(sales-1): the report members' builder options (state and print images, the group
-    // level by field) take the place of this customisation once they land.
-    options.customize = [groupField](GridColumn &column, const GridCfgRow &) {
-        if (!groupField.isEmpty() && column.field.compare(groupField, Qt::CaseInsensitive) == 0)
-            column.groupIndex = 0;
-    };
-    return options;
-}
-
 void TReportFrame::BuildReportColumns(const GridColumnSet &set)
 {
-    const QString group = ReportGroupField();
-    BuildGridColumns(cxGDBTV_M, &FDM_Master1, set, ReportBuildOptions(group));
-    FieldList = ReportSelectList(set, group);
+    // The grouping is the radio item's at set-up; "刷新" keeps it.
+    const int choice = RadioItemIndex();
+    BuildDocumentGrid(cxGDBTV_M, &FDM_Master1, set, *m_setup.gridMember, choice);
+    FieldList = ReportSelectList(set, GroupFieldsOf(*m_setup.gridMember, choice));
 }
 
 void TReportFrame::ExpandAllGroups()

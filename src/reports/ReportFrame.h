@@ -24,7 +24,7 @@ class QPushButton;
 class QTabWidget;
 class TDropDownBox;
 class TFrm_AA_TwoQuery;
-struct GridBuildOptions;
+struct DocumentGridMember;
 struct GridColumnSet;
 
 inline const QString ReportGridHint = QStringLiteral("单击右键更多操作......");
@@ -49,10 +49,6 @@ QString ReportStatisticsCondition(const QString &dateField, bool dateTicked, con
 // and the box holds a name (its text comes from the picker alone); otherwise nothing.
 QString ReportCompanyFilterPart(bool ticked, const QString &boxText, qint64 boxTag);
 
-// The builder's options of the report grids: footers and group summaries with the first
-// column's "合计" and "小计", one group level on groupField ("" for none).
-GridBuildOptions ReportGridOptions(const QString &groupField);
-
 // The values a report gives the window.
 struct ReportSetup {
     QString caption;
@@ -67,6 +63,8 @@ struct ReportSetup {
     QStringList radioItems;
     QString exportRight;
     bool printButton = false;      // SpeedButton1 "打印"
+    // The grid's builder options, its groupings by radio item among them.
+    const DocumentGridMember *gridMember = nullptr;
 };
 
 class TReportFrame : public TChildForm
@@ -141,16 +139,11 @@ protected:
     virtual void ShowReportHeading();
     // The load condition of a report condition.
     virtual QString ReportLoadCondition(const QString &reportCondition) const = 0;
-    // The grouping field for the chosen radio item; "" for none.
-    virtual QString ReportGroupField() const { return QString(); }
-    // The select list of the loads for the column set and the grouping field.
-    virtual QString ReportSelectList(const GridColumnSet &set, const QString &groupField) const = 0;
+    // The select list of the loads for the column set and the grouping fields.
+    virtual QString ReportSelectList(const GridColumnSet &set, const QStringList &groupFields) const = 0;
     // The query on the worker thread, into a table of the worker's own. Reads no control.
     virtual PagedResult QueryReport(MemTable *target, const QString &loadCondition,
                                     const QString &selectList) const = 0;
-    // The builder's options for the report grid grouped by groupField.
-    virtual GridBuildOptions ReportBuildOptions(const QString &groupField) const;
-
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

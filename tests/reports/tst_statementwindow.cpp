@@ -346,7 +346,7 @@ private slots:
         Capture capture;
 
         w->SpeedButton1->click();
-        QMenu *menu = ActiveMenu();
+        QPointer<QMenu> menu = ActiveMenu();
         QVERIFY(menu);
         QCOMPARE(menu, w->PM_Print);
         QStringList items;
@@ -359,7 +359,7 @@ private slots:
         w->DateTimePicker2->setDate({2024, 4, 30});
         w->SpeedButton1->click();
         QPointer<QMenu> rebuilt = ActiveMenu();
-        QVERIFY(rebuilt && rebuilt != menu);
+        QVERIFY(rebuilt && !menu);
         rebuilt->actions().at(1)->trigger();
         QCOMPARE(capture.reports.size(), 1);
         // By customer, number and product code.
