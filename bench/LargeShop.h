@@ -302,7 +302,7 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             s.run();
         };
         {
-            const QString sql = "insert into ss_sale(saleid," + orderColumns + ,sjy_name,totalcostamt,totalprofit)"
+            const QString sql = "insert into ss_sale(saleid," + orderColumns + ",sjy_name,totalcostamt,totalprofit)"
                                 "values(?," + QString("?,").repeated(orderFixed) + digitMarks + ",?,?,?,0,0)";
             Statement sale(db, sql.toUtf8().constData());
             for (int key = 1; key <= size.sales; ++key) {

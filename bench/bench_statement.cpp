@@ -18,6 +18,7 @@
 #include "shared/DatePeriods.h"
 #include "sales/DocumentGrids.h"
 #include "shared/GridLayout.h"
+#include "shared/SqlDialect.h"
 
 #include <QApplication>
 
