@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "platform/Prompts.h"
+#include "platform/grid/MemTable.h"
 #include "shared/KVZ63Clt.h"
 
 #include <QDate>
@@ -12,6 +13,15 @@
 namespace statement {
 
 inline const QDate Today(2024, 5, 31);
+
+// A field of every row, in table order, as text.
+inline QStringList Column(const MemTable &t, const QString &field)
+{
+    QStringList out;
+    for (int row = 0; row < t.recordCount(); ++row)
+        out << t.valueAt(row, field).toString();
+    return out;
+}
 
 inline void SetToday(const QDate &day)
 {

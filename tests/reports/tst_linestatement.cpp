@@ -15,13 +15,7 @@
 
 namespace {
 
-QStringList Column(const MemTable &t, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; row < t.recordCount(); ++row)
-        out << t.valueAt(row, field).toString();
-    return out;
-}
+using statement::Column;
 
 QStringList TableColumns(const QString &table)
 {

@@ -28,13 +28,7 @@
 
 namespace {
 
-QStringList Column(const MemTable &t, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; row < t.recordCount(); ++row)
-        out << t.valueAt(row, field).toString();
-    return out;
-}
+using statement::Column;
 
 // The rows in the order the grid shows them.
 QStringList Shown(const TFrm_RE_SO_SODetail1 *w, const QString &field)
