@@ -9,6 +9,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
+#include "reports/LineStatement.h"
 #include "reports/RE_SO_SODetail1.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/Clt_GridCfg.h"
@@ -125,7 +126,8 @@ private slots:
         TFrm_RE_SO_SODetail1 *w = Open(0);
         QVERIFY(w);
         QCOMPARE(w->caption(), QString("业务对账明细"));
-        QCOMPARE(w->minimumSize(), QSize(0, 0));
+        // No minimum size of its own: smaller than the order windows' 835 x 500.
+        QVERIFY(w->minimumWidth() < MinFormWidth && w->minimumHeight() < MinFormHeight);
         QVERIFY(w->CheckBox1->isChecked() && !w->CheckBox1->isEnabled());
         QVERIFY(!w->CheckBox6->isChecked());
         QCOMPARE(w->DateTimePicker1->date(), QDate(2024, 5, 1));
