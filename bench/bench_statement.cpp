@@ -62,6 +62,10 @@ int main(int argc, char **argv)
         {"all customers, a year (去年)", lastYear.first, lastYear.last},
     };
 
+    // The shipped column set, from the grid-defaults database beside the business one.
+    const QString gridDb = "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db";
+    QFile::remove(AppPath(gridDb));
+    QFile::copy(QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(gridDb), AppPath(gridDb));
     const GridColumnSet set = LoadDefaultGridColumns(StatementKindOf(0).gridName, true);
     if (set.isEmpty()) {
         std::fprintf(stderr, "the shipped column set is missing\n");

@@ -177,6 +177,8 @@ TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owne
     cxGDBTV_M->setObjectName(QStringLiteral("cxGDBTV_M"));
     cxGDBTV_M->setTable(&FDM_Master1);
     cxGDBTV_M->setEditable(false);
+    // Row numbers without tick boxes: the export takes every row.
+    cxGDBTV_M->setRowCheckBoxesVisible(false);
     ApplyGridStyles(cxGDBTV_M);
     UseGridIndicatorCells(cxGDBTV_M);
 

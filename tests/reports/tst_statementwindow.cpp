@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace {
@@ -160,7 +161,13 @@ private slots:
         QCOMPARE(w->cxGDBTV_M->footerValue("amt").toDouble(), 150.0);
         // The first row has the focus.
         QCOMPARE(w->cxGDBTV_M->focusedSourceRow(), w->cxGDBTV_M->sourceRowAt(0));
+        QVERIFY(!w->cxGDBTV_M->rowCheckBoxesVisible());
+        w->resize(1280, 560);
         Screenshot(w, "statement_by_customer");
+        // The summed columns at the right.
+        QScrollBar *across = w->cxGDBTV_M->treeView()->horizontalScrollBar();
+        across->setValue(across->maximum());
+        Screenshot(w, "statement_by_customer_sums");
     }
 
     void firstOfTheMonthIsThatDay()
