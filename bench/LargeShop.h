@@ -40,6 +40,15 @@ inline LargeShopSize LargeShopWithLines()
     return size;
 }
 
+// The large shop of the report benchmarks: the sales lines above and four lines to every
+// outsourcing order.
+inline LargeShopSize LargeShopForReports()
+{
+    LargeShopSize size = LargeShopWithLines();
+    size.linesPerOut = 4;
+    return size;
+}
+
 // Code of a generated product.
 inline QString LargeShopProductCode(int goodsId)
 {
@@ -192,11 +201,18 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
     sqlite3 *db = nullptr;
     check(sqlite3_open_v2(target.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
     QRandomGenerator rng(20220210);
+    // Draws of the values added later (designers, empty names, work contents) come from a
+    // generator of their own, so every earlier value stays as it was.
+    QRandomGenerator side(20240601);
     const QStringList staff = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强"};
     const QStringList departments = {"销售一部", "销售二部", "设计部", "门市部"};
     const QStringList delivery = {"自提", "送货上门", "快递", "物流"};
     const QStringList payment = {"现金", "转账", "微信", "支付宝", "月结"};
     const QStringList remarks = {"", "", "加急", "周五前交货", "客户自带文件", "按样稿制作", "含安装"};
+    const QStringList designers = {"", "孙丽", "周杰", "吴倩", "郑浩", "冯雪"};
+    const QStringList works = {"", "覆亮膜", "覆哑膜", "裁切", "装订", "打孔", "上杆", "安装", "设计排版"};
+    // Some orders name no salesperson.
+    auto someStaff = [&](const QString &name) { return side.bounded(10) == 0 ? QString() : name; };
     const QDate firstDay(2019, 1, 1);
     const int days = 3 * 365;
     const QStringList digitColumns = {"f1", "j1", "y1", "s1", "b1", "q1", "w1", "sw1", "bw1", "qw1", "yy1", "sy1", "by1", "qy1"};
@@ -250,7 +266,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                                      "department_name,skfs_name,m_remark,discamt,factamt,payamt,balance,totalqty,"
                                      "totalmarea,totaltaxamt,totalamt,cnamt," + digitNames + ",billstate,printqty";
         const int orderFixed = 21;
-        auto fillOrder = [&](Statement &s, int key, const QString &mark, int perDay, int companyId, int state) {
+        auto fillOrder = [&](Statement &s, int key, const QString &mark, int perDay, int companyId, int state,
+                             bool withDesigner) {
             const int day = int(qint64(key) * days / qMax(1, perDay));
             const QDate date = firstDay.addDays(day);
             const double amount = double(rng.bounded(100, 500000)) / 10.0;
@@ -263,7 +280,7 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                 .text(7, QStringLiteral("139%1").arg(10000000 + companyId))
                 .text(8, QStringLiteral("某市某区某路%1号").arg(companyId))
                 .text(9, pick(rng, delivery))
-                .text(10, pick(rng, staff))
+                .text(10, someStaff(pick(rng, staff)))
                 .text(11, pick(rng, departments))
                 .text(12, pick(rng, payment))
                 .text(13, pick(rng, remarks))
@@ -280,18 +297,20 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                 s.text(orderFixed + 2 + i, QString::number(i % 10));
             s.integer(orderFixed + 2 + int(digitColumns.size()), state)
                 .integer(orderFixed + 3 + int(digitColumns.size()), state == 1 ? 1 : 0);
+            if (withDesigner)
+                s.text(orderFixed + 4 + int(digitColumns.size()), pick(side, designers));
             s.run();
         };
         {
             const QString sql = "insert into ss_sale(saleid," + orderColumns + ",sjy_name,totalcostamt,totalprofit)"
-                                "values(?," + QString("?,").repeated(orderFixed) + digitMarks + ",?,?,'王芳',0,0)";
+                                "values(?," + QString("?,").repeated(orderFixed) + digitMarks + ",?,?,?,0,0)";
             Statement sale(db, sql.toUtf8().constData());
             for (int key = 1; key <= size.sales; ++key) {
                 int company = 1 + int(rng.bounded(size.companies));
                 if (company % 10 == 0)
                     --company;   // sales go to customers
                 const int roll = int(rng.bounded(10));
-                fillOrder(sale, key, "XS-", size.sales, company, roll < 7 ? 1 : roll < 9 ? 0 : 2);
+                fillOrder(sale, key, "XS-", size.sales, company, roll < 7 ? 1 : roll < 9 ? 0 : 2, true);
             }
         }
         {
@@ -300,7 +319,7 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             Statement out(db, sql.toUtf8().constData());
             for (int key = 1; key <= size.outsourcing; ++key)
                 fillOrder(out, key, "WXD-", size.outsourcing, 10 * (1 + int(rng.bounded(size.companies / 10))),
-                          int(rng.bounded(10)) < 7 ? 1 : 0);
+                          int(rng.bounded(10)) < 7 ? 1 : 0, false);
         }
         {
             const QString sql = "insert into ac_charge(chargeid,billcode,billdate,op_name,billtype,referbilltype,"
@@ -336,6 +355,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             }
         }
         qint64 lineCount = 0, customerPrices = 0, supplierPrices = 0;
+        // Name and material of every product (index goodsid - 1), copied onto its lines.
+        QStringList goodsNames, goodsMaterials;
         if (size.products > 0) {
             {
                 Statement unit(db, "insert into aa_unit(unitid,name,namecode,calcformula) values(?,?,?,?)");
@@ -353,10 +374,12 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                                     "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'2019-01-01','2019-01-01 09:00:00','张伟')");
                 for (int id = 1; id <= size.products; ++id) {
                     const double base = double(rng.bounded(10, 2000)) / 10.0;
+                    goodsNames << pick(rng, kinds) + QString::number(id);
+                    goodsMaterials << pick(rng, materials);
                     goods.integer(1, id).text(2, LargeShopProductCode(id))
-                        .text(3, pick(rng, kinds) + QString::number(id)).text(4, QStringLiteral("XZ%1").arg(id))
+                        .text(3, goodsNames.last()).text(4, QStringLiteral("XZ%1").arg(id))
                         .integer(5, 1 + id % 10).text(6, QStringLiteral("%1x%2").arg(id % 7 + 1).arg(id % 5 + 1))
-                        .text(7, pick(rng, materials));
+                        .text(7, goodsMaterials.last());
                     for (int level = 0; level < 6; ++level)
                         goods.real(8 + level, base * (1.0 - 0.05 * level));
                     goods.real(14, base * 0.6).integer(15, id % 8 == 0 ? 1 : 0)
@@ -381,7 +404,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             }
             if (size.linesPerSale > 0) {
                 Statement line(db, "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,name,unitid,"
-                                   "qty,price,disc,newprice,amt,costprice) values(?,?,?,?,?,?,?,?,1,?,?,?)");
+                                   "qty,price,disc,newprice,amt,costprice,texture_name,workcontent)"
+                                   " values(?,?,?,?,?,?,?,?,1,?,?,?,?,?)");
                 const int best = qMin(100, size.products);
                 for (int sale = 1; sale <= size.sales; ++sale) {
                     for (int i = 0; i < size.linesPerSale; ++i) {
@@ -390,9 +414,10 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                         const double qty = double(rng.bounded(1, 20));
                         const double price = double(rng.bounded(10, 2000)) / 10.0;
                         line.integer(1, ++lineCount).integer(2, sale).integer(3, goods)
-                            .text(4, LargeShopProductCode(goods)).text(5, QStringLiteral("产品%1").arg(goods))
+                            .text(4, LargeShopProductCode(goods)).text(5, goodsNames.at(goods - 1))
                             .integer(6, 1 + goods % 10).real(7, qty).real(8, price).real(9, price)
-                            .real(10, qty * price).real(11, price * 0.6).run();
+                            .real(10, qty * price).real(11, price * 0.6).text(12, goodsMaterials.at(goods - 1))
+                            .text(13, pick(side, works)).run();
                     }
                 }
             }
@@ -400,7 +425,8 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
         qint64 outLineCount = 0;
         if (size.linesPerOut > 0) {
             Statement line(db, "insert into ot_outdetail(outdetailid,outid,goodsid,tablecode,name,unitid,qty,price,"
-                               "disc,newprice,amt,referbilltype,referbillid,referbillcode) values(?,?,?,?,?,?,?,?,1,?,?,?,?,?)");
+                               "disc,newprice,amt,referbilltype,referbillid,referbillcode,texture_name,workcontent)"
+                               " values(?,?,?,?,?,?,?,?,1,?,?,?,?,?,?,?)");
             for (int out = 1; out <= size.outsourcing; ++out) {
                 for (int i = 0; i < size.linesPerOut; ++i) {
                     const qint64 from = lineCount > 0 ? 1 + qint64(rng.bounded(quint64(lineCount))) : 0;
@@ -408,8 +434,10 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                     const double qty = double(rng.bounded(1, 20));
                     const double price = double(rng.bounded(10, 2000)) / 10.0;
                     line.integer(1, ++outLineCount).integer(2, out).integer(3, goods)
-                        .text(4, LargeShopProductCode(goods)).text(5, QStringLiteral("外协%1").arg(goods))
-                        .integer(6, 1 + goods % 10).real(7, qty).real(8, price).real(9, price).real(10, qty * price);
+                        .text(4, LargeShopProductCode(goods))
+                        .text(5, goods > 0 ? goodsNames.at(goods - 1) : QStringLiteral("外协%1").arg(goods))
+                        .integer(6, 1 + goods % 10).real(7, qty).real(8, price).real(9, price).real(10, qty * price)
+                        .text(14, goods > 0 ? goodsMaterials.at(goods - 1) : QString()).text(15, pick(side, works));
                     if (from > 0) {
                         const qint64 sale = (from - 1) / qMax(1, size.linesPerSale) + 1;
                         line.integer(11, 1).integer(12, from).text(13, QStringLiteral("XS-%1").arg(sale));
