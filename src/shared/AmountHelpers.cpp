@@ -2,6 +2,7 @@
 
 #include "shared/KVZ63Clt.h"
 
+#include <QLocale>
 #include <QVariant>
 #include <QWidget>
 
@@ -437,6 +438,27 @@ QString FormatAmountValue(double value)
 QString FormatAreaValue(double value)
 {
     return FixedByDecimals(value, AreaDecimals);
+}
+
+bool ReadTypedNumber(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    if (ReadNumber(t, value))
+        return true;
+    bool ok = false;
+    const double v = QLocale(QLocale::Chinese, QLocale::China).toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+QString NotANumberText(const QString &caption)
+{
+    QString c = caption;
+    if (c.endsWith(u'：'))
+        c.chop(1);
+    return c + QStringLiteral("不是有效的数字，请重新输入！");
 }
 
 QString NormalizedAmountText(const QString &text)

@@ -238,14 +238,15 @@ private slots:
             Type(u"  宽*高*数量*单价  "_s);
             Press(Qt::Key_Return);
         });
-        editor->SpeedButton3->click();
+        Press(Qt::Key_F4);   // on the formula box
         QCOMPARE(editor->Edit2->text(), u"宽*高*数量*单价"_s);
+        QCOMPARE(Focused(), editor->Edit2);
         // Cancelled: the box stays.
         OnModal<TFrm_AA_CalcformulaEdit1>(this, [](TFrm_AA_CalcformulaEdit1 *) {
             Type(u"+1"_s);
             Press(Qt::Key_Escape);
         });
-        editor->SpeedButton3->click();
+        Press(Qt::Key_Space);
         QCOMPARE(editor->Edit2->text(), u"宽*高*数量*单价"_s);
         QCOMPARE(home->infos, QStringList{});
 
