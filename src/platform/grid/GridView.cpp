@@ -177,7 +177,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
-    QSize sizeHint() const override { return QSize(m_grid->m_indicatorWidth, 0); }
+    QSize sizeHint() const override { return QSize(m_grid->indicatorPixels(), 0); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     int headerHeight() const
@@ -290,7 +290,7 @@ protected:
         const GridCellStyle &st = m_grid->m_styles.footer;
         p.fillRect(rect(), st.background.isValid() ? QBrush(st.background) : palette().window());
         const bool indicator = !m_grid->m_indicator->isHidden();
-        const int x0 = indicator ? m_grid->m_indicatorWidth : 0;
+        const int x0 = indicator ? m_grid->indicatorPixels() : 0;
         if (indicator) {
             GridIndicatorCell cell;
             cell.kind = GridIndicatorCell::Footer;
@@ -935,15 +935,32 @@ bool GridView::isIndicatorVisible() const
 void GridView::setIndicatorWidth(int width)
 {
     m_indicatorWidth = std::max(0, width);
+    applyIndicatorWidth();
+}
+
+int GridView::indicatorPixels() const
+{
+    // The width asked for is the text's; tick boxes get room of their own beside it, and the
+    // header's "序号" is never cut.
+    const int text = QFontMetrics(m_tree->header()->font()).horizontalAdvance(QStringLiteral("序号")) + 8;
+    int width = std::max(m_indicatorWidth, text);
+    if (m_checkBoxes)
+        width += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + BoxMargin + 2;
+    return width;
+}
+
+void GridView::applyIndicatorWidth()
+{
+    m_indicator->setFixedWidth(indicatorPixels());
     m_indicator->updateGeometry();
-    m_indicator->setFixedWidth(m_indicatorWidth);
+    m_indicator->update();
     m_footer->update();
 }
 
 void GridView::setRowCheckBoxesVisible(bool visible)
 {
     m_checkBoxes = visible;
-    m_indicator->update();
+    applyIndicatorWidth();
 }
 
 void GridView::setIndicatorPainter(GridIndicatorPainter painter)
@@ -1206,6 +1223,7 @@ void GridView::setStyles(const GridViewStyles &styles)
         hp.setColor(QPalette::ButtonText, styles.header.textColor);
     h->setPalette(hp);
     m_footer->updateGeometry();
+    applyIndicatorWidth();
     updateChrome();
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -656,6 +657,32 @@ private slots:
         QTest::mouseClick(grid.treeView()->viewport(), Qt::LeftButton, {}, CellCentre(grid, 0, "paid"));
         QCOMPARE(t.valueAt(0, "paid").toBool(), true);
         QCOMPARE(t.valueAt(0, "code").toString(), "D00");
+    }
+
+    // A narrow indicator with tick boxes: the boxes get room of their own, so the header's
+    // "序号" and a two-digit row number fit beside them with a gap.
+    void indicatorHoldsItsTextBesideTheBoxes()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(600, 500);
+        grid.setTable(&t);
+        grid.setColumns(SampleColumns());
+        grid.setIndicatorWidth(35);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QWidget *indicator = grid.findChild<QWidget *>("indicator");
+        const int box = grid.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &grid);
+        const int header = QFontMetrics(grid.header()->font()).horizontalAdvance(QStringLiteral("序号"));
+        const int digits = QFontMetrics(grid.treeView()->font()).horizontalAdvance(QStringLiteral("12"));
+        QVERIFY(indicator->width() >= 35 + box);
+        QVERIFY(indicator->width() - box - 6 >= header + 4);
+        QVERIFY(indicator->width() - box - 6 >= digits + 8);
+        QCOMPARE(grid.indicatorWidth(), 35);
+        // Without boxes the column is the width asked for, or what its header needs.
+        grid.setRowCheckBoxesVisible(false);
+        QCOMPARE(indicator->width(), std::max(35, header + 8));
     }
 
     // Enter in a cell editor of a grid that moves on: one commit, one move, the value in its
