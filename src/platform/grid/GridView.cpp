@@ -130,6 +130,8 @@ protected:
                                            m_grid->m_model->column(index.column()).field);
     }
 
+    using QTreeView::edit;
+
     // The editor the view opened last, while it is open. An editor is closed once, but the
     // delegate still hands it in afterwards: Enter queues a commit and close that arrives after
     // the grid moved on (and closed it), and its focus-out commits again. Those come to nothing.
