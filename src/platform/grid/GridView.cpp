@@ -149,13 +149,23 @@ protected:
             QTreeView::commitData(editor);
     }
 
+    // A move of the focused cell closes the open editor on the way (with a submit hint when
+    // the row changes): that close is no Tab or Enter, and moves nothing further.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        const bool was = m_movingCurrent;
+        m_movingCurrent = true;
+        QTreeView::currentChanged(current, previous);
+        m_movingCurrent = was;
+    }
+
     // Tab or Enter in a cell editor: the value is committed by then; the focus moves on.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         if (!editor || editor != m_editor)
             return;
         m_editor = nullptr;
-        const bool moveOn = m_grid->m_enterMovesToNextCell
+        const bool moveOn = m_grid->m_enterMovesToNextCell && !m_movingCurrent
                             && (hint == QAbstractItemDelegate::EditNextItem
                                 || hint == QAbstractItemDelegate::SubmitModelCache);
         QTreeView::closeEditor(editor, moveOn ? QAbstractItemDelegate::NoHint : hint);
@@ -166,6 +176,7 @@ protected:
 private:
     GridView *m_grid;
     QPointer<QWidget> m_editor;
+    bool m_movingCurrent = false;
 };
 
 // ---- the indicator column ---------------------------------------------------------------------

@@ -731,6 +731,30 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), grid.treeView());
     }
 
+    // Enter in the last cell of a row: the first cell of the next row, once (closing the editor
+    // on the way to another row is no second Enter).
+    void enterFromTheLastCellGoesToTheNextRowOnce()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(500, 400);
+        grid.setTable(&t);
+        grid.setColumns({Col("code", "编号"), Col("name", "名称")});
+        grid.setEnterMovesToNextCell(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        QVERIFY(grid.editCell(3, "name"));
+        QTest::keyClicks(QApplication::focusWidget(), "N3");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(t.valueAt(3, "name").toString(), QStringLiteral("N3"));
+        QCOMPARE(grid.focusedSourceRow(), 4);
+        QCOMPARE(grid.treeView()->currentIndex().column(), 0);
+        QCOMPARE(t.valueAt(4, "code").toString(), QStringLiteral("D04"));
+    }
+
     // Fitted columns share the visible width in proportion, also after a resize; without the
     // option they keep their own widths.
     void columnsFittedToTheWidth()
