@@ -139,7 +139,8 @@ private slots:
         tree->setCurrentIndex(tree->model()->index(1, 1));
         const int row = d.cxGDBTV_M->focusedSourceRow();
         const QString width = d.FDM_Master1.valueAt(row, "m_colwidth").toString();
-        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        for (const char c : {'a', 'b', 'c'})   // the first key opens the editor, which takes the rest
+            QTest::keyClick(QApplication::focusWidget(), c);
         QVERIFY(QApplication::focusWidget() != tree);   // in the cell's editor
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
