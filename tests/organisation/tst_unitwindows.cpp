@@ -322,7 +322,7 @@ private slots:
         });
         Press(Qt::Key_F4);   // on the formula box
         QCOMPARE(editor->Edit2->text(), u"宽*高*数量*单价"_s);
-        QCOMPARE(Focused(), editor->Edit2);
+        QTRY_COMPARE(Focused(), editor->Edit2);   // back from the formula editor
         // Cancelled: the box stays.
         OnModal<TFrm_AA_CalcformulaEdit1>(this, [](TFrm_AA_CalcformulaEdit1 *) {
             Type(u"+1"_s);
