@@ -183,7 +183,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     // second (the hidden page's widgets are passed over), then the buttons.
     QList<QWidget *> order = chain.mid(0, 4);
     order << PageControl1->tabBar() << chain.mid(4);
-    order << CB_GLY << CB_SJY << CB_YWY << CB_SKR << CB_FKR << CB_LZ << CB_DL << StringGrid1
+    order << CB_GLY << CB_SJY << CB_YWY << CB_SKR << CB_FKR << CB_LZ << StringGrid1 << CB_DL
           << BitBtn1 << BitBtn2 << BitBtn3;
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));

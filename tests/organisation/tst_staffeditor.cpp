@@ -232,8 +232,12 @@ private slots:
         Type(u"x"_s);
         QCOMPARE(editor->Edit1->text(), u"张三"_s);
         Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), editor->CB_DL);   // beside the pages, then the buttons
+        Press(Qt::Key_Tab);
         QCOMPARE(Focused(), editor->BitBtn1);
         Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), editor->StringGrid1);
         Press(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Focused(), editor->PageControl1->tabBar());
         Press(Qt::Key_Escape);
