@@ -29,8 +29,10 @@ bool IsForeignEditorWarning(const QString &message)
 
 void GuardHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Qt Test's handler hands messages back to the one it replaced outside a test run.
-    if (g_inGuard) {
+    // Qt Test's handler hands messages back to the one it replaced outside a test run; with
+    // the application gone (static destructors at exit) the test run and its handler are
+    // gone too.
+    if (g_inGuard || !QCoreApplication::instance()) {
         if (const QtMessageHandler base = g_base.load())
             base(type, context, message);
         return;
