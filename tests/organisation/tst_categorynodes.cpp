@@ -43,7 +43,7 @@ int Rows(const QString &table = Table)
 QString Update(int id, const QString &name, const QString &code, const QString &oldName,
                const QString &oldCode)
 {
-    const CategoryUpdate u = BuildCategoryUpdate(name, code, oldName, oldCode, Key);
+    const CategoryUpdate u = BuildCategoryUpdate(name, code, oldName, oldCode, Key, id);
     const QString row = Key + u"="_s + QString::number(id);
     return UpdateRecord(0, nullptr, Table, u.setList, row, u.duplicateCondition, row, QString(),
                         Key, QString());
@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<QString>("setList");
         QTest::addColumn<QString>("duplicate");
         QTest::newRow("nothing") << "纸" << "01" << false << "tablecode='01'" << "goodstypeid<0";
-        QTest::newRow("code only") << "纸" << "Z'2" << true << "tablecode='Z''2'" << "tablecode='Z''2'";
+        QTest::newRow("code only") << "纸" << "Z'2" << true << "tablecode='Z''2'" << "tablecode='Z''2' and goodstypeid<>1";
         QTest::newRow("name only")
             << "O'Neil" << "01" << true
             << u"name='O''Neil',namecode='%1',tablecode='01'"_s.arg(EscapeSqlText(PinyinInitials(u"O'Neil"_s)))
@@ -222,7 +222,7 @@ private slots:
         QFETCH(bool, changed);
         QFETCH(QString, setList);
         QFETCH(QString, duplicate);
-        const CategoryUpdate u = BuildCategoryUpdate(name, code, u"纸"_s, u"01"_s, Key);
+        const CategoryUpdate u = BuildCategoryUpdate(name, code, u"纸"_s, u"01"_s, Key, 1);
         QCOMPARE(u.changed, changed);
         QCOMPARE(u.setList, setList);
         QCOMPARE(u.duplicateCondition, duplicate);
@@ -238,8 +238,13 @@ private slots:
         QCOMPARE(DataScalar(u"select name||'|'||namecode||'|'||levelcode||'|'||tablecode from aa_goodstype where goodstypeid=1"_s)
                      .toString(),
                  u"纸|old|01|Z'1"_s);
-        // Another's code, quotes and all, is taken.
+        // Another's code, quotes and all, is taken, in any letter case.
         QCOMPARE(Update(1, u"纸"_s, u"B'2"_s, u"纸"_s, u"Z'1"_s), RecordExistsText);
+        QCOMPARE(Update(1, u"纸"_s, u"b'2"_s, u"纸"_s, u"Z'1"_s), RecordExistsText);
+        // Its own code in another letter case is no duplicate of itself.
+        QCOMPARE(Update(1, u"纸"_s, u"z'1"_s, u"纸"_s, u"Z'1"_s), QString());
+        QCOMPARE(DataScalar(u"select tablecode from aa_goodstype where goodstypeid=1"_s).toString(), u"z'1"_s);
+        QCOMPARE(Update(1, u"纸"_s, u"Z'1"_s, u"纸"_s, u"z'1"_s), QString());
         // A new name rewrites its initials.
         QCOMPARE(Update(1, u"O'Neil"_s, u"Z'1"_s, u"纸"_s, u"Z'1"_s), QString());
         QCOMPARE(DataScalar(u"select name||'|'||namecode||'|'||levelcode from aa_goodstype where goodstypeid=1"_s)

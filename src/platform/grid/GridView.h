@@ -125,6 +125,7 @@ public:
     // ---- indicator, ticks and selection -----------------------------------------------------
     void setIndicatorVisible(bool visible);
     bool isIndicatorVisible() const;
+    // The width of the indicator's text; shown tick boxes widen the column by their own room.
     void setIndicatorWidth(int width);
     int indicatorWidth() const { return m_indicatorWidth; }
     // Tick boxes on the data rows and the tick-all box in the header.
@@ -153,6 +154,9 @@ public:
     void setFocusedSourceRow(int sourceRow);
     // Focuses the grid, scrolls the first data row to the top and selects it alone.
     void focusFirstRow();
+    // The row becomes the focused one, highlighted and ticked alone (a record just added):
+    // what acts on the focused row and what acts on the ticked rows take the same one.
+    void selectSourceRowAlone(int sourceRow);
 
     // ---- look -------------------------------------------------------------------------------
     void setStyles(const GridViewStyles &styles);
@@ -195,6 +199,8 @@ private:
     void drawIndicatorCell(QPainter &painter, const QRect &cellRect, GridIndicatorCell cell,
                            Qt::CheckState check) const;
     void invalidateSelectionCount();
+    int indicatorPixels() const;
+    void applyIndicatorWidth();
     int rowHeight() const;
 
     QList<GridColumn> m_columns;
