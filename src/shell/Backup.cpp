@@ -260,6 +260,18 @@ QString BackupFileDefect(const QString &path)
     return QString();
 }
 
+int BackupSchemaVersion(const QString &path)
+{
+    ReadOnlyFile file(path);
+    if (!file.handle())
+        return -1;
+    const QString text = file.scalar("select cfgvalues from xt_accountset where cfgkey='dbver'"
+                                     " order by typeflag<>1,accountsetid limit 1");
+    bool ok = false;
+    const int version = text.trimmed().toInt(&ok);
+    return ok && file.failure().isEmpty() ? version : -1;
+}
+
 QString RestoreDatabase(const QString &definitionName, const QString &sourcePath,
                         const BackupProgress &progress)
 {

@@ -41,6 +41,10 @@ QString BackupBusinessDatabase(const QString &targetPath);
 // "xt_accountset" with its "dbver" row, otherwise the reason. Reads the file only.
 QString BackupFileDefect(const QString &path);
 
+// The schema version a backup file holds: its "dbver" row (the internal one first) as a
+// number, -1 when the file holds none or cannot be read. Reads the file only.
+int BackupSchemaVersion(const QString &path);
+
 // Told the pages copied so far and the total between the steps of a restore.
 using BackupProgress = std::function<void(int done, int total)>;
 

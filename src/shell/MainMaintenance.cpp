@@ -92,6 +92,9 @@ void TFrm_Main::finishRestore(int result)
     case RestoreResult::NotABackup:
         ShowMainMessage(NotABackupText);
         break;
+    case RestoreResult::OtherVersion:
+        ShowMainMessage(RestoreSameVersionText);
+        break;
     case RestoreResult::Failed:
         ShowMainMessage(RestoreFailedText);
         break;

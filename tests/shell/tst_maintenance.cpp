@@ -249,6 +249,9 @@ private slots:
         QTest::newRow("not a database") << true << "text.bak" << NotABackupText;
         QTest::newRow("without dbver") << true << "nodbver.bak" << NotABackupText;
         QTest::newRow("cut short") << true << "short.bak" << NotABackupText;
+        QTest::newRow("newer version") << true << "newer.bak" << RestoreSameVersionText;
+        QTest::newRow("older version") << true << "older.bak" << RestoreSameVersionText;
+        QTest::newRow("version not a number") << true << "oddver.bak" << RestoreSameVersionText;
     }
 
     void restoreRefusedOrCancelledChangesNothing()
@@ -263,6 +266,16 @@ private slots:
             DefineConnection(u"nodbver"_s, home->file(u"nodbver.bak"_s));
             DbConnection c(u"nodbver"_s);
             c.exec(u"delete from xt_accountset where cfgkey='dbver'"_s);
+        }
+        // Backups of other schema versions.
+        for (const auto &[name, version] : {std::pair(u"newer"_s, QString::number(DbSchemaVersion + 1)),
+                                            std::pair(u"older"_s, QString::number(DbSchemaVersion - 1)),
+                                            std::pair(u"oddver"_s, u"1a"_s)}) {
+            const QString path = home->file(name + u".bak"_s);
+            QVERIFY(BackupBusinessDatabase(path).isEmpty());
+            DefineConnection(name, path);
+            DbConnection c(name);
+            c.exec(u"update xt_accountset set cfgvalues=? where cfgkey='dbver'"_s, {version});
         }
         {
             QFile text(home->file(u"text.bak"_s));
