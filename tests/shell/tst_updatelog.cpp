@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
