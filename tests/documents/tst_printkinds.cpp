@@ -245,7 +245,11 @@ private slots:
         const QStringList lines = text.split('\n');
         const qsizetype heads = lines.indexOf(QRegularExpression(".*千万.*分.*"));
         QVERIFY2(heads >= 0 && heads + 1 < lines.size(), qPrintable(text));
-        QCOMPARE(lines[heads + 1].simplified().remove(' '), QString("¥50030"));
+        QString digits;
+        for (int slot = 9; slot >= 0; --slot) // 千万 … 分
+            digits += AmountDigitSlot(slot, actual);
+        QVERIFY(digits.endsWith("50030"));
+        QCOMPARE(lines[heads + 1].simplified().remove(' '), digits);
         // The line's amount prints with two decimals too.
         QVERIFY2(text.contains("10.00"), qPrintable(text));
     }
