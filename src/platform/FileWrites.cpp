@@ -77,6 +77,20 @@ QString WriteFileReplacing(const QString &target, const QByteArray &bytes)
                                           [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); }));
 }
 
+bool AppendToFile(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
 bool IsPlainFileName(const QString &name)
 {
     if (name.isEmpty() || name == u"." || name.contains(u".."))

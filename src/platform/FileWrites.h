@@ -26,6 +26,10 @@ QString WriteFileReplacing(const QString &target, const std::function<bool(QIODe
 // The bytes written as the target's new content.
 QString WriteFileReplacing(const QString &target, const QByteArray &bytes);
 
+// Appends the bytes to the file at path, made when missing; a link at the name is never
+// followed (the append fails). False on any failure.
+bool AppendToFile(const QString &path, const QByteArray &bytes);
+
 // A stored file name that names a file of the folder itself: not empty, not ".", and without
 // a path separator or "..".
 bool IsPlainFileName(const QString &name);
