@@ -30,6 +30,8 @@ QString syncFile(const QString &path)
 
 QString WriteFileReplacing(const QString &target, const std::function<QString(const QString &)> &write)
 {
+    if (target.isEmpty())
+        return QStringLiteral("no file name");
     const QString temporary = target + PartialFileSuffix;
     const QByteArray tempName = QFile::encodeName(temporary);
     // A piece left by an interrupted write, or a link planted at the name: only the name
