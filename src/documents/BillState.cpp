@@ -247,7 +247,9 @@ private:
             UpdateCompanyTotals(c, TotalsMode::AddReceivable, companyId, factAmount);
         } else {
             c.exec(QStringLiteral("update ot_out set balance=?,billstate=1,sh_name=?,shdate=? where outid=?"),
-                   {RoundStoredAmount(factAmount), stored(CurOperatorName), nowText(), key});
+                   // A positive prepaid amount leaves the balance through the advance below.
+                   {RoundStoredAmount(prepaid > 0 ? factAmount : factAmount - prepaid), stored(CurOperatorName),
+                    nowText(), key});
             UpdateCompanyTotals(c, TotalsMode::AddPayable, companyId, factAmount);
             c.exec("update ss_saledetail set ot_flag=1 where saledetailid in " + OrderTakenLines, {key});
         }
