@@ -241,15 +241,17 @@ private slots:
         QCOMPARE(text.contains("优惠金额："), discount != 0);
         if (discount != 0)
             QVERIFY2(InOrder(text, {"优惠金额：", "20.00"}), qPrintable(text));
-        // The digit boxes: the line under their heads.
+        // The digit boxes: the first line under their heads.
         const QStringList lines = text.split('\n');
-        const qsizetype heads = lines.indexOf(QRegularExpression(".*千万.*分.*"));
-        QVERIFY2(heads >= 0 && heads + 1 < lines.size(), qPrintable(text));
+        qsizetype row = lines.indexOf(QRegularExpression(".*千万.*分.*"));
+        QVERIFY2(row >= 0, qPrintable(text));
+        while (++row < lines.size() && lines[row].trimmed().isEmpty()) {
+        }
         QString digits;
         for (int slot = 9; slot >= 0; --slot) // 千万 … 分
             digits += AmountDigitSlot(slot, actual);
         QVERIFY(digits.endsWith("50030"));
-        QCOMPARE(lines[heads + 1].simplified().remove(' '), digits);
+        QCOMPARE(lines.value(row).simplified().remove(' '), digits);
         // The line's amount prints with two decimals too.
         QVERIFY2(text.contains("10.00"), qPrintable(text));
     }
