@@ -27,8 +27,9 @@ QString ExitBackupFilePath(const QString &operatorName, const QDate &day);
 
 // A consistent copy of the database of a connection definition, made through SQLite's
 // backup interface (other connections may be open and writing meanwhile) into a temporary
-// file beside the target, which then replaces the target in one rename. On any failure the
-// temporary file is removed and the target left as it was. Answers the empty text or the
+// file beside the target, which then replaces the target in one rename (WriteFileReplacing:
+// a link at either name is replaced, never written through). On any failure the temporary
+// file is removed and the target left as it was. Answers the empty text or the
 // reason of the failure. Any thread.
 QString BackupDatabase(const QString &definitionName, const QString &targetPath);
 
