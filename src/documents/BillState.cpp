@@ -59,6 +59,7 @@ public:
             break;
         case BillOperation::Audit:
             guard(0, BillAuditedOrDeletedText);
+            requireAuditedOrder();
             moveOrder(-1);
             c.exec(QStringLiteral("update ac_charge set billstate=1,sh_name=?,shdate=? where chargeid=?"),
                    {stored(CurOperatorName), nowText(), key});
@@ -101,6 +102,20 @@ private:
         if (count(c, QStringLiteral("select count(*) from ac_charge where billstate=? and chargeid=?"),
                   {state, key}) == 0) {
             message = refusal;
+            throw UserAbort();
+        }
+    }
+
+    // Only an audited order carries its receipts and payments: one un-audited meanwhile would
+    // be audited again over this row's effect and hold a balance its documents do not give.
+    void requireAuditedOrder()
+    {
+        if (referType != 2 && referType != 3)
+            return;
+        const QString sql = referType == 2 ? QStringLiteral("select count(*) from ss_sale where billstate=1 and saleid=?")
+                                           : QStringLiteral("select count(*) from ot_out where billstate=1 and outid=?");
+        if (count(c, sql, {referId}) == 0) {
+            message = BillStateChangedText;
             throw UserAbort();
         }
     }
@@ -226,19 +241,22 @@ private:
         const QString payment = stored(q.value(7).toString());
         q.finish();
 
-        if (prepaid > 0)
-            bookAdvance(code, prepaid, companyId, contact, payment);
-
         if (sale) {
             c.exec(QStringLiteral("update ss_sale set billstate=1,sh_name=?,shdate=? where saleid=?"),
                    {stored(CurOperatorName), nowText(), key});
             UpdateCompanyTotals(c, TotalsMode::AddReceivable, companyId, factAmount);
         } else {
             c.exec(QStringLiteral("update ot_out set balance=?,billstate=1,sh_name=?,shdate=? where outid=?"),
-                   {RoundStoredAmount(factAmount - prepaid), stored(CurOperatorName), nowText(), key});
+                   // A positive prepaid amount leaves the balance through the advance below.
+                   {RoundStoredAmount(prepaid > 0 ? factAmount : factAmount - prepaid), stored(CurOperatorName),
+                    nowText(), key});
             UpdateCompanyTotals(c, TotalsMode::AddPayable, companyId, factAmount);
             c.exec("update ss_saledetail set ot_flag=1 where saledetailid in " + OrderTakenLines, {key});
         }
+
+        // The advance is audited against the order, so the order is audited first.
+        if (prepaid > 0)
+            bookAdvance(code, prepaid, companyId, contact, payment);
     }
 
     // The advance receipt or payment of the prepaid amount, inserted, logged and audited.

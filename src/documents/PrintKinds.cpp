@@ -1,5 +1,6 @@
 #include "documents/PrintKinds.h"
 
+#include "platform/FileWrites.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 
@@ -50,6 +51,9 @@ QString PrintFolder()
 
 QString PrintTemplatePath(const QString &printFile)
 {
+    // A stored name reaching out of the folder names no template of ours.
+    if (!IsPlainFileName(printFile))
+        return QString();
     return QDir(PrintFolder()).filePath(printFile);
 }
 

@@ -32,7 +32,8 @@ QString PrintStyleFileName(int flag, int number);
 // One more than the largest number of the kind (1 for none).
 int NextPrintStyleNumber(int largestNumber);
 
-// AppDir/Print, made when missing; AppDir/Print/<file>.
+// AppDir/Print, made when missing; AppDir/Print/<file>, or the empty text when the file name
+// is not a plain name of that folder (IsPlainFileName).
 QString PrintFolder();
 QString PrintTemplatePath(const QString &printFile);
 // AppDir/Print_bak/<the kind's sample>; empty for an unknown kind.

@@ -2,6 +2,7 @@
 
 #include "documents/BillPrint.h"
 #include "documents/PrintKinds.h"
+#include "platform/FileWrites.h"
 #include "platform/grid/MemTable.h"
 #include "platform/report/ReportTemplate.h"
 #include "shared/DataAccess.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -114,28 +114,26 @@ QString SavePrintStyle(const PrintStyleInput &input, MemTable *stored)
 bool CopyFileReplacing(const QString &source, const QString &target)
 {
     QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
+    if (target.isEmpty() || !QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
         return false;
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    // Read until the end itself: some files report no size.
-    for (;;) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            out.commit();
-            return false;
+    const QString failure = WriteFileReplacing(target, std::function<bool(QIODevice &)>([&in](QIODevice &out) {
+        // Read until the end itself: some files report no size.
+        for (;;) {
+            const QByteArray chunk = in.read(1 << 16);
+            if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size())
+                return false;
+            if (chunk.isEmpty())
+                return true;
         }
-        if (chunk.isEmpty())
-            break;
-    }
-    return out.commit();
+    }));
+    return failure.isEmpty();
 }
 
 QString RestoreStyleTemplate(int kind, const QString &printFile)
 {
+    // A stored name holding a path would write outside the Print folder.
+    if (!IsPlainFileName(printFile))
+        return StyleRestoreFailedText;
     const QString sample = PrintSamplePath(kind);
     if (sample.isEmpty() || !QFileInfo(sample).isFile())
         return StyleFileMissingText;

@@ -40,8 +40,9 @@ bool IsUsableTemplate(const QString &path);
 // insert fails.
 QString SavePrintStyle(const PrintStyleInput &input, MemTable *stored);
 
-// Copies source over target through a temporary file beside it: the target changes only when
-// the whole copy has been written, so a failed copy leaves it as it was.
+// Copies source over target through a temporary file beside it (WriteFileReplacing): the
+// target changes only when the whole copy has been written, so a failed copy leaves it as it
+// was, and a link at the target is replaced, never written through.
 bool CopyFileReplacing(const QString &source, const QString &target);
 
 // The kind's sample copied over the style's template: "恢复成功！", "恢复失败！" (the old

@@ -109,39 +109,6 @@ ListGridMenu MakeListGridMenu(QWidget *window, GridView *grid)
     return m;
 }
 
-void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
-                          const QString &key,
-                          const std::function<void(bool show, const QString &text)> &showWait,
-                          const std::function<void(qint64 key)> &rowDeleted)
-{
-    // Positions and keys are read here: a shown table is not read from a worker.
-    const TickedRowKeys ticked = CollectTickedRowKeys(grid, rows, key);
-    if (ticked.positions.isEmpty())
-        return;
-    QPointer<GridView> view(grid);
-    RunWorker(window, [window, view, &rows, ticked, table, key, showWait, rowDeleted] {
-        QString failures;
-        WorkBehindWait(showWait, WaitTextDeleting, [&] {
-            failures = RunBatchOnRows(ticked.positions, [&](int position) {
-                const qint64 k = ticked.keys.value(position);
-                const QString answer = DeleteRecord(table, key + QLatin1Char('=') + QString::number(k));
-                // Steps are dropped once the window is gone, and with it the grid and rows.
-                if (answer.isEmpty()) {
-                    if (rowDeleted)
-                        rowDeleted(k);
-                    SyncStep([&] { RemoveRowByKey(view, rows, key, k); });
-                }
-                return answer;
-            });
-        });
-        if (!failures.isEmpty())
-            SyncStep([&] {
-                ShowFailedRecords(window, failures);
-                window->activateWindow();
-            });
-    });
-}
-
 bool MasterRights::check(const QString &right, const QString &operation, QWidget *parent) const
 {
     if (HasRight(right))

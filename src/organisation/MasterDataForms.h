@@ -8,6 +8,7 @@
 #include "organisation/MasterDataSave.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/MemTable.h"
+#include "shared/GridKit.h"
 #include "shared/Rights.h"
 
 #include <QDialog>
@@ -44,17 +45,6 @@ struct ListGridMenu {
     QAction *exportRows;
 };
 ListGridMenu MakeListGridMenu(QWidget *window, GridView *grid);
-
-// Deletes the ticked rows of a list's grid on a worker of the window, last to first, each in a
-// transaction of its own (DeleteRecord on `table` by `key`): a row that went leaves the grid
-// in a window-thread step, the refused ones are listed in the failed-records dialog. showWait
-// is the list's wait step (the grid keeps its row). rowDeleted (may be empty) hears on the
-// worker the key of each row that went, before it leaves the grid. Window thread; the
-// question is answered.
-void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
-                          const QString &key,
-                          const std::function<void(bool show, const QString &text)> &showWait,
-                          const std::function<void(qint64 key)> &rowDeleted = {});
 
 // The rights of one master-data module: "01" + module + "03" add, "04" change, "05" delete,
 // "06" export; refusals name the module's window and where its rights are granted.

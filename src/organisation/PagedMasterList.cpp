@@ -436,31 +436,20 @@ void TPagedMasterList::UpdatePagerState(const PagedResult &result)
 
 void TPagedMasterList::StartListLoad()
 {
-    RunWorker(this, [this] {
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); },
-                       WaitTextLoading, [&] {
-                           QString condition, fields;
-                           int mode = PagedMode::OnePage, page = 1;
-                           const bool live = SyncStep([&] {
-                               ListCondition = BuildListCondition();
-                               condition = ListCondition;
-                               fields = FieldList;
-                               mode = Pager->PagedMode;
-                               page = Pager->CurrentPage;
-                           });
-                           if (!live)
-                               return;
-                           MemTable rows;
-                           const PagedResult result =
-                               LoadPagedData(&rows, mode, m_setup.from, fields,
-                                             m_setup.keyField + QStringLiteral(" asc"), false,
-                                             m_setup.keyField, page, condition);
-                           SyncStep([&] {
-                               FDM_Master1.assign(std::move(rows));
-                               UpdatePagerState(result);
-                           });
-                       });
-    });
+    StartPageLoad(
+        this, [this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); },
+        [this] {
+            ListCondition = BuildListCondition();
+            return PageRequest{ListCondition, FieldList, Pager->PagedMode, Pager->CurrentPage};
+        },
+        [this](MemTable *rows, const PageRequest &r) {
+            return LoadPagedData(rows, r.mode, m_setup.from, r.fields, m_setup.keyField + QStringLiteral(" asc"),
+                                 false, m_setup.keyField, r.page, r.condition);
+        },
+        [this](MemTable &rows, const PagedResult &result) {
+            FDM_Master1.assign(std::move(rows));
+            UpdatePagerState(result);
+        });
 }
 
 void TPagedMasterList::ResetListFilter()

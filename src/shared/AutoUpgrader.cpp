@@ -1,8 +1,10 @@
 #include "shared/AutoUpgrader.h"
 
+#include "platform/FileWrites.h"
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
+#include "shared/Workers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -49,11 +51,11 @@ Transfer Fetch(const QString &address, int timeoutMs, const std::function<bool(c
             reply->abort();
         }
     };
+    // The caller's thread is a worker: this loop serves the transfer alone.
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // Nothing the operator does reaches the windows meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     take();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (refused)
@@ -147,75 +149,77 @@ QString TAutoUpgrader::SetupFilePath() const
 
 UpdateOutcome TAutoUpgrader::CheckUpdate(QWidget *parent, const WaitStep &wait)
 {
-    const auto waitStep = [&wait](bool show, const QString &text) {
-        if (wait)
-            wait(show, text);
+    // The transfers block this thread (a worker) behind the wait step; the wait, the question,
+    // the reports and the launch are steps on the window thread.
+    const auto behindWait = [&wait](const QString &text, const std::function<void()> &work) {
+        WorkBehindWait([&wait](bool show, const QString &t) {
+            if (wait)
+                wait(show, t);
+        }, text, work);
     };
+    const auto tell = [parent](const QString &text) { SyncStep([&] { Tell(parent, text); }); };
 
     QByteArray infoText;
-    waitStep(true, UpdateCheckingText);
-    const Transfer info = Fetch(InfoFileURL, TimeoutMs, [&infoText](const QByteArray &piece) {
-        infoText += piece;
-        return infoText.size() <= MaxInfoBytes;
+    Transfer info;
+    behindWait(UpdateCheckingText, [&] {
+        info = Fetch(InfoFileURL, TimeoutMs, [&infoText](const QByteArray &piece) {
+            infoText += piece;
+            return infoText.size() <= MaxInfoBytes;
+        });
     });
-    waitStep(false, QString());
     if (!info.ok) {
-        Tell(parent, NoInfoFileText);
+        tell(NoInfoFileText);
         return UpdateOutcome::NoInformation;
     }
     UpdateInfo newest;
     if (!ParseUpdateInfo(infoText, &newest) || UpdateFileURLs.isEmpty()) {
-        Tell(parent, UpdateBadInfoText);
+        tell(UpdateBadInfoText);
         return UpdateOutcome::BadInformation;
     }
     if (newest.version <= VersionNumber) {
-        Tell(parent, NoUpdateText);
+        tell(NoUpdateText);
         return UpdateOutcome::UpToDate;
     }
-    if (!Prompts::question(parent, AskUpgradeText))
+    bool agreed = false;
+    SyncStep([&] { agreed = Prompts::question(parent, AskUpgradeText); });
+    if (!agreed)
         return UpdateOutcome::Declined;
 
     // Into a file of its own first: only a complete, matching copy takes the setup's name.
     const QString target = SetupFilePath();
-    const QString partial = target + QStringLiteral(".part");
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QString failure;
-    {
-        QFile file(partial);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            failure = file.errorString();
-        } else {
+    QString failure = QStringLiteral("download stopped");
+    behindWait(UpdateDownloadingText, [&] {
+        failure = WriteFileReplacing(target, [&](const QString &partial) -> QString {
+            QFile file(partial);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+                return file.errorString();
             QCryptographicHash hash(QCryptographicHash::Sha256);
             qint64 received = 0;
-            waitStep(true, UpdateDownloadingText);
             const Transfer download = Fetch(UpdateFileURLs.first(), TimeoutMs, [&](const QByteArray &piece) {
                 received += piece.size();
                 hash.addData(piece);
                 return received <= newest.size && file.write(piece) == piece.size();
             });
-            waitStep(false, QString());
             file.close();
             if (!download.ok)
-                failure = download.error;
-            else if (received != newest.size)
-                failure = QStringLiteral("%1 of %2 bytes received").arg(received).arg(newest.size);
-            else if (hash.result() != newest.sha256)
-                failure = QStringLiteral("SHA-256 does not match");
-        }
-    }
-    if (failure.isEmpty()) {
-        QFile::remove(target);
-        if (!QFile::rename(partial, target))
-            failure = QStringLiteral("cannot write ") + target;
-    }
+                return download.error;
+            if (received != newest.size)
+                return QStringLiteral("%1 of %2 bytes received").arg(received).arg(newest.size);
+            if (hash.result() != newest.sha256)
+                return QStringLiteral("SHA-256 does not match");
+            return QString();
+        });
+    });
     if (!failure.isEmpty()) {
-        QFile::remove(partial);
-        Tell(parent, UpdateDownloadFailedText + "\n" + failure);
+        tell(UpdateDownloadFailedText + "\n" + failure);
         return UpdateOutcome::DownloadFailed;
     }
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
-    if (!Prompts::startProgram(target, {})) {
-        Tell(parent, UpdateLaunchFailedText + "\n" + QDir::toNativeSeparators(target));
+    bool started = false;
+    SyncStep([&] { started = Prompts::startProgram(target, {}); });
+    if (!started) {
+        tell(UpdateLaunchFailedText + "\n" + QDir::toNativeSeparators(target));
         return UpdateOutcome::LaunchFailed;
     }
     return UpdateOutcome::Started;

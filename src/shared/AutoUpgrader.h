@@ -66,10 +66,12 @@ public:
     int TimeoutMs = 30000;
 
     using WaitStep = std::function<void(bool show, const QString &text)>;
-    // The whole check on the window thread (the network is awaited in a local event loop,
-    // behind the wait step): fetch and read the information file, ask, download and check
-    // the setup program, start it through the launch hook. Every outcome but Started and
-    // Declined is told in the information box. Answers what it did.
+    // The whole check, run on a worker (RunWorker): the transfers block the worker behind the
+    // wait step, never the window thread; the wait step, the question, the reports and the
+    // launch hook run as steps on the window thread (SyncStep). Fetches and reads the
+    // information file, asks, downloads and checks the setup program (WriteFileReplacing),
+    // starts it. Every outcome but Started and Declined is told in the information box.
+    // Answers what it did.
     UpdateOutcome CheckUpdate(QWidget *parent, const WaitStep &wait = {});
 
     // Where the setup program is written: the system's temporary folder (never the

@@ -184,22 +184,22 @@ QString DrawBillCode(int rule, DbConnection &connection)
     const QString rulePrefix = datePrefix(r, e, Prompts::today());
     QString prefix = rulePrefix;
     QStringList marks;
-    if (r.departmentLimit) {
-        if (!CurDepartment.isEmpty()) {
-            const QString mark = connection
-                                     .scalar("select billmark from aa_department where useflag=0 and name="
-                                             + SqlQuoted(CurDepartment))
-                                     .toString();
-            // No mark, no separator in front of the number.
-            if (!mark.isEmpty())
-                prefix = mark + e + rulePrefix;
-        }
-        if (r.restartPerPrefix && !rulePrefix.isEmpty()) {
-            QSqlQuery q = connection.select(QStringLiteral(
-                "select distinct billmark from aa_department where billmark is not null and billmark<>''"));
-            while (q.next())
-                marks << q.value(0).toString();
-        }
+    if (r.departmentLimit && !CurDepartment.isEmpty()) {
+        const QString mark = connection
+                                 .scalar("select billmark from aa_department where useflag=0 and name="
+                                         + SqlQuoted(CurDepartment))
+                                 .toString();
+        // No mark, no separator in front of the number.
+        if (!mark.isEmpty())
+            prefix = mark + e + rulePrefix;
+    }
+    // Codes drawn while the department limit was on keep their marks after it is turned off,
+    // and still contain the prefix.
+    if (r.restartPerPrefix && !rulePrefix.isEmpty()) {
+        QSqlQuery q = connection.select(QStringLiteral(
+            "select distinct billmark from aa_department where billmark is not null and billmark<>''"));
+        while (q.next())
+            marks << q.value(0).toString();
     }
 
     // The running number of a stored code is the number after the prefix, compared as a

@@ -1,5 +1,6 @@
 #include "shared/ErrorLog.h"
 
+#include "platform/FileWrites.h"
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
 
@@ -42,8 +43,5 @@ void WriteErrorLog(int opflag, int actid, int opid, const QString &code, const Q
     QMutexLocker lock(&logMutex);
     const QString path = ErrorLogFilePath(Prompts::today());
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    f.write(bytes);
+    AppendToFile(path, bytes);
 }

@@ -5,12 +5,16 @@
 #include "platform/grid/MemTable.h"
 #include "shared/Clt_DM2.h"
 #include "shared/Clt_GridCfg.h"
+#include "shared/Clt_ShowBillInfo.h"
+#include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
+#include "shared/Workers.h"
 
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -137,4 +141,37 @@ void RemoveRowByKey(GridView *view, MemTable &table, const QString &keyField, qi
     view->setSourceRowSelected(row, false);
     if (table.moveTo(row))
         table.deleteRecord();
+}
+
+void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
+                          const QString &key,
+                          const std::function<void(bool show, const QString &text)> &showWait,
+                          const std::function<void(qint64 key)> &rowDeleted)
+{
+    // Positions and keys are read here: a shown table is not read from a worker.
+    const TickedRowKeys ticked = CollectTickedRowKeys(grid, rows, key);
+    if (ticked.positions.isEmpty())
+        return;
+    QPointer<GridView> view(grid);
+    RunWorker(window, [window, view, &rows, ticked, table, key, showWait, rowDeleted] {
+        QString failures;
+        WorkBehindWait(showWait, WaitTextDeleting, [&] {
+            failures = RunBatchOnRows(ticked.positions, [&](int position) {
+                const qint64 k = ticked.keys.value(position);
+                const QString answer = DeleteRecord(table, key + QLatin1Char('=') + QString::number(k));
+                // Steps are dropped once the window is gone, and with it the grid and rows.
+                if (answer.isEmpty()) {
+                    if (rowDeleted)
+                        rowDeleted(k);
+                    SyncStep([&] { RemoveRowByKey(view, rows, key, k); });
+                }
+                return answer;
+            });
+        });
+        if (!failures.isEmpty())
+            SyncStep([&] {
+                ShowFailedRecords(window, failures);
+                window->activateWindow();
+            });
+    });
 }

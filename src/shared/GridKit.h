@@ -10,12 +10,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class GridView;
 class MemTable;
 class QMenu;
 class QPainter;
 class TActivityIndicator;
+class QWidget;
 struct GridIndicatorCell;
 
 // The data module's grid styles (content, even and odd rows, header, selection, footer, group
@@ -48,6 +50,17 @@ TickedRowKeys CollectTickedRowKeys(const GridView *view, const MemTable &table, 
 // Step after a row went: the row with the key leaves the table, unticked first. Nothing when
 // the table no longer has it.
 void RemoveRowByKey(GridView *view, MemTable &table, const QString &keyField, qint64 key);
+
+// Deletes the ticked rows of a list's grid on a worker of the window, last to first, each in a
+// transaction of its own (DeleteRecord on `table` by `key`): a row that went leaves the grid
+// in a window-thread step, the refused ones are listed in the failed-records dialog. showWait
+// is the list's wait step (the grid keeps its row). rowDeleted (may be empty) hears on the
+// worker the key of each row that went, before it leaves the grid. Window thread; the
+// question is answered.
+void DeleteTickedListRows(QWidget *window, GridView *grid, MemTable &rows, const QString &table,
+                          const QString &key,
+                          const std::function<void(bool show, const QString &text)> &showWait,
+                          const std::function<void(qint64 key)> &rowDeleted = {});
 
 // Visible and animating together, or neither.
 void ShowActivityIndicator(TActivityIndicator *indicator, bool on);

@@ -1,5 +1,9 @@
 #include "shared/ListPager.h"
 
+#include "platform/grid/MemTable.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Workers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -118,4 +122,22 @@ void TListPager::showPanels()
     StatusPanel1->setText(QStringLiteral("总记录：%1").arg(ListTotalRows));
     StatusPanel2->setText(QStringLiteral("总页数：%1").arg(ListPageCount));
     StatusPanel3->setText(QStringLiteral("当前页：%1").arg(CurrentPage));
+}
+
+void StartPageLoad(QObject *window, const std::function<void(bool, const QString &)> &showWait,
+                   const std::function<PageRequest()> &prepare,
+                   const std::function<PagedResult(MemTable *, const PageRequest &)> &load,
+                   const std::function<void(MemTable &, const PagedResult &)> &loaded)
+{
+    RunWorker(window, [showWait, prepare, load, loaded] {
+        WorkBehindWait(showWait, WaitTextLoading, [&] {
+            PageRequest request;
+            if (!SyncStep([&] { request = prepare(); }))
+                return;
+            MemTable rows;
+            const PagedResult result = load(&rows, request);
+            if (result.ok)
+                SyncStep([&] { loaded(rows, result); });
+        });
+    });
 }

@@ -13,7 +13,9 @@
 #include "shared/DataAccess.h"
 
 #include <QFrame>
+#include <functional>
 
+class MemTable;
 class QLabel;
 class QToolButton;
 
@@ -61,6 +63,26 @@ struct ListPagerState
     // the rule's page.
     PagerButtons Loaded(const PagedResult &result);
 };
+
+// What a page load selects: the list's condition and select list as built for it, and the
+// pager's mode and page.
+struct PageRequest
+{
+    QString condition;
+    QString fields;
+    int mode = PagedMode::OnePage;
+    int page = 1;
+};
+
+// A paged list's page loaded on a worker of the window, behind showWait (its load wait):
+// prepare (a window step) builds the request; load selects the page into rows on the worker;
+// loaded (a window step) takes the rows and shows the counts. A failed select shows nothing:
+// the grid and the pager keep what they hold (the select has logged the failure). Window
+// thread.
+void StartPageLoad(QObject *window, const std::function<void(bool show, const QString &text)> &showWait,
+                   const std::function<PageRequest()> &prepare,
+                   const std::function<PagedResult(MemTable *rows, const PageRequest &request)> &load,
+                   const std::function<void(MemTable &rows, const PagedResult &result)> &loaded);
 
 class TListPager : public QFrame, public ListPagerState
 {

@@ -5,6 +5,7 @@
 #include "shell/Clt_LoginUser.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,6 +39,14 @@ QString MessengerChatAddress(const QString &number)
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(number)));
 }
 
+QString AboutBannerTitle(const QString &title, const QFontMetrics &metrics, int width)
+{
+    static const QString Edition = QStringLiteral("标准版");
+    if (metrics.horizontalAdvance(title) <= width || !title.endsWith(Edition) || title.size() == Edition.size())
+        return title;
+    return title.left(title.size() - Edition.size()) + QLatin1Char('\n') + Edition;
+}
+
 QImage AboutBannerImage(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -63,8 +72,9 @@ QImage AboutBannerImage(const QSize &size)
     title.setPixelSize(26);
     title.setBold(true);
     p.setFont(title);
-    p.drawText(QRect(28, 40, size.width() - 180, 70), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-               ProductTitle);
+    const int titleWidth = size.width() - 180;
+    p.drawText(QRect(28, 40, titleWidth, 70), Qt::AlignLeft | Qt::AlignVCenter,
+               AboutBannerTitle(ProductTitle, QFontMetrics(title), titleWidth));
     QFont line = p.font();
     line.setPixelSize(14);
     line.setBold(false);

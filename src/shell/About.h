@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QImage>
 
+class QFontMetrics;
 class QLabel;
 
 // The maker's contacts shown in the box.
@@ -14,6 +15,10 @@ QString MessengerChatAddress(const QString &number);
 
 // The banner at the top of the box, drawn for its size.
 QImage AboutBannerImage(const QSize &size);
+
+// The banner's title for a line width: whole when it fits, otherwise broken between the
+// product's name and its edition ("标准版"), never inside a word.
+QString AboutBannerTitle(const QString &title, const QFontMetrics &metrics, int width);
 
 class TFrm_About : public QDialog
 {

@@ -1,5 +1,6 @@
 #include "shell/Backup.h"
 
+#include "platform/FileWrites.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
@@ -9,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <sqlite3.h>
-#include <system_error>
 
 namespace {
 
@@ -68,13 +67,16 @@ QString CopyAllPages(sqlite3 *source, sqlite3 *target, int pages, const BackupPr
     return failure;
 }
 
-// Copies the source's main database into the file at path (made anew).
+// Copies the source's main database into the empty file at path (WriteFileReplacing's
+// temporary file): never through a link, and without a journal beside it, since a failed
+// copy is thrown away whole.
 QString CopyPages(sqlite3 *source, const QString &path)
 {
     sqlite3 *target = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(name.constData(), &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "pragma journal_mode=off", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = SqliteText(target);
         sqlite3_close(target);
@@ -182,30 +184,17 @@ QString ExitBackupFilePath(const QString &operatorName, const QDate &day)
 
 QString BackupDatabase(const QString &definitionName, const QString &targetPath)
 {
-    const QString partial = targetPath + QStringLiteral(".part");
-    QString failure;
-    try {
-        // A piece left by an interrupted copy is never taken for a backup.
-        if (QFileInfo::exists(partial) && !QFile::remove(partial))
-            return QStringLiteral("cannot remove ") + partial;
-        DbConnection source(definitionName);
-        if (!source.handle())
-            return QStringLiteral("no database handle");
-        failure = CopyPages(source.handle(), partial);
-    } catch (const DbError &e) {
-        failure = e.logText();
-    }
-    if (failure.isEmpty()) {
-        // One rename: the target is either the earlier copy or the complete new one.
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
-                                std::filesystem::path(targetPath.toStdU16String()), ec);
-        if (ec)
-            failure = QString::fromLocal8Bit(ec.message());
-    }
-    if (!failure.isEmpty())
-        QFile::remove(partial);
-    return failure;
+    // One rename: the target is either the earlier copy or the complete new one.
+    return WriteFileReplacing(targetPath, [&definitionName](const QString &partial) {
+        try {
+            DbConnection source(definitionName);
+            if (!source.handle())
+                return QStringLiteral("no database handle");
+            return CopyPages(source.handle(), partial);
+        } catch (const DbError &e) {
+            return e.logText();
+        }
+    });
 }
 
 bool ExitBackup(const QString &operatorName)
@@ -258,6 +247,18 @@ QString BackupFileDefect(const QString &path)
     if (rows.toInt() < 1)
         return QStringLiteral("no dbver row");
     return QString();
+}
+
+int BackupSchemaVersion(const QString &path)
+{
+    ReadOnlyFile file(path);
+    if (!file.handle())
+        return -1;
+    const QString text = file.scalar("select cfgvalues from xt_accountset where cfgkey='dbver'"
+                                     " order by typeflag<>1,accountsetid limit 1");
+    bool ok = false;
+    const int version = text.trimmed().toInt(&ok);
+    return ok && file.failure().isEmpty() ? version : -1;
 }
 
 QString RestoreDatabase(const QString &definitionName, const QString &sourcePath,

@@ -27,8 +27,9 @@ QString ExitBackupFilePath(const QString &operatorName, const QDate &day);
 
 // A consistent copy of the database of a connection definition, made through SQLite's
 // backup interface (other connections may be open and writing meanwhile) into a temporary
-// file beside the target, which then replaces the target in one rename. On any failure the
-// temporary file is removed and the target left as it was. Answers the empty text or the
+// file beside the target, which then replaces the target in one rename (WriteFileReplacing:
+// a link at either name is replaced, never written through). On any failure the temporary
+// file is removed and the target left as it was. Answers the empty text or the
 // reason of the failure. Any thread.
 QString BackupDatabase(const QString &definitionName, const QString &targetPath);
 
@@ -40,6 +41,10 @@ QString BackupBusinessDatabase(const QString &targetPath);
 // Why a file cannot be restored: empty when it is an undamaged SQLite database holding
 // "xt_accountset" with its "dbver" row, otherwise the reason. Reads the file only.
 QString BackupFileDefect(const QString &path);
+
+// The schema version a backup file holds: its "dbver" row (the internal one first) as a
+// number, -1 when the file holds none or cannot be read. Reads the file only.
+int BackupSchemaVersion(const QString &path);
 
 // Told the pages copied so far and the total between the steps of a restore.
 using BackupProgress = std::function<void(int done, int total)>;

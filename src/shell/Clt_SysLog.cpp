@@ -204,29 +204,17 @@ void TFrm_Clt_SysLog::UpdateSysLogPager(const PagedResult &result)
 
 void TFrm_Clt_SysLog::StartSysLogLoad()
 {
-    RunWorker(this, [this] {
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); }, WaitTextLoading,
-                       [&] {
-                           QString condition;
-                           int mode = PagedMode::OnePage, page = 1;
-                           const bool live = SyncStep([&] {
-                               BuildSysLogCondition();
-                               condition = ListCondition;
-                               mode = Pager->PagedMode;
-                               page = Pager->CurrentPage;
-                           });
-                           if (!live)
-                               return;
-                           MemTable rows;
-                           const PagedResult result = LoadSysLogPage(&rows, mode, page, condition);
-                           // A failed select leaves the grid and the pager as they were.
-                           if (result.ok)
-                               SyncStep([&] {
-                                   FDM_Master1.assign(std::move(rows));
-                                   UpdateSysLogPager(result);
-                               });
-                       });
-    });
+    StartPageLoad(
+        this, [this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); },
+        [this] {
+            BuildSysLogCondition();
+            return PageRequest{ListCondition, QString(), Pager->PagedMode, Pager->CurrentPage};
+        },
+        [](MemTable *rows, const PageRequest &r) { return LoadSysLogPage(rows, r.mode, r.page, r.condition); },
+        [this](MemTable &rows, const PagedResult &result) {
+            FDM_Master1.assign(std::move(rows));
+            UpdateSysLogPager(result);
+        });
 }
 
 void TFrm_Clt_SysLog::SpeedButton3Click()
@@ -265,44 +253,8 @@ void TFrm_Clt_SysLog::SpBtDeleteClick()
     StartSysLogDelete();
 }
 
-void TFrm_Clt_SysLog::RemoveLogRow(qint64 logId)
-{
-    const int row = FDM_Master1.findRow({QStringLiteral("logid")}, {logId});
-    if (row < 0)
-        return;
-    cxGDBTV_M->setSourceRowSelected(row, false);
-    if (FDM_Master1.moveTo(row))
-        FDM_Master1.deleteRecord();
-}
-
 void TFrm_Clt_SysLog::StartSysLogDelete()
 {
-    // The keys are read here: the worker may not read the shown table.
-    QList<int> positions;
-    QHash<int, qint64> keys;
-    const int key = FDM_Master1.fieldIndex(QStringLiteral("logid"));
-    for (int position = 0; position < cxGDBTV_M->dataRowCount(); ++position) {
-        const int row = cxGDBTV_M->sourceRowAt(position);
-        if (row >= 0 && cxGDBTV_M->isSourceRowSelected(row)) {
-            positions << position;
-            keys.insert(position, FDM_Master1.valueAt(row, key).toLongLong());
-        }
-    }
-    if (positions.isEmpty())
-        return;
-    RunWorker(this, [this, positions, keys] {
-        QString failures;
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); }, WaitTextDeleting,
-                       [&] {
-                           failures = RunBatchOnRows(positions, [&](int position) {
-                               const qint64 id = keys.value(position);
-                               const QString answer = DeleteLogRow(id);
-                               if (answer.isEmpty())
-                                   SyncStep([&] { RemoveLogRow(id); });
-                               return answer;
-                           });
-                       });
-        if (!failures.isEmpty())
-            SyncStep([&] { ShowFailedRecords(this, failures); });
-    });
+    DeleteTickedListRows(this, cxGDBTV_M, FDM_Master1, OperationLogTable, QStringLiteral("logid"),
+                         [this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); });
 }

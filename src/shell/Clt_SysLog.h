@@ -73,6 +73,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void RemoveLogRow(qint64 logId);
     bool m_shown = false;
 };

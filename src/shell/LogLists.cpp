@@ -85,8 +85,3 @@ PagedResult LoadSysLogPage(MemTable *target, int mode, int page, const QString &
     return LoadPagedData(target, mode, LogFrom, QStringLiteral("*"), QStringLiteral("logid desc"), true,
                          LogKey, page, condition);
 }
-
-QString DeleteLogRow(qint64 logId)
-{
-    return DeleteRecord(OperationLogTable, QStringLiteral("logid=%1").arg(logId));
-}

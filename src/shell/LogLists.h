@@ -28,6 +28,3 @@ QString SysLogKeywordCondition(const QString &keyword);
 QString SysLogListCondition(const QString &keywordCondition, const QString &periodWord);
 // One page (mode PagedMode::OnePage) or every row (PagedMode::AllRowsCounted), newest first.
 PagedResult LoadSysLogPage(MemTable *target, int mode, int page, const QString &condition);
-
-// Deletes one row by its key, in a transaction of its own; "" or the message why not.
-QString DeleteLogRow(qint64 logId);

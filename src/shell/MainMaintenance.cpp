@@ -92,6 +92,9 @@ void TFrm_Main::finishRestore(int result)
     case RestoreResult::NotABackup:
         ShowMainMessage(NotABackupText);
         break;
+    case RestoreResult::OtherVersion:
+        ShowMainMessage(RestoreSameVersionText);
+        break;
     case RestoreResult::Failed:
         ShowMainMessage(RestoreFailedText);
         break;
@@ -147,13 +150,16 @@ void TFrm_Main::B_M_UpdateClick()
         ShowInfoBox(NotAvailableText, this);
         return;
     }
-    TAutoUpgrader &upgrader = Clt_DM1->AutoUpgrader1;
+    // The worker checks with a copy: nothing it reads changes under it.
+    TAutoUpgrader upgrader = Clt_DM1->AutoUpgrader1;
     upgrader.AskUpgradeText = UpdateAskText;
     upgrader.NoInfoFileText = UpdateNoInfoText;
     upgrader.NoUpdateText = UpdateNoneText;
-    const UpdateOutcome outcome = upgrader.CheckUpdate(
-        this, [this](bool show, const QString &text) { ShowMainWait(show, text); });
-    // Only a started setup ends the program; otherwise the exit question stays.
-    if (outcome == UpdateOutcome::Started)
-        CloseForUpdate();
+    RunWorker(this, [this, upgrader]() mutable {
+        const UpdateOutcome outcome = upgrader.CheckUpdate(
+            this, [this](bool show, const QString &text) { ShowMainWait(show, text); });
+        // Only a started setup ends the program; otherwise the exit question stays.
+        if (outcome == UpdateOutcome::Started)
+            SyncStep([this] { CloseForUpdate(); });
+    });
 }

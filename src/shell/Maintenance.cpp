@@ -141,6 +141,9 @@ RestoreResult RestoreBusinessDatabase(const QString &sourcePath, int closeTimeou
     // The operator's wrong choice, not a failure of the program: nothing is logged.
     if (!BackupFileDefect(sourcePath).isEmpty())
         return RestoreResult::NotABackup;
+    // Another version's tables would not be those the program reads and writes.
+    if (BackupSchemaVersion(sourcePath) != DbSchemaVersion)
+        return RestoreResult::OtherVersion;
     // Once restored, nothing may open the file again before the program ends.
     const QString failure = WithConnectionsClosed(closeTimeoutMs, true, [&] {
         return RestoreDatabase(DataConnDefName, sourcePath, progress);

@@ -13,9 +13,10 @@ inline const QString BackupFileFilter = QStringLiteral("备份文件 (*.bak *.BA
 
 inline const QString BackupDoneText = QStringLiteral("备份成功！");
 inline const QString BackupFailedText = QStringLiteral("备份失败！");
-inline const QString RestoreQuestionText = QStringLiteral(
-    "只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n★★特别提醒：该功能不可用于数据升级★★"
-    "\n\n数据更新将会覆盖现有所有数据，确定继续吗？");
+// The restore question's own reason, also the answer to a backup of another version.
+inline const QString RestoreSameVersionText = QStringLiteral("只能用于同一个版本的数据恢复，不同版本的数据不能恢复");
+inline const QString RestoreQuestionText = RestoreSameVersionText + QStringLiteral(
+    "\n\n★★特别提醒：该功能不可用于数据升级★★\n\n数据更新将会覆盖现有所有数据，确定继续吗？");
 inline const QString RestoreWaitText = QStringLiteral("正在恢复数据，请稍候......");
 inline const QString RestoreDoneText = QStringLiteral("恢复成功！系统将退出，请重新打开系统！");
 inline const QString RestoreFailedText = QStringLiteral("恢复过程中出现异常！请退出系统再试一次。");
@@ -33,10 +34,12 @@ inline constexpr int MaintenanceCloseTimeoutMs = 30000;
 enum class RestoreResult {
     Restored,   // the database is the backup's; connections stay refused until the end
     NotABackup, // the file is no backup of the business database; nothing changed
+    OtherVersion, // a backup of another schema version ("dbver"); nothing changed
     Failed,     // nothing changed, connections allowed again
 };
 
-// The business database replaced from a backup file: the file checked (BackupFileDefect),
+// The business database replaced from a backup file: the file checked (BackupFileDefect) and
+// its schema version compared with the program's (DbSchemaVersion),
 // every connection closed through the data module (waiting at most closeTimeoutMs), the
 // database replaced (RestoreDatabase). Failures are written to the error log.
 RestoreResult RestoreBusinessDatabase(const QString &sourcePath,

@@ -1,6 +1,7 @@
 #include "shell/XT_Welcome.h"
 
 #include "platform/ActivityIndicator.h"
+#include "platform/FileWrites.h"
 #include "platform/grid/MemTable.h"
 #include "platform/report/PageView.h"
 #include "shared/AmountHelpers.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QVBoxLayout>
 
@@ -169,11 +169,7 @@ bool SaveWelcomePage(const QString &path, const QString &text)
     const QByteArray bytes = toGbk.encode(lines);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return WriteFileReplacing(path, bytes).isEmpty();
 }
 
 QList<WelcomeSelect> WelcomeSelects()

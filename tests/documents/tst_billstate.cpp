@@ -529,6 +529,73 @@ private slots:
         QCOMPARE(rows("ac_charge", "billstate=1"), 16);
     }
 
+    // Two operators: A opens the payment editor on an audited order, B un-audits the order
+    // (and may delete it), A saves a payment of 100 and audits it. The audit is refused while
+    // the order is not audited; the balance is always the order's amount less its audited
+    // payments, and the running totals those of the documents.
+    void chargeAuditNeedsAuditedOrder_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("payment, outsourcing order un-audited") << false << false;
+        QTest::newRow("receipt, sales order un-audited") << true << false;
+        QTest::newRow("payment, outsourcing order deleted") << false << true;
+    }
+    void chargeAuditNeedsAuditedOrder()
+    {
+        QFETCH(bool, sale);
+        QFETCH(bool, deleted);
+        const BillKind kind = sale ? BillKind::Sale : BillKind::Outsourcing;
+        const auto [order, company] = build([sale](DbConnection &c) {
+            const int company = addCompany(c, true, true);
+            return std::pair(addOrder(c, sale, company, 500, 0), company);
+        });
+        const QString balance = sale ? "select balance from ss_sale" : "select balance from ot_out";
+        DbConnection check(DataConnDefName);
+        auto holds = [&](const char *step, double expected) {
+            const QStringList broken = brokenInvariants(check);
+            QVERIFY2(broken.isEmpty(), qPrintable(QString(step) + "\n" + broken.join('\n')));
+            QCOMPARE(exact(DataScalar(balance).toDouble()), exact(expected));
+        };
+        QCOMPARE(ChangeBillState(kind, BillOperation::Audit, order), QString());
+        holds("order audited", 500);
+
+        // B, while A's editor is open on the audited order.
+        QCOMPARE(ChangeBillState(kind, BillOperation::Unaudit, order), QString());
+        if (deleted)
+            QCOMPARE(ChangeBillState(kind, BillOperation::Delete, order), QString());
+        // A saves the payment as the editor would and asks for its audit.
+        const int payment = build([&, company = company](DbConnection &c) {
+            return addCharge(c, sale ? 2 : 3, order, company, 100);
+        });
+        const int logs = rows("xt_log");
+        QCOMPARE(AuditAfterSave(BillKind::Charge, QString(), payment), Changed);
+        QCOMPARE(rows("ac_charge", "billstate=0"), 1);
+        QCOMPARE(rows("xt_log"), logs);
+        if (deleted) {
+            QCOMPARE(rows("ot_out"), 0);
+            QCOMPARE(charge(BillOperation::Delete, payment), QString());
+            const QStringList broken = brokenInvariants(check);
+            QVERIFY2(broken.isEmpty(), qPrintable(broken.join('\n')));
+            return;
+        }
+        holds("payment refused", 500);
+
+        // The order audited again, then the payment: the balance follows the documents.
+        QCOMPARE(ChangeBillState(kind, BillOperation::Audit, order), QString());
+        holds("order audited again", 500);
+        QCOMPARE(charge(BillOperation::Audit, payment), QString());
+        holds("payment audited", 400);
+        QCOMPARE(ChangeBillState(kind, BillOperation::Unaudit, order), QString(sale ? "请先删除收款单号【SK-%1】！" : "请先删除付款单号【FK-%1】！").arg(payment));
+        QCOMPARE(charge(BillOperation::Unaudit, payment), QString());
+        holds("payment un-audited", 500);
+        QCOMPARE(charge(BillOperation::Delete, payment), QString());
+        holds("payment deleted", 500);
+        QCOMPARE(ChangeBillState(kind, BillOperation::Unaudit, order), QString());
+        holds("order un-audited", 500);
+        QCOMPARE(DataScalar("select t_s_amt||'/'||t_f_amt||'/'||t_balance from aa_company").toString(), QString("0.0/0.0/0.0"));
+    }
+
     // The callers: a list's batch over ticked rows and an editor's audit on saving.
     void callers()
     {

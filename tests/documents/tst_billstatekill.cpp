@@ -16,6 +16,21 @@
 
 using namespace fixture;
 
+namespace {
+
+// Waits for the loop's next line for as long as the loop runs: a slow machine only makes the
+// wait longer, and a loop that ended answers false at once (the test's own limit stops a hang).
+bool awaitLine(QProcess &loop)
+{
+    while (!loop.canReadLine()) {
+        if (!loop.waitForReadyRead(TestWaitMs) && loop.state() != QProcess::Running)
+            return loop.canReadLine();
+    }
+    return true;
+}
+
+} // namespace
+
 class TestBillStateKill : public QObject
 {
     Q_OBJECT
@@ -55,8 +70,7 @@ private slots:
             QProcess loop;
             loop.start(QStringLiteral(BILLSTATE_LOOP), {home.path(), QString::number(rng.generate())});
             QVERIFY2(loop.waitForStarted(), qPrintable(loop.errorString()));
-            while (!loop.canReadLine())
-                QVERIFY2(loop.waitForReadyRead(10000), "the loop never got ready");
+            QVERIFY2(awaitLine(loop), "the loop ended before it got ready");
             QCOMPARE(loop.readLine().trimmed(), QByteArray("ready"));
             // The kill lands after a few committed changes, somewhere inside a later one.
             int committed = 0;
@@ -65,12 +79,12 @@ private slots:
                     loop.readLine();
                     ++committed;
                 } else {
-                    QVERIFY2(loop.waitForReadyRead(10000), "the loop stopped changing");
+                    QVERIFY2(awaitLine(loop), "the loop ended before it was killed");
                 }
             }
             QThread::usleep(rng.bounded(20000u));
             ::kill(pid_t(loop.processId()), SIGKILL);
-            QVERIFY(loop.waitForFinished(10000));
+            QVERIFY(loop.waitForFinished(-1));
             QCOMPARE(loop.exitStatus(), QProcess::CrashExit);
             changes += committed + int(loop.readAllStandardOutput().count('\n'));
             QVERIFY2(loop.readAllStandardError().isEmpty(), "the loop was refused a change");

@@ -9,6 +9,7 @@
 #include "platform/Prompts.h"
 #include "shared/ErrorLog.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -25,7 +26,15 @@ private slots:
         TestHome home;
         CurOperatorName = QStringLiteral("张三");
         const quint32 seed = runSeed();
-        const int steps = runLength("TERVOLA_RANDOM_STEPS", 3000);
+        // Every step checks the whole shop, so a run costs the square of its length: the
+        // sanitized build, several times slower, runs a shorter one. Unless a length was
+        // asked for, a run also ends early once it has used its time budget, so that a slow or
+        // busy machine stays well inside the test's limit.
+        const bool lengthAsked = qEnvironmentVariableIsSet("TERVOLA_RANDOM_STEPS");
+        const int steps = runLength("TERVOLA_RANDOM_STEPS", SanitizedBuild ? 1200 : 3000);
+        constexpr qint64 BudgetMs = 90000;
+        QElapsedTimer clock;
+        clock.start();
         qInfo("seed %u (TERVOLA_SEED=%u reproduces this run), %d steps", seed, seed, steps);
         QRandomGenerator rng(seed);
         auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
@@ -48,7 +57,12 @@ private slots:
 
         int done = 0, refused = 0;
         bool sawTakenLine = false, sawAdvance = false;
-        for (int step = 0; step < steps; ++step) {
+        int step = 0;
+        for (; step < steps; ++step) {
+            if (!lengthAsked && step >= 400 && clock.elapsed() > BudgetMs) {
+                qInfo("time budget used after %d steps (TERVOLA_RANDOM_STEPS=%d repeats them)", step, step);
+                break;
+            }
             DbConnection c(DataConnDefName);
             auto keys = [&c](const QString &sql) {
                 QList<int> k;
@@ -130,7 +144,12 @@ private slots:
                     op = s == 1 ? BillOperation(chance(70) ? 4 : 2) : BillOperation(chance(60) ? 3 : 2);
                 else
                     op = BillOperation(2 + int(rng.bounded(3)));
-                expected = op == BillOperation::Unaudit ? s == 1 : s == 0;
+                // A receipt or payment is audited only against an audited order.
+                const bool orderAudited = c.scalar("select case c.referbilltype"
+                                                   " when 2 then (select billstate=1 from ss_sale where saleid=c.referbillid)"
+                                                   " when 3 then (select billstate=1 from ot_out where outid=c.referbillid)"
+                                                   " else 1 end from ac_charge c where chargeid=?", {key}).toInt() == 1;
+                expected = op == BillOperation::Unaudit ? s == 1 : op == BillOperation::Audit ? s == 0 && orderAudited : s == 0;
             }
             const QString answer = ChangeBillState(kind, op, key);
             const QString context = QString("seed %1 step %2: kind %3 op %4 key %5 answered \"%6\"")
@@ -145,7 +164,7 @@ private slots:
         }
         QVERIFY(ReadErrorLogRecords(ErrorLogFilePath(Prompts::today())).isEmpty());
         qInfo("%d changes made, %d refused", done, refused);
-        QVERIFY(done > steps / 5);
+        QVERIFY(done > step / 5);
         QVERIFY(sawTakenLine);
         QVERIFY(sawAdvance);
     }

@@ -10,11 +10,13 @@
 #include "documents/PrintFields.h"
 #include "documents/PrintKinds.h"
 #include "platform/report/ReportOutput.h"
+#include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -187,6 +189,71 @@ private slots:
         }
         if (flag <= 1)
             QVERIFY2(text.contains("写真"), qPrintable(text));
+    }
+
+    // The order samples print one total: the actual amount in figures, in capitals and in the
+    // digit boxes, money with two decimals, and the discount only when there is one.
+    void orderSamplesPrintOneTotal_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("sales order less 20") << true << 20.0;
+        QTest::newRow("outsourcing order less 20") << false << 20.0;
+        QTest::newRow("sales order, no discount") << true << 0.0;
+        QTest::newRow("outsourcing order, no discount") << false << 0.0;
+    }
+    void orderSamplesPrintOneTotal()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("poppler-utils are not installed");
+        QFETCH(bool, sale);
+        QFETCH(double, discount);
+        TestHome home;
+        LayOutSamples();
+        const double actual = 500.3, total = actual + discount;
+        {
+            DbConnection c(DataConnDefName);
+            c.begin();
+            const int company = fixture::addCompany(c, sale, !sale, "红星印务");
+            const int order = fixture::addOrder(c, sale, company, actual, 100, sale ? "XS-0001" : "WX-0001");
+            sale ? fixture::addSaleLine(c, order) : fixture::addOutLine(c, order, 0);
+            // As the order's save stores them: the capitals and digits of the actual amount.
+            QVariantList values{total, discount, AmountToChineseCapital(actual)};
+            for (int slot = 0; slot < 14; ++slot)
+                values << AmountDigitSlot(slot, actual);
+            values << order;
+            c.exec(QString("update %1 set totalamt=?,discamt=?,cnamt=?,f1=?,j1=?,y1=?,s1=?,b1=?,q1=?,w1=?,sw1=?,"
+                           "bw1=?,qw1=?,yy1=?,sy1=?,by1=?,qy1=? where %2=?")
+                       .arg(sale ? "ss_sale" : "ot_out", sale ? "saleid" : "outid"),
+                   values);
+            c.commit();
+        }
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("order.pdf");
+        ReportOutput::hooks().printer = PdfPrinter(pdf);
+        const int key = DataScalar(sale ? "select saleid from ss_sale" : "select outid from ot_out").toInt();
+        QCOMPARE(PrintBill(0, key, QString(), nullptr, 0, sale ? 1 : 2), PrintOutcome::Counted);
+        const QString text = PdfPageText(pdf, 1);
+        QVERIFY2(InOrder(text, {"合计金额：", "500.30", "大写：", "伍佰元叁角"}), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(total)) || discount == 0, qPrintable(text));
+        // Prepaid 100 and the balance as saved, with two decimals.
+        QVERIFY2(InOrder(text, {"100.00", "余款：", "500.30"}), qPrintable(text));
+        QCOMPARE(text.contains("优惠金额："), discount != 0);
+        if (discount != 0)
+            QVERIFY2(InOrder(text, {"优惠金额：", "20.00"}), qPrintable(text));
+        // The digit boxes: the first line under their heads.
+        const QStringList lines = text.split('\n');
+        qsizetype row = lines.indexOf(QRegularExpression(".*千万.*分.*"));
+        QVERIFY2(row >= 0, qPrintable(text));
+        while (++row < lines.size() && lines[row].trimmed().isEmpty()) {
+        }
+        QString digits;
+        for (int slot = 9; slot >= 0; --slot) // 千万 … 分
+            digits += AmountDigitSlot(slot, actual);
+        QVERIFY(digits.endsWith("50030"));
+        QCOMPARE(lines.value(row).simplified().remove(' '), digits);
+        // The line's amount prints with two decimals too.
+        QVERIFY2(text.contains("10.00"), qPrintable(text));
     }
 
     void choosingListsPutDefaultsFirst()

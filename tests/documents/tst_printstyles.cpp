@@ -1,5 +1,6 @@
 // Saving print styles: numbering, the template copy and its clean-up, duplicate names within
 // a kind, changed-column edits and foreign templates.
+#include "PrintTemplates.h"
 #include "TestSupport.h"
 
 #include "documents/PrintKinds.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -117,6 +119,61 @@ private slots:
         QCOMPARE(SavePrintStyle(in, &stored), SaveFailedText);
         QCOMPARE(Count("1=1"), before);
         QVERIFY(!QFile::exists(PrintTemplatePath("ot_out2.fr3")));
+    }
+
+    // A style's template restored from its sample with links planted in the Print folder, or
+    // with a stored name reaching out of it: nothing outside the installation changes.
+    void restoreNeverWritesOutsideThePrintFolder_data()
+    {
+        QTest::addColumn<QString>("link");     // where a link is planted: "" none, else the name in Print
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<QString>("name");     // the stored template name; "@" the outside file's path
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("dangling link at the template") << "style.fr3" << true << "style.fr3" << StyleRestoredText;
+        QTest::newRow("template linked to an outside file") << "style.fr3" << false << "style.fr3" << StyleRestoredText;
+        QTest::newRow("dangling link at the temporary name") << "style.fr3.part" << true << "style.fr3" << StyleRestoredText;
+        QTest::newRow("outside file linked at the temporary name") << "style.fr3.part" << false << "style.fr3" << StyleRestoredText;
+        QTest::newRow("name with ../ out of the folder") << "" << false << "@" << StyleRestoreFailedText;
+        QTest::newRow("name one folder up") << "" << false << "../style.fr3" << StyleRestoreFailedText;
+        QTest::newRow("name with a folder") << "" << false << "sub/style.fr3" << StyleRestoreFailedText;
+        QTest::newRow("name is ..") << "" << false << ".." << StyleRestoreFailedText;
+    }
+
+    void restoreNeverWritesOutsideThePrintFolder()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, dangling);
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        TestHome home;
+        LayOutSamples();
+        QTemporaryDir outside;
+        const QString kept = outside.filePath("kept.fr3"), made = outside.filePath("made.fr3");
+        {
+            QFile f(kept);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("outside, untouched");
+        }
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(dangling ? made : kept, QDir(PrintFolder()).filePath(link)));
+        const QString stored = name == "@" ? QDir(PrintFolder()).relativeFilePath(made) : name;
+        if (name == "@")
+            QVERIFY(stored.startsWith("../"));
+        const QStringList appBefore = QDir(AppDir).entryList(QDir::Files);
+
+        QCOMPARE(RestoreStyleTemplate(0, stored), answer);
+        if (answer == StyleRestoredText) {
+            const QString target = PrintTemplatePath(stored);
+            QVERIFY(!QFileInfo(target).isSymLink());
+            QVERIFY(IsUsableTemplate(target));
+            QVERIFY(!QFileInfo(target + ".part").isSymLink());
+        }
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"kept.fr3"});
+        QFile f(kept);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("outside, untouched"));
+        QCOMPARE(QDir(AppDir).entryList(QDir::Files), appBefore);
+        QVERIFY(!QFileInfo::exists(QDir(PrintFolder()).filePath("sub")));
     }
 
     void editsWriteOnlyWhatChanged()

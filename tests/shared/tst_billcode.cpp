@@ -297,6 +297,55 @@ private slots:
         QCOMPARE(NewBillCode(4), QStringLiteral("XS-2024-0012"));
     }
 
+    // Stored numbers with and without department marks, the department limit on and off:
+    // the index gives the number a read of every stored code gives.
+    void departmentMarksWithLimitOnAndOff_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("limit");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<bool>("dateSeparator");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("expected");
+        const QStringList marked{"B-XS-2024-0007", "XS-2024-0003"};
+        QTest::newRow("limit off, marked code counts") << marked << false << true << true << "" << "XS-2024-0008";
+        QTest::newRow("limit off, operator in a department") << marked << false << true << true << "销售部" << "XS-2024-0008";
+        QTest::newRow("limit on, no department") << marked << true << true << true << "" << "XS-2024-0008";
+        QTest::newRow("limit on, own mark") << marked << true << true << true << "销售部" << "A-XS-2024-0001";
+        QTest::newRow("limit on, the marked code's department") << marked << true << true << true << "二部" << "B-XS-2024-0008";
+        QTest::newRow("limit off, stopped department's mark")
+            << QStringList{"A-XS-2024-0004", "OLD-XS-2024-0009", "XS-2024-0002"} << false << true << true << ""
+            << "XS-2024-0010";
+        QTest::newRow("limit off, mark without separator")
+            << QStringList{"AXS-2024-0006", "XS-2024-0001"} << false << true << false << "" << "XS-2024-0007";
+        QTest::newRow("limit off, marked code of another year")
+            << QStringList{"B-XS-2023-0040", "XS-2024-0002"} << false << true << true << "" << "XS-2024-0003";
+        QTest::newRow("limit off, no marked codes") << QStringList{"XS-2024-0003"} << false << true << true << "" << "XS-2024-0004";
+        QTest::newRow("run on, limit off") << marked << false << false << true << "" << "XS-2024-0004";
+        QTest::newRow("run on, limit on, own mark") << marked << true << false << true << "销售部" << "A-XS-2024-0008";
+    }
+
+    void departmentMarksWithLimitOnAndOff()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(bool, limit);
+        QFETCH(bool, restart);
+        QFETCH(bool, dateSeparator);
+        QFETCH(QString, department);
+        QFETCH(QString, expected);
+        TestHome home;
+        fixToday();
+        addDepartments();
+        setSaleRule("XS", "年", "-", "0001", dateSeparator, restart, limit);
+        addSaleCodes(stored);
+        const QString mark = department == "销售部" ? "A" : department == "二部" ? "B" : "";
+        const QString prefix = (limit && !mark.isEmpty() ? mark + (dateSeparator ? "-" : "") : QString()) + "XS-2024-";
+        QCOMPARE(numberByFullRead(stored, prefix, restart, 4), expected);
+        CurDepartment = department;
+        QCOMPARE(NewBillCode(4), expected);
+        CurDepartment.clear();
+    }
+
     // Numbers drawn and stored one after another over days, departments and typed codes
     // are those a read of every stored code gives.
     void drawsMatchAFullReadOfTheCodes_data()

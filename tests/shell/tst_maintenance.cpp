@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -236,6 +237,54 @@ private slots:
         QVERIFY(!Refused());
     }
 
+    // Links planted in the installation's folders, where a backup writes its copy and where it
+    // renames it to: a link is replaced, never written through, and nothing outside changes.
+    void backupsNeverWriteThroughLinks_data()
+    {
+        QTest::addColumn<bool>("exitBackup");
+        QTest::addColumn<QString>("suffix");   // where the link stands: "" the target, ".part" the copy
+        QTest::addColumn<bool>("dangling");
+        for (const bool exitBackup : {false, true})
+            for (const QString &suffix : {u""_s, u".part"_s})
+                for (const bool dangling : {true, false})
+                    QTest::addRow("%s backup, %s link at the %s", exitBackup ? "exit" : "manual",
+                                  dangling ? "dangling" : "outside file",
+                                  suffix.isEmpty() ? "target" : "temporary name")
+                        << exitBackup << suffix << dangling;
+    }
+
+    void backupsNeverWriteThroughLinks()
+    {
+        QFETCH(bool, exitBackup);
+        QFETCH(QString, suffix);
+        QFETCH(bool, dangling);
+        QTemporaryDir outside;
+        const QString kept = outside.filePath(u"kept.txt"_s), made = outside.filePath(u"made.bak"_s);
+        WriteFile(kept, "outside, untouched");
+        const QString target = exitBackup ? ExitBackupFilePath(u"张三"_s, Day) : home->file(u"manual.bak"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        QVERIFY(QFile::link(dangling ? made : kept, target + suffix));
+
+        if (exitBackup) {
+            QVERIFY(ExitBackup(u"张三"_s));
+        } else {
+            openMain();
+            home->fileAnswer = target;
+            run(u"B_T_BfsjClick"_s);
+            QCOMPARE(home->infos, QStringList{BackupDoneText});
+        }
+        // The copy stands where the link stood (or beside it), a file of its own.
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QVERIFY(QFileInfo(target).isFile());
+        QCOMPARE(Content(target), Content(home->file(DataDbFileName())));
+        QVERIFY(!QFileInfo(target + u".part"_s).isSymLink());
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+                 QStringList{u"kept.txt"_s});
+        QFile k(kept);
+        QVERIFY(k.open(QIODevice::ReadOnly));
+        QCOMPARE(k.readAll(), QByteArray("outside, untouched"));
+    }
+
     // ---- Restore ------------------------------------------------------------------------------
 
     void restoreRefusedOrCancelledChangesNothing_data()
@@ -249,6 +298,9 @@ private slots:
         QTest::newRow("not a database") << true << "text.bak" << NotABackupText;
         QTest::newRow("without dbver") << true << "nodbver.bak" << NotABackupText;
         QTest::newRow("cut short") << true << "short.bak" << NotABackupText;
+        QTest::newRow("newer version") << true << "newer.bak" << RestoreSameVersionText;
+        QTest::newRow("older version") << true << "older.bak" << RestoreSameVersionText;
+        QTest::newRow("version not a number") << true << "oddver.bak" << RestoreSameVersionText;
     }
 
     void restoreRefusedOrCancelledChangesNothing()
@@ -263,6 +315,16 @@ private slots:
             DefineConnection(u"nodbver"_s, home->file(u"nodbver.bak"_s));
             DbConnection c(u"nodbver"_s);
             c.exec(u"delete from xt_accountset where cfgkey='dbver'"_s);
+        }
+        // Backups of other schema versions.
+        for (const auto &[name, version] : {std::pair(u"newer"_s, QString::number(DbSchemaVersion + 1)),
+                                            std::pair(u"older"_s, QString::number(DbSchemaVersion - 1)),
+                                            std::pair(u"oddver"_s, u"1a"_s)}) {
+            const QString path = home->file(name + u".bak"_s);
+            QVERIFY(BackupBusinessDatabase(path).isEmpty());
+            DefineConnection(name, path);
+            DbConnection c(name);
+            c.exec(u"update xt_accountset set cfgvalues=? where cfgkey='dbver'"_s, {version});
         }
         {
             QFile text(home->file(u"text.bak"_s));

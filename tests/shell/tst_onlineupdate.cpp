@@ -30,8 +30,10 @@ namespace {
 struct Route {
     int status = 200;
     QByteArray body;
-    enum Mode { Whole, Silent, CutShort } mode = Whole;
+    enum Mode { Whole, Silent, CutShort, Slow } mode = Whole;
 };
+
+constexpr int SlowAnswerMs = 400;
 
 // Answers GET requests on 127.0.0.1 from a table of routes; 404 for any other path.
 class LoopbackServer : public QObject
@@ -64,6 +66,16 @@ private:
         const Route route = routes.value(path, Route{404, "not found"});
         if (route.mode == Route::Silent)
             return;
+        if (route.mode == Route::Slow) {
+            // A slow server: the answer comes a while later.
+            QTimer::singleShot(SlowAnswerMs, socket, [this, socket, route] { answer(socket, route); });
+            return;
+        }
+        answer(socket, route);
+    }
+
+    void answer(QTcpSocket *socket, const Route &route)
+    {
         const QByteArray reason = route.status == 200 ? "OK" : "Not Found";
         socket->write("HTTP/1.1 " + QByteArray::number(route.status) + " " + reason + "\r\nContent-Length: "
                       + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n");
@@ -189,6 +201,7 @@ private slots:
         server->routes[SetupPath] = {200, setup};
         home->answers = {true};
         main->RunCommand(u"B_M_UpdateClick"_s);
+        QVERIFY(WaitForAllWorkers(20000));
         QCOMPARE(home->questions, QStringList{UpdateAskText});
         QCOMPARE(launched.size(), 1);
         QCOMPARE(launched[0].second, setup);
@@ -200,6 +213,26 @@ private slots:
         QTRY_COMPARE(terminated, 1);
         QCOMPARE(home->questions, QStringList{UpdateAskText});
         QVERIFY(main->isEnabled() || terminated == 1);
+    }
+
+    // The check runs on a worker: the command returns at once, and the window's timers go on
+    // firing while a slow server answers.
+    void windowRespondsDuringTheTransfer()
+    {
+        server->routes[InfoPath] = {200, InfoText(8, SetupBytes()), Route::Slow};
+        module->AutoUpgrader1.TimeoutMs = 30000;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+        main->RunCommand(u"B_M_UpdateClick"_s);
+        // No event loop ran inside the command.
+        QCOMPARE(ticks, 0);
+        QVERIFY(WaitForAllWorkers(20000));
+        QCOMPARE(home->infos, QStringList{UpdateNoneText});
+        QVERIFY2(ticks > 0, "no timer fired during the transfer");
+        QVERIFY(main->isEnabled());
     }
 
     // Every case in which nothing starts: the program goes on and keeps its exit question.
@@ -256,6 +289,7 @@ private slots:
             server->routes[SetupPath] = {200, served, Route::Mode(setupMode)};
         home->answers = {questions.isEmpty() || message != QString(), false};
         main->RunCommand(u"B_M_UpdateClick"_s);
+        QVERIFY(WaitForAllWorkers(20000));
         QCOMPARE(home->questions, questions);
         if (message.isEmpty()) {
             QVERIFY(home->infos.isEmpty());

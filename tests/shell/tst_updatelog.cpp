@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -236,6 +238,22 @@ private slots:
         QCOMPARE(opened, QStringList({WebSiteText, MessengerChatAddress(MakerMessengerNumber)}));
         QVERIFY(!QApplication::activeModalWidget());
         ClearWindowOpeners();
+    }
+
+    // The banner's title breaks between the name and the edition, never inside a word.
+    void aboutBannerTitleKeepsItsWords()
+    {
+        QFont font;
+        font.setPixelSize(26);
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int wide = metrics.horizontalAdvance(ProductTitle);
+        QCOMPARE(AboutBannerTitle(ProductTitle, metrics, wide), ProductTitle);
+        const QString broken = AboutBannerTitle(ProductTitle, metrics, wide - 1);
+        QCOMPARE(broken.split(u'\n'), QStringList({ProductTitle.chopped(3), u"标准版"_s}));
+        // The banner's own width: the name fits on its line.
+        QVERIFY(metrics.horizontalAdvance(broken.section(u'\n', 0, 0)) <= 534 - 180);
+        QCOMPARE(AboutBannerTitle(u"其他软件"_s, metrics, 10), u"其他软件"_s);
     }
 };
 

@@ -12,14 +12,27 @@ BOX = {"width": 0.3, "color": "#000000"}
 DIGITS = ["千万", "百万", "十万", "万", "千", "百", "十", "元", "角", "分"]
 
 
-def text(name, x, y, w, h, value, size=9, bold=False, align="left", box=False):
+# Money prints with two decimals.
+MONEY = {"kind": "number", "pattern": "0.00"}
+
+
+def text(name, x, y, w, h, value, size=9, bold=False, align="left", box=False, money=False,
+         hide_zeros=False):
     o = {"type": "text", "name": name, "x": x, "y": y, "width": w, "height": h, "text": value,
          "font": {"family": "宋体", "size": size, "bold": bold, "italic": False,
                   "underline": False},
          "align": align, "valign": "center"}
     if box:
         o["borders"] = {s: BOX for s in ("left", "top", "right", "bottom")}
+    if money:
+        o["format"] = MONEY
+    if hide_zeros:
+        o["hideZeros"] = True
     return o
+
+
+def money(name, x, y, w, h, value, **kw):
+    return text(name, x, y, w, h, value, money=True, **kw)
 
 
 def band(kind, height, objects, data_set="", condition=""):
@@ -70,7 +83,7 @@ def digit_boxes(x, y):
     return objs
 
 
-def order(partner, amount, prepaid, balance, pay):
+def order(partner, prepaid, balance, pay):
     head = [("单据编号", "单据编号"), ("开单日期", "开单日期"), ("业务员", "业务员"),
             (partner, partner), ("联系人", "联系人"), ("联系电话", "联系电话"),
             ("地址", "地址"), ("交货日期", "交货日期"), ("交货方式", "交货方式")]
@@ -80,16 +93,22 @@ def order(partner, amount, prepaid, balance, pay):
     for alias, w in cols:
         header.append(text("C" + alias, x, 0, w, 7, alias, bold=True, align="center", box=True))
         align = "right" if alias in ("数量", "单价", "金额") else "left"
-        line.append(text("F_" + alias, x, 0, w, 6, field(alias, L), align=align, box=True))
+        line.append(text("F_" + alias, x, 0, w, 6, field(alias, L), align=align, box=True,
+                         money=alias == "金额"))
         x += w
+    # The total is the actual amount, the one in capitals and in the digit boxes; the
+    # discount shows only when there is one.
+    discount = "IIF(%s.优惠金额 <> 0, '优惠金额：', '')" % M
     foot = [text("TL", 0, 0, 30, 6, "合计金额："),
-            text("F_" + amount, 30, 0, 40, 6, field(amount)),
+            money("F_实际金额", 30, 0, 40, 6, field("实际金额")),
             text("CL", 70, 0, 25, 6, "大写："),
             text("F_大写人民币", 95, 0, 95, 6, field("大写人民币")),
             text("PL", 0, 7, 30, 6, pay + "："),
-            text("F_" + prepaid, 30, 7, 40, 6, field(prepaid)),
+            money("F_" + prepaid, 30, 7, 40, 6, field(prepaid)),
             text("BL", 70, 7, 25, 6, "余款："),
-            text("F_" + balance, 95, 7, 40, 6, field(balance))]
+            money("F_" + balance, 95, 7, 40, 6, field(balance)),
+            text("DL", 140, 7, 22, 6, "[" + discount + "]"),
+            money("F_优惠金额", 162, 7, 28, 6, field("优惠金额"), hide_zeros=True)]
     foot += digit_boxes(0, 14)
     foot += [text("F_备注", 0, 27, 190, 6, "备注：" + field("备注")),
              text("F_开单人", 0, 34, 90, 6, "开单人：" + field("开单人")),
@@ -108,7 +127,7 @@ def voucher(pairs, amount):
     rows = (len(pairs) + 1) // 2
     y = rows * 6 + 2
     objs += [text("AL", 0, y, 22, 6, "金额："),
-             text("F_" + amount, 22, y, 60, 6, field(amount)),
+             money("F_" + amount, 22, y, 60, 6, field(amount)),
              text("CL", 90, y, 20, 6, "大写："),
              text("F_大写人民币", 110, y, 80, 6, field("大写人民币"))]
     objs += digit_boxes(0, y + 8)
@@ -116,14 +135,15 @@ def voucher(pairs, amount):
                     paper="Custom", width=210, height=140)
 
 
-def statement(partner, amount):
+def statement(partner):
     cols = [("单据编号", 30), ("开单日期", 25), ("名称", 40), ("单位", 15), ("数量", 20),
             ("单价", 25), ("金额", 35)]
     header, line, x = [], [], 0
     for alias, w in cols:
         header.append(text("C" + alias, x, 0, w, 7, alias, bold=True, align="center", box=True))
         align = "right" if alias in ("数量", "单价", "金额") else "left"
-        line.append(text("F_" + alias, x, 0, w, 6, field(alias), align=align, box=True))
+        line.append(text("F_" + alias, x, 0, w, 6, field(alias), align=align, box=True,
+                         money=alias == "金额"))
         x += w
     return template([
         title_band(),
@@ -133,11 +153,11 @@ def statement(partner, amount):
              condition=M + "." + partner),
         band("masterData", 6, line, M),
         band("groupFooter", 7, [text("GL", 0, 0, 120, 7, "小计：", align="right"),
-                                text("GS", 120, 0, 70, 7, "[SUM(%s.金额)]" % M,
-                                     align="right")]),
+                                money("GS", 120, 0, 70, 7, "[SUM(%s.金额)]" % M,
+                                      align="right")]),
         band("summary", 7, [text("SL", 0, 0, 120, 7, "合计：", bold=True, align="right"),
-                            text("SS", 120, 0, 70, 7, "[SUM(%s.金额)]" % M, bold=True,
-                                 align="right")]),
+                            money("SS", 120, 0, 70, 7, "[SUM(%s.金额)]" % M, bold=True,
+                                  align="right")]),
         band("pageFooter", 7, [text("PG", 0, 0, 190, 7, "第[Page]页 共[Pages]页",
                                     align="center")]),
     ])
@@ -158,14 +178,14 @@ def charge(kind):
 
 
 SAMPLES = {
-    "Sample_Sale.fr3": order("客户名称", "业务金额", "预收金额", "业务余款", "预收金额"),
-    "Sample_Out.fr3": order("外协名称", "外协金额", "预付金额", "外协余款", "预付金额"),
+    "Sample_Sale.fr3": order("客户名称", "预收金额", "业务余款", "预收金额"),
+    "Sample_Out.fr3": order("外协名称", "预付金额", "外协余款", "预付金额"),
     "Sample_Chargein.fr3": charge(2),
     "Sample_Chargeout.fr3": charge(3),
     "Sample_Cashin.fr3": charge(4),
     "Sample_Cashout.fr3": charge(5),
-    "Sample_Accountin.fr3": statement("客户名称", "业务金额"),
-    "Sample_Accountout.fr3": statement("外协名称", "外协金额"),
+    "Sample_Accountin.fr3": statement("客户名称"),
+    "Sample_Accountout.fr3": statement("外协名称"),
 }
 
 if __name__ == "__main__":

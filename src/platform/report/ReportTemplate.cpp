@@ -1,9 +1,10 @@
 #include "platform/report/ReportTemplate.h"
 
+#include "platform/FileWrites.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSizeF>
 #include <algorithm>
 #include <cmath>
@@ -452,20 +453,10 @@ QByteArray ReportTemplate::toJson() const
 
 bool ReportTemplate::saveFile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray data = toJson();
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QString failure = WriteFileReplacing(path, toJson());
+    if (!failure.isEmpty() && error)
+        *error = failure;
+    return failure.isEmpty();
 }
 
 ReportObject *ReportTemplate::findObject(const QString &name)
