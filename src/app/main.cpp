@@ -9,6 +9,7 @@
 #include "partners/AA_ProviderEdit1.h"
 #include "partners/AA_ProviderList.h"
 #include "partners/GoodsOpeners.h"
+#include "sales/OrderHosts.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
@@ -27,6 +28,7 @@ void RegisterWindowOpeners()
     RegisterOrganisationOpeners();
     RegisterGoodsOpeners();
     RegisterPrintOpeners();
+    RegisterSalesOpeners();
     RegisterChildOpener(QStringLiteral("TFrm_AA_CustomerList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_CustomerList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_ProviderList"),
