@@ -74,13 +74,6 @@ QString PlainText(const DecimalText &d)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-QString PlainNumberText(double value)
-{
-    if (!std::isfinite(value))
-        return NonFiniteText(value);
-    return PlainText(Decompose(value));
-}
-
 bool ReadNumber(const QString &text, double &value)
 {
     if (text.isEmpty())
@@ -369,6 +362,13 @@ QString GeneralNumberText(double value)
     return out;
 }
 
+QString PlainNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return NonFiniteText(value);
+    return PlainText(Decompose(value));
+}
+
 QString FixedNumberText(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -437,6 +437,22 @@ QString FormatAmountValue(double value)
 QString FormatAreaValue(double value)
 {
     return FixedByDecimals(value, AreaDecimals);
+}
+
+double RoundedAmountValue(double value)
+{
+    return FormatAmountValue(value).toDouble();
+}
+
+double RoundedAreaValue(double value)
+{
+    return FormatAreaValue(value).toDouble();
+}
+
+double NumberOrZero(const QString &text)
+{
+    double value = 0;
+    return ReadNumber(text, value) ? value : 0.0;
 }
 
 QString NormalizedAmountText(const QString &text)

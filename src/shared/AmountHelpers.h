@@ -12,6 +12,16 @@ class QWidget;
 // ("2.5", "0.333333333333333", "-6", "1E15", "1.5E-7").
 QString GeneralNumberText(double value);
 
+// The same 15 significant digits always in plain notation, never with an exponent
+// ("0.000001", "-0.00000015", "1000000000000000000"): the form of numbers put into an amount
+// formula, whose evaluator takes an exponent's "E" and "-" for no number and an operator.
+QString PlainNumberText(double value);
+
+// The number read back from FormatAmountValue / FormatAreaValue: the value rounded as an
+// amount or an area is shown.
+double RoundedAmountValue(double value);
+double RoundedAreaValue(double value);
+
 // The fixed pattern "0", "0.0" … with `decimals` digits behind the ".": rounded half away from
 // zero on the value's 15-digit decimal text (2.675 → "2.68"); no "-" when the result is zero.
 QString FixedNumberText(double value, int decimals);
@@ -30,6 +40,9 @@ double RoundStoredAmount(double value);
 QString FormatAmountValue(double value);
 // An area, size or quantity by AreaDecimals, the same way.
 QString FormatAreaValue(double value);
+
+// The number a typed text holds ("." decimals, no grouping), 0 when it holds none.
+double NumberOrZero(const QString &text);
 
 // What an amount typed into an edit box becomes: "0" when it is not a number (empty
 // included) or is negative while AllowNegativeAmount is off; otherwise the text as typed.

@@ -155,6 +155,28 @@ private slots:
         QCOMPARE(GeneralNumberText(value), text);
     }
 
+    // The form numbers take inside a formula: the general form's digits, never an exponent.
+    void plainNumberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ordinary") << 2.5 << "2.5";
+        QTest::newRow("below the general form's plain range") << 0.000001 << "0.000001";
+        QTest::newRow("small negative") << -1.5e-7 << "-0.00000015";
+        QTest::newRow("16 integer digits") << 1e15 << "1000000000000000";
+        QTest::newRow("rounded to 15 digits") << 1234567890123456.0 << "1234567890123460";
+        QTest::newRow("third") << 1.0 / 3 << "0.333333333333333";
+        QTest::newRow("zero") << -0.0 << "0";
+    }
+    void plainNumberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(PlainNumberText(value), text);
+        // The evaluator takes it as the number it is.
+        QCOMPARE(EvaluateFormula(text + QStringLiteral("*1")), GeneralNumberText(value));
+    }
+
     void fixedNumberText_data()
     {
         QTest::addColumn<double>("value");
@@ -223,6 +245,21 @@ private slots:
         QCOMPARE(FormatAreaValue(2.56), QStringLiteral("2.560"));
         AreaDecimals = -1;
         QCOMPARE(FormatAreaValue(2.56), QStringLiteral("2.56"));
+    }
+
+    void roundedValuesAndTypedNumbers()
+    {
+        AmountDecimals = 0;
+        AreaDecimals = 3;
+        QCOMPARE(RoundedAmountValue(9.5), 10.0);
+        QCOMPARE(RoundedAreaValue(2.4685), 2.469);
+        AmountDecimals = -1;
+        QCOMPARE(RoundedAmountValue(1e-7), 1e-7);
+        QCOMPARE(NumberOrZero(QStringLiteral("12.5")), 12.5);
+        QCOMPARE(NumberOrZero(QStringLiteral(" -3 ")), -3.0);
+        QCOMPARE(NumberOrZero(QStringLiteral("abc")), 0.0);
+        QCOMPARE(NumberOrZero(QString()), 0.0);
+        QCOMPARE(NumberOrZero(QStringLiteral("1,5")), 0.0);
     }
 
     void normalizedAmountText_data()

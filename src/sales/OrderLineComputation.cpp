@@ -1,0 +1,155 @@
+#include "sales/OrderLineComputation.h"
+
+#include "platform/grid/MemTable.h"
+#include "shared/AmountHelpers.h"
+
+#include <QVariant>
+#include <cmath>
+
+namespace {
+
+const QString FormulaWidth = QStringLiteral("宽");
+const QString FormulaHeight = QStringLiteral("高");
+const QString FormulaQty = QStringLiteral("数量");
+const QString FormulaPrice = QStringLiteral("单价");
+
+// A posted row's value as a number; empty or no number counts 0.
+double NumberAt(const MemTable &table, int row, const QString &field)
+{
+    const QVariant v = table.valueAt(row, field);
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString)
+        return NumberOrZero(v.toString().trimmed());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+void Put(MemTable &lines, const QString &field, const QVariant &value)
+{
+    if (lines.hasField(field))
+        lines.setValue(field, value);
+}
+
+} // namespace
+
+const QStringList &AmountDigitFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("f1"),  QStringLiteral("j1"),  QStringLiteral("y1"),  QStringLiteral("s1"),
+        QStringLiteral("b1"),  QStringLiteral("q1"),  QStringLiteral("w1"),  QStringLiteral("sw1"),
+        QStringLiteral("bw1"), QStringLiteral("qw1"), QStringLiteral("yy1"), QStringLiteral("sy1"),
+        QStringLiteral("by1"), QStringLiteral("qy1"),
+    };
+    return fields;
+}
+
+QString FormulaWithValues(const QString &formula, double width, double height, double qty,
+                          double price)
+{
+    QString text = formula;
+    text.replace(FormulaWidth, PlainNumberText(width));
+    text.replace(FormulaHeight, PlainNumberText(height));
+    text.replace(FormulaQty, PlainNumberText(qty));
+    text.replace(FormulaPrice, PlainNumberText(price));
+    return text;
+}
+
+double FormulaValueOrOne(const QString &formulaWithValues)
+{
+    const QString answer = EvaluateFormula(formulaWithValues);
+    bool ok = false;
+    const double value = answer.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 1.0;
+}
+
+OrderLineResult ComputeOrderLine(const OrderLineInputs &in, bool withCost)
+{
+    OrderLineResult r;
+    r.newprice = RoundedAmountValue(in.price * in.disc);
+    r.area = RoundedAreaValue(in.width * in.height);
+    r.totalArea = RoundedAreaValue(in.qty * r.area);
+    double cost = 0;
+    if (!in.formula.isEmpty()) {
+        r.base = RoundedAmountValue(FormulaValueOrOne(
+            FormulaWithValues(in.formula, in.width, in.height, in.qty, r.newprice)));
+        if (withCost)
+            cost = RoundedAmountValue(FormulaValueOrOne(
+                FormulaWithValues(in.formula, in.width, in.height, in.qty, in.costprice)));
+    } else {
+        r.base = RoundedAmountValue(in.qty * r.newprice);
+        if (withCost)
+            cost = RoundedAmountValue(in.qty * in.costprice);
+    }
+    r.taxamt = r.base * in.taxrate;
+    r.amt = r.base + r.taxamt;
+    for (int slot = 0; slot < int(r.digits.size()); ++slot)
+        r.digits[std::size_t(slot)] = AmountDigitSlot(slot, r.amt);
+    if (withCost) {
+        r.cost = cost;
+        r.profit = r.amt - cost;
+    }
+    return r;
+}
+
+OrderLineInputs OrderLineInputsOf(const MemTable &lines)
+{
+    OrderLineInputs in;
+    in.width = lines.asDouble(OrderLineField::Width);
+    in.height = lines.asDouble(OrderLineField::Height);
+    in.qty = lines.asDouble(OrderLineField::Qty);
+    in.price = lines.asDouble(OrderLineField::Price);
+    in.disc = lines.asDouble(OrderLineField::Disc);
+    in.taxrate = lines.asDouble(OrderLineField::TaxRate);
+    in.costprice = lines.asDouble(OrderLineField::CostPrice);
+    in.formula = lines.hasField(OrderLineField::Formula) ? lines.asString(OrderLineField::Formula)
+                                                         : QString();
+    return in;
+}
+
+void WriteOrderLineResult(MemTable &lines, const OrderLineResult &result, bool withCost)
+{
+    Put(lines, OrderLineField::NewPrice, result.newprice);
+    Put(lines, OrderLineField::Area, result.area);
+    Put(lines, OrderLineField::TotalArea, result.totalArea);
+    Put(lines, OrderLineField::TaxAmt, result.taxamt);
+    Put(lines, OrderLineField::Amt, result.amt);
+    const QStringList &digitFields = AmountDigitFields();
+    for (int slot = 0; slot < digitFields.size(); ++slot)
+        Put(lines, digitFields.at(slot), result.digits[std::size_t(slot)]);
+    if (withCost) {
+        Put(lines, OrderLineField::CostAmt, result.cost);
+        Put(lines, OrderLineField::Profit, result.profit);
+    }
+}
+
+void ComputeOrderLineRecord(MemTable &lines, bool withCost)
+{
+    WriteOrderLineResult(lines, ComputeOrderLine(OrderLineInputsOf(lines), withCost), withCost);
+}
+
+double SumLineAmounts(const MemTable &lines)
+{
+    double sum = 0;
+    for (int row = 0; row < lines.recordCount(); ++row)
+        sum += NumberAt(lines, row, OrderLineField::Amt);
+    return sum;
+}
+
+QString ActualAmountText(const MemTable &lines, const QString &discountText)
+{
+    return FormatAmountValue(SumLineAmounts(lines) - NumberOrZero(discountText));
+}
+
+void InstallOrderLineHooks(MemTable &lines, const OrderLineHookSetup &setup)
+{
+    const bool withCost = setup.withCost;
+    lines.setBeforePost([withCost](MemTable &t) { ComputeOrderLineRecord(t, withCost); });
+    auto recalc = [discount = setup.discountText, show = setup.showActual](MemTable &t) {
+        if (show)
+            show(ActualAmountText(t, discount ? discount() : QString()));
+    };
+    lines.setAfterPost(recalc);
+    lines.setAfterDelete(recalc);
+}
