@@ -7,6 +7,8 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
+#include "sales/DocumentGrids.h"
+#include "sales/OrderLineComputation.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
@@ -84,6 +86,7 @@ OrderEditorValues SalesEditorValues()
     v.partyCaption = QStringLiteral("客户名称：");
     v.labelSet = QStringLiteral("业务查询主项");
     v.lineColumnSet = QStringLiteral("业务查询明细1");
+    v.lineGrid = &SaleLineGrid;
     v.numberingRule = 4;
     v.printKind = 0;
     v.printRight = QStringLiteral("0101407");
@@ -446,23 +449,16 @@ bool TOrderEditor::eventFilter(QObject *watched, QEvent *event)
 
 void TOrderEditor::InstallLineComputation()
 {
-    // SEAM(sales1): the line computation's hook adapter is installed on FDM_Detail1 here once
-    // the order line computation has landed.
-}
-
-GridBuildOptions TOrderEditor::LineGridOptions(const QStringList &lineRemarks) const
-{
-    Q_UNUSED(lineRemarks);
-    GridBuildOptions options;
-    options.footers = true;
-    // SEAM(sales1): the editors' customize step (popup panels by flag, combo items of
-    // "d_remark") comes with the grid layouts of the document windows.
-    return options;
+    OrderLineHookSetup setup;
+    setup.withCost = m_values.side == PriceSide::Sales;
+    setup.discountText = [this] { return Edit8->text(); };
+    setup.showActual = [this](const QString &actual) { Edit6->setText(actual); };
+    InstallOrderLineHooks(FDM_Detail1, setup);
 }
 
 void TOrderEditor::Edit8Change()
 {
-    // SEAM(sales1): 实际金额 is recomputed from the lines and 优惠金额 by the line computation.
+    Edit6->setText(ActualAmountText(FDM_Detail1, Edit8->text()));
 }
 
 void TOrderEditor::Edit8Exit()
@@ -519,8 +515,9 @@ void TOrderEditor::LoadBill()
 void TOrderEditor::StartLabelLoad()
 {
     const QString set = m_values.labelSet;
-    RunWorker(m_workerOwner, [this, set] {
-        WorkBehindIndicator(AID_Label, [&] {
+    TActivityIndicator *indicator = AID_Label;
+    RunWorker(m_workerOwner, [this, set, indicator] {
+        WorkBehindIndicator(indicator, [&] {
             const GridColumnSet labels = LoadLabelConfig(set);
             SyncStep([&] { ApplyEditorLabels(labels); });
         });
@@ -530,8 +527,9 @@ void TOrderEditor::StartLabelLoad()
 void TOrderEditor::StartNewBill(int copyHeaderId)
 {
     const OrderEditorValues values = m_values;
-    RunWorker(m_workerOwner, [this, values, copyHeaderId] {
-        WorkBehindIndicator(AID_Cmmon, [&] {
+    TActivityIndicator *indicator = AID_Cmmon;
+    RunWorker(m_workerOwner, [this, values, copyHeaderId, indicator] {
+        WorkBehindIndicator(indicator, [&] {
             NewBillLoad load = LoadNewBill(values, copyHeaderId);
             SyncStep([&] { ApplyNewBill(load); });
         });
@@ -542,8 +540,9 @@ void TOrderEditor::StartBillHeaderLoad()
 {
     const OrderEditorValues values = m_values;
     const int billId = BillId;
-    RunWorker(m_workerOwner, [this, values, billId] {
-        WorkBehindIndicator(AID_Cmmon, [&] {
+    TActivityIndicator *indicator = AID_Cmmon;
+    RunWorker(m_workerOwner, [this, values, billId, indicator] {
+        WorkBehindIndicator(indicator, [&] {
             const MemTable master = LoadBillHeaderRow(values, billId);
             SyncStep([&] { FillBillHeader(master); });
         });
@@ -667,11 +666,13 @@ void TOrderEditor::CopyBillHeaderFromSource(const MemTable &source)
     Box_Department->setText(text("department_name"));
     Box_SJY->setText(text("sjy_name"));
     Edit2->setEditText(text("m_remark"));
+    Edit6->setText(text("factamt"));
     {
         const QSignalBlocker block(Edit8);
         Edit8->setText(text("discamt"));
     }
-    Edit6->setText(text("factamt"));
+    // The copied lines are computed afresh, whichever comes first: 实际金额 follows them.
+    Edit8Change();
     Edit7->setText(text("payamt"));
     Box_SKFS->setText(text("skfs_name"));
     SetParty(PriceCustomer{source.valueAt(0, QStringLiteral("companyid")).toInt(),
@@ -735,7 +736,14 @@ void TOrderEditor::BuildBillLineColumns(const GridColumnSet &columns, const QStr
         Edit2->setCurrentIndex(-1);
         Edit2->setEditText(remark);
     }
-    BuildGridColumns(cxGDBTV_D1, &FDM_Detail1, columns, LineGridOptions(lineRemarks));
+    OrderLineColumnHooks hooks;
+    hooks.oneQueryPanel = PL_OneQuery;
+    hooks.twoQueryPanel = PL_TwoQuery;
+    hooks.popupHandlers = LinePopupHandlers;
+    hooks.comboItems.insert(QStringLiteral("d_remark"), lineRemarks);
+    BuildDocumentGrid(cxGDBTV_D1, &FDM_Detail1, columns,
+                      m_values.lineGrid ? *m_values.lineGrid : SaleLineGrid, 0, QString(),
+                      OrderLineColumnsStep(hooks));
 }
 
 void TOrderEditor::ShowBillLines(MemTable &lines)

@@ -11,10 +11,12 @@
 // window thread (the Apply*/Fill* members), so no worker touches a shown table or a control.
 #pragma once
 
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/MemTable.h"
 #include "shared/GridLayout.h"
 #include "shared/PriceRule.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -31,6 +33,7 @@ class TDateBox;
 class TDropDownBox;
 class TFrm_AA_OneQuery;
 class TFrm_AA_TwoQuery;
+struct DocumentGridMember;
 
 struct OrderEditorValues
 {
@@ -39,6 +42,7 @@ struct OrderEditorValues
     QString partyCaption;          // Label1, the party box's label
     QString labelSet;              // label set relabelling the header
     QString lineColumnSet;         // column set of the line grid
+    const DocumentGridMember *lineGrid = nullptr;   // its choices on top of the grid rule
     int numberingRule = 0;
     int printKind = 0;
     QString printRight;            // right of printing from the editor
@@ -141,6 +145,8 @@ public:
     TFrm_AA_TwoQuery *Frm_AA_TwoQuery1 = nullptr;
     TActivityIndicator *AID_Label = nullptr;
     TActivityIndicator *AID_Cmmon = nullptr;
+    // The popup handlers of the line grid's popup columns, by field (the editor's pickers).
+    QHash<QString, GridPopupHook> LinePopupHandlers;
 
     // ---- opening ----
     // Prepares the editor from its members: the print box, the date and number switches,
@@ -191,12 +197,8 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // The line grid's build options (footers, the editor's popup panels and combo items).
-    GridBuildOptions LineGridOptions(const QStringList &lineRemarks) const;
-    // Installs the line computation on the line table.
-    void InstallLineComputation();
-
 private:
+    void InstallLineComputation();
     void BuildControls();
     void StartLabelLoad();
     void StartNewBill(int copyHeaderId);

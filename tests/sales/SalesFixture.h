@@ -30,12 +30,15 @@ inline void LogInSeller(bool admin = true, const QString &rights = QString())
     AllowEditBillDate = false;
     CurCustomerDisc = 1.0;
     CurCustomerUsePrice = 0;
+    AmountDecimals = 2;
+    AreaDecimals = 2;
     CopySourceHeaderId = 0;
     CopySourceLinesId = 0;
 }
 
 // A customer (discount 0.8, price rule 2) and an order of billstate `state` with lines
-// entered as C3, A1, B2 (taken by an outsourcing order, made outside).
+// entered as C3, A1, B2; C3 is made outside and was taken by an outsourcing order, A1's
+// stored amount is stale (55 × 0.9 is 49.5).
 inline void AddFixtureOrder(int state = 0)
 {
     ExecData({
@@ -48,7 +51,7 @@ inline void AddFixtureOrder(int state = 0)
         u"INSERT INTO ss_saledetail (saledetailid, saleid, tablecode, name, qty, price, disc, taxrate, amt, "
         "myprocessflag, ot_flag, d_remark) VALUES "
         "(801, 701, 'C3', '展板', 2, 10, 1, 0, 20, 1, 1, '第一行'), "
-        "(802, 701, 'A1', '横幅', 1, 50, 0.9, 0, 45, 0, 0, ''), "
+        "(802, 701, 'A1', '横幅', 1, 55, 0.9, 0, 45, 0, 0, ''), "
         "(803, 701, 'B2', '海报', 3, 10, 1, 0.13, 33.9, 0, 0, '')"_s,
     });
 }

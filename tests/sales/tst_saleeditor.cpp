@@ -265,9 +265,22 @@ private slots:
         e->close();
     }
 
+    void copyOfAnOrder_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("amountA1");
+        QTest::addColumn<QString>("actual");
+        // 55 × 0.9 = 49.5 is rounded before it is multiplied: 50 with no decimals.
+        QTest::newRow("2 decimals") << 2 << u"49.5"_s << u"98.40"_s;
+        QTest::newRow("no decimals") << 0 << u"50"_s << u"99"_s;
+    }
     void copyOfAnOrder()
     {
+        QFETCH(int, decimals);
+        QFETCH(QString, amountA1);
+        QFETCH(QString, actual);
         TestHome home;
+        AmountDecimals = decimals;
         AddFixtureOrder(1);
         CopySourceHeaderId = FixtureOrderId;
         CopySourceLinesId = FixtureOrderId;
@@ -291,7 +304,6 @@ private slots:
         QCOMPARE(e->Box_SJY->text(), u"周设计"_s);
         QCOMPARE(e->Edit2->currentText(), u"加急"_s);
         QCOMPARE(e->Edit8->text(), u"5"_s);
-        QCOMPARE(e->Edit6->text(), u"95"_s);
         QCOMPARE(e->Edit7->text(), u"10"_s);
         QCOMPARE(e->Box_SKFS->text(), u"转账"_s);
         QCOMPARE(e->DateTimePicker1->date(), Prompts::today());
@@ -309,6 +321,10 @@ private slots:
         QCOMPARE(ColumnTexts(lines, u"ot_flag"_s), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
         QCOMPARE(lines.valueAt(2, u"myprocessflag"_s).toInt(), 1);
         QCOMPARE(lines.valueAt(0, u"disc"_s).toDouble(), 0.9);
+        QCOMPARE(lines.valueAt(0, u"price"_s).toDouble(), 55.0);
+        // Recomputed with the current decimals; 实际金额 follows the lines less 优惠金额.
+        QCOMPARE(lines.textAt(0, lines.fieldIndex(u"amt"_s)), amountA1);
+        QCOMPARE(e->Edit6->text(), actual);
         QCOMPARE(lines.valueAt(1, u"taxrate"_s).toDouble(), 0.13);
         QCOMPARE(ColumnTexts(lines, u"saleid"_s), (QStringList{QString(), QString(), QString()}));
         QCOMPARE(ColumnTexts(lines, u"saledetailid"_s), (QStringList{QString(), QString(), QString()}));
