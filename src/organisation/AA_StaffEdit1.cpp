@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -178,9 +179,12 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     const QList<QWidget *> chain = {Edit1, Edit2, Edit3, Edit4, Edit_D1, Box_Sex, Edit5,
                                     Box_EDU, Edit6, Edit7, Edit8, Box_Department, Edit_D2,
                                     Edit_D3, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Memo1};
-    QList<QWidget *> order = chain;
-    order << CB_GLY << CB_SJY << CB_YWY << CB_SKR << CB_FKR << CB_LZ << CB_DL << BitBtn1 << BitBtn2
-          << BitBtn3;
+    // Tab: the page tabs, the boxes of the first page or the rights grid of the second (the
+    // hidden page's widgets are passed over), then the buttons.
+    QList<QWidget *> order{PageControl1->tabBar()};
+    order << chain;
+    order << CB_GLY << CB_SJY << CB_YWY << CB_SKR << CB_FKR << CB_LZ << CB_DL << StringGrid1
+          << BitBtn1 << BitBtn2 << BitBtn3;
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
     SetEntryChain(chain, Edit1, Edit2);

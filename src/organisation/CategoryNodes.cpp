@@ -52,7 +52,7 @@ CategoryInsert BuildCategoryInsert(const QString &name, const QString &code, int
 
 CategoryUpdate BuildCategoryUpdate(const QString &name, const QString &code,
                                    const QString &originalName, const QString &originalCode,
-                                   const QString &key)
+                                   const QString &key, int recordId)
 {
     CategoryUpdate update;
     const bool nameChanged = name != originalName;
@@ -65,7 +65,8 @@ CategoryUpdate BuildCategoryUpdate(const QString &name, const QString &code,
     sets << QStringLiteral("tablecode=") + (code.isEmpty() ? QStringLiteral("null") : SqlQuoted(code));
     update.setList = sets.join(QLatin1Char(','));
     update.duplicateCondition = codeChanged && !code.isEmpty()
-                                    ? QStringLiteral("tablecode=") + SqlQuoted(code)
+                                    ? QStringLiteral("tablecode=") + SqlQuoted(code) + QStringLiteral(" and ")
+                                          + key + QStringLiteral("<>") + QString::number(recordId)
                                     : key + QStringLiteral("<0");
     return update;
 }

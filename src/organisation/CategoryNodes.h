@@ -40,8 +40,9 @@ CategoryInsert BuildCategoryInsert(const QString &name, const QString &code, int
                                    const QString &key);
 
 // What an edit of a category sends: name and initials only when the name changed, the code
-// always (a cleared code as null); the code's duplicate test only when it changed to a text.
-// changed is false when neither the name nor the code differs from the original.
+// always (a cleared code as null); the code's duplicate test only when it changed to a text,
+// leaving out the node itself (key recordId), so a change of letter case alone is no
+// duplicate. changed is false when neither the name nor the code differs from the original.
 struct CategoryUpdate {
     bool changed = false;
     QString setList;
@@ -49,7 +50,7 @@ struct CategoryUpdate {
 };
 CategoryUpdate BuildCategoryUpdate(const QString &name, const QString &code,
                                    const QString &originalName, const QString &originalCode,
-                                   const QString &key);
+                                   const QString &key, int recordId);
 
 // Inserts one category under parentId (-1: at the top): in one BEGIN IMMEDIATE transaction on
 // its own connection it reads the greatest level code among the siblings, refuses an

@@ -101,7 +101,7 @@ bool TFrm_Clt_TreeEdit1::SaveCategoryNode()
                                     KeyFieldName, ParentId, insert.code);
     } else {
         const CategoryUpdate update =
-            BuildCategoryUpdate(name, code, OriginalName, OriginalCode, KeyFieldName);
+            BuildCategoryUpdate(name, code, OriginalName, OriginalCode, KeyFieldName, NodeId);
         if (!update.changed)
             return true;
         const QString row = KeyFieldName + QLatin1Char('=') + QString::number(NodeId);

@@ -298,7 +298,8 @@ void TMasterDataList::SpBtDeleteClick()
 {
     if (!m_rights.check(m_rights.remove(), QStringLiteral("删除"), this))
         return;
-    if (FDM_Master1.isEmpty())
+    // Nothing ticked, nothing to delete: no question.
+    if (FDM_Master1.isEmpty() || cxGDBTV_M->selectedRowCount() == 0)
         return;
     if (!Prompts::question(this, DeleteQuestionText))
         return;
@@ -543,8 +544,9 @@ void TMasterDataEdit::AfterSave(const QString &answer, int action)
 
 void TMasterDataEdit::CopySavedToHost()
 {
-    if (HostTable)
-        CopySavedRowToHost(FDM_Edit1, *HostTable, SaveAction, KeyFieldName, RecordId);
+    if (HostTable && CopySavedRowToHost(FDM_Edit1, *HostTable, SaveAction, KeyFieldName, RecordId)
+        && SaveAction != SaveActionKind::UpdateAndClose && HostView && HostView->table() == HostTable)
+        HostView->selectSourceRowAlone(HostTable->currentRow());
 }
 
 void TMasterDataEdit::BitBtn1Click()

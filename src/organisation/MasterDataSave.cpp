@@ -58,7 +58,7 @@ MasterInsert BuildMasterInsert(const MasterRecord &record)
                                       : record.key + QStringLiteral("<0")};
 }
 
-MasterUpdate BuildMasterUpdate(const MasterRecord &record, const MemTable &loaded)
+MasterUpdate BuildMasterUpdate(const MasterRecord &record, const MemTable &loaded, int recordId)
 {
     MasterUpdate u;
     QStringList set;
@@ -72,7 +72,8 @@ MasterUpdate BuildMasterUpdate(const MasterRecord &record, const MemTable &loade
     }
     u.changed = !set.isEmpty();
     u.setList = set.join(QLatin1Char(','));
-    u.duplicateCondition = nameChanged ? nameCondition(record, typedName(record))
+    u.duplicateCondition = nameChanged ? nameCondition(record, typedName(record)) + QStringLiteral(" and ")
+                                             + record.key + QStringLiteral("<>") + QString::number(recordId)
                                        : record.key + QStringLiteral("<0");
     return u;
 }
@@ -86,7 +87,7 @@ QString SaveMasterRecord(const MasterRecord &record, int saveAction, int recordI
                             QStringLiteral("*"));
     }
     static const MemTable none;
-    const MasterUpdate upd = BuildMasterUpdate(record, edit ? *edit : none);
+    const MasterUpdate upd = BuildMasterUpdate(record, edit ? *edit : none, recordId);
     if (!upd.changed)
         return NothingChangedAnswer;
     const QString where = record.key + QLatin1Char('=') + QString::number(recordId);

@@ -48,14 +48,16 @@ struct MasterInsert {
 };
 MasterInsert BuildMasterInsert(const MasterRecord &record);
 
-// The update against the row the editor loaded (the current row of `loaded`; every value
-// counts as changed when it has none). Texts compare exactly, flags as numbers.
+// The update of the row with the key recordId against the row the editor loaded (the current
+// row of `loaded`; every value counts as changed when it has none). Texts compare exactly,
+// flags as numbers. The name test leaves the row itself out: a rename that changes only the
+// letter case is no duplicate of itself.
 struct MasterUpdate {
     bool changed = false;
     QString setList;              // changed columns only, in value order
     QString duplicateCondition;   // the name test when the name changed, else key + "<0"
 };
-MasterUpdate BuildMasterUpdate(const MasterRecord &record, const MemTable &loaded);
+MasterUpdate BuildMasterUpdate(const MasterRecord &record, const MemTable &loaded, int recordId);
 
 // Saves the record: an insert for actions 0 and 1, an update of the row with the key
 // recordId for action 2 ("no" when nothing changed). The saved row is reloaded into `edit`.

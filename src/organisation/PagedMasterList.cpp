@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -84,7 +85,18 @@ std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
             continue;
         if (i.condition.isEmpty())
             return std::nullopt;
-        QString condition = i.condition;
+        // Each "field like '%{K}%'" becomes the shared search term: the word taken as typed,
+        // its "%" and "_" no wildcards.
+        static const QRegularExpression term(QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*) like '%\\{K\\}%'"));
+        QString condition;
+        qsizetype from = 0;
+        for (auto it = term.globalMatch(i.condition); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            condition += i.condition.mid(from, m.capturedStart() - from);
+            condition += SqlContains(m.captured(1), keyword);
+            from = m.capturedEnd();
+        }
+        condition += i.condition.mid(from);
         return condition.replace(KeywordToken, EscapeSqlText(keyword));
     }
     return std::nullopt;

@@ -120,6 +120,7 @@ QWidget *pickerPanel(QWidget *owner, const char *name, int width, QWidget *frame
     if (frame) {
         frame->setParent(panel);
         layout->addWidget(frame);
+        panel->setFocusProxy(frame);   // a grid cell's drop-down hands its keys to the picker
     }
     return panel;
 }
@@ -753,8 +754,9 @@ void TFrm_AA_GoodsEdit1::RunGoodsSave(const SaveRequest &request, int saveMode)
 
 void TFrm_AA_GoodsEdit1::CopySavedGoodsToGrid()
 {
-    if (HostTable)
-        CopySavedRowToHost(FDM_Edit1, *HostTable, SaveMode, GoodsKey, GoodsId);
+    if (HostTable && CopySavedRowToHost(FDM_Edit1, *HostTable, SaveMode, GoodsKey, GoodsId)
+        && SaveMode != SaveActionKind::UpdateAndClose && HostView && HostView->table() == HostTable)
+        HostView->selectSourceRowAlone(HostTable->currentRow());
 }
 
 void TFrm_AA_GoodsEdit1::BitBtn1Click()

@@ -43,7 +43,7 @@ int Rows(const QString &table = Table)
 QString Update(int id, const QString &name, const QString &code, const QString &oldName,
                const QString &oldCode)
 {
-    const CategoryUpdate u = BuildCategoryUpdate(name, code, oldName, oldCode, Key);
+    const CategoryUpdate u = BuildCategoryUpdate(name, code, oldName, oldCode, Key, id);
     const QString row = Key + u"="_s + QString::number(id);
     return UpdateRecord(0, nullptr, Table, u.setList, row, u.duplicateCondition, row, QString(),
                         Key, QString());
@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<QString>("setList");
         QTest::addColumn<QString>("duplicate");
         QTest::newRow("nothing") << "纸" << "01" << false << "tablecode='01'" << "goodstypeid<0";
-        QTest::newRow("code only") << "纸" << "Z'2" << true << "tablecode='Z''2'" << "tablecode='Z''2'";
+        QTest::newRow("code only") << "纸" << "Z'2" << true << "tablecode='Z''2'" << "tablecode='Z''2' and goodstypeid<>1";
         QTest::newRow("name only")
             << "O'Neil" << "01" << true
             << u"name='O''Neil',namecode='%1',tablecode='01'"_s.arg(EscapeSqlText(PinyinInitials(u"O'Neil"_s)))
@@ -222,7 +222,7 @@ private slots:
         QFETCH(bool, changed);
         QFETCH(QString, setList);
         QFETCH(QString, duplicate);
-        const CategoryUpdate u = BuildCategoryUpdate(name, code, u"纸"_s, u"01"_s, Key);
+        const CategoryUpdate u = BuildCategoryUpdate(name, code, u"纸"_s, u"01"_s, Key, 1);
         QCOMPARE(u.changed, changed);
         QCOMPARE(u.setList, setList);
         QCOMPARE(u.duplicateCondition, duplicate);

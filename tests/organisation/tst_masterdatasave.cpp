@@ -3,6 +3,7 @@
 // nothing changed, and the copy of the saved row into the opener's memory table.
 #include "organisation/Departments.h"
 #include "organisation/Dictionaries.h"
+#include "organisation/Units.h"
 #include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
@@ -100,19 +101,19 @@ private slots:
             {Entry(u"材料类型"_s, u"纸"_s, u"Z"_s), false, {}, u"textureid<0"_s},
             {Entry(u"材料类型"_s, u"纸"_s, u"Z"_s, false, true), true, u"useflag=1"_s, u"textureid<0"_s},
             {Entry(u"材料类型"_s, u"纸"_s, u"z"_s), true, u"namecode='z'"_s, u"textureid<0"_s},
-            {Entry(u"材料类型"_s, u"纸张"_s, u"Z"_s, true), true, u"name='纸张',defaultflag=1"_s, u"name='纸张'"_s},
+            {Entry(u"材料类型"_s, u"纸张"_s, u"Z"_s, true), true, u"name='纸张',defaultflag=1"_s, u"name='纸张' and textureid<>1"_s},
         };
         for (const auto &c : cases) {
-            const MasterUpdate u = BuildMasterUpdate(DictionaryRecord(c.entry), loaded);
+            const MasterUpdate u = BuildMasterUpdate(DictionaryRecord(c.entry), loaded, 1);
             QCOMPARE(u.changed, c.changed);
             QCOMPARE(u.setList, c.setList);
             QCOMPARE(u.duplicateCondition, c.duplicate);
         }
         // The type flag is never updated.
         const MemTable remark = LoadRow(u"aa_remark"_s, u"remarkid"_s, 1);
-        const MasterUpdate u = BuildMasterUpdate(DictionaryRecord(Entry(u"单据备注"_s, u"样品"_s, u"JJ"_s)), remark);
+        const MasterUpdate u = BuildMasterUpdate(DictionaryRecord(Entry(u"单据备注"_s, u"样品"_s, u"JJ"_s)), remark, 1);
         QCOMPARE(u.setList, u"name='样品'"_s);
-        QCOMPARE(u.duplicateCondition, u"name='样品' and typeflag=0"_s);
+        QCOMPARE(u.duplicateCondition, u"name='样品' and typeflag=0 and remarkid<>1"_s);
     }
 
     void saveDictionaryEntry_data()
@@ -284,6 +285,65 @@ private slots:
         MemTable edit = LoadRow(DepartmentTable, DepartmentKey, recordId);
         QCOMPARE(SaveDepartmentRecord(e, action, recordId, &edit), answer);
         QCOMPARE(DataScalar(check).toString(), expected);
+    }
+
+    // A rename that changes only the letter case is no duplicate of the row itself; a rename
+    // onto another row's name, in another case, still is.
+    void caseOnlyRenames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("recordId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("dictionary") << "材料类型" << 3 << "KT板" << "" << "KT板";
+        QTest::newRow("dictionary onto another") << "材料类型" << 4 << "KT板" << "保存失败！该资料已存在！" << "pvc";
+        QTest::newRow("department") << "部门" << 1 << "o'neil部" << "" << "o'neil部";
+        QTest::newRow("department onto another") << "部门" << 2 << "o'neil部" << "保存失败！该资料已存在！" << "生产部";
+        QTest::newRow("unit") << "单位" << 1 << "M2" << "" << "M2";
+        QTest::newRow("unit onto another") << "单位" << 2 << "M2" << "保存失败！该资料已存在！" << "kg";
+    }
+
+    void caseOnlyRenames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, recordId);
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        QFETCH(QString, stored);
+        TestHome home;
+        SeedDictionaries();
+        ExecData({u"insert into aa_texture (textureid,name,namecode,defaultflag,useflag) values (4,'pvc','P',0,0)"_s,
+                  u"insert into aa_department (departmentid,name,namecode,controller,billmark,remark,useflag)"
+                  " values (1,'O''Neil部','ONB','','A','',0),(2,'生产部','SCB','','B','',0)"_s,
+                  u"delete from aa_unit"_s,
+                  u"insert into aa_unit (unitid,name,namecode,calcformula,remark,defaultflag,useflag)"
+                  " values (1,'m2','M','数量*单价','',0,0),(2,'kg','KG','数量*单价','',0,0)"_s});
+        QString table, key;
+        QString got;
+        if (kind == u"部门"_s) {
+            table = DepartmentTable;
+            key = DepartmentKey;
+            MemTable edit = LoadRow(table, key, recordId);
+            const DepartmentEntry e{name, edit.asString(u"namecode"_s), edit.asString(u"controller"_s),
+                                    edit.asString(u"billmark"_s), edit.asString(u"remark"_s), false};
+            got = SaveDepartmentRecord(e, 2, recordId, &edit);
+        } else if (kind == u"单位"_s) {
+            table = UnitTable;
+            key = UnitKey;
+            MemTable edit = LoadRow(table, key, recordId);
+            const UnitEntry e{name, edit.asString(u"namecode"_s), edit.asString(u"calcformula"_s),
+                              edit.asString(u"remark"_s), false, false};
+            got = SaveUnitRecord(e, 2, recordId, &edit);
+        } else {
+            const DictionaryEntry e = Entry(kind, name, u"KTB"_s);
+            table = e.table;
+            key = e.key;
+            MemTable edit = LoadRow(table, key, recordId);
+            got = SaveDictionaryRecord(e, 2, recordId, &edit);
+        }
+        QCOMPARE(got, answer);
+        QCOMPARE(DataScalar(u"select name from %1 where %2=%3"_s.arg(table, key).arg(recordId)).toString(), stored);
     }
 
     void departmentNoChangeAndStoppedMark()

@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -211,6 +213,29 @@ private slots:
         Type(u"b"_s);
         QCOMPARE(Focused(), editor->Memo1);
         QCOMPARE(editor->Memo1->toPlainText(), u"a\nb"_s);
+        Press(Qt::Key_Escape);
+    }
+
+    // Tab from the "权限设置" tab goes into the rights grid, not back to the name box (whose
+    // text the next key would overwrite); Shift+Tab comes back to the tab.
+    void tabReachesTheRightsGrid()
+    {
+        TFrm_AA_StaffEdit1 *editor = open(0);
+        QVERIFY(editor);
+        Type(u"张三"_s);
+        editor->PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Right);   // the rights tab, from the keyboard
+        QCOMPARE(editor->PageControl1->currentWidget(), editor->TabSheet2);
+        QCOMPARE(Focused(), editor->PageControl1->tabBar());
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), editor->StringGrid1);
+        Type(u"x"_s);
+        QCOMPARE(editor->Edit1->text(), u"张三"_s);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), editor->BitBtn1);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), editor->PageControl1->tabBar());
         Press(Qt::Key_Escape);
     }
 

@@ -102,13 +102,14 @@ private slots:
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("condition");   // "-" for none
         QTest::newRow("fuzzy") << "模糊查询" << "O'N"
-            << " ((a.name like '%O''N%' or a.namecode like '%O''N%') or a.tablecode like '%O''N%'"
-               " or a.phone like '%O''N%' or a.adr like '%O''N%' or a.remark like '%O''N%')";
-        QTest::newRow("code") << "按员工编号查询" << "YG_0%" << " a.tablecode like '%YG_0%%'";
-        QTest::newRow("name") << "按员工姓名查询" << "张" << " (a.name like '%张%' or a.namecode like '%张%')";
-        QTest::newRow("phone") << "按联系电话查询" << "138" << " (a.phone like '%138%')";
-        QTest::newRow("address") << "按地址查询" << "东'路" << " (a.adr like '%东''路%')";
-        QTest::newRow("remark") << "按备注查询" << "组长" << " a.remark like '%组长%'";
+            << " ((a.name like '%O''N%' escape '\\' or a.namecode like '%O''N%' escape '\\') or a.tablecode like '%O''N%' escape '\\'"
+               " or a.phone like '%O''N%' escape '\\' or a.adr like '%O''N%' escape '\\' or a.remark like '%O''N%' escape '\\')";
+        // "%" and "_" are found as typed, no wildcards.
+        QTest::newRow("code") << "按员工编号查询" << "YG_0%" << " a.tablecode like '%YG\\_0\\%%' escape '\\'";
+        QTest::newRow("name") << "按员工姓名查询" << "张" << " (a.name like '%张%' escape '\\' or a.namecode like '%张%' escape '\\')";
+        QTest::newRow("phone") << "按联系电话查询" << "138" << " (a.phone like '%138%' escape '\\')";
+        QTest::newRow("address") << "按地址查询" << "东'路" << " (a.adr like '%东''路%' escape '\\')";
+        QTest::newRow("remark") << "按备注查询" << "组长" << " a.remark like '%组长%' escape '\\'";
         QTest::newRow("show all with a keyword") << "显示全部" << "x" << "-";
         for (const ListSearchItem &i : StaffSearchItems())
             QTest::newRow(qPrintable(u"empty keyword, "_s + i.text)) << i.text << "" << " 1=1";

@@ -110,7 +110,7 @@ private slots:
         LoadPagedData(&loaded, PagedMode::AllRowsCounted, u"aa_unit"_s, u"*"_s, u"unitid asc"_s,
                       false, u"unitid"_s, 1, u"unitid=1"_s);
         const MasterUpdate u = BuildMasterUpdate(
-            UnitRecord({u"平方米"_s, u"PFM"_s, u"宽*高*单价"_s, QString(), false, false}), loaded);
+            UnitRecord({u"平方米"_s, u"PFM"_s, u"宽*高*单价"_s, QString(), false, false}), loaded, 1);
         QCOMPARE(u.setList, u"calcformula='宽*高*单价'"_s);
         QCOMPARE(u.duplicateCondition, u"unitid<0"_s);
         QCOMPARE(BuildMasterInsert(UnitRecord({u"X"_s, {}, {}, {}, true, false})).duplicateCondition, u"unitid<0"_s);

@@ -134,19 +134,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("condition");   // "-" for none
-        const QString fuzzy = u" ((a.name like '%O''N%' or a.namecode like '%O''N%') or a.tablecode like '%O''N%' or"
-                              " a.linkman like '%O''N%' or a.phone like '%O''N%' or a.adr like '%O''N%')"_s;
+        const QString fuzzy = u" ((a.name like '%O''N%' escape '\\' or a.namecode like '%O''N%' escape '\\') or a.tablecode like '%O''N%' escape '\\' or"
+                              " a.linkman like '%O''N%' escape '\\' or a.phone like '%O''N%' escape '\\' or a.adr like '%O''N%' escape '\\')"_s;
         for (int role : {0, 1}) {
             const QString who = role == 0 ? u"客户"_s : u"外协"_s;
             const QByteArray r = role == 0 ? "customer " : "supplier ";
             QTest::newRow(r + "fuzzy, a quote") << role << 0 << u"模糊查询"_s << u"O'N"_s << fuzzy;
-            QTest::newRow(r + "code") << role << 1 << u"按%1编号查询"_s.arg(who) << u"KH"_s << u" a.tablecode like '%KH%'"_s;
+            QTest::newRow(r + "code") << role << 1 << u"按%1编号查询"_s.arg(who) << u"KH"_s << u" a.tablecode like '%KH%' escape '\\'"_s;
             QTest::newRow(r + "name") << role << 2 << u"按%1名称查询"_s.arg(who) << u"甲"_s
-                                      << u" (a.name like '%甲%' or a.namecode like '%甲%')"_s;
-            QTest::newRow(r + "contact") << role << 3 << u"按联系人查询"_s << u"张"_s << u" (a.linkman like '%张%')"_s;
-            QTest::newRow(r + "phone") << role << 4 << u"按联系电话查询"_s << u"13"_s << u" (a.phone like '%13%')"_s;
-            QTest::newRow(r + "address") << role << 5 << u"按地址查询"_s << u"东"_s << u" a.adr like '%东%'"_s;
-            QTest::newRow(r + "remark") << role << 6 << u"按备注查询"_s << u"老"_s << u" a.remark like '%老%'"_s;
+                                      << u" (a.name like '%甲%' escape '\\' or a.namecode like '%甲%' escape '\\')"_s;
+            QTest::newRow(r + "contact") << role << 3 << u"按联系人查询"_s << u"张"_s << u" (a.linkman like '%张%' escape '\\')"_s;
+            QTest::newRow(r + "phone") << role << 4 << u"按联系电话查询"_s << u"13"_s << u" (a.phone like '%13%' escape '\\')"_s;
+            QTest::newRow(r + "address") << role << 5 << u"按地址查询"_s << u"东"_s << u" a.adr like '%东%' escape '\\'"_s;
+            QTest::newRow(r + "remark") << role << 6 << u"按备注查询"_s << u"老"_s << u" a.remark like '%老%' escape '\\'"_s;
             QTest::newRow(r + "show all with a keyword") << role << 7 << u"显示全部"_s << u"x"_s << u"-"_s;
             for (int i = 0; i < 8; ++i)
                 QTest::newRow(r + "empty keyword " + QByteArray::number(i)) << role << i << QString() << QString()

@@ -118,15 +118,15 @@ private slots:
         QTest::addColumn<QString>("condition");   // "-" for none
         QTest::newRow("fuzzy, a quote")
             << 0 << u"模糊查询"_s << u"O'N"_s
-            << u" (a.tablecode like '%O''N%' or (a.name like '%O''N%' or a.namecode like '%O''N%') or"
-               " a.goodsmodal like '%O''N%'  or a.texture_name like '%O''N%' or a.craftwork_name like '%O''N%' or"
-               " a.bind_name like '%O''N%' or a.parea_name like '%O''N%' or a.brand_name like '%O''N%' or"
-               " a.color_name like '%O''N%' or c.name like '%O''N%' or a.remark like '%O''N%')"_s;
-        QTest::newRow("code") << 1 << u"按产品编号查询"_s << u"CP"_s << u" a.tablecode like '%CP%'"_s;
+            << u" (a.tablecode like '%O''N%' escape '\\' or (a.name like '%O''N%' escape '\\' or a.namecode like '%O''N%' escape '\\') or"
+               " a.goodsmodal like '%O''N%' escape '\\'  or a.texture_name like '%O''N%' escape '\\' or a.craftwork_name like '%O''N%' escape '\\' or"
+               " a.bind_name like '%O''N%' escape '\\' or a.parea_name like '%O''N%' escape '\\' or a.brand_name like '%O''N%' escape '\\' or"
+               " a.color_name like '%O''N%' escape '\\' or c.name like '%O''N%' escape '\\' or a.remark like '%O''N%' escape '\\')"_s;
+        QTest::newRow("code") << 1 << u"按产品编号查询"_s << u"CP"_s << u" a.tablecode like '%CP%' escape '\\'"_s;
         QTest::newRow("name") << 2 << u"按产品名称查询"_s << u"纸"_s
-                              << u" (a.name like '%纸%' or a.namecode like '%纸%')"_s;
-        QTest::newRow("model") << 3 << u"按规格型号查询"_s << u"A4"_s << u" a.goodsmodal like '%A4%'"_s;
-        QTest::newRow("remark") << 4 << u"按备注查询"_s << u"进口"_s << u" a.remark like '%进口%' "_s;
+                              << u" (a.name like '%纸%' escape '\\' or a.namecode like '%纸%' escape '\\')"_s;
+        QTest::newRow("model") << 3 << u"按规格型号查询"_s << u"A4"_s << u" a.goodsmodal like '%A4%' escape '\\'"_s;
+        QTest::newRow("remark") << 4 << u"按备注查询"_s << u"进口"_s << u" a.remark like '%进口%' escape '\\' "_s;
         QTest::newRow("show all with a keyword") << 5 << u"显示全部"_s << u"x"_s << u"-"_s;
         for (int i = 0; i < 6; ++i)
             QTest::newRow("empty keyword " + QByteArray::number(i)) << i << QString() << QString() << u" 1=1"_s;

@@ -110,7 +110,8 @@ struct GridColumn
     QStringList comboItems;
 
     // Popup: the panel shown in the drop-down (stays owned by its window; it is lent to the
-    // drop-down while open) and the hook run before it opens. Either may be empty.
+    // drop-down while open) and the hook run before it opens. Either may be empty. A cell with
+    // a panel is pick-only: what is typed goes to the panel's focus proxy, when it has one.
     QPointer<QWidget> popupPanel;
     GridPopupHook onPopup;
 };

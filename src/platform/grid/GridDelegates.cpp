@@ -329,6 +329,10 @@ GridPopupEdit::GridPopupEdit(GridView *view, const QString &field, int sourceRow
     layout->addWidget(m_button);
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
+    // A cell over a picker shows the picked name only: the box takes no typing.
+    const GridColumn *col = view->column(field);
+    m_pickOnly = col && col->popupPanel;
+    m_edit->setReadOnly(m_pickOnly);
     connect(m_button, &QToolButton::clicked, this, &GridPopupEdit::openPopup);
 }
 
@@ -345,7 +349,7 @@ void GridPopupEdit::setText(const QString &text)
 
 void GridPopupEdit::setReadOnly(bool readOnly)
 {
-    m_edit->setReadOnly(readOnly);
+    m_edit->setReadOnly(readOnly || m_pickOnly);
 }
 
 bool GridPopupEdit::isModified() const
@@ -365,6 +369,20 @@ bool GridPopupEdit::eventFilter(QObject *watched, QEvent *event)
         if (ke->key() == Qt::Key_F4
             || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
             openPopup();
+            return true;
+        }
+        // Typing in a pick-only cell searches the picker: the text goes to the box that has
+        // the focus in the drop-down, or nowhere.
+        const bool command = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (m_pickOnly && !command && !ke->text().isEmpty() && ke->text().at(0).isPrint()) {
+            if (!m_view->isPopupOpen())
+                openPopup();
+            QWidget *target = QApplication::focusWidget();
+            if (m_view->isPopupOpen() && target && target != m_edit && target->window() != window()) {
+                QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(),
+                               ushort(ke->count()));
+                QApplication::sendEvent(target, &copy);
+            }
             return true;
         }
     }

@@ -39,7 +39,8 @@ private:
 };
 
 // Editor of a popup cell: a text box with a drop-down button. The button, F4 or Alt+Down drop
-// the column's panel down through GridView::openPopup.
+// the column's panel down through GridView::openPopup. A column with a panel is pick-only:
+// typed text goes to the drop-down, and the box shows what was picked.
 class GridPopupEdit : public QWidget
 {
     Q_OBJECT
@@ -68,4 +69,5 @@ private:
     int m_sourceRow;
     QLineEdit *m_edit;
     QToolButton *m_button;
+    bool m_pickOnly = false;   // over a picker's panel: typing searches, the pick fills it
 };

@@ -144,9 +144,29 @@ protected:
                                            m_grid->m_model->column(index.column()).field);
     }
 
+    // The editor the view opened last, while it is open. An editor is closed once, but the
+    // delegate still hands it in afterwards: Enter queues a commit and close that arrives after
+    // the grid moved on (and closed it), and its focus-out commits again. Those come to nothing.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        const bool editing = QTreeView::edit(index, trigger, event);
+        if (editing && isEditing())
+            m_editor = indexWidget(index);
+        return editing;
+    }
+
+    void commitData(QWidget *editor) override
+    {
+        if (editor && editor == m_editor)
+            QTreeView::commitData(editor);
+    }
+
     // Tab or Enter in a cell editor: the value is committed by then; the focus moves on.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        if (!editor || editor != m_editor)
+            return;
+        m_editor = nullptr;
         const bool moveOn = m_grid->m_enterMovesToNextCell
                             && (hint == QAbstractItemDelegate::EditNextItem
                                 || hint == QAbstractItemDelegate::SubmitModelCache);
@@ -157,6 +177,7 @@ protected:
 
 private:
     GridView *m_grid;
+    QPointer<QWidget> m_editor;
 };
 
 // ---- the indicator column ---------------------------------------------------------------------
@@ -890,6 +911,9 @@ void GridView::openPopup(GridPopupEdit *editor)
     }
     popup->move(at);
     popup->show();
+    // A panel that names its search box (a focus proxy) takes the keys at once.
+    if (panel->focusProxy())
+        panel->setFocus(Qt::PopupFocusReason);
 }
 
 void GridView::closePopup()
@@ -1221,6 +1245,17 @@ void GridView::focusFirstRow()
     m_tree->scrollToTop();
     m_tree->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void GridView::selectSourceRowAlone(int sourceRow)
+{
+    const int column = std::max(0, m_tree->currentIndex().column());
+    const QModelIndex index = m_model->indexOfSourceRow(sourceRow, column);
+    if (!index.isValid())
+        return;
+    m_tree->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(index);
 }
 
 void GridView::syncTableCursor(const QModelIndex &current)

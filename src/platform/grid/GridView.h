@@ -164,6 +164,9 @@ public:
     void setFocusedSourceRow(int sourceRow);
     // Focuses the grid, scrolls the first data row to the top and selects it alone.
     void focusFirstRow();
+    // The row becomes the focused one, highlighted and ticked alone (a record just added):
+    // what acts on the focused row and what acts on the ticked rows take the same one.
+    void selectSourceRowAlone(int sourceRow);
 
     // ---- look -------------------------------------------------------------------------------
     void setStyles(const GridViewStyles &styles);

@@ -2,6 +2,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -82,6 +83,40 @@ private slots:
         QTRY_COMPARE(f.panel->size(), panelSize);
         QCOMPARE(popup->contentsRect().size(), panelSize);
         QCOMPARE(f.panel->geometry(), popup->contentsRect());
+    }
+
+    // A cell over a picker takes no typing: what is typed lands in the picker's search box
+    // (the panel's focus proxy), the cell and its row keep the picked name.
+    void pickOnlyCellSendsTypingToThePicker()
+    {
+        PopupHost f;
+        auto *panel = new QWidget(f.host);
+        panel->resize(260, 180);
+        panel->hide();
+        auto *keyword = new QLineEdit(panel);
+        keyword->setObjectName("keyword");
+        panel->setFocusProxy(keyword);
+        GridColumn name = *f.grid->column("name");
+        name.popupPanel = panel;
+        f.grid->updateColumn(name);
+        f.host->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.host));
+        QTreeView *tree = f.grid->treeView();
+        tree->setFocus();
+        tree->setCurrentIndex(f.grid->gridModel()->indexOfSourceRow(1, 1));
+        for (const QChar ch : QStringLiteral("假公司"))
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        QVERIFY(f.grid->isPopupOpen());
+        QCOMPARE(QApplication::focusWidget(), keyword);
+        QCOMPARE(keyword->text(), QStringLiteral("假公司"));
+        auto *edit = tree->findChild<GridPopupEdit *>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("李四"));
+        f.grid->closePopup();
+        QTest::keyClick(edit->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.table.valueAt(1, "name").toString(), QStringLiteral("李四"));
     }
 
     // How the popup goes away while open, and where the panel must end up: back with its

@@ -5,6 +5,7 @@
 #include "platform/grid/MemTableModel.h"
 #include "platform/NumberFormat.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -655,6 +656,52 @@ private slots:
         QTest::mouseClick(grid.treeView()->viewport(), Qt::LeftButton, {}, CellCentre(grid, 0, "paid"));
         QCOMPARE(t.valueAt(0, "paid").toBool(), true);
         QCOMPARE(t.valueAt(0, "code").toString(), "D00");
+    }
+
+    // Enter in a cell editor of a grid that moves on: one commit, one move, the value in its
+    // own cell, also once the queued close and the old editor's focus-out have run; what is
+    // typed next goes to the next cell.
+    void enterCommitsOnceAndMovesOnce()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(900, 500);
+        grid.setTable(&t);
+        grid.setColumns(SampleColumns());
+        grid.setEnterMovesToNextCell(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        const auto currentField = [&grid] {
+            return grid.gridModel()->column(grid.treeView()->currentIndex().column()).field;
+        };
+
+        QVERIFY(grid.editCell(1, "code"));
+        QTest::keyClicks(QApplication::focusWidget(), "CQ");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(t.valueAt(1, "code").toString(), QStringLiteral("CQ"));
+        QCOMPARE(currentField(), QStringLiteral("name"));
+        QCOMPARE(grid.focusedSourceRow(), 1);
+
+        QTest::keyClicks(QApplication::focusWidget(), "9");
+        QVERIFY(QApplication::focusWidget() != grid.treeView());   // the name's editor
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(t.valueAt(1, "name").toString(), QStringLiteral("9"));
+        QCOMPARE(t.valueAt(1, "code").toString(), QStringLiteral("CQ"));
+        QCOMPARE(t.valueAt(1, "kind").toString(), QStringLiteral("乙"));
+        QCOMPARE(currentField(), QStringLiteral("kind"));
+
+        // Tab hands over the same way.
+        QTest::keyClicks(QApplication::focusWidget(), "Z");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(t.valueAt(1, "kind").toString(), QStringLiteral("Z"));
+        QCOMPARE(currentField(), QStringLiteral("month"));
+        QCOMPARE(QApplication::focusWidget(), grid.treeView());
     }
 
     // Fitted columns share the visible width in proportion, also after a resize; without the
