@@ -52,13 +52,10 @@ public:
     // Commits and closes the open editor, moving nowhere.
     void finishEditing()
     {
-        if (!isEditing())
+        QWidget *editor = m_editor;
+        if (!editor || !isEditing())
             return;
-        QWidget *editor = QApplication::focusWidget();
-        while (editor && editor->parentWidget() != viewport())
-            editor = editor->parentWidget();
-        if (!editor)
-            return;
+        m_editor = nullptr;
         QTreeView::commitData(editor);
         QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
