@@ -49,19 +49,6 @@ void SetTextColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
     w->setPalette(p);
 }
 
-QWidget *PickerPanel(QWidget *owner, const char *name, int width, QWidget *frame)
-{
-    auto *panel = new QWidget(owner);
-    panel->setObjectName(QLatin1String(name));
-    panel->resize(width, 260);
-    panel->hide();
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame->setParent(panel);
-    layout->addWidget(frame);
-    return panel;
-}
-
 // The host window the frame lives in (a child window or a dialog), else the frame itself.
 QObject *HostFormOf(QWidget *frame)
 {
@@ -647,21 +634,17 @@ int TOrderEditor::SelectedPrintStyleId() const
     return BoxPrintStyle->currentIndex() < 0 ? 0 : BoxPrintStyle->currentData().toInt();
 }
 
-void TOrderEditor::CopyBillHeaderFromSource(const MemTable &source)
+void TOrderEditor::ShowHeaderRow(const MemTable &row)
 {
-    // A source that no longer exists copies nothing.
-    if (source.recordCount() == 0)
-        return;
-    auto text = [&source](const char *field) { return source.textAt(0, source.fieldIndex(QLatin1String(field))); };
-    Box_Company->setTag(source.valueAt(0, QStringLiteral("companyid")).toLongLong());
+    auto text = [&row](const char *field) { return row.textAt(0, row.fieldIndex(QLatin1String(field))); };
+    Box_Company->setTag(row.valueAt(0, QStringLiteral("companyid")).toLongLong());
     Box_Company->setText(text("by_companyname"));
     Edit5->setText(text("linkman"));
     Edit3->setText(text("phone"));
     Edit4->setText(text("adr"));
     Box_Deliverytype->setText(text("jhfs_name"));
-    const QVariant delivery = source.valueAt(0, QStringLiteral("jhfs_date"));
-    if (!delivery.isNull() && !delivery.toString().isEmpty())
-        Edit_D1->setDate(delivery.toDate());
+    const QVariant delivery = row.valueAt(0, QStringLiteral("jhfs_date"));
+    Edit_D1->setDate(delivery.isNull() || delivery.toString().isEmpty() ? QDate() : delivery.toDate());
     Box_YWY->setText(text("ywy_name"));
     Box_Department->setText(text("department_name"));
     Box_SJY->setText(text("sjy_name"));
@@ -671,13 +654,21 @@ void TOrderEditor::CopyBillHeaderFromSource(const MemTable &source)
         const QSignalBlocker block(Edit8);
         Edit8->setText(text("discamt"));
     }
-    // The copied lines are computed afresh, whichever comes first: 实际金额 follows them.
-    Edit8Change();
     Edit7->setText(text("payamt"));
     Box_SKFS->setText(text("skfs_name"));
-    SetParty(PriceCustomer{source.valueAt(0, QStringLiteral("companyid")).toInt(),
-                           source.valueAt(0, QStringLiteral("by_useprice")).toInt(),
-                           source.valueAt(0, QStringLiteral("by_disc")).toDouble()});
+    SetParty(PriceCustomer{row.valueAt(0, QStringLiteral("companyid")).toInt(),
+                           row.valueAt(0, QStringLiteral("by_useprice")).toInt(),
+                           row.valueAt(0, QStringLiteral("by_disc")).toDouble()});
+}
+
+void TOrderEditor::CopyBillHeaderFromSource(const MemTable &source)
+{
+    // A source that no longer exists copies nothing.
+    if (source.recordCount() == 0)
+        return;
+    ShowHeaderRow(source);
+    // The copied lines are computed afresh, whichever comes first: 实际金额 follows them.
+    Edit8Change();
 }
 
 void TOrderEditor::ApplyNewBill(NewBillLoad &load)
@@ -694,32 +685,10 @@ void TOrderEditor::FillBillHeader(const MemTable &master)
     // A header that could not be read leaves the order locked.
     if (master.recordCount() == 0)
         return;
-    auto text = [&master](const char *field) { return master.textAt(0, master.fieldIndex(QLatin1String(field))); };
     DateTimePicker1->setDate(master.valueAt(0, QStringLiteral("billdate")).toDate());
-    Edit1->setText(text("billcode"));
-    EditOP->setText(text("op_name"));
-    Box_Company->setTag(master.valueAt(0, QStringLiteral("companyid")).toLongLong());
-    Box_Company->setText(text("by_companyname"));
-    Edit5->setText(text("linkman"));
-    Edit3->setText(text("phone"));
-    Edit4->setText(text("adr"));
-    Box_Deliverytype->setText(text("jhfs_name"));
-    const QVariant delivery = master.valueAt(0, QStringLiteral("jhfs_date"));
-    Edit_D1->setDate(delivery.isNull() || delivery.toString().isEmpty() ? QDate() : delivery.toDate());
-    Box_YWY->setText(text("ywy_name"));
-    Box_Department->setText(text("department_name"));
-    Box_SJY->setText(text("sjy_name"));
-    Edit2->setEditText(text("m_remark"));
-    {
-        const QSignalBlocker block(Edit8);
-        Edit8->setText(text("discamt"));
-    }
-    Edit6->setText(text("factamt"));
-    Edit7->setText(text("payamt"));
-    Box_SKFS->setText(text("skfs_name"));
-    SetParty(PriceCustomer{master.valueAt(0, QStringLiteral("companyid")).toInt(),
-                           master.valueAt(0, QStringLiteral("by_useprice")).toInt(),
-                           master.valueAt(0, QStringLiteral("by_disc")).toDouble()});
+    Edit1->setText(master.textAt(0, master.fieldIndex(QStringLiteral("billcode"))));
+    EditOP->setText(master.textAt(0, master.fieldIndex(QStringLiteral("op_name"))));
+    ShowHeaderRow(master);
     const int billstate = master.valueAt(0, QStringLiteral("billstate")).toInt();
     SetLocked(LockState != 0 || billstate != 0);
 }

@@ -206,6 +206,8 @@ private:
     void StartBillLinesLoad(int copyLinesId);
     void ShowWait(bool show, const QString &text);
     void SetParty(const PriceCustomer &party);
+    // The header boxes and the party of a row of the header select (the first row).
+    void ShowHeaderRow(const MemTable &row);
     void ShowNewBillControls(bool shown);
 
     OrderEditorValues m_values;
