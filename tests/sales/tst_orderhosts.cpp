@@ -262,7 +262,8 @@ private slots:
         QCOMPARE(e->Box_Company->text(), u"甲广告公司"_s);
         QCOMPARE(e->BitBtn1->isEnabled(), canSave);
         // Three quarters of the work area, never below the minimum.
-        QCOMPARE(dialog.size(), QSize(835, 500));
+        QVERIFY2(dialog.width() >= 835 && dialog.height() >= 500,
+                 qPrintable(u"%1x%2"_s.arg(dialog.width()).arg(dialog.height())));
 
         // Esc closes it; nothing was saved.
         e->Edit5->setFocus();

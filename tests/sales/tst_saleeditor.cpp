@@ -7,6 +7,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
 #include "sales/SS_SaleInfo1.h"
+#include "shared/AA_TwoQuery.h"
 #include "shared/DataAccess.h"
 #include "shared/WaitLoading1.h"
 
@@ -51,13 +52,13 @@ QStringList EditorState(TFrm_SS_SaleInfo1 *e)
                            static_cast<QLineEdit *>(e->Box_SJY), e->Edit8, e->Edit6, e->Edit7,
                            static_cast<QLineEdit *>(e->Box_SKFS)})
         s << box->objectName() + u'=' + box->text();
-    s << u"tag=%1"_s.arg(e->Box_Company->tag()) << u"remark=" + e->Edit2->currentText();
+    s << u"tag=%1"_s.arg(e->Box_Company->tag()) << u"remark="_s + e->Edit2->currentText();
     s << u"remarks=%1"_s.arg(e->Edit2->count());
     s << u"party=%1/%2/%3"_s.arg(e->Party.companyId).arg(e->Party.usePrice).arg(e->Party.disc);
     for (int i = 0; i < e->BoxPrintStyle->count(); ++i)
-        s << u"style=" + e->BoxPrintStyle->itemText(i);
+        s << u"style="_s + e->BoxPrintStyle->itemText(i);
     s << u"styleIndex=%1"_s.arg(e->BoxPrintStyle->currentIndex());
-    s << u"columns=" + e->cxGDBTV_D1->shownFields().join(u',');
+    s << u"columns="_s + e->cxGDBTV_D1->shownFields().join(u',');
     for (int r = 0; r < e->FDM_Detail1.recordCount(); ++r) {
         QStringList row;
         for (int f = 0; f < e->FDM_Detail1.fieldCount(); ++f)
@@ -369,6 +370,42 @@ private slots:
         QCOMPARE(e->Label18->text(), u"业务部门："_s);
         QCOMPARE(e->Label8->text(), u"收款方式："_s);
         QCOMPARE(e->LB_BillTitle->text(), u"业务单"_s);
+        e->close();
+    }
+
+    void partyAndAmounts()
+    {
+        TestHome home;
+        auto *e = OpenEditor(0);
+        QVERIFY(e);
+        // A pick in the editor's own picker is the editor's party; lines are priced for it.
+        emit e->Frm_AA_TwoQuery1->CompanyPicked(FixtureCustomerId, 0.7, 3);
+        QCOMPARE(e->Party.companyId, FixtureCustomerId);
+        QCOMPARE(e->Party.usePrice, 3);
+        QCOMPARE(e->Party.disc, 0.7);
+        QCOMPARE(CurCustomerDisc, 0.7);
+        // Another window's pick does not change this order's prices.
+        CurCustomerDisc = 0.2;
+        CurCustomerUsePrice = 5;
+        const PriceCustomer lineCustomer = e->Frm_AA_TwoQuery1->LineCustomer();
+        QCOMPARE(lineCustomer.companyId, FixtureCustomerId);
+        QCOMPARE(lineCustomer.usePrice, 3);
+        QCOMPARE(lineCustomer.disc, 0.7);
+
+        // 优惠金额 recomputes 实际金额; leaving it, or 预收金额, puts a non-number back to "0".
+        e->Edit8->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit8));
+        e->Edit8->selectAll();
+        Type(u"5"_s);
+        QCOMPARE(e->Edit6->text(), u"-5.00"_s);
+        e->Edit8->selectAll();
+        Type(u"abc"_s);
+        e->Edit7->setFocus();
+        QTRY_COMPARE(e->Edit8->text(), u"0"_s);
+        e->Edit7->selectAll();
+        Type(u"x1"_s);
+        e->Edit5->setFocus();
+        QTRY_COMPARE(e->Edit7->text(), u"0"_s);
         e->close();
     }
 
