@@ -85,6 +85,7 @@ private slots:
         TFrm_Main main;
         main.resize(1280, 860);
         main.show();
+        main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QTRY_VERIFY(Settled(&main));
         LogInSeller();
@@ -280,6 +281,7 @@ private slots:
         TFrm_Main main;
         main.resize(1280, 860);
         main.show();
+        main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QTRY_VERIFY(Settled(&main));
         LogInSeller();
