@@ -23,11 +23,11 @@ void Apply(const Settings &s)
 // A line table as the order editors hold it: inputs, the joined formula, derived columns.
 void DefineLines(MemTable &t)
 {
-    using namespace OrderLineField;
-    for (const QString &f : {Width, Height, Qty, Price, Disc, TaxRate, CostPrice, NewPrice, Area,
-                             TotalArea, TaxAmt, Amt, CostAmt, Profit})
+    namespace F = OrderLineField;
+    for (const QString &f : {F::Width, F::Height, F::Qty, F::Price, F::Disc, F::TaxRate, F::CostPrice,
+                             F::NewPrice, F::Area, F::TotalArea, F::TaxAmt, F::Amt, F::CostAmt, F::Profit})
         t.addField(f, MemFieldType::Double);
-    t.addField(Formula, MemFieldType::Text);
+    t.addField(F::Formula, MemFieldType::Text);
     for (const QString &f : AmountDigitFields())
         t.addField(f, MemFieldType::Text);
     t.open();
