@@ -3,6 +3,7 @@
 #include "organisation/AA_BaseEdit1.h"
 #include "organisation/Dictionaries.h"
 #include "platform/grid/GridView.h"
+#include "shared/CategoryTree.h"
 
 #include <QKeyEvent>
 #include <QSplitter>
@@ -23,8 +24,13 @@ TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
     TreeView1->setFrameShape(QFrame::NoFrame);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (const DictionaryKind &k : DictionaryKinds())
-        TreeView1->addTopLevelItem(new QTreeWidgetItem(QStringList{k.caption}));
+    // Each kind with the tree images: a closed folder, an open one when selected.
+    const QIcon icon = CategoryNodeIcon();
+    for (const DictionaryKind &k : DictionaryKinds()) {
+        auto *item = new QTreeWidgetItem(QStringList{k.caption});
+        item->setIcon(0, icon);
+        TreeView1->addTopLevelItem(item);
+    }
     TreeView1->installEventFilter(this);
 
     Splitter1 = new QSplitter(this);

@@ -179,10 +179,10 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     const QList<QWidget *> chain = {Edit1, Edit2, Edit3, Edit4, Edit_D1, Box_Sex, Edit5,
                                     Box_EDU, Edit6, Edit7, Edit8, Box_Department, Edit_D2,
                                     Edit_D3, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Memo1};
-    // Tab: the page tabs, the boxes of the first page or the rights grid of the second (the
-    // hidden page's widgets are passed over), then the buttons.
-    QList<QWidget *> order{PageControl1->tabBar()};
-    order << chain;
+    // Tab: the top boxes, the page tabs, the boxes of the first page or the rights grid of the
+    // second (the hidden page's widgets are passed over), then the buttons.
+    QList<QWidget *> order = chain.mid(0, 4);
+    order << PageControl1->tabBar() << chain.mid(4);
     order << CB_GLY << CB_SJY << CB_YWY << CB_SKR << CB_FKR << CB_LZ << CB_DL << StringGrid1
           << BitBtn1 << BitBtn2 << BitBtn3;
     for (qsizetype i = 0; i + 1 < order.size(); ++i)

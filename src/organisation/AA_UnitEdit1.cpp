@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -105,6 +106,15 @@ bool TFrm_AA_UnitEdit1::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         SpeedButton3Click();
         return true;
+    }
+    // From the keyboard: Space or F4 (Enter moves on along the chain).
+    if (watched == Edit2 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_F4)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            SpeedButton3Click();
+            return true;
+        }
     }
     return TMasterDataEdit::eventFilter(watched, event);
 }

@@ -522,7 +522,9 @@ void TPagedMasterList::SpBtDeleteClick()
 {
     if (!m_setup.rights.check(m_setup.rights.remove(), QStringLiteral("删除"), this))
         return;
-    if (FDM_Master1.isEmpty() || !Prompts::question(this, DeleteQuestionText))
+    // Nothing ticked, nothing to delete: no question.
+    if (FDM_Master1.isEmpty() || cxGDBTV_M->selectedRowCount() == 0
+        || !Prompts::question(this, DeleteQuestionText))
         return;
     StartDeleteTickedRows();
 }

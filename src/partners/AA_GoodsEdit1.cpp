@@ -82,6 +82,12 @@ constexpr DictionaryBox DictionaryBoxes[6] = {
     {"Box_Color", "颜色", "aa_color", "colorid"},
 };
 
+// The caption of price box i (PriceEdits order).
+QString priceCaption(int i)
+{
+    return i < 6 ? QStringLiteral("单价%1").arg(i + 1) : QStringLiteral("成本价");
+}
+
 QLabel *caption(QWidget *parent, const QString &text, bool red = false)
 {
     auto *l = new QLabel(text + QStringLiteral("："), parent);
@@ -162,8 +168,7 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     const char *priceNames[7] = {"Edit10", "Edit8", "Edit9", "Edit11", "Edit12", "Edit13", "Edit14"};
     for (int i = 0; i < 7; ++i) {
         *priceEdits[i] = lineEdit(GridPanel2, priceNames[i], 50);
-        cells << qMakePair(i < 6 ? QStringLiteral("单价%1").arg(i + 1) : QStringLiteral("成本价"),
-                           static_cast<QWidget *>(*priceEdits[i]));
+        cells << qMakePair(priceCaption(i), static_cast<QWidget *>(*priceEdits[i]));
     }
     QLineEdit **userEdits[6] = {&Edit16, &Edit17, &Edit18, &Edit19, &Edit20, &Edit21};
     for (int i = 0; i < 6; ++i) {
@@ -276,6 +281,13 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     main->addLayout(left, 1);
     main->addLayout(right);
     setFixedSize(860, 520);
+
+    // "添加(&A)" of a price tab and "保存退出(&A)" share Alt+A: on a price tab it adds a row
+    // (the exit button keeps its caption and its Alt+A on the first tab).
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        const bool priceTab = PageControl1->currentWidget() != GridPanel2;
+        BitBtn2->setShortcut(priceTab ? QKeySequence() : QKeySequence::mnemonic(BitBtn2->text()));
+    });
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_AA_GoodsEdit1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_AA_GoodsEdit1::BitBtn2Click);
@@ -630,7 +642,29 @@ void TFrm_AA_GoodsEdit1::FillPinyin()
 
 void TFrm_AA_GoodsEdit1::NormalizePriceEdit(QLineEdit *edit)
 {
+    // "1,234.5" is stored as the number it reads as.
+    double value = 0;
+    if (edit->text().contains(u',') && ReadTypedNumber(edit->text(), value))
+        edit->setText(GeneralNumberText(value));
     NormalizeAmountText(edit);
+}
+
+bool TFrm_AA_GoodsEdit1::CheckPriceEdits()
+{
+    // A typed price that is no number is refused: stored as 0 it would be lost without a word.
+    const QList<QLineEdit *> prices = PriceEdits();
+    for (int i = 0; i < prices.size(); ++i) {
+        QLineEdit *e = prices.at(i);
+        double value = 0;
+        if (e->text().trimmed().isEmpty() || ReadTypedNumber(e->text(), value))
+            continue;
+        ShowInfoBox(NotANumberText(priceCaption(i)), this);
+        PageControl1->setCurrentWidget(GridPanel2);
+        e->setFocus();
+        e->selectAll();
+        return false;
+    }
+    return true;
 }
 
 void TFrm_AA_GoodsEdit1::CommitPriceCell(QWidget *focusTarget)
@@ -667,6 +701,8 @@ void TFrm_AA_GoodsEdit1::StartGoodsSave()
     // A shortcut leaves the box without a focus change: the pinyin is filled as on leaving it.
     if (QWidget *f = focusWidget(); f == Edit1 || f == Edit2)
         FillPinyin();
+    if (!CheckPriceEdits())
+        return;
     for (QLineEdit *e : PriceEdits())
         NormalizePriceEdit(e);
     if (const int row = FirstPriceRowWithoutCompany(FDM_Detail1)) {

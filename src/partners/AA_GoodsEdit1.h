@@ -109,6 +109,8 @@ public:
 
     void StartGoodsSave();
     void NormalizePriceEdit(QLineEdit *edit);
+    // False, after the refusal, when a price box holds no number.
+    bool CheckPriceEdits();
     // Step: the saved row (FDM_Edit1) into the host table.
     void CopySavedGoodsToGrid();
     void ShowWait(bool show, const QString &text);

@@ -2,6 +2,7 @@
 
 #include "shared/KVZ63Clt.h"
 
+#include <QLocale>
 #include <QVariant>
 #include <QWidget>
 
@@ -453,6 +454,27 @@ double NumberOrZero(const QString &text)
 {
     double value = 0;
     return ReadNumber(text, value) ? value : 0.0;
+}
+
+bool ReadTypedNumber(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    if (ReadNumber(t, value))
+        return true;
+    bool ok = false;
+    const double v = QLocale(QLocale::Chinese, QLocale::China).toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+QString NotANumberText(const QString &caption)
+{
+    QString c = caption;
+    if (c.endsWith(u'：'))
+        c.chop(1);
+    return c + QStringLiteral("不是有效的数字，请重新输入！");
 }
 
 QString NormalizedAmountText(const QString &text)

@@ -43,6 +43,13 @@ QString FormatAreaValue(double value);
 
 // The number a typed text holds ("." decimals, no grouping), 0 when it holds none.
 double NumberOrZero(const QString &text);
+// A number typed into a number box of an editor (prices, discounts, amounts): blanks around
+// it ignored, "." the decimal point, and the Chinese locale's group separator read
+// ("1,234.5" is 1234.5). False when the text is no finite number (empty included).
+bool ReadTypedNumber(const QString &text, double &value);
+// The refusal of a number box whose text is no number: its caption without "：" +
+// "不是有效的数字，请重新输入！".
+QString NotANumberText(const QString &caption);
 
 // What an amount typed into an edit box becomes: "0" when it is not a number (empty
 // included) or is negative while AllowNegativeAmount is off; otherwise the text as typed.

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <memory>
 
 void EnforceMinFormSize(QWidget *form)
@@ -22,6 +23,15 @@ void SizeFormToWorkArea(QWidget *form)
 {
     if (form)
         form->resize(WorkAreaWidth / 4 * 3, WorkAreaHeight / 4 * 3);
+}
+
+void CentreOnWorkArea(QWidget *form)
+{
+    if (!form || !form->screen())
+        return;
+    QRect frame = form->frameGeometry();
+    frame.moveCenter(form->screen()->availableGeometry().center());
+    form->move(frame.topLeft());
 }
 
 void WhenWorkersDone(QObject *window, std::function<void()> done)

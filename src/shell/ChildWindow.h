@@ -19,6 +19,9 @@ inline constexpr int MinFormHeight = 500;
 void EnforceMinFormSize(QWidget *form);
 // Three quarters of the work area, each side divided by 4 first (1001 → 750).
 void SizeFormToWorkArea(QWidget *form);
+// Centres a window on the work area of its screen: after a size change made while it is being
+// shown, where it was placed for its old size.
+void CentreOnWorkArea(QWidget *form);
 
 // Runs done on the window thread once no worker of the window runs any more (at once
 // when none runs); never when the window is destroyed first.

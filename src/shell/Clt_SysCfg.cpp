@@ -144,6 +144,7 @@ void TFrm_Clt_SysCfg::showEvent(QShowEvent *event)
     m_shown = true;
     SizeFormToWorkArea(this);
     EnforceMinFormSize(this);
+    CentreOnWorkArea(this);
     StartLoads();
 }
 

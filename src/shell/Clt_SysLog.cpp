@@ -258,7 +258,9 @@ void TFrm_Clt_SysLog::N8Click()
 
 void TFrm_Clt_SysLog::SpBtDeleteClick()
 {
-    if (FDM_Master1.isEmpty() || !Prompts::question(this, SysLogDeleteQuestion))
+    // Nothing ticked, nothing to delete: no question.
+    if (FDM_Master1.isEmpty() || cxGDBTV_M->selectedRowCount() == 0
+        || !Prompts::question(this, SysLogDeleteQuestion))
         return;
     StartSysLogDelete();
 }

@@ -238,8 +238,13 @@ private slots:
         QCOMPARE(DataScalar(u"select name||'|'||namecode||'|'||levelcode||'|'||tablecode from aa_goodstype where goodstypeid=1"_s)
                      .toString(),
                  u"纸|old|01|Z'1"_s);
-        // Another's code, quotes and all, is taken.
+        // Another's code, quotes and all, is taken, in any letter case.
         QCOMPARE(Update(1, u"纸"_s, u"B'2"_s, u"纸"_s, u"Z'1"_s), RecordExistsText);
+        QCOMPARE(Update(1, u"纸"_s, u"b'2"_s, u"纸"_s, u"Z'1"_s), RecordExistsText);
+        // Its own code in another letter case is no duplicate of itself.
+        QCOMPARE(Update(1, u"纸"_s, u"z'1"_s, u"纸"_s, u"Z'1"_s), QString());
+        QCOMPARE(DataScalar(u"select tablecode from aa_goodstype where goodstypeid=1"_s).toString(), u"z'1"_s);
+        QCOMPARE(Update(1, u"纸"_s, u"Z'1"_s, u"纸"_s, u"z'1"_s), QString());
         // A new name rewrites its initials.
         QCOMPARE(Update(1, u"O'Neil"_s, u"Z'1"_s, u"纸"_s, u"Z'1"_s), QString());
         QCOMPARE(DataScalar(u"select name||'|'||namecode||'|'||levelcode from aa_goodstype where goodstypeid=1"_s)

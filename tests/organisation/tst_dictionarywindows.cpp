@@ -113,6 +113,12 @@ private slots:
         openList();
         QCOMPARE(list->windowTitle(), u"系统字典"_s);
         QCOMPARE(list->TreeView1->topLevelItemCount(), 15);
+        // Every kind shows the tree images: a closed folder, an open one when selected.
+        for (int i = 0; i < 15; ++i) {
+            const QIcon icon = list->TreeView1->topLevelItem(i)->icon(0);
+            QVERIFY(!icon.isNull());
+            QVERIFY(icon.pixmap(16, QIcon::Normal).toImage() != icon.pixmap(16, QIcon::Selected).toImage());
+        }
         QCOMPARE(list->KindCaption, u"材料类型"_s);
         QCOMPARE(list->TableName, u"aa_texture"_s);
         // Not marked default first, each group by name.

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QTreeView>
@@ -212,6 +214,86 @@ private slots:
         QCOMPARE(DataScalar(u"select unitid from aa_goods where goodsid=1"_s).toInt(), 1);
     }
 
+    // A list of three rows, a unit added through the editor: the new row is current,
+    // highlighted and ticked alone, so 修改 opens it and 删除 takes it. With nothing ticked,
+    // 删除 asks nothing.
+    void modifyAndDeleteActOnTheAddedRow()
+    {
+        RegisterOrganisationOpeners();
+        GridView *grid = list->cxGDBTV_M;
+        MemTable &t = list->FDM_Master1;
+        QCOMPARE(t.recordCount(), 3);
+        grid->treeView()->setFocus();
+        Press(Qt::Key_Down);   // the second row focused and ticked
+        QCOMPARE(grid->selectedSourceRows(), QList<int>{grid->focusedSourceRow()});
+
+        OnModal<TFrm_AA_UnitEdit1>(this, [](TFrm_AA_UnitEdit1 *) {
+            Type(u"立方米"_s);
+            Press(Qt::Key_A, Qt::AltModifier);   // 保存退出
+        });
+        list->SpBtAdd->click();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(t.recordCount(), 4);
+        const int added = t.findRow({u"name"_s}, {u"立方米"_s});
+        QVERIFY(added >= 0);
+        QCOMPARE(t.currentRow(), added);
+        QCOMPARE(grid->focusedSourceRow(), added);
+        QCOMPARE(grid->selectedSourceRows(), QList<int>{added});
+
+        QString opened;
+        OnModal<TFrm_AA_UnitEdit1>(this, [&opened](TFrm_AA_UnitEdit1 *editor) {
+            opened = editor->Edit1->text();
+            Press(Qt::Key_Escape);
+        });
+        list->SpBtEdit->click();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(opened, u"立方米"_s);
+
+        home->answers = {true};
+        list->SpBtDelete->click();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(home->questions, QStringList{u"是否确定删除？"_s});
+        QCOMPARE(DataScalar(u"select count(*) from aa_unit where name='立方米'"_s).toInt(), 0);
+        QCOMPARE(DataScalar(u"select count(*) from aa_unit"_s).toInt(), 3);
+        QCOMPARE(t.recordCount(), 3);
+
+        // The tick taken off by the keyboard: 删除 asks nothing and deletes nothing.
+        grid->treeView()->setFocus();
+        Press(Qt::Key_Home);
+        QCOMPARE(grid->selectedRowCount(), 1);
+        Press(Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(grid->selectedRowCount(), 0);
+        home->questions.clear();
+        list->SpBtDelete->click();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(home->questions, QStringList{});
+        QCOMPARE(DataScalar(u"select count(*) from aa_unit"_s).toInt(), 3);
+    }
+
+    // A ticked list of twelve rows: the indicator holds the tick boxes, "序号" whole and the
+    // two-digit row numbers beside them (a picture when TERVOLA_SCREENSHOTS names a folder).
+    void tickedListShowsItsIndicatorWhole()
+    {
+        QStringList rows;
+        for (int i = 4; i <= 12; ++i)
+            rows << u"(%1,'单位%1','DW%1','数量*单价','',0,0)"_s.arg(i);
+        ExecData({u"insert into aa_unit(unitid,name,namecode,calcformula,remark,defaultflag,useflag) values "_s
+                  + rows.join(u',')});
+        list->N6Click();   // 刷新
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(list->FDM_Master1.recordCount(), 12);
+        GridView *grid = list->cxGDBTV_M;
+        grid->treeView()->setFocus();
+        Press(Qt::Key_End);
+        Press(Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(grid->selectedRowCount(), 2);
+        QWidget *indicator = grid->findChild<QWidget *>(u"indicator"_s);
+        const int box = grid->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grid);
+        const int header = QFontMetrics(grid->header()->font()).horizontalAdvance(u"序号"_s);
+        QVERIFY(indicator->width() - box - 6 >= header + 4);
+        Screenshot(list, u"ticked-unit-list"_s);
+    }
+
     // Name, code, formula (through its editor), remark, then the first enabled button.
     void enterChainAndTheFormulaEditor()
     {
@@ -238,14 +320,15 @@ private slots:
             Type(u"  宽*高*数量*单价  "_s);
             Press(Qt::Key_Return);
         });
-        editor->SpeedButton3->click();
+        Press(Qt::Key_F4);   // on the formula box
         QCOMPARE(editor->Edit2->text(), u"宽*高*数量*单价"_s);
+        QTRY_COMPARE(Focused(), editor->Edit2);   // back from the formula editor
         // Cancelled: the box stays.
         OnModal<TFrm_AA_CalcformulaEdit1>(this, [](TFrm_AA_CalcformulaEdit1 *) {
             Type(u"+1"_s);
             Press(Qt::Key_Escape);
         });
-        editor->SpeedButton3->click();
+        Press(Qt::Key_Space);
         QCOMPARE(editor->Edit2->text(), u"宽*高*数量*单价"_s);
         QCOMPARE(home->infos, QStringList{});
 

@@ -346,13 +346,13 @@ private slots:
         QCOMPARE(DataScalar(u"select group_concat(companyid) from aa_company where customerflag=1"_s).toString(),
                  u"2,4,5"_s);
 
-        // Nothing ticked: the question comes, then nothing visible.
+        // Nothing ticked: no question, nothing happens.
         home->questions.clear();
         list->cxGDBTV_M->clearRowSelection();
         list->SpBtDelete->click();
         Settle();
         QVERIFY(WaitForAllWorkers(5000));
-        QCOMPARE(home->questions, QStringList{u"是否确定删除？"_s});
+        QCOMPARE(home->questions, QStringList{});
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{2});
     }

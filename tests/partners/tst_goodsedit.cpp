@@ -5,6 +5,7 @@
 #include "partners/AA_GoodsEdit1.h"
 #include "partners/GoodsOpeners.h"
 #include "platform/DropDownBox.h"
+#include "platform/grid/GridDelegates.h"
 #include "platform/grid/GridView.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/DataAccess.h"
@@ -302,32 +303,106 @@ private slots:
     void pricesNormalized_data()
     {
         QTest::addColumn<bool>("negatives");
+        QTest::addColumn<QString>("typed");      // into 单价2
+        QTest::addColumn<QString>("refusal");    // empty when saved
         QTest::addColumn<double>("price2");
-        QTest::newRow("amtminus off") << false << 0.0;
-        QTest::newRow("amtminus on") << true << -5.0;
+        QTest::newRow("amtminus off") << false << u"-5"_s << QString() << 0.0;
+        QTest::newRow("amtminus on") << true << u"-5"_s << QString() << -5.0;
+        QTest::newRow("grouped") << false << u"1,234.5"_s << QString() << 1234.5;
+        QTest::newRow("grouped, blanks around") << false << u" 12,345 "_s << QString() << 12345.0;
+        QTest::newRow("no number") << false << u"abc"_s << u"单价2不是有效的数字，请重新输入！"_s << 0.0;
+        QTest::newRow("a dot too many") << false << u"1.2.3"_s << u"单价2不是有效的数字，请重新输入！"_s << 0.0;
     }
-    // "abc" becomes 0; "-5" too unless negative amounts are allowed.
+    // A grouped number is read; "-5" becomes 0 unless negative amounts are allowed; a text
+    // that is no number refuses the save with the box's caption, focus on it, nothing written.
     void pricesNormalized()
     {
         QFETCH(bool, negatives);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
         QFETCH(double, price2);
         AllowNegativeAmount = negatives;
         QVERIFY(open(0));
         Type(u"纸"_s);
         editor->Edit10->setFocus();
         editor->Edit10->selectAll();
-        Type(u"abc"_s);
+        Type(u"7"_s);
         Press(Qt::Key_Return);
+        QCOMPARE(Focused(), editor->Edit8);
         editor->Edit8->selectAll();
-        Type(u"-5"_s);
-        QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
-        QTRY_VERIFY(editor.isNull() || !editor->isVisible());
-        const int id = DataScalar(u"select max(goodsid) from aa_goods"_s).toInt();
-        QCOMPARE(id, 2);
-        QCOMPARE(DataScalar(u"select price from aa_goods where goodsid=2"_s).toDouble(), 0.0);
+        Type(typed);
+        editor->Edit9->setFocus();   // the box left for another
+        editor->PageControl1->setCurrentIndex(1);
+        QVERIFY(PressMnemonic(editor->BitBtn1, Qt::Key_S));
+        if (!refusal.isEmpty()) {
+            QTRY_COMPARE(home->infos, QStringList{refusal});
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->PageControl1->currentIndex(), 0);
+            QCOMPARE(Focused(), editor->Edit8);
+            QCOMPARE(editor->Edit8->text(), typed);
+            QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), 1);
+            return;
+        }
+        QTRY_VERIFY(editor->Saved == 1 && Idle(editor));
+        QCOMPARE(home->infos, QStringList{});
+        QCOMPARE(DataScalar(u"select max(goodsid) from aa_goods"_s).toInt(), 2);
+        QCOMPARE(DataScalar(u"select price from aa_goods where goodsid=2"_s).toDouble(), 7.0);
         QCOMPARE(DataScalar(u"select price2 from aa_goods where goodsid=2"_s).toDouble(), price2);
         QCOMPARE(DataScalar(u"select tablecode from aa_goods where goodsid=2"_s).toString(), u"CP0008"_s);
         QCOMPARE(DataScalar(u"select goodstypeid from aa_goods where goodsid=2"_s).toInt(), 3);
+    }
+
+    // On a price tab Alt+A adds a row (it also stands for 保存退出 on the first tab); the
+    // company cell takes no typing: the text goes to the picker's search box and the row keeps
+    // the company picked; Enter in the price cell commits once and moves to the remark.
+    void priceGridByTheKeyboard()
+    {
+        QVERIFY(open(0));
+        Type(u"新品"_s);
+        editor->PageControl1->setCurrentIndex(1);
+        editor->cxGDBTV_D1->treeView()->setFocus();
+        QVERIFY(PressMnemonic(editor->SpBtAdd1, Qt::Key_A));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->FDM_Detail1.recordCount(), 1);
+        QTRY_VERIFY(editor->cxGDBTV_D1->isPopupOpen());
+        QTRY_VERIFY(!editor->Frm_AA_TwoQuery2->isLoading());
+        QTRY_VERIFY(editor->Frm_AA_TwoQuery2->Edit1->hasFocus());
+        Press(Qt::Key_Return, Qt::ControlModifier);   // 甲公司
+        QTRY_VERIFY(!editor->cxGDBTV_D1->isPopupOpen());
+        QTRY_COMPARE(editor->cxGDBTV_D1->treeView()->currentIndex().column(), 1);
+
+        // The price: typed, Enter; the value stays in its cell and the focus on the remark.
+        Type(u"12.5"_s);
+        Press(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->FDM_Detail1.valueAt(0, u"price"_s).toDouble(), 12.5);
+        QCOMPARE(editor->FDM_Detail1.valueAt(0, u"remark"_s).toString(), QString());
+        QCOMPARE(editor->cxGDBTV_D1->treeView()->currentIndex().column(), 2);
+
+        // Back on the company cell, typing drops the picker down and searches it (its box
+        // takes no keys while it loads); the row keeps 甲公司.
+        QTreeView *tree = editor->cxGDBTV_D1->treeView();
+        tree->setFocus();
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        Type(u"假"_s);
+        QTRY_VERIFY(editor->cxGDBTV_D1->isPopupOpen());
+        QTRY_VERIFY(!editor->Frm_AA_TwoQuery2->isLoading());
+        QTRY_VERIFY(editor->Frm_AA_TwoQuery2->Edit1->hasFocus());
+        Type(u"公司"_s);
+        QVERIFY(editor->Frm_AA_TwoQuery2->Edit1->text().endsWith(u"公司"_s));
+        QCOMPARE(editor->FDM_Detail1.valueAt(0, u"by_companyname"_s).toString(), u"甲公司"_s);
+        QCOMPARE(editor->FDM_Detail1.valueAt(0, u"by_companyname"_s).toString(), u"甲公司"_s);
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!editor->cxGDBTV_D1->isPopupOpen());
+        auto *cell = tree->findChild<GridPopupEdit *>();
+        QVERIFY(!cell || cell->text() == u"甲公司"_s);
+        QCOMPARE(editor->FDM_Detail1.valueAt(0, u"companyid"_s).toInt(), 1);
+
+        QVERIFY(PressMnemonic(editor->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(editor->Saved == 1 && Idle(editor));
+        QCOMPARE(priceRows(u"aa_goodscprice"_s, 2), QStringList{u"1:12.5:"_s});
+        QCOMPARE(home->infos, QStringList{});
     }
 
     // 保存新增 on an opened product: the kept code is refused and everything stays; a free code

@@ -10,6 +10,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTest>
@@ -122,6 +123,33 @@ private slots:
         // The system caption cannot be edited.
         QVERIFY(!SetCell(d, "code", "d_colcaption", "x"));
         QVERIFY(home.infos.isEmpty());
+    }
+
+    // Enter in a cell editor commits once and moves once, also after the queued close has run:
+    // the typed caption stays in its own cell and the width beside it is untouched.
+    void enterInACellMovesOnce()
+    {
+        TestHome home;
+        AddDefaultSet();
+        TFrm_Clt_GridCfg d;
+        OpenAndLoad(d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTreeView *tree = d.cxGDBTV_M->treeView();
+        tree->setFocus();
+        tree->setCurrentIndex(tree->model()->index(1, 1));
+        const int row = d.cxGDBTV_M->focusedSourceRow();
+        const QString width = d.FDM_Master1.valueAt(row, "m_colwidth").toString();
+        for (const char c : {'a', 'b', 'c'})   // the first key opens the editor, which takes the rest
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QVERIFY(QApplication::focusWidget() != tree);   // in the cell's editor
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(d.FDM_Master1.valueAt(row, "m_colcaption").toString(), QString("abc"));
+        QCOMPARE(d.FDM_Master1.valueAt(row, "m_colwidth").toString(), width);
+        QCOMPARE(tree->currentIndex().row(), 1);
+        QCOMPARE(tree->currentIndex().column(), 2);
+        QCOMPARE(QApplication::focusWidget(), tree);
     }
 
     // The first save stores one row per column of the set, hidden ones included, with the

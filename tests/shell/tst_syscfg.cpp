@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QtTest>
@@ -51,6 +52,13 @@ void focusCell(GridView *view, int sourceRow, const QString &field)
     const int column = view->shownFields().indexOf(field);
     tree->setCurrentIndex(tree->model()->index(tree->currentIndex().row(), column));
     QCOMPARE(QApplication::focusWidget(), tree);
+}
+
+// Lets what a key queued run (the cell editor's commit and close come queued after Enter).
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 QString currentField(GridView *view)
@@ -137,6 +145,7 @@ private slots:
         focusCell(w.cxGDBTV_M1, pageSize, "cfgvalues");
         typeIntoFocus("50x");
         pressOnFocus(Qt::Key_Return);   // posted as typed; the focus moves on
+        settle();
         QCOMPARE(w.FDM_Master1.valueAt(pageSize, "cfgvalues").toString(), QStringLiteral("50x"));
         QCOMPARE(currentField(w.cxGDBTV_M1), QStringLiteral("remark"));
 
@@ -228,6 +237,7 @@ private slots:
         pressOnFocus(Qt::Key_Tab);
         typeIntoFocus("Z");
         pressOnFocus(Qt::Key_Return);   // the editor hands over and the focus moves on
+        settle();
         QCOMPARE(currentField(w.cxGDBTV_M2), QStringLiteral("codetype"));
         QCOMPARE(w.FDM_Master2.valueAt(0, "example").toString(), QStringLiteral("Z0001"));
 
@@ -236,6 +246,42 @@ private slots:
         QVERIFY(!w.Saved);
         QCOMPARE(DataScalar("select billmark from xt_billconfig where billconfigid=1").toString(), "CP");
         QCOMPARE(DataScalar("select count(*) from xt_log").toInt(), 0);
+    }
+
+    // Enter in a rule cell commits once and moves once: the mark stays in its own cell and the
+    // next key reaches the next cell, not the one after it.
+    void enterInARuleCellMovesOnce()
+    {
+        TestHome home;
+        TFrm_Clt_SysCfg w;
+        openLoaded(w);
+        pressOnFocus(Qt::Key_Tab, Qt::ControlModifier);
+        const QString separator = w.FDM_Master2.valueAt(0, "separator").toString();
+        focusCell(w.cxGDBTV_M2, 0, "billmark");
+        typeIntoFocus("CQ");
+        pressOnFocus(Qt::Key_Return);
+        settle();
+        QCOMPARE(w.FDM_Master2.valueAt(0, "billmark").toString(), QStringLiteral("CQ"));
+        QCOMPARE(currentField(w.cxGDBTV_M2), QStringLiteral("codetype"));
+        QCOMPARE(w.cxGDBTV_M2->focusedSourceRow(), 0);
+        QCOMPARE(w.FDM_Master2.valueAt(0, "separator").toString(), separator);
+        QVERIFY(w.FDM_Master2.valueAt(0, "example").toString().startsWith(QStringLiteral("CQ")));
+        pressOnFocus(Qt::Key_Return);
+        settle();
+        QCOMPARE(currentField(w.cxGDBTV_M2), QStringLiteral("separator"));
+        QCOMPARE(w.FDM_Master2.valueAt(0, "separator").toString(), separator);
+        pressOnFocus(Qt::Key_Escape);
+    }
+
+    // Sized while being shown, and still centred on the work area.
+    void opensCentred()
+    {
+        TestHome home;
+        TFrm_Clt_SysCfg w;
+        openLoaded(w);
+        const QPoint centre = w.screen()->availableGeometry().center();
+        QVERIFY2((w.frameGeometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(w.frameGeometry().center().x()).arg(w.frameGeometry().center().y())));
     }
 
     void keepsItsMinimumSize()

@@ -294,6 +294,13 @@ private slots:
         QVERIFY(Open());
         GridView *grid = log->cxGDBTV_M;
 
+        // Nothing ticked: no question, nothing deleted.
+        grid->clearRowSelection();
+        log->SpBtDelete->click();
+        Settle();
+        QCOMPARE(home->questions, QStringList{});
+        QCOMPARE(DataScalar("select count(*) from xt_log").toInt(), 12);
+
         home->answers = {false};
         grid->setSourceRowSelected(grid->sourceRowAt(0), true);
         log->SpBtDelete->click();

@@ -11,10 +11,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
-QtMessageHandler g_base = nullptr;    // the handler before the guard first came
-QtMessageHandler g_next = nullptr;    // the handler the guard hands every message on to
+// Workers log too: the handlers are read from any thread.
+std::atomic<QtMessageHandler> g_base{nullptr};   // the handler before the guard first came
+std::atomic<QtMessageHandler> g_next{nullptr};   // the handler the guard hands every message on to
 thread_local bool g_inGuard = false;
 
 bool IsForeignEditorWarning(const QString &message)
@@ -28,13 +31,13 @@ void GuardHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 {
     // Qt Test's handler hands messages back to the one it replaced outside a test run.
     if (g_inGuard) {
-        if (g_base)
-            g_base(type, context, message);
+        if (const QtMessageHandler base = g_base.load())
+            base(type, context, message);
         return;
     }
     g_inGuard = true;
-    if (g_next)
-        g_next(type, context, message);
+    if (const QtMessageHandler next = g_next.load())
+        next(type, context, message);
     g_inGuard = false;
     if (type == QtWarningMsg && IsForeignEditorWarning(message) && QCoreApplication::instance()
         && QThread::currentThread() == QCoreApplication::instance()->thread()
@@ -49,9 +52,9 @@ void PutGuardOnTop()
     const QtMessageHandler previous = qInstallMessageHandler(GuardHandler);
     if (previous == GuardHandler)
         return;
-    if (!g_base)
-        g_base = previous;
-    g_next = previous;
+    if (!g_base.load())
+        g_base.store(previous);
+    g_next.store(previous);
 }
 
 class GuardFilter : public QObject

@@ -141,6 +141,8 @@ protected:
                                            m_grid->m_model->column(index.column()).field);
     }
 
+    using QTreeView::edit;
+
     // The editor the view opened last, while it is open. An editor is closed once, but the
     // delegate still hands it in afterwards: Enter queues a commit and close that arrives after
     // the grid moved on (and closed it), and its focus-out commits again. Those come to nothing.
@@ -158,13 +160,23 @@ protected:
             QTreeView::commitData(editor);
     }
 
+    // A move of the focused cell closes the open editor on the way (with a submit hint when
+    // the row changes): that close is no Tab or Enter, and moves nothing further.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        const bool was = m_movingCurrent;
+        m_movingCurrent = true;
+        QTreeView::currentChanged(current, previous);
+        m_movingCurrent = was;
+    }
+
     // Tab or Enter in a cell editor: the value is committed by then; the focus moves on.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         if (!editor || editor != m_editor)
             return;
         m_editor = nullptr;
-        const bool moveOn = m_grid->m_enterMovesToNextCell
+        const bool moveOn = m_grid->m_enterMovesToNextCell && !m_movingCurrent
                             && (hint == QAbstractItemDelegate::EditNextItem
                                 || hint == QAbstractItemDelegate::SubmitModelCache);
         QTreeView::closeEditor(editor, moveOn ? QAbstractItemDelegate::NoHint : hint);
@@ -175,6 +187,7 @@ protected:
 private:
     GridView *m_grid;
     QPointer<QWidget> m_editor;
+    bool m_movingCurrent = false;
 };
 
 // ---- the indicator column ---------------------------------------------------------------------
@@ -188,7 +201,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
-    QSize sizeHint() const override { return QSize(m_grid->m_indicatorWidth, 0); }
+    QSize sizeHint() const override { return QSize(m_grid->indicatorPixels(), 0); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     int headerHeight() const
@@ -301,7 +314,7 @@ protected:
         const GridCellStyle &st = m_grid->m_styles.footer;
         p.fillRect(rect(), st.background.isValid() ? QBrush(st.background) : palette().window());
         const bool indicator = !m_grid->m_indicator->isHidden();
-        const int x0 = indicator ? m_grid->m_indicatorWidth : 0;
+        const int x0 = indicator ? m_grid->indicatorPixels() : 0;
         if (indicator) {
             GridIndicatorCell cell;
             cell.kind = GridIndicatorCell::Footer;
@@ -1043,15 +1056,32 @@ bool GridView::isIndicatorVisible() const
 void GridView::setIndicatorWidth(int width)
 {
     m_indicatorWidth = std::max(0, width);
+    applyIndicatorWidth();
+}
+
+int GridView::indicatorPixels() const
+{
+    // The width asked for is the text's; tick boxes get room of their own beside it, and the
+    // header's "序号" is never cut.
+    const int text = QFontMetrics(m_tree->header()->font()).horizontalAdvance(QStringLiteral("序号")) + 8;
+    int width = std::max(m_indicatorWidth, text);
+    if (m_checkBoxes)
+        width += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + BoxMargin + 2;
+    return width;
+}
+
+void GridView::applyIndicatorWidth()
+{
+    m_indicator->setFixedWidth(indicatorPixels());
     m_indicator->updateGeometry();
-    m_indicator->setFixedWidth(m_indicatorWidth);
+    m_indicator->update();
     m_footer->update();
 }
 
 void GridView::setRowCheckBoxesVisible(bool visible)
 {
     m_checkBoxes = visible;
-    m_indicator->update();
+    applyIndicatorWidth();
 }
 
 void GridView::setIndicatorPainter(GridIndicatorPainter painter)
@@ -1314,6 +1344,7 @@ void GridView::setStyles(const GridViewStyles &styles)
         hp.setColor(QPalette::ButtonText, styles.header.textColor);
     h->setPalette(hp);
     m_footer->updateGeometry();
+    applyIndicatorWidth();
     updateChrome();
 }
 

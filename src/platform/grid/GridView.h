@@ -136,6 +136,7 @@ public:
     // ---- indicator, ticks and selection -----------------------------------------------------
     void setIndicatorVisible(bool visible);
     bool isIndicatorVisible() const;
+    // The width of the indicator's text; shown tick boxes widen the column by their own room.
     void setIndicatorWidth(int width);
     int indicatorWidth() const { return m_indicatorWidth; }
     // Tick boxes on the data rows and the tick-all box in the header.
@@ -209,6 +210,8 @@ private:
     void drawIndicatorCell(QPainter &painter, const QRect &cellRect, GridIndicatorCell cell,
                            Qt::CheckState check) const;
     void invalidateSelectionCount();
+    int indicatorPixels() const;
+    void applyIndicatorWidth();
     int rowHeight() const;
     bool isOnLastDataRow() const;
     bool appendedRowUntouched() const;

@@ -1,4 +1,5 @@
 #include "platform/grid/GridDelegates.h"
+#include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
 

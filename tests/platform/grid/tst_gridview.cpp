@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -658,6 +659,32 @@ private slots:
         QCOMPARE(t.valueAt(0, "code").toString(), "D00");
     }
 
+    // A narrow indicator with tick boxes: the boxes get room of their own, so the header's
+    // "序号" and a two-digit row number fit beside them with a gap.
+    void indicatorHoldsItsTextBesideTheBoxes()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(600, 500);
+        grid.setTable(&t);
+        grid.setColumns(SampleColumns());
+        grid.setIndicatorWidth(35);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QWidget *indicator = grid.findChild<QWidget *>("indicator");
+        const int box = grid.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &grid);
+        const int header = QFontMetrics(grid.header()->font()).horizontalAdvance(QStringLiteral("序号"));
+        const int digits = QFontMetrics(grid.treeView()->font()).horizontalAdvance(QStringLiteral("12"));
+        QVERIFY(indicator->width() >= 35 + box);
+        QVERIFY(indicator->width() - box - 6 >= header + 4);
+        QVERIFY(indicator->width() - box - 6 >= digits + 8);
+        QCOMPARE(grid.indicatorWidth(), 35);
+        // Without boxes the column is the width asked for, or what its header needs.
+        grid.setRowCheckBoxesVisible(false);
+        QCOMPARE(indicator->width(), std::max(35, header + 8));
+    }
+
     // Enter in a cell editor of a grid that moves on: one commit, one move, the value in its
     // own cell, also once the queued close and the old editor's focus-out have run; what is
     // typed next goes to the next cell.
@@ -702,6 +729,30 @@ private slots:
         QCOMPARE(t.valueAt(1, "kind").toString(), QStringLiteral("Z"));
         QCOMPARE(currentField(), QStringLiteral("month"));
         QCOMPARE(QApplication::focusWidget(), grid.treeView());
+    }
+
+    // Enter in the last cell of a row: the first cell of the next row, once (closing the editor
+    // on the way to another row is no second Enter).
+    void enterFromTheLastCellGoesToTheNextRowOnce()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(500, 400);
+        grid.setTable(&t);
+        grid.setColumns({Col("code", "编号"), Col("name", "名称")});
+        grid.setEnterMovesToNextCell(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        QVERIFY(grid.editCell(3, "name"));
+        QTest::keyClicks(QApplication::focusWidget(), "N3");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(t.valueAt(3, "name").toString(), QStringLiteral("N3"));
+        QCOMPARE(grid.focusedSourceRow(), 4);
+        QCOMPARE(grid.treeView()->currentIndex().column(), 0);
+        QCOMPARE(t.valueAt(4, "code").toString(), QStringLiteral("D04"));
     }
 
     // Fitted columns share the visible width in proportion, also after a resize; without the
