@@ -11,7 +11,7 @@
 
 class QMenu;
 class QAction;
-class TOrderEditor;
+#include "sales/OrderEditor.h"
 
 // Makes the editor of a document kind, owned by the host.
 using OrderEditorFactory = std::function<TOrderEditor *(QWidget *host)>;
