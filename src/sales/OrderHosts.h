@@ -3,6 +3,7 @@
 // editor; the outsourcing folder registers the editor of kind 1.
 #pragma once
 
+#include "sales/OrderEditor.h"
 #include "shell/ChildWindow.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@
 
 class QMenu;
 class QAction;
-#include "sales/OrderEditor.h"
 
 // Makes the editor of a document kind, owned by the host.
 using OrderEditorFactory = std::function<TOrderEditor *(QWidget *host)>;
