@@ -10,6 +10,7 @@
 #include "partners/AA_ProviderList.h"
 #include "partners/GoodsOpeners.h"
 #include "reports/RE_SO_SODetail1.h"
+#include "sales/OrderHosts.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
@@ -28,6 +29,7 @@ void RegisterWindowOpeners()
     RegisterOrganisationOpeners();
     RegisterGoodsOpeners();
     RegisterPrintOpeners();
+    RegisterSalesOpeners();
     RegisterChildOpener(QStringLiteral("TFrm_AA_CustomerList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_CustomerList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_ProviderList"),

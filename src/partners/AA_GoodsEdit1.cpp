@@ -115,22 +115,6 @@ TDropDownBox *pickBox(QWidget *parent, const char *name)
     return b;
 }
 
-QWidget *pickerPanel(QWidget *owner, const char *name, int width, QWidget *frame)
-{
-    auto *panel = new QWidget(owner);
-    panel->setObjectName(QLatin1String(name));
-    panel->resize(width, 260);
-    panel->hide();
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (frame) {
-        frame->setParent(panel);
-        layout->addWidget(frame);
-        panel->setFocusProxy(frame);   // a grid cell's drop-down hands its keys to the picker
-    }
-    return panel;
-}
-
 } // namespace
 
 TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
@@ -254,7 +238,7 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     // The company picker first: the grids' popup columns lend its panel.
     Frm_AA_TwoQuery2 = new TFrm_AA_TwoQuery;
     Frm_AA_TwoQuery2->setObjectName(QStringLiteral("Frm_AA_TwoQuery2"));
-    PL_CompanyQuery = pickerPanel(this, "PL_CompanyQuery",
+    PL_CompanyQuery = PickerPanel(this, "PL_CompanyQuery",
                                   TwoQueryPopupWidth(true, QStringLiteral("aa_company")), Frm_AA_TwoQuery2);
     priceTab(cxGDBTV_D1, &FDM_Detail1, SpBtAdd1, SpBtDelete1, 0, QStringLiteral("客户价格"),
              QStringLiteral("客户名称"));
@@ -319,7 +303,7 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     SpBtTreeClose = new QToolButton;
     SpBtTreeClose->setObjectName(QStringLiteral("SpBtTreeClose"));
     SpBtTreeClose->setText(QStringLiteral("退出"));
-    PL_TreeView = pickerPanel(this, "PL_TreeView", 260, nullptr);
+    PL_TreeView = PickerPanel(this, "PL_TreeView", 260, nullptr);
     auto *treeBar = new QHBoxLayout;
     treeBar->addWidget(SpBtTreeClear);
     treeBar->addStretch(1);
@@ -336,7 +320,7 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
 
     Frm_AA_TwoQuery1 = new TFrm_AA_TwoQuery;
     Frm_AA_TwoQuery1->setObjectName(QStringLiteral("Frm_AA_TwoQuery1"));
-    PL_TwoQuery = pickerPanel(this, "PL_TwoQuery", TwoQueryPopupWidth(false, QStringLiteral("aa_unit")),
+    PL_TwoQuery = PickerPanel(this, "PL_TwoQuery", TwoQueryPopupWidth(false, QStringLiteral("aa_unit")),
                               Frm_AA_TwoQuery1);
     Box_Unit->setPopupControl(PL_TwoQuery);
     connect(Box_Unit, &TDropDownBox::initPopup, this, [this] {
@@ -348,7 +332,7 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
 
     Frm_AA_OneQuery1 = new TFrm_AA_OneQuery;
     Frm_AA_OneQuery1->setObjectName(QStringLiteral("Frm_AA_OneQuery1"));
-    PL_OneQuery = pickerPanel(this, "PL_OneQuery", 300, Frm_AA_OneQuery1);
+    PL_OneQuery = PickerPanel(this, "PL_OneQuery", 300, Frm_AA_OneQuery1);
     for (int i = 0; i < 6; ++i) {
         TDropDownBox *box = *dictionaryBoxes[i];
         const QString table = QLatin1String(DictionaryBoxes[i].table);

@@ -588,3 +588,18 @@ bool TFrm_AA_TwoQuery::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+QWidget *PickerPanel(QWidget *owner, const char *name, int width, QWidget *frame)
+{
+    auto *panel = new QWidget(owner);
+    panel->setObjectName(QLatin1String(name));
+    panel->resize(width, 260);
+    panel->hide();
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (frame) {
+        frame->setParent(panel);
+        layout->addWidget(frame);
+    }
+    return panel;
+}

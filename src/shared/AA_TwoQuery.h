@@ -188,6 +188,10 @@ private:
     bool m_loadingShown = false;
 };
 
+// A hidden panel of the host that a drop-down box or a popup cell shows: the picker frame
+// (when given) fills it.
+QWidget *PickerPanel(QWidget *owner, const char *name, int width, QWidget *frame);
+
 // Sets the picker up and starts the load; window thread, from the host's initPopup. Absent
 // controls are passed as nullptr; in box mode the line arguments are nullptr, in cell mode
 // the company edits.

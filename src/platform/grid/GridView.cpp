@@ -49,6 +49,17 @@ public:
 
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
+    // Commits and closes the open editor, moving nowhere.
+    void finishEditing()
+    {
+        QWidget *editor = m_editor;
+        if (!editor || !isEditing())
+            return;
+        m_editor = nullptr;
+        QTreeView::commitData(editor);
+        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override
@@ -513,6 +524,7 @@ GridView::GridView(QWidget *parent) : QFrame(parent)
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_modelResetting = true;
+        m_appendedRow = -1;
         invalidateSelectionCount();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { afterReset(); });
@@ -524,6 +536,15 @@ GridView::GridView(QWidget *parent) : QFrame(parent)
     });
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { syncTableCursor(current); });
+    // An appended row left untouched goes once the focus is on another row (not while the
+    // selection is still changing).
+    connect(this, &GridView::focusedRowChanged, this, [this](int row) {
+        if (m_appendsRows && m_appendedRow >= 0 && row != m_appendedRow)
+            QTimer::singleShot(0, this, [this] {
+                if (focusedSourceRow() != m_appendedRow)
+                    dropUntouchedAppendedRow();
+            });
+    });
     tree->viewport()->installEventFilter(this);
     tree->installEventFilter(this);
     setIndicatorWidth(m_indicatorWidth);
@@ -561,6 +582,16 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         const bool plain = !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
         if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)) {
             focusNextCell();
+            return true;
+        }
+    }
+    if (watched == m_tree && m_appendsRows && event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (press->key() == Qt::Key_Down && press->modifiers() == Qt::NoModifier
+            && (m_model->dataRowCount() == 0 || isOnLastDataRow())) {
+            // An untouched appended row stays the last one: no second empty row.
+            if (!appendedRowUntouched() || focusedSourceRow() != m_appendedRow)
+                appendRow();
             return true;
         }
     }
@@ -731,10 +762,87 @@ void GridView::focusNextCell()
     int row = current.isValid() ? current.row() : 0;
     int column = current.isValid() ? current.column() + 1 : 0;
     if (column >= columns) {
+        if (m_appendsRows && isOnLastDataRow()) {
+            if (!appendedRowUntouched() || focusedSourceRow() != m_appendedRow)
+                appendRow();
+            return;
+        }
         column = 0;
         row = (row + 1) % rows;
     }
     m_tree->setCurrentIndex(model->index(row, column));
+}
+
+// ---- appending rows ---------------------------------------------------------------------------
+
+namespace {
+QList<QVariant> RowValues(const MemTable &table, int row)
+{
+    QList<QVariant> values;
+    for (int f = 0; f < table.fieldCount(); ++f)
+        values << table.valueAt(row, f);
+    return values;
+}
+} // namespace
+
+bool GridView::isOnLastDataRow() const
+{
+    const int row = focusedSourceRow();
+    const int rows = m_model->dataRowCount();
+    return row >= 0 && rows > 0 && m_model->positionOfSource(row) == rows - 1;
+}
+
+bool GridView::appendedRowUntouched() const
+{
+    const MemTable *t = table();
+    if (!t || m_appendedRow < 0 || m_appendedRow >= t->recordCount())
+        return false;
+    // An editor that was opened and left empty may write an empty text for a null.
+    auto blank = [](const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
+    const QList<QVariant> now = RowValues(*t, m_appendedRow);
+    for (int f = 0; f < now.size(); ++f) {
+        const QVariant &a = now.at(f), &b = m_appendedValues.value(f);
+        if (!(blank(a) && blank(b)) && a != b)
+            return false;
+    }
+    return true;
+}
+
+bool GridView::appendRow()
+{
+    MemTable *t = table();
+    if (!t || !t->isActive() || !m_editable || m_model->columnCount() == 0)
+        return false;
+    static_cast<GridTreeView *>(m_tree)->finishEditing();
+    if (t->isEditing() && !t->post())
+        return false;
+    m_appendedRow = -1;
+    if (!t->append() || !t->post()) {
+        if (t->isEditing())
+            t->cancel();
+        return false;
+    }
+    m_appendedRow = t->currentRow();
+    m_appendedValues = RowValues(*t, m_appendedRow);
+    editCell(m_appendedRow, m_model->column(0).field);
+    return true;
+}
+
+bool GridView::dropUntouchedAppendedRow()
+{
+    // Once left, a row with a typed value is a row like any other.
+    const bool untouched = appendedRowUntouched();
+    const int row = m_appendedRow;
+    m_appendedRow = -1;
+    MemTable *t = table();
+    if (!untouched || t->isEditing())
+        return false;
+    const int current = t->currentRow();
+    if (!t->moveTo(row) || !t->deleteRecord())
+        return false;
+    if (current >= 0 && current != row)
+        t->moveTo(current < row ? current : current - 1);
+    return true;
 }
 
 bool GridView::isEditable() const

@@ -89,6 +89,17 @@ public:
     bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
     void focusNextCell();
 
+    // ---- appending rows ---------------------------------------------------------------------
+    // On (off by default): Down on the last row, and moving on past the last cell of the last
+    // row, append a row, post it (the grid shows posted rows only), focus it and open its first
+    // cell. An appended row left before any of its values changed goes again.
+    void setAppendsRows(bool on) { m_appendsRows = on; }
+    bool appendsRows() const { return m_appendsRows; }
+    // Appends and opens a row as above; false when the table refused it.
+    bool appendRow();
+    // Drops the last appended row when none of its values changed since; true when it went.
+    bool dropUntouchedAppendedRow();
+
     // ---- popup cells ------------------------------------------------------------------------
     // Runs the column's hook and drops its panel down under the editor.
     void openPopup(GridPopupEdit *editor);
@@ -202,6 +213,8 @@ private:
     int indicatorPixels() const;
     void applyIndicatorWidth();
     int rowHeight() const;
+    bool isOnLastDataRow() const;
+    bool appendedRowUntouched() const;
 
     QList<GridColumn> m_columns;
     GridModel *m_model = nullptr;
@@ -219,6 +232,9 @@ private:
     bool m_checkBoxes = true;
     bool m_editable = true;
     bool m_enterMovesToNextCell = false;
+    bool m_appendsRows = false;
+    int m_appendedRow = -1;              // memory-table row of the last appended row
+    QList<QVariant> m_appendedValues;    // its values right after the append
     bool m_fitColumns = false;
     int m_indicatorWidth = 60;
     int m_updateLock = 0;

@@ -1,0 +1,791 @@
+#include "sales/OrderEditor.h"
+
+#include "documents/PrintKinds.h"
+#include "organisation/AA_OneQuery.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/DateBox.h"
+#include "platform/DropDownBox.h"
+#include "platform/Prompts.h"
+#include "platform/grid/GridView.h"
+#include "sales/DocumentGrids.h"
+#include "sales/OrderLineComputation.h"
+#include "shared/AA_TwoQuery.h"
+#include "shared/AmountHelpers.h"
+#include "shared/DataAccess.h"
+#include "shared/GridKit.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
+#include "shared/WaitLoading1.h"
+#include "shared/Workers.h"
+#include "shell/ChildWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QColor GreyText(128, 128, 128);
+const QString PopupHint = QStringLiteral("下拉选择");
+
+QColor WindowTextColor()
+{
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
+void SetTextColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(role, color);
+    w->setPalette(p);
+}
+
+// The host window the frame lives in (a child window or a dialog), else the frame itself.
+QObject *HostFormOf(QWidget *frame)
+{
+    for (QWidget *w = frame->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<TChildForm *>(w) || qobject_cast<QDialog *>(w))
+            return w;
+    }
+    return frame;
+}
+
+QString KeyCondition(const QString &key, int id)
+{
+    return key + QLatin1Char('=') + QString::number(id);
+}
+} // namespace
+
+OrderEditorValues SalesEditorValues()
+{
+    OrderEditorValues v;
+    v.kind = 0;
+    v.title = QStringLiteral("业务单");
+    v.partyCaption = QStringLiteral("客户名称：");
+    v.labelSet = QStringLiteral("业务查询主项");
+    v.lineColumnSet = QStringLiteral("业务查询明细1");
+    v.lineGrid = &SaleLineGrid;
+    v.numberingRule = 4;
+    v.printKind = 0;
+    v.printRight = QStringLiteral("0101407");
+    v.headerFrom = SaleSelectFrom;
+    v.headerFields = SaleSelectFields;
+    v.keyField = QStringLiteral("saleid");
+    v.lineFrom = SaleLineSelectFrom;
+    v.lineFields = SaleLineSelectFields;
+    v.lineKeyField = QStringLiteral("saledetailid");
+    v.partyCondition = QStringLiteral("customerflag=1");
+    v.side = PriceSide::Sales;
+    return v;
+}
+
+// ---- Loads ----------------------------------------------------------------------------------
+
+NewBillLoad LoadNewBill(const OrderEditorValues &values, int copyHeaderId)
+{
+    NewBillLoad load;
+    load.code = NewBillCode(values.numberingRule);
+    LoadPrintStyleChoices(&load.printStyles, {values.printKind});
+    if (copyHeaderId > 0)
+        LoadPagedData(&load.copyHeader, PagedMode::AllRowsCounted, values.headerFrom,
+                      values.headerFields, values.keyField + QStringLiteral(" asc"), false,
+                      values.keyField, 1, KeyCondition(values.keyField, copyHeaderId));
+    return load;
+}
+
+MemTable LoadBillHeaderRow(const OrderEditorValues &values, int billId)
+{
+    MemTable master(QStringLiteral("FDM_Master1"));
+    LoadPagedData(&master, PagedMode::AllRowsCounted, values.headerFrom, values.headerFields,
+                  values.keyField + QStringLiteral(" asc"), false, values.keyField, 1,
+                  KeyCondition(values.keyField, billId));
+    return master;
+}
+
+QStringList LoadRemarkNames(int typeflag)
+{
+    MemTable names;
+    QStringList list;
+    LoadPagedData(&names, PagedMode::AllRows, QStringLiteral("aa_remark a"), QStringLiteral("name"),
+                  QStringLiteral("defaultflag asc,name asc"), false, QStringLiteral("remarkid"), 1,
+                  QStringLiteral("useflag=0 and typeflag=%1").arg(typeflag));
+    for (int r = 0; r < names.recordCount(); ++r)
+        list << names.valueAt(r, 0).toString();
+    return list;
+}
+
+BillLinesLoad LoadBillLinesData(const OrderEditorValues &values, int billId, int copyLinesId)
+{
+    BillLinesLoad load;
+    load.columns = LoadGridColumns(values.lineColumnSet, true);
+    load.headerRemarks = LoadRemarkNames(0);
+    load.lineRemarks = LoadRemarkNames(1);
+    const QString order = QStringLiteral("tablecode asc");
+    LoadPagedData(&load.lines, PagedMode::AllRowsCounted, values.lineFrom, values.lineFields, order,
+                  false, values.lineKeyField, 1, KeyCondition(values.keyField, billId));
+    if (copyLinesId > 0)
+        LoadPagedData(&load.copyLines, PagedMode::AllRowsCounted, values.lineFrom, values.lineFields,
+                      order, false, values.lineKeyField, 1, KeyCondition(values.keyField, copyLinesId));
+    return load;
+}
+
+bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
+                      const OrderEditorValues &values)
+{
+    if (!lines.append())
+        return false;
+    for (int f = 0; f < lines.fieldCount(); ++f) {
+        const MemField &field = lines.field(f);
+        if (field.name.compare(values.keyField, Qt::CaseInsensitive) == 0
+            || field.name.compare(values.lineKeyField, Qt::CaseInsensitive) == 0)
+            continue;
+        const int s = source.fieldIndex(field.name);
+        if (s < 0)
+            continue;
+        const QVariant in = source.valueAt(sourceRow, s);
+        QVariant out;
+        switch (field.type) {
+        case MemFieldType::Text:
+            out = in.isNull() ? QVariant() : QVariant(in.toString());
+            break;
+        case MemFieldType::Date:
+        case MemFieldType::DateTime:
+        case MemFieldType::Timestamp:
+            // Through its text; an empty text clears the field.
+            out = in.toString().isEmpty() ? QVariant() : in;
+            break;
+        case MemFieldType::Boolean:
+            out = in.toBool();
+            break;
+        case MemFieldType::Blob:
+            out = in;
+            break;
+        default:
+            out = in.toDouble();
+            break;
+        }
+        // The new line is taken by no outsourcing order.
+        if (field.name.compare(QStringLiteral("ot_flag"), Qt::CaseInsensitive) == 0)
+            out = 0;
+        lines.setValue(f, out);
+    }
+    if (!lines.post()) {
+        if (lines.isEditing())
+            lines.cancel();
+        return false;
+    }
+    return true;
+}
+
+// ---- The frame ----------------------------------------------------------------------------
+
+TOrderEditor::TOrderEditor(const OrderEditorValues &values, QWidget *owner)
+    : QWidget(owner)
+    , FDM_Detail1(QStringLiteral("FDM_Detail1"))
+    , FDM_PrintFile(QStringLiteral("FDM_PrintFile"))
+    , m_values(values)
+{
+    Changed = false;
+    BuildControls();
+    m_workerOwner = HostFormOf(this);
+    InstallLineComputation();
+    ApplyGridStyles(cxGDBTV_D1);
+    StartLabelLoad();
+}
+
+TOrderEditor::~TOrderEditor()
+{
+    // The grid lets go of the table before the table goes.
+    cxGDBTV_D1->setTable(nullptr);
+}
+
+void TOrderEditor::BuildControls()
+{
+    auto label = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto edit = [this](const char *name, int maxLength) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        return e;
+    };
+    auto box = [this](const char *name) {
+        auto *b = new TDropDownBox(this);
+        b->setObjectName(QLatin1String(name));
+        b->setTextEditable(false);
+        b->setPlaceholderText(PopupHint);
+        return b;
+    };
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        // Enter in a header box must not press a button of the host dialog.
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    LB_BillTitle = new QLabel(m_values.title, this);
+    LB_BillTitle->setObjectName(QStringLiteral("LB_BillTitle"));
+    LB_BillTitle->setAlignment(Qt::AlignCenter);
+    QFont titleFont = LB_BillTitle->font();
+    titleFont.setPointSize(titleFont.pointSize() + 8);
+    titleFont.setBold(true);
+    LB_BillTitle->setFont(titleFont);
+
+    Label23 = label("Label23", QStringLiteral("开单日期："));
+    Label30 = label("Label30", QStringLiteral("单据编号："));
+    Label31 = label("Label31", QStringLiteral("开单人："));
+    Label1 = label("Label1", m_values.partyCaption);
+    Label4 = label("Label4", QStringLiteral("联系人："));
+    Label5 = label("Label5", QStringLiteral("联系电话："));
+    Label2 = label("Label2", QStringLiteral("地址："));
+    Label11 = label("Label11", QStringLiteral("交货方式："));
+    Label12 = label("Label12", QStringLiteral("交货日期："));
+    Label19 = label("Label19", QStringLiteral("业务员："));
+    Label18 = label("Label18", QStringLiteral("业务部门："));
+    Label6 = label("Label6", QStringLiteral("设计员："));
+    Label9 = label("Label9", QStringLiteral("备注："));
+    Label7 = label("Label7", QStringLiteral("优惠金额："));
+    Label10 = label("Label10", QStringLiteral("实际金额："));
+    Label13 = label("Label13", QStringLiteral("预收金额："));
+    Label8 = label("Label8", QStringLiteral("收款方式："));
+    SetTextColor(Label1, QPalette::WindowText, Qt::red);
+
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    Edit1 = edit("Edit1", 50);
+    EditOP = edit("EditOP", 50);
+    EditOP->setReadOnly(true);
+    Box_Company = box("Box_Company");
+    SetTextColor(Box_Company, QPalette::Text, Qt::red);
+    Edit5 = edit("Edit5", 50);
+    Edit3 = edit("Edit3", 100);
+    Edit4 = edit("Edit4", 100);
+    Box_Deliverytype = box("Box_Deliverytype");
+    Edit_D1 = new TDateBox(this);
+    Edit_D1->setObjectName(QStringLiteral("Edit_D1"));
+    Box_YWY = box("Box_YWY");
+    Box_Department = box("Box_Department");
+    Box_SJY = box("Box_SJY");
+    Edit2 = new QComboBox(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setEditable(true);
+    Edit2->setInsertPolicy(QComboBox::NoInsert);
+    Edit2->lineEdit()->setMaxLength(255);
+    Edit8 = edit("Edit8", 50);
+    Edit6 = edit("Edit6", 50);
+    Edit6->setReadOnly(true);
+    Edit7 = edit("Edit7", 50);
+    Box_SKFS = box("Box_SKFS");
+
+    GridPanel1 = new QWidget(this);
+    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
+    auto *g1 = new QGridLayout(GridPanel1);
+    g1->setContentsMargins(0, 0, 0, 0);
+    const QList<QPair<QLabel *, QWidget *>> header = {
+        {Label23, DateTimePicker1}, {Label30, Edit1},     {Label31, EditOP},
+        {Label1, Box_Company},      {Label4, Edit5},      {Label5, Edit3},
+        {Label2, Edit4},            {Label11, Box_Deliverytype}, {Label12, Edit_D1},
+        {Label19, Box_YWY},         {Label18, Box_Department},   {Label6, Box_SJY}};
+    for (int i = 0; i < header.size(); ++i) {
+        g1->addWidget(header[i].first, i / 3, (i % 3) * 2);
+        g1->addWidget(header[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    g1->addWidget(Label9, 4, 0);
+    g1->addWidget(Edit2, 4, 1, 1, 5);
+    for (int c = 1; c < 6; c += 2)
+        g1->setColumnStretch(c, 1);
+
+    GridPanel2 = new QWidget(this);
+    GridPanel2->setObjectName(QStringLiteral("GridPanel2"));
+    auto *g2 = new QGridLayout(GridPanel2);
+    g2->setContentsMargins(0, 0, 0, 0);
+    const QList<QPair<QLabel *, QWidget *>> money = {
+        {Label7, Edit8}, {Label10, Edit6}, {Label13, Edit7}, {Label8, Box_SKFS}};
+    for (int i = 0; i < money.size(); ++i) {
+        g2->addWidget(money[i].first, 0, i * 2);
+        g2->addWidget(money[i].second, 0, i * 2 + 1);
+        g2->setColumnStretch(i * 2 + 1, 1);
+    }
+
+    SpBtAdd = button("SpBtAdd", QStringLiteral("添加(&A)"));
+    SpBtDelete = button("SpBtDelete", QStringLiteral("删除(&D)"));
+    SpdOperator = button("SpdOperator", QStringLiteral("其它操作"));
+    SpdBillCnt = button("SpdBillCnt", QStringLiteral("文件开单"));
+    for (QWidget *w : {static_cast<QWidget *>(SpBtAdd), static_cast<QWidget *>(SpBtDelete),
+                       static_cast<QWidget *>(SpdBillCnt)})
+        AddLineCommand(w);
+
+    cxGDBTV_D1 = new GridView(this);
+    cxGDBTV_D1->setObjectName(QStringLiteral("cxGDBTV_D1"));
+    cxGDBTV_D1->setTable(&FDM_Detail1);
+    cxGDBTV_D1->setEditable(true);
+    cxGDBTV_D1->setSortingEnabled(false);
+    cxGDBTV_D1->setEnterMovesToNextCell(true);
+    cxGDBTV_D1->setAppendsRows(true);
+    cxGDBTV_D1->setIndicatorVisible(true);
+    cxGDBTV_D1->setIndicatorWidth(35);
+    cxGDBTV_D1->setRowCheckBoxesVisible(false);
+    cxGDBTV_D1->setFooterVisible(true);
+    UseGridIndicatorCells(cxGDBTV_D1);
+
+    Label29 = new QLabel(QStringLiteral("打印样式："), this);
+    Label29->setObjectName(QStringLiteral("Label29"));
+    BoxPrintStyle = new QComboBox(this);
+    BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
+    BoxPrintStyle->setMaxVisibleItems(50);
+    BoxPrintStyle->setMinimumWidth(160);
+    CheckBox1 = new QCheckBox(QStringLiteral("打印单据"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    BitBtn4 = button("BitBtn4", QStringLiteral("新单(&N)"));
+    BitBtn1 = button("BitBtn1", QStringLiteral("保存(&S)"));
+    BitBtn3 = button("BitBtn3", QStringLiteral("退出(&C)"));
+
+    AID_Label = new TActivityIndicator(this);
+    AID_Label->setObjectName(QStringLiteral("AID_Label"));
+    AID_Label->setActive(false);
+    AID_Cmmon = new TActivityIndicator(this);
+    AID_Cmmon->setObjectName(QStringLiteral("AID_Cmmon"));
+    AID_Cmmon->setActive(false);
+
+    Frm_AA_OneQuery1 = new TFrm_AA_OneQuery;
+    Frm_AA_OneQuery1->setObjectName(QStringLiteral("Frm_AA_OneQuery1"));
+    PL_OneQuery = PickerPanel(this, "PL_OneQuery", 300, Frm_AA_OneQuery1);
+    Frm_AA_TwoQuery1 = new TFrm_AA_TwoQuery;
+    Frm_AA_TwoQuery1->setObjectName(QStringLiteral("Frm_AA_TwoQuery1"));
+    PL_TwoQuery = PickerPanel(this, "PL_TwoQuery", TwoQueryPopupWidth(true, QString()),
+                              Frm_AA_TwoQuery1);
+    // A product cell is priced for this order's party, whatever another window picked.
+    Frm_AA_TwoQuery1->SetLineCustomerSource([this] { return Party; });
+    connect(Frm_AA_TwoQuery1, &TFrm_AA_TwoQuery::CompanyPicked, this,
+            [this](qint64 companyId, double disc, int usePrice) {
+                SetParty(PriceCustomer{int(companyId), usePrice, disc});
+                emit partyPicked();
+            });
+    Box_Company->setPopupControl(PL_TwoQuery);
+    connect(Box_Company, &TDropDownBox::initPopup, this, [this] {
+        PrepareTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_TwoQuery,
+                        Box_Company, Edit5, Edit3, Edit4, nullptr, QStringLiteral("aa_company"),
+                        QStringLiteral("companyid"), QStringLiteral("*"),
+                        QStringLiteral("companyid"), m_values.partyCondition);
+    });
+
+    // ---- layout ----
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(LB_BillTitle);
+    top->addStretch(1);
+    top->addWidget(AID_Label);
+    top->addWidget(AID_Cmmon);
+    auto *lineBar = new QHBoxLayout;
+    lineBar->addWidget(SpBtAdd);
+    lineBar->addWidget(SpBtDelete);
+    lineBar->addWidget(SpdOperator);
+    lineBar->addStretch(1);
+    lineBar->addWidget(SpdBillCnt);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label29);
+    bottom->addWidget(BoxPrintStyle);
+    bottom->addWidget(CheckBox1);
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn4);
+    bottom->addWidget(BitBtn1);
+    bottom->addWidget(BitBtn3);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(GridPanel1);
+    main->addLayout(lineBar);
+    main->addWidget(cxGDBTV_D1, 1);
+    main->addWidget(GridPanel2);
+    main->addLayout(bottom);
+
+    connect(BitBtn4, &QPushButton::clicked, this, &TOrderEditor::BitBtn4Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TOrderEditor::BitBtn3Click);
+    connect(Edit8, &QLineEdit::textChanged, this, &TOrderEditor::Edit8Change);
+    Edit8->installEventFilter(this);
+    Edit7->installEventFilter(this);
+}
+
+bool TOrderEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == Edit8)
+            Edit8Exit();
+        else if (watched == Edit7)
+            Edit7Exit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- line computation and grid options ----------------------------------------------------
+
+void TOrderEditor::InstallLineComputation()
+{
+    OrderLineHookSetup setup;
+    setup.withCost = m_values.side == PriceSide::Sales;
+    setup.discountText = [this] { return Edit8->text(); };
+    setup.showActual = [this](const QString &actual) { Edit6->setText(actual); };
+    InstallOrderLineHooks(FDM_Detail1, setup);
+}
+
+void TOrderEditor::Edit8Change()
+{
+    Edit6->setText(ActualAmountText(FDM_Detail1, Edit8->text()));
+}
+
+void TOrderEditor::Edit8Exit()
+{
+    NormalizeAmountText(Edit8);
+}
+
+void TOrderEditor::Edit7Exit()
+{
+    NormalizeAmountText(Edit7);
+}
+
+// ---- opening ------------------------------------------------------------------------------
+
+void TOrderEditor::LoadBill()
+{
+    m_workerOwner = HostFormOf(this);
+    // 1. The print box.
+    if (HasRight(m_values.printRight)) {
+        CheckBox1->setEnabled(true);
+        CheckBox1->setChecked(PreviewAfterSave);
+    } else {
+        CheckBox1->setEnabled(false);
+        CheckBox1->setChecked(false);
+    }
+    // 2. The date.
+    DateTimePicker1->setEnabled(AllowEditBillDate);
+    SetTextColor(Label23, QPalette::WindowText, AllowEditBillDate ? WindowTextColor() : GreyText);
+    // 3. The number.
+    Edit1->setReadOnly(!AllowEditBillCode);
+    const QColor codeColor = AllowEditBillCode ? WindowTextColor() : GreyText;
+    SetTextColor(Edit1, QPalette::Text, codeColor);
+    SetTextColor(Label30, QPalette::WindowText, codeColor);
+
+    // 4. and 5. The workers. Only a new order takes the pending copy, once.
+    int copyLines = 0;
+    if (EditMode == 0) {
+        BillId = 0;
+        const int copyHeader = CopySourceHeaderId;
+        copyLines = CopySourceLinesId;
+        CopySourceHeaderId = 0;
+        CopySourceLinesId = 0;
+        ShowNewBillControls(true);
+        SetLocked(false);
+        StartNewBill(copyHeader);
+    } else {
+        // Locked until the header shows that the order may be changed.
+        SetLocked(true);
+        StartBillHeaderLoad();
+    }
+    StartBillLinesLoad(copyLines);
+}
+
+void TOrderEditor::StartLabelLoad()
+{
+    const QString set = m_values.labelSet;
+    TActivityIndicator *indicator = AID_Label;
+    RunWorker(m_workerOwner, [this, set, indicator] {
+        WorkBehindIndicator(indicator, [&] {
+            const GridColumnSet labels = LoadLabelConfig(set);
+            SyncStep([&] { ApplyEditorLabels(labels); });
+        });
+    });
+}
+
+void TOrderEditor::StartNewBill(int copyHeaderId)
+{
+    const OrderEditorValues values = m_values;
+    TActivityIndicator *indicator = AID_Cmmon;
+    RunWorker(m_workerOwner, [this, values, copyHeaderId, indicator] {
+        WorkBehindIndicator(indicator, [&] {
+            NewBillLoad load = LoadNewBill(values, copyHeaderId);
+            SyncStep([&] { ApplyNewBill(load); });
+        });
+    });
+}
+
+void TOrderEditor::StartBillHeaderLoad()
+{
+    const OrderEditorValues values = m_values;
+    const int billId = BillId;
+    TActivityIndicator *indicator = AID_Cmmon;
+    RunWorker(m_workerOwner, [this, values, billId, indicator] {
+        WorkBehindIndicator(indicator, [&] {
+            const MemTable master = LoadBillHeaderRow(values, billId);
+            SyncStep([&] { FillBillHeader(master); });
+        });
+    });
+}
+
+void TOrderEditor::StartBillLinesLoad(int copyLinesId)
+{
+    const OrderEditorValues values = m_values;
+    const int billId = BillId;
+    RunWorker(m_workerOwner, [this, values, billId, copyLinesId] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); },
+                       WaitTextGridConfig, [&] {
+                           BillLinesLoad load = LoadBillLinesData(values, billId, copyLinesId);
+                           SyncStep([&] { ApplyBillLines(load, copyLinesId > 0); });
+                       });
+        // Once the wait is down: the operator starts with the party.
+        SyncStep([this] { FocusPartyBox(); });
+    });
+}
+
+void TOrderEditor::ShowWait(bool show, const QString &text)
+{
+    ShowListWaitStep(this, cxGDBTV_D1, {}, show, text, ListWaitMode::Action);
+}
+
+void TOrderEditor::FocusPartyBox()
+{
+    if (!Box_Company->isEnabled() || !isEnabled())
+        return;
+    Box_Company->setFocus(Qt::OtherFocusReason);
+    Box_Company->setCursorPosition(Box_Company->text().size());
+}
+
+// ---- steps ----------------------------------------------------------------------------------
+
+void TOrderEditor::ApplyEditorLabels(const GridColumnSet &labels)
+{
+    ApplyLabelCaptions(GridPanel1, labels);
+    ApplyLabelCaptions(GridPanel2, labels);
+}
+
+void TOrderEditor::SetParty(const PriceCustomer &party)
+{
+    Party = party;
+    // The program-wide values keep the last ones written, for callers that read them.
+    CurCustomerDisc = party.disc;
+    CurCustomerUsePrice = party.usePrice;
+}
+
+void TOrderEditor::ShowNewBillControls(bool shown)
+{
+    for (QWidget *w : {static_cast<QWidget *>(Label29), static_cast<QWidget *>(BoxPrintStyle),
+                       static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(BitBtn4)})
+        w->setVisible(shown);
+}
+
+void TOrderEditor::PrepareNewBill(const QString &code, MemTable &printStyles)
+{
+    DateTimePicker1->setDate(Prompts::today());
+    EditOP->setText(CurOperatorName);
+    Box_Company->setEnabled(true);
+    Box_Company->setTag(0);
+    Box_Company->clear();
+    Edit5->clear();
+    Edit3->clear();
+    Edit4->clear();
+    Box_Deliverytype->setTag(0);
+    Box_Deliverytype->setText(DefaultDeliveryType);
+    Edit_D1->setDate(QDate());
+    Box_YWY->setText(CurOperatorName);
+    Box_Department->setTag(0);
+    Box_Department->setText(CurDepartment);
+    Box_SJY->setText(DefaultDesigner);
+    Box_SKFS->setTag(0);
+    Box_SKFS->setText(DefaultChargeType);
+    {
+        // "0" is a number: the change handler has nothing to recompute yet.
+        const QSignalBlocker block(Edit8);
+        Edit8->setText(QStringLiteral("0"));
+    }
+    Edit6->setText(QStringLiteral("0"));
+    Edit7->setText(QStringLiteral("0"));
+    Edit2->setEditText(QString());
+    Edit1->setText(code);
+    SetParty(PriceCustomer{});
+
+    BoxPrintStyle->clear();
+    FDM_PrintFile.assign(std::move(printStyles));
+    const int idField = FDM_PrintFile.fieldIndex(QStringLiteral("printcfgid"));
+    const int nameField = FDM_PrintFile.fieldIndex(QStringLiteral("stylename"));
+    if (idField >= 0 && nameField >= 0) {
+        for (int r = 0; r < FDM_PrintFile.recordCount(); ++r)
+            BoxPrintStyle->addItem(FDM_PrintFile.valueAt(r, nameField).toString(),
+                                   FDM_PrintFile.valueAt(r, idField));
+    }
+    BoxPrintStyle->setCurrentIndex(BoxPrintStyle->count() > 0 ? 0 : -1);
+}
+
+int TOrderEditor::SelectedPrintStyleId() const
+{
+    return BoxPrintStyle->currentIndex() < 0 ? 0 : BoxPrintStyle->currentData().toInt();
+}
+
+void TOrderEditor::ShowHeaderRow(const MemTable &row)
+{
+    auto text = [&row](const char *field) { return row.textAt(0, row.fieldIndex(QLatin1String(field))); };
+    Box_Company->setTag(row.valueAt(0, QStringLiteral("companyid")).toLongLong());
+    Box_Company->setText(text("by_companyname"));
+    Edit5->setText(text("linkman"));
+    Edit3->setText(text("phone"));
+    Edit4->setText(text("adr"));
+    Box_Deliverytype->setText(text("jhfs_name"));
+    const QVariant delivery = row.valueAt(0, QStringLiteral("jhfs_date"));
+    Edit_D1->setDate(delivery.isNull() || delivery.toString().isEmpty() ? QDate() : delivery.toDate());
+    Box_YWY->setText(text("ywy_name"));
+    Box_Department->setText(text("department_name"));
+    Box_SJY->setText(text("sjy_name"));
+    Edit2->setEditText(text("m_remark"));
+    Edit6->setText(text("factamt"));
+    {
+        const QSignalBlocker block(Edit8);
+        Edit8->setText(text("discamt"));
+    }
+    Edit7->setText(text("payamt"));
+    Box_SKFS->setText(text("skfs_name"));
+    SetParty(PriceCustomer{row.valueAt(0, QStringLiteral("companyid")).toInt(),
+                           row.valueAt(0, QStringLiteral("by_useprice")).toInt(),
+                           row.valueAt(0, QStringLiteral("by_disc")).toDouble()});
+}
+
+void TOrderEditor::CopyBillHeaderFromSource(const MemTable &source)
+{
+    // A source that no longer exists copies nothing.
+    if (source.recordCount() == 0)
+        return;
+    ShowHeaderRow(source);
+    // The copied lines are computed afresh, whichever comes first: 实际金额 follows them.
+    Edit8Change();
+}
+
+void TOrderEditor::ApplyNewBill(NewBillLoad &load)
+{
+    PrepareNewBill(load.code, load.printStyles);
+    CopyBillHeaderFromSource(load.copyHeader);
+}
+
+void TOrderEditor::FillBillHeader(const MemTable &master)
+{
+    if (EditMode == 0)
+        return;
+    ShowNewBillControls(false);
+    // A header that could not be read leaves the order locked.
+    if (master.recordCount() == 0)
+        return;
+    DateTimePicker1->setDate(master.valueAt(0, QStringLiteral("billdate")).toDate());
+    Edit1->setText(master.textAt(0, master.fieldIndex(QStringLiteral("billcode"))));
+    EditOP->setText(master.textAt(0, master.fieldIndex(QStringLiteral("op_name"))));
+    ShowHeaderRow(master);
+    const int billstate = master.valueAt(0, QStringLiteral("billstate")).toInt();
+    SetLocked(LockState != 0 || billstate != 0);
+}
+
+void TOrderEditor::BuildBillLineColumns(const GridColumnSet &columns, const QStringList &headerRemarks,
+                                        const QStringList &lineRemarks)
+{
+    // The header remark list; the remark on screen stays whatever step wrote it.
+    const QString remark = Edit2->currentText();
+    {
+        const QSignalBlocker block(Edit2);
+        Edit2->clear();
+        Edit2->addItems(headerRemarks);
+        Edit2->setCurrentIndex(-1);
+        Edit2->setEditText(remark);
+    }
+    OrderLineColumnHooks hooks;
+    hooks.oneQueryPanel = PL_OneQuery;
+    hooks.twoQueryPanel = PL_TwoQuery;
+    hooks.popupHandlers = LinePopupHandlers;
+    hooks.comboItems.insert(QStringLiteral("d_remark"), lineRemarks);
+    BuildDocumentGrid(cxGDBTV_D1, &FDM_Detail1, columns,
+                      m_values.lineGrid ? *m_values.lineGrid : SaleLineGrid, 0, QString(),
+                      OrderLineColumnsStep(hooks));
+}
+
+void TOrderEditor::ShowBillLines(MemTable &lines)
+{
+    FDM_Detail1.assign(std::move(lines));
+    SetFieldsReadOnly(FDM_Detail1, false);
+    FDM_Detail1.first();
+}
+
+void TOrderEditor::CopyBillLinesFromSource(const MemTable &source)
+{
+    if (!FDM_Detail1.isActive())
+        return;
+    for (int r = 0; r < source.recordCount(); ++r)
+        AppendCopiedLine(FDM_Detail1, source, r, m_values);
+    FDM_Detail1.first();
+}
+
+void TOrderEditor::ApplyBillLines(BillLinesLoad &load, bool copy)
+{
+    BuildBillLineColumns(load.columns, load.headerRemarks, load.lineRemarks);
+    ShowBillLines(load.lines);
+    if (copy)
+        CopyBillLinesFromSource(load.copyLines);
+    SetLocked(m_locked);
+}
+
+// ---- locks ----------------------------------------------------------------------------------
+
+void TOrderEditor::AddLineCommand(QWidget *control)
+{
+    m_lineControls << control;
+    control->setEnabled(!m_locked);
+}
+
+void TOrderEditor::AddLineCommand(QAction *action)
+{
+    m_lineActions << action;
+    action->setEnabled(!m_locked);
+}
+
+void TOrderEditor::SetLocked(bool locked)
+{
+    m_locked = locked;
+    BitBtn1->setEnabled(!locked);
+    for (QWidget *w : std::as_const(m_lineControls))
+        w->setEnabled(!locked);
+    for (QAction *a : std::as_const(m_lineActions))
+        a->setEnabled(!locked);
+    cxGDBTV_D1->setEditable(!locked);
+    cxGDBTV_D1->setAppendsRows(!locked);
+}
+
+// ---- buttons --------------------------------------------------------------------------------
+
+void TOrderEditor::BitBtn4Click()
+{
+    if (Prompts::question(this, QStringLiteral("是否重新开单？"), QStringLiteral("询问")))
+        LoadBill();
+}
+
+void TOrderEditor::BitBtn3Click()
+{
+    CloseHostForm();
+}
+
+void TOrderEditor::CloseHostForm()
+{
+    QObject *host = HostFormOf(this);
+    if (auto *child = qobject_cast<TChildForm *>(host))
+        child->closeForm();
+    else if (auto *dialog = qobject_cast<QDialog *>(host))
+        dialog->close();
+    else
+        window()->close();
+}

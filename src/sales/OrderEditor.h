@@ -1,0 +1,218 @@
+// The order editor: the frame that the sales and the outsourcing editors are made of. A host
+// window places it, filling the window, sets its open mode and calls LoadBill.
+//
+// An editor is this frame plus a table of its values (OrderEditorValues): captions, label and
+// column sets, numbering rule, print kind, rights, selects and the party condition.
+//
+// Opening runs up to three workers at once: the label set (from the constructor), the header
+// of an existing order or the defaults of a new one, and the grid set-up with the lines. Each
+// worker reads its inputs on the window thread before it starts, loads into tables of its own
+// (the Load* functions below, callable on any thread) and hands the result to one step on the
+// window thread (the Apply*/Fill* members), so no worker touches a shown table or a control.
+#pragma once
+
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/MemTable.h"
+#include "shared/GridLayout.h"
+#include "shared/PriceRule.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+
+class GridView;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TActivityIndicator;
+class TDateBox;
+class TDropDownBox;
+class TFrm_AA_OneQuery;
+class TFrm_AA_TwoQuery;
+struct DocumentGridMember;
+
+struct OrderEditorValues
+{
+    int kind = 0;                  // 0 sales order, 1 outsourcing order
+    QString title;                 // LB_BillTitle
+    QString partyCaption;          // Label1, the party box's label
+    QString labelSet;              // label set relabelling the header
+    QString lineColumnSet;         // column set of the line grid
+    const DocumentGridMember *lineGrid = nullptr;   // its choices on top of the grid rule
+    int numberingRule = 0;
+    int printKind = 0;
+    QString printRight;            // right of printing from the editor
+    QString headerFrom, headerFields, keyField;
+    QString lineFrom, lineFields, lineKeyField;
+    QString partyCondition;        // the party picker's condition
+    PriceSide side = PriceSide::Sales;
+};
+
+// The sales editor's values (reads the program texts, so call after start-up set them).
+OrderEditorValues SalesEditorValues();
+
+// ---- Loads (any thread) ---------------------------------------------------------------------
+
+// A new order: the number drawn (empty when the draw failed), the print styles of the kind and
+// the header of the copy source (no row when none is copied or it no longer exists).
+struct NewBillLoad
+{
+    QString code;
+    MemTable printStyles;
+    MemTable copyHeader;
+};
+NewBillLoad LoadNewBill(const OrderEditorValues &values, int copyHeaderId);
+
+// An existing order's header row (none when the select failed or found nothing).
+MemTable LoadBillHeaderRow(const OrderEditorValues &values, int billId);
+
+// The grid set-up and the lines of an order, with the lines of the copy source.
+struct BillLinesLoad
+{
+    GridColumnSet columns;
+    QStringList headerRemarks;     // "aa_remark" typeflag 0
+    QStringList lineRemarks;       // "aa_remark" typeflag 1
+    MemTable lines;
+    MemTable copyLines;
+};
+BillLinesLoad LoadBillLinesData(const OrderEditorValues &values, int billId, int copyLinesId);
+
+// The names of the remarks in use of a kind (0 header, 1 line), defaults first.
+QStringList LoadRemarkNames(int typeflag);
+
+// Appends a copy of the source row to the lines and posts it (the line is computed then):
+// every field but the two keys, a text as text, a date through its text, a flag as a flag,
+// any other value as a number; "ot_flag" is 0, as no outsourcing order has taken the new
+// line. False (the line cancelled) when the table refused it.
+bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
+                      const OrderEditorValues &values);
+
+// ---- The frame ----------------------------------------------------------------------------
+
+class TOrderEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    TOrderEditor(const OrderEditorValues &values, QWidget *owner = nullptr);
+    ~TOrderEditor() override;
+
+    const OrderEditorValues &values() const { return m_values; }
+
+    // Members set by the host before LoadBill, Changed read back.
+    int EditMode = 0;              // 0 new order, 1 existing order
+    int BillId = 0;
+    int LockState = 0;             // not 0: read-only
+    bool Changed = false;
+    bool AuditAfterSave = false;
+    // The order's party: key, price rule and discount; handed to every picker that makes lines.
+    PriceCustomer Party;
+
+    // ---- controls ----
+    QLabel *LB_BillTitle = nullptr;
+    QWidget *GridPanel1 = nullptr;
+    QWidget *GridPanel2 = nullptr;
+    QLabel *Label23 = nullptr, *Label30 = nullptr, *Label31 = nullptr, *Label1 = nullptr,
+           *Label4 = nullptr, *Label5 = nullptr, *Label2 = nullptr, *Label11 = nullptr,
+           *Label12 = nullptr, *Label19 = nullptr, *Label18 = nullptr, *Label6 = nullptr,
+           *Label9 = nullptr, *Label7 = nullptr, *Label10 = nullptr, *Label13 = nullptr,
+           *Label8 = nullptr;
+    QDateEdit *DateTimePicker1 = nullptr;
+    QLineEdit *Edit1 = nullptr, *EditOP = nullptr, *Edit5 = nullptr, *Edit3 = nullptr,
+              *Edit4 = nullptr, *Edit8 = nullptr, *Edit6 = nullptr, *Edit7 = nullptr;
+    TDropDownBox *Box_Company = nullptr, *Box_Deliverytype = nullptr, *Box_YWY = nullptr,
+                 *Box_Department = nullptr, *Box_SJY = nullptr, *Box_SKFS = nullptr;
+    TDateBox *Edit_D1 = nullptr;
+    QComboBox *Edit2 = nullptr;
+
+    QLabel *Label29 = nullptr;
+    QComboBox *BoxPrintStyle = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *BitBtn4 = nullptr, *BitBtn1 = nullptr, *BitBtn3 = nullptr;
+
+    QPushButton *SpBtAdd = nullptr, *SpBtDelete = nullptr, *SpdOperator = nullptr,
+                *SpdBillCnt = nullptr;
+    GridView *cxGDBTV_D1 = nullptr;
+    MemTable FDM_Detail1;
+    MemTable FDM_PrintFile;        // printcfgid and stylename of the print box
+
+    QWidget *PL_OneQuery = nullptr;
+    QWidget *PL_TwoQuery = nullptr;
+    TFrm_AA_OneQuery *Frm_AA_OneQuery1 = nullptr;
+    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1 = nullptr;
+    TActivityIndicator *AID_Label = nullptr;
+    TActivityIndicator *AID_Cmmon = nullptr;
+    // The popup handlers of the line grid's popup columns, by field (the editor's pickers).
+    QHash<QString, GridPopupHook> LinePopupHandlers;
+
+    // ---- opening ----
+    // Prepares the editor from its members: the print box, the date and number switches,
+    // then the new-order or header worker and the lines worker.
+    void LoadBill();
+
+    // The window the workers work for: the host form when there is one, else the frame.
+    QObject *workerOwner() const { return m_workerOwner; }
+
+    // Steps on the window thread, each taking what its worker loaded.
+    void ApplyEditorLabels(const GridColumnSet &labels);
+    void PrepareNewBill(const QString &code, MemTable &printStyles);
+    // Nothing when the source has no row: the new order keeps its defaults.
+    void CopyBillHeaderFromSource(const MemTable &source);
+    void ApplyNewBill(NewBillLoad &load);
+    // Nothing for a new order; an existing one without a row stays locked.
+    void FillBillHeader(const MemTable &master);
+    void BuildBillLineColumns(const GridColumnSet &columns, const QStringList &headerRemarks,
+                              const QStringList &lineRemarks);
+    void ShowBillLines(MemTable &lines);
+    void CopyBillLinesFromSource(const MemTable &source);
+    void ApplyBillLines(BillLinesLoad &load, bool copy);
+
+    // Locked: no saving, no line commands, no editing in the line grid.
+    void SetLocked(bool locked);
+    bool isLocked() const { return m_locked; }
+    // The commands that change lines, switched with the lock.
+    void AddLineCommand(QWidget *control);
+    void AddLineCommand(QAction *action);
+
+    // The focus into the party box with the caret after its text, when the box is enabled.
+    void FocusPartyBox();
+    // The print style chosen (its printcfgid), 0 when none.
+    int SelectedPrintStyleId() const;
+
+    // ---- buttons and boxes ----
+    void BitBtn4Click();
+    void BitBtn3Click();
+    void CloseHostForm();
+    void Edit8Change();
+    void Edit8Exit();
+    void Edit7Exit();
+
+signals:
+    // The party changed by a pick (not by loading).
+    void partyPicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void InstallLineComputation();
+    void BuildControls();
+    void StartLabelLoad();
+    void StartNewBill(int copyHeaderId);
+    void StartBillHeaderLoad();
+    void StartBillLinesLoad(int copyLinesId);
+    void ShowWait(bool show, const QString &text);
+    void SetParty(const PriceCustomer &party);
+    // The header boxes and the party of a row of the header select (the first row).
+    void ShowHeaderRow(const MemTable &row);
+    void ShowNewBillControls(bool shown);
+
+    OrderEditorValues m_values;
+    QObject *m_workerOwner = nullptr;
+    bool m_locked = false;
+    QList<QWidget *> m_lineControls;
+    QList<QAction *> m_lineActions;
+};

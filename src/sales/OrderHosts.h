@@ -1,0 +1,78 @@
+// The two windows that host an order editor: the child window of new orders and the modal
+// window of an existing order. They choose the editor by document kind: kind 0 is the sales
+// editor; the outsourcing folder registers the editor of kind 1.
+#pragma once
+
+#include "sales/OrderEditor.h"
+#include "shell/ChildWindow.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QMenu;
+class QAction;
+
+// Makes the editor of a document kind, owned by the host.
+using OrderEditorFactory = std::function<TOrderEditor *(QWidget *host)>;
+// A later registration replaces the earlier one; an empty factory removes it. Kind 0 is
+// registered by this folder.
+void RegisterOrderEditor(int kind, OrderEditorFactory factory);
+// The editor of the kind, or null when none is registered (the window stays empty).
+TOrderEditor *MakeOrderEditor(int kind, QWidget *host);
+
+// The child window of new orders, "业务开单" or "外协开单" by the kind read once at creation.
+class TFrm_AA_ModalAdd1 : public TChildForm
+{
+    Q_OBJECT
+public:
+    explicit TFrm_AA_ModalAdd1(QWidget *owner = nullptr);
+
+    int billKind() const { return m_kind; }
+    TOrderEditor *editor() const { return m_editor; }
+
+    QMenu *Pop_CopyData = nullptr;
+    QAction *N1 = nullptr;
+
+    // "复制单据": the hosted sales editor starts a new order copied from the pending source.
+    void N1Click();
+
+    // The caption of a kind.
+    static QString CaptionOfKind(int kind);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int m_kind = 0;
+    QPointer<TOrderEditor> m_editor;
+    bool m_shown = false;
+};
+
+// The modal window of an existing order.
+class TFrm_AA_ModalEdit1 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_AA_ModalEdit1(QWidget *owner = nullptr);
+
+    int BillId = 0;
+    int BillKind = 0;
+    int LockState = 0;
+    bool Changed = false;
+
+    TOrderEditor *editor() const { return m_editor; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<TOrderEditor> m_editor;
+    bool m_shown = false;
+};
+
+// Registers the child opener of "TFrm_AA_ModalAdd1" with the main window.
+void RegisterSalesOpeners();
