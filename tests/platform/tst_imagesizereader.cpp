@@ -142,9 +142,8 @@ private slots:
         QCOMPARE(relative.width, 40);
     }
 
-    // Pixels are never decoded: 144 million of them would take hundreds of megabytes. The
-    // library's PSD reader still clears one row buffer per row before it stops (a few hundred
-    // ms for these), so its bound is wider than the TIFF's, which stops at the header.
+    // Pixels are never decoded: 144 million of them would take hundreds of megabytes. Both
+    // stop at the header.
     void readsLargeImagesWithoutDecoding_data()
     {
         QTest::addColumn<QString>("name");
@@ -175,8 +174,7 @@ private slots:
         QCOMPARE(s.dpiX, 300.0);
         qInfo("%s of %.1f MB: %.2f ms, peak resident memory added %lld KB", qPrintable(name),
               QFileInfo(file).size() / 1048576.0, ms, peakAddedKb);
-        const bool psd = !name.endsWith(QLatin1String(".tif"));
-        QVERIFY2(ms < (psd ? 5000 : 250) * (SanitizedBuild ? 10 : 1), qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 250 * (SanitizedBuild ? 10 : 1), qPrintable(QString::number(ms)));
         QVERIFY2(peakAddedKb < 32 * 1024, qPrintable(QString::number(peakAddedKb)));
     }
 
