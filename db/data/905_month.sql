@@ -1,0 +1,8 @@
+-- The calendar of the monthly totals: one row per month ("yyyy-mm" of the year "yyyy"),
+-- added by the report as a year is chosen; shipped empty. The unique index keeps a month
+-- single, since a doubled month would double that month's totals.
+CREATE TABLE re_month (
+    curdate TEXT,
+    curyear TEXT
+);
+CREATE UNIQUE INDEX ix_re_month_year ON re_month (curyear, curdate);
