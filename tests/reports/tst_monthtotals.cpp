@@ -2,6 +2,7 @@
 // over one fixture against totals computed here, the calendar table, the years of the box,
 // and the plans.
 #include "MonthFixture.h"
+#include "StatementFixture.h"
 #include "TestSupport.h"
 
 #include "platform/Prompts.h"
@@ -17,6 +18,8 @@
 #include <QThread>
 
 namespace {
+
+using statement::Plan;
 
 QStringList MonthsOf(const QString &year)
 {
@@ -34,16 +37,6 @@ int InsertRecords()
     for (const QString &r : ReadErrorLogRecords(ErrorLogFilePath(Prompts::today())))
         n += r.contains(QStringLiteral("code：") + ErrorCode::Insert) ? 1 : 0;
     return n;
-}
-
-QStringList Plan(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    QSqlQuery q = c.select("explain query plan " + sql);
-    QStringList out;
-    while (q.next())
-        out << q.value(3).toString();
-    return out;
 }
 
 } // namespace

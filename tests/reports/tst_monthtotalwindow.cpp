@@ -2,6 +2,7 @@
 // months, the statistic and "统计", "刷新", Esc, the export right and a failed load.
 #include "KeyboardKit.h"
 #include "MonthFixture.h"
+#include "StatementFixture.h"
 #include "TestSupport.h"
 
 #include "platform/DropDownBox.h"
@@ -24,10 +25,8 @@
 
 namespace {
 
-void SetToday(const QDate &day)
-{
-    Prompts::handlers().now = [day] { return QDateTime(day, QTime(10, 0)); };
-}
+using statement::Column;
+using statement::SetToday;
 
 TFrm_RE_AL_MonthTotal1 *Open()
 {
@@ -37,14 +36,6 @@ TFrm_RE_AL_MonthTotal1 *Open()
 int MonthCount(int year)
 {
     return DataScalar(QStringLiteral("select count(*) from re_month where curyear='%1'").arg(year)).toInt();
-}
-
-QStringList Column(const MemTable &t, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; row < t.recordCount(); ++row)
-        out << t.valueAt(row, field).toString();
-    return out;
 }
 
 } // namespace
