@@ -9,6 +9,7 @@
 #include "partners/AA_ProviderEdit1.h"
 #include "partners/AA_ProviderList.h"
 #include "partners/GoodsOpeners.h"
+#include "reports/RE_AL_MonthTotal1.h"
 #include "reports/RE_SO_SODetail1.h"
 #include "sales/OrderHosts.h"
 #include "shared/EditorOpeners.h"
@@ -39,6 +40,8 @@ void RegisterWindowOpeners()
     // Both statement commands open it; StatementKind tells which.
     RegisterChildOpener(QStringLiteral("TFrm_RE_SO_SODetail1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_SO_SODetail1(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_RE_AL_MonthTotal1"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_RE_AL_MonthTotal1(parent); });
     // The two-column picker's add button on customers and suppliers.
     RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
     RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);

@@ -128,7 +128,19 @@ TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owne
     grid->addWidget(CheckBox6, 4, 0);
     grid->addWidget(Label12, 4, 1);
     grid->addWidget(FilterBox, 5, 1);
-    int row = 6;
+    if (!setup.periodAndFilter) {
+        for (QWidget *w : {static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(SpdSelDate),
+                           static_cast<QWidget *>(DateTimePicker1), static_cast<QWidget *>(DateTimePicker2),
+                           static_cast<QWidget *>(to), static_cast<QWidget *>(CheckBox6),
+                           static_cast<QWidget *>(Label12), static_cast<QWidget *>(FilterBox)}) {
+            grid->removeWidget(w);
+            w->hide();
+        }
+    }
+    ConditionsExtra = new QWidget(conditions);
+    ConditionsExtra->setObjectName(QStringLiteral("ConditionsExtra"));
+    grid->addWidget(ConditionsExtra, 6, 0, 1, 2);
+    int row = 7;
     if (!setup.radioItems.isEmpty()) {
         RadioGroup1 = new QGroupBox(setup.radioCaption, conditions);
         RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -270,12 +282,17 @@ void TReportFrame::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    ReportOpening();
+    cxGDBTV_M->setToolTip(ReportGridHint);
+    StartReportGridSetup();
+}
+
+void TReportFrame::ReportOpening()
+{
     const QDate today = Prompts::today();
     DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
     DateTimePicker2->setDate(today);
     ReportCondition = ReportOpeningCondition(m_setup.dateField, DateTimePicker1->date(), DateTimePicker2->date());
-    cxGDBTV_M->setToolTip(ReportGridHint);
-    StartReportGridSetup();
 }
 
 void TReportFrame::closeEvent(QCloseEvent *event)
@@ -307,9 +324,11 @@ void TReportFrame::ShowWait(bool show, const QString &text)
 
 void TReportFrame::StartReportGridSetup()
 {
-    RunWorker(this, [this] {
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); }, WaitTextGridConfig, [this] {
-            const GridColumnSet set = LoadGridColumns(GridName, true);
+    PrepareGridSetup();
+    const QString gridName = GridName;
+    RunWorker(this, [this, gridName] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); }, WaitTextGridConfig, [&] {
+            const GridColumnSet set = LoadGridColumns(gridName, true);
             SyncStep([&] { BuildReportColumns(set); });
         });
         SyncStep([this] { StartReportLoad(); });
@@ -324,6 +343,7 @@ void TReportFrame::StartReportLoad()
             QString condition, fields;
             const bool live = SyncStep([&] {
                 ShowReportHeading();
+                TakeLoadChoices();
                 LoadCondition = ReportLoadCondition(ReportCondition);
                 condition = LoadCondition;
                 fields = FieldList;
@@ -369,10 +389,15 @@ void TReportFrame::ShowReportHeading()
     LB_Msg->setText(RadioItemCaption());
 }
 
+QString TReportFrame::StatisticsCondition() const
+{
+    return ReportStatisticsCondition(m_setup.dateField, CheckBox1->isChecked(), DateTimePicker1->date(),
+                                     DateTimePicker2->date(), ReportFilterPart());
+}
+
 void TReportFrame::SpeedButton3Click()
 {
-    ReportCondition = ReportStatisticsCondition(m_setup.dateField, CheckBox1->isChecked(), DateTimePicker1->date(),
-                                                DateTimePicker2->date(), ReportFilterPart());
+    ReportCondition = StatisticsCondition();
     StartReportGridSetup();
 }
 

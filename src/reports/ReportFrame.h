@@ -63,6 +63,9 @@ struct ReportSetup {
     QStringList radioItems;
     QString exportRight;
     bool printButton = false;      // SpeedButton1 "打印"
+    // The period and the filter box; a report without them has its own conditions in
+    // ConditionsExtra.
+    bool periodAndFilter = true;
     // The grid's builder options, its groupings by radio item among them.
     const DocumentGridMember *gridMember = nullptr;
 };
@@ -77,7 +80,7 @@ public:
     const int BillKind;              // 0 sales, 1 outsourcing; fixed at creation
     QString ReportCondition;         // period and filter, without the audited test
     QString LoadCondition;           // the condition of the last load
-    const QString GridName;
+    QString GridName;                // a report may choose it at each grid set-up
     QString FieldList;               // the loads' select list, made by the grid set-up
 
     MemTable FDM_Master1{QStringLiteral("FDM_Master1")};
@@ -94,6 +97,7 @@ public:
     TDropDownBox *FilterBox;         // Box_Company / Box_SJY
     QWidget *PL_TwoQuery;
     TFrm_AA_TwoQuery *Frm_AA_TwoQuery1;
+    QWidget *ConditionsExtra;        // the report's own conditions, above RadioGroup1
     QGroupBox *RadioGroup1 = nullptr;
     QButtonGroup *RadioButtons = nullptr;
     QPushButton *SpeedButton3;       // "统计"
@@ -133,6 +137,15 @@ public:
 
 protected:
     // The report's own steps.
+    // At showing: the condition of the opening (default: this month up to today).
+    virtual void ReportOpening();
+    // The condition of "统计" (default: the period and the filter part).
+    virtual QString StatisticsCondition() const;
+    // On the window thread as the grid set-up starts (default: nothing).
+    virtual void PrepareGridSetup() {}
+    // On the window thread as a load starts, before the query: what the query reads of the
+    // controls is taken here (default: nothing).
+    virtual void TakeLoadChoices() {}
     // The filter part of "统计" (default: the company filter of the box on b.companyid).
     virtual QString ReportFilterPart() const;
     // Heading step at the start of every load (default: the chosen radio item's caption).

@@ -5,7 +5,10 @@
 #include "TestSupport.h"
 #include "platform/Prompts.h"
 #include "platform/grid/MemTable.h"
+#include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
+
+#include <QSqlQuery>
 
 #include <QDate>
 #include <QStringList>
@@ -20,6 +23,17 @@ inline QStringList Column(const MemTable &t, const QString &field)
     QStringList out;
     for (int row = 0; row < t.recordCount(); ++row)
         out << t.valueAt(row, field).toString();
+    return out;
+}
+
+// The steps of a statement's query plan on the business database.
+inline QStringList Plan(const QString &sql)
+{
+    DbConnection c(DataConnDefName);
+    QSqlQuery q = c.select("explain query plan " + sql);
+    QStringList out;
+    while (q.next())
+        out << q.value(3).toString();
     return out;
 }
 

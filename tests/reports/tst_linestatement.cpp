@@ -16,6 +16,7 @@
 namespace {
 
 using statement::Column;
+using statement::Plan;
 
 QStringList TableColumns(const QString &table)
 {
@@ -24,16 +25,6 @@ QStringList TableColumns(const QString &table)
     QStringList out;
     while (q.next())
         out << q.value(1).toString();
-    return out;
-}
-
-QStringList Plan(const QString &sql)
-{
-    DbConnection c(DataConnDefName);
-    QSqlQuery q = c.select("explain query plan " + sql);
-    QStringList out;
-    while (q.next())
-        out << q.value(3).toString();
     return out;
 }
 

@@ -549,7 +549,9 @@ private slots:
                 const QString type = q.value(2).toString().toUpper();
                 const bool isTime = column == "opdate" || column.endsWith("time") || column == "shdate"
                                     || column == "zfdate";
-                const bool isDate = !isTime && (column.endsWith("date") || column == "birthday");
+                // re_month.curdate holds a month ("yyyy-mm"), not a day.
+                const bool isMonth = table == "re_month" && column == "curdate";
+                const bool isDate = !isTime && !isMonth && (column.endsWith("date") || column == "birthday");
                 if (isTime)
                     QVERIFY2(type == "DATETIME", qPrintable(table + "." + column + " is " + type));
                 else if (isDate)
