@@ -4,6 +4,8 @@
 #include "reports/MonthTotals.h"
 #include "sales/DocumentGrids.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
