@@ -49,6 +49,10 @@ public:
 
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
+    // The grid is being deleted: its open editor commits nothing more (its focus-out would reach
+    // a grid that is no longer one, and the rows may be gone before it).
+    void forgetEditor() { m_editor = nullptr; }
+
     // Commits and closes the open editor, moving nowhere.
     void finishEditing()
     {
@@ -552,6 +556,7 @@ GridView::GridView(QWidget *parent) : QFrame(parent)
 
 GridView::~GridView()
 {
+    static_cast<GridTreeView *>(m_tree)->forgetEditor();
     // The children outlive this body (QWidget deletes them later) and still signal while they
     // are hidden and deleted: nothing of theirs may reach this grid's slots any more.
     for (QObject *child : findChildren<QObject *>())
