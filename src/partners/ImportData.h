@@ -93,13 +93,16 @@ private:
 // for none; as many entries as the kind has mapping rows.
 using ImportMapping = QList<int>;
 
-// The insert of one sheet row, built from the row's cells.
+// The insert of one sheet row, built from the row's cells: the cells' values bound, so that
+// every row of a run has the same statement texts.
 struct ImportStatement {
     bool blank = false;         // every mapped cell empty: the row is skipped
     QString refusal;            // refused before the insert ("产品名称不能为空！", "保存失败！")
     QString columns;
-    QString values;
+    QString values;             // "?" marks and the kind's constants
+    QVariantList boundValues;
     QString duplicateCondition;
+    QVariantList duplicateValues;
     bool drawCode = false;
 };
 ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, const QStringList &cells,
