@@ -185,11 +185,13 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
     const ImportKindInfo &info = ImportKindOf(kind);
     const QList<ImportField> &fields = ImportFields(kind);
     ImportStatement s;
-    QStringList columns, values;
-    auto add = [&](const QString &column, const QString &value) {
+    QStringList columns;
+    auto add = [&](const QString &column, const QVariant &value) {
         columns << column;
-        values << value;
+        s.boundValues << value;
     };
+    // An empty cell is stored as an empty text, as its quoted literal was.
+    auto text = [](const QString &t) { return t.isNull() ? QStringLiteral("") : t; };
     QString code;
     bool anyValue = false, nameEmpty = true, lookupFailed = false;
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -197,53 +199,54 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
         if (at < 0)
             continue;
         const ImportField &f = fields.at(i);
-        const QString text = cells.value(at).trimmed();
-        anyValue = anyValue || !text.isEmpty();
+        const QString cell = cells.value(at).trimmed();
+        anyValue = anyValue || !cell.isEmpty();
         switch (f.conversion) {
         case C::Code:
-            code = text;
-            if (text.isEmpty())
+            code = cell;
+            if (cell.isEmpty())
                 s.drawCode = true;
             else
-                add(f.column, SqlQuoted(text));
+                add(f.column, cell);
             break;
         case C::Name: {
-            const QString name = ImportName(kind, text);
+            const QString name = ImportName(kind, cell);
             nameEmpty = name.isEmpty();
-            add(f.column, SqlQuoted(name));
-            add(QStringLiteral("namecode"), SqlQuoted(PinyinInitials(name)));
+            add(f.column, text(name));
+            add(QStringLiteral("namecode"), text(PinyinInitials(name)));
             break;
         }
         case C::Unit:
             lookupFailed = lookupFailed || units.failed();
-            add(f.column, QString::number(units.find(text)));
+            add(f.column, units.find(cell));
             break;
         case C::Category:
             lookupFailed = lookupFailed || types.failed();
-            add(f.column, QString::number(types.find(text)));
+            add(f.column, types.find(cell));
             break;
         case C::Number: {
             bool ok = false;
-            const double v = ImportNumber(text, &ok);
+            const double v = ImportNumber(cell, &ok);
             if (f.column == QLatin1String("disc")) {
                 // An empty discount keeps the table's default; a wrong one is refused as the
                 // editor refuses it.
-                if (text.isEmpty())
+                if (cell.isEmpty())
                     break;
                 if (!ok)
                     s.refusal = SaveFailedText;
             }
+            // The number's text, made a number by the column as the literal was.
             add(f.column, GeneralNumberText(v));
             break;
         }
         case C::PriceRule:
-            add(f.column, QString::number(ImportPriceRule(text)));
+            add(f.column, ImportPriceRule(cell));
             break;
         case C::Flag:
-            add(f.column, QString::number(ImportFlag(text)));
+            add(f.column, ImportFlag(cell));
             break;
         case C::Text:
-            add(f.column, SqlQuoted(text));
+            add(f.column, text(cell));
             break;
         }
     }
@@ -256,17 +259,19 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
     // Without its unit or category table the row would be stored with the key 0.
     if (lookupFailed)
         s.refusal = SaveFailedText;
-    add(QStringLiteral("startdate"), SqlDate(now.date()));
-    add(QStringLiteral("updatetime"), SqlDateTime(now));
-    add(QStringLiteral("updateop"), SqlQuoted(operatorName));
+    add(QStringLiteral("startdate"), SqlDateText(now.date()));
+    add(QStringLiteral("updatetime"), SqlDateTimeText(now));
+    add(QStringLiteral("updateop"), text(operatorName));
     s.columns = columns.join(QLatin1Char(',')) + info.extraColumns;
-    s.values = values.join(QLatin1Char(',')) + info.extraValues;
+    QStringList marks(s.boundValues.size(), QStringLiteral("?"));
+    s.values = marks.join(QLatin1Char(',')) + info.extraValues;
     if (s.drawCode) {
         // The drawn number is appended and tested by the insert itself.
         s.columns += QStringLiteral(",tablecode");
         s.duplicateCondition = info.key + QStringLiteral("<0");
     } else {
-        s.duplicateCondition = QStringLiteral("tablecode=") + SqlQuoted(code);
+        s.duplicateCondition = QStringLiteral("tablecode=?");
+        s.duplicateValues << code;
     }
     return s;
 }
@@ -339,15 +344,27 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
             if (!s.blank && !s.refusal.isEmpty()) {
                 line.message = s.refusal;
             } else if (!s.blank) {
-                if (!connection)
+                if (!connection) {
                     connection.emplace(DataConnDefName);
+                    // Every row runs the same statements: each is prepared once for the run.
+                    connection->setStatementCache(true);
+                }
                 if (!connection->inTransaction()) {
                     connection->begin();
                     batchTime.start();
                 }
-                line.message = InsertRecord(*connection, info.table, s.columns, s.values, s.duplicateCondition,
-                                            info.duplicateLabel, info.key, s.drawCode ? 1 : 0,
-                                            info.numberingRule);
+                RecordInsert row;
+                row.table = info.table;
+                row.columns = s.columns;
+                row.values = s.values;
+                row.boundValues = s.boundValues;
+                row.duplicateCondition = s.duplicateCondition;
+                row.duplicateValues = s.duplicateValues;
+                row.duplicateLabel = info.duplicateLabel;
+                row.key = info.key;
+                row.numbering = s.drawCode ? 1 : 0;
+                row.rule = info.numberingRule;
+                line.message = InsertRecord(*connection, row);
                 if (!connection->inTransaction()) {
                     batchLost();
                     if (line.message.isEmpty())

@@ -93,13 +93,16 @@ private:
 // for none; as many entries as the kind has mapping rows.
 using ImportMapping = QList<int>;
 
-// The insert of one sheet row, built from the row's cells.
+// The insert of one sheet row, built from the row's cells: the cells' values bound, so that
+// every row of a run has the same statement texts.
 struct ImportStatement {
     bool blank = false;         // every mapped cell empty: the row is skipped
     QString refusal;            // refused before the insert ("产品名称不能为空！", "保存失败！")
     QString columns;
-    QString values;
+    QString values;             // "?" marks and the kind's constants
+    QVariantList boundValues;
     QString duplicateCondition;
+    QVariantList duplicateValues;
     bool drawCode = false;
 };
 ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, const QStringList &cells,
@@ -125,8 +128,11 @@ struct ImportCallbacks {
 // Rows written in one transaction: a commit waits for the disk, so one per row made the
 // import wait on the disk for every row. A batch ends after this many rows or this long,
 // whichever comes first, so that it holds the database's write lock only briefly against
-// the other windows' saves, and a crash loses no more than the batch being written.
-inline constexpr int ImportBatchRows = 200;
+// the other windows' saves, and a crash loses no more than the batch being written. The
+// time bounds the lock; the row count is high because each commit also copies every index
+// page the batch touched into the journal again (at 200 rows a batch that copying cost as
+// much as the rows themselves).
+inline constexpr int ImportBatchRows = 2500;
 inline constexpr int ImportBatchMs = 500;
 
 // Imports every data row of the table (rows[i] is sheet row headerRow + 1 + i) with one

@@ -37,7 +37,7 @@ struct NumberingRule {
 
 NumberingRule readRule(int rule, DbConnection &c)
 {
-    QSqlQuery q = c.select("select * from xt_billconfig where billconfigid=" + QString::number(rule));
+    QSqlQuery &q = c.query("select * from xt_billconfig where billconfigid=" + QString::number(rule));
     if (!q.next())
         throw DbError(QStringLiteral("numbering rule %1 not found").arg(rule));
     NumberingRule r;
@@ -119,12 +119,11 @@ int NextTableKeys(const QString &table, int count, DbConnection &connection)
     const QString n = QString::number(count);
     const QString sql = "insert into xt_tablekey(tablename,maxkey)values(" + SqlQuoted(table) + "," + n
                         + ") on conflict(tablename) do update set maxkey=maxkey+" + n + " returning maxkey";
-    QSqlQuery q = connection.select(sql);
-    if (!q.next())
+    const QVariant drawn = connection.scalar(sql);
+    if (drawn.isNull())
         throw DbError(QStringLiteral("no key drawn for ") + table, sql);
     bool ok = false;
-    const qlonglong last = q.value(0).toLongLong(&ok);
-    q.finish();
+    const qlonglong last = drawn.toLongLong(&ok);
     if (!ok || last - count + 1 <= 0 || last > std::numeric_limits<int>::max())
         throw DbError(QStringLiteral("key out of range for ") + table, sql);
     return int(last - count + 1);
@@ -196,7 +195,7 @@ QString DrawBillCode(int rule, DbConnection &connection)
     // Codes drawn while the department limit was on keep their marks after it is turned off,
     // and still contain the prefix.
     if (r.restartPerPrefix && !rulePrefix.isEmpty()) {
-        QSqlQuery q = connection.select(QStringLiteral(
+        QSqlQuery &q = connection.query(QStringLiteral(
             "select distinct billmark from aa_department where billmark is not null and billmark<>''"));
         while (q.next())
             marks << q.value(0).toString();

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 class DbConnection;
 class MemTable;
@@ -126,6 +127,24 @@ QString InsertRecord(DbConnection &connection, const QString &table, const QStri
                      const QString &values, const QString &duplicateCondition,
                      const QString &duplicateLabel, const QString &key, int numbering, int rule,
                      int *newKey = nullptr);
+
+// The same insert with its values bound: values is the value list's SQL with a "?" for each
+// of boundValues, duplicateCondition one with a "?" for each of duplicateValues. The texts of
+// the statements then stay the same from row to row, so that a connection with its statement
+// cache on prepares them once for a run of rows.
+struct RecordInsert {
+    QString table;
+    QString columns;
+    QString values;
+    QVariantList boundValues;
+    QString duplicateCondition;
+    QVariantList duplicateValues;
+    QString duplicateLabel;
+    QString key;
+    int numbering = 0;
+    int rule = 0;
+};
+QString InsertRecord(DbConnection &connection, const RecordInsert &row, int *newKey = nullptr);
 
 // Updates rows: at least one row must meet existenceCondition and none duplicateCondition
 // (empty conditions count every row); updateCondition is the where of the update (empty:

@@ -283,6 +283,10 @@ DbConnection::~DbConnection()
 
 void DbConnection::release() noexcept
 {
+    // Prepared statements left would keep the connection from being kept.
+    m_caching = false;
+    m_statements.clear();
+    m_scratch = QSqlQuery();
     if (!m_name.isEmpty()) {
         rollback();
         // Kept only clean: no transaction, no statement left prepared (it could hold a read
@@ -327,8 +331,55 @@ void DbConnection::release() noexcept
     }
 }
 
+// The statements a cache keeps at most: a run repeats a handful of texts; more means texts
+// that differ per row, which a cache would only hold on to.
+constexpr qsizetype MaxCachedStatements = 64;
+
+QSqlQuery &DbConnection::cached(const QString &sql, const QVariantList *values)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        if (m_statements.size() >= MaxCachedStatements)
+            m_statements.clear();
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError(driverText(q.lastError()), sql);
+        it = m_statements.emplace(sql, std::move(q));
+    }
+    QSqlQuery &q = it.value();
+    if (values)
+        for (qsizetype i = 0; i < values->size(); ++i)
+            q.bindValue(int(i), values->at(i));
+    if (!q.exec()) {
+        const DbError error(driverText(q.lastError()), sql);
+        m_statements.erase(it);
+        throw error;
+    }
+    return q;
+}
+
+void DbConnection::setStatementCache(bool on)
+{
+    m_caching = on;
+    if (!on)
+        m_statements.clear();
+}
+
+QSqlQuery &DbConnection::query(const QString &sql, const QVariantList &values)
+{
+    if (m_caching)
+        return cached(sql, &values);
+    m_scratch = values.isEmpty() ? select(sql) : select(sql, values);
+    return m_scratch;
+}
+
 void DbConnection::exec(const QString &sql)
 {
+    if (m_caching) {
+        cached(sql, nullptr).finish();
+        return;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
@@ -338,6 +389,8 @@ void DbConnection::exec(const QString &sql)
 
 QVariant DbConnection::scalar(const QString &sql)
 {
+    if (m_caching)
+        return firstValue(cached(sql, nullptr), sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
@@ -369,11 +422,16 @@ QSqlQuery DbConnection::select(const QString &sql, const QVariantList &values)
 
 void DbConnection::exec(const QString &sql, const QVariantList &values)
 {
-    select(sql, values).finish();
+    if (m_caching)
+        cached(sql, &values).finish();
+    else
+        select(sql, values).finish();
 }
 
 QVariant DbConnection::scalar(const QString &sql, const QVariantList &values)
 {
+    if (m_caching)
+        return firstValue(cached(sql, &values), sql);
     QSqlQuery q = select(sql, values);
     return firstValue(q, sql);
 }

@@ -5,6 +5,7 @@
 // file: opening one and reading the schema costs more than a small page query.
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -102,9 +103,20 @@ public:
     void rollback() noexcept;
     bool inTransaction() const;
 
+    // With the cache on, exec, scalar and query prepare each text once and keep it prepared
+    // (bound anew each time) until the cache is turned off or the connection released: for
+    // a run of many rows whose statements differ only in their bound values. select() is
+    // never cached: its query is the caller's.
+    void setStatementCache(bool on);
+    // An executed forward-only query the connection holds (from the cache when it is on):
+    // valid until the connection runs its next statement; finish it after reading. Throws
+    // DbError.
+    QSqlQuery &query(const QString &sql, const QVariantList &values = {});
+
 private:
     void open(const QString &file);
     void release() noexcept;
+    QSqlQuery &cached(const QString &sql, const QVariantList *values);
 
     QString m_definition;
     QString m_file;
@@ -115,4 +127,7 @@ private:
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;
     bool m_counted = false;
+    bool m_caching = false;
+    QHash<QString, QSqlQuery> m_statements;
+    QSqlQuery m_scratch;
 };

@@ -10,9 +10,11 @@
 
 namespace {
 
-qlonglong countRows(DbConnection &c, const QString &key, const QString &table, const QString &condition)
+qlonglong countRows(DbConnection &c, const QString &key, const QString &table, const QString &condition,
+                    const QVariantList &values = {})
 {
-    return c.scalar("select count(" + key + ") as iCnt from " + table + SqlWhere(condition)).toLongLong();
+    return c.scalar("select count(" + key + ") as iCnt from " + table + SqlWhere(condition), values)
+        .toLongLong();
 }
 
 bool isTable(const QString &table, const char *name)
@@ -22,9 +24,7 @@ bool isTable(const QString &table, const char *name)
 
 } // namespace
 
-QString InsertRecord(DbConnection &c, const QString &table, const QString &columns, const QString &values,
-                     const QString &duplicateCondition, const QString &duplicateLabel, const QString &key,
-                     int numbering, int rule, int *newKey)
+QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
 {
     if (newKey)
         *newKey = 0;
@@ -49,25 +49,31 @@ QString InsertRecord(DbConnection &c, const QString &table, const QString &colum
             c.exec(QStringLiteral("SAVEPOINT insert_record"));
         else
             c.begin();
-        if (countRows(c, key, table, duplicateCondition) >= 1) {
+        if (countRows(c, row.key, row.table, row.duplicateCondition, row.duplicateValues) >= 1) {
             undo();
-            return duplicateLabel + DuplicateSuffixText;
+            return row.duplicateLabel + DuplicateSuffixText;
         }
-        drawnKey = NextTableKey(table, c);
-        QString allValues = values;
-        if (numbering > 0) {
+        drawnKey = NextTableKey(row.table, c);
+        // The number and the key are bound, so that the statements' texts stay the same from
+        // row to row when the values are bound too.
+        QVariantList values = row.boundValues;
+        QString marks;
+        if (row.numbering > 0) {
             // A drawn number may already be held (typed by hand, or stored under the other
             // role of a shared table): it is refused like a typed one.
-            const QString number = SqlQuoted(DrawBillCode(rule, c));
-            const QString numberColumn = columns.section(QLatin1Char(','), -1).trimmed();
-            if (countRows(c, key, table, numberColumn + "=" + number) >= 1) {
+            const QString number = DrawBillCode(row.rule, c);
+            const QString numberColumn = row.columns.section(QLatin1Char(','), -1).trimmed();
+            if (countRows(c, row.key, row.table, numberColumn + "=?", {number}) >= 1) {
                 undo();
-                return duplicateLabel + DuplicateSuffixText;
+                return row.duplicateLabel + DuplicateSuffixText;
             }
-            allValues += "," + number;
+            values << number;
+            marks += QStringLiteral(",?");
         }
-        c.exec("insert into " + table + "(" + columns + "," + key + ")values(" + allValues + ","
-               + QString::number(drawnKey) + ")");
+        values << drawnKey;
+        c.exec("insert into " + row.table + "(" + row.columns + "," + row.key + ")values(" + row.values + marks
+                   + ",?)",
+               values);
         if (nested)
             c.exec(QStringLiteral("RELEASE insert_record"));
         else
@@ -80,6 +86,22 @@ QString InsertRecord(DbConnection &c, const QString &table, const QString &colum
     if (newKey)
         *newKey = drawnKey;
     return {};
+}
+
+QString InsertRecord(DbConnection &c, const QString &table, const QString &columns, const QString &values,
+                     const QString &duplicateCondition, const QString &duplicateLabel, const QString &key,
+                     int numbering, int rule, int *newKey)
+{
+    RecordInsert row;
+    row.table = table;
+    row.columns = columns;
+    row.values = values;
+    row.duplicateCondition = duplicateCondition;
+    row.duplicateLabel = duplicateLabel;
+    row.key = key;
+    row.numbering = numbering;
+    row.rule = rule;
+    return InsertRecord(c, row, newKey);
 }
 
 QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table, const QString &columns,
