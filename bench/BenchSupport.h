@@ -5,6 +5,7 @@
 
 #include "LargeShop.h"
 
+#include "platform/Prompts.h"
 #include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/DbConnection.h"
@@ -12,7 +13,9 @@
 #include "shared/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -150,6 +153,25 @@ inline QVariant DirectScalar(sqlite3 *db, const QString &sql)
         v = sqlite3_column_double(stmt, 0);
     sqlite3_finalize(stmt);
     return v;
+}
+
+// The report benchmarks' clock: the day of the newest sales order, at 17:00, so that "this
+// month" and "last year" fall where the generated data is. Answers that day.
+inline QDate PinClockToLastSaleDay(sqlite3 *db)
+{
+    const QDate day = QDate::fromString(
+        QString::number(DirectScalar(db, "select replace(max(billdate),'-','') from ss_sale").toLongLong()),
+        QStringLiteral("yyyyMMdd"));
+    Prompts::handlers().now = [day] { return QDateTime(day, QTime(17, 0)); };
+    return day;
+}
+
+// The shipped column sets, from the grid-defaults database laid beside the business one.
+inline void UseShippedGridDefaults()
+{
+    const QString gridDb = "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db";
+    QFile::remove(AppPath(gridDb));
+    QFile::copy(QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(gridDb), AppPath(gridDb));
 }
 
 // The statements of one LoadPagedData call (the count, when there is one, and the select) in

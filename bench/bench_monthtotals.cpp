@@ -33,10 +33,8 @@ int main(int argc, char **argv)
         return 1;
     sqlite3 *raw = home.openDirect();
 
-    const QDate today = QDate::fromString(
-        QString::number(DirectScalar(raw, "select replace(max(billdate),'-','') from ss_sale").toLongLong()), "yyyyMMdd");
+    const QDate today = PinClockToLastSaleDay(raw);
     const int firstYear = DirectScalar(raw, "select substr(min(billdate),1,4) from ss_sale").toInt();
-    Prompts::handlers().now = [today] { return QDateTime(today, QTime(17, 0)); };
     const int year = today.year() - 1;
     for (int y = firstYear; y <= today.year(); ++y)
         if (!EnsureYearMonths(y)) {
@@ -45,10 +43,7 @@ int main(int argc, char **argv)
             return 1;
         }
 
-    // The shipped column sets, from the grid-defaults database beside the business one.
-    const QString gridDb = "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db";
-    QFile::remove(AppPath(gridDb));
-    QFile::copy(QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(gridDb), AppPath(gridDb));
+    UseShippedGridDefaults();
 
     std::printf("today %s, years %d to %d, the year %d, %d runs per median\n\n", qPrintable(today.toString("yyyy-MM-dd")),
                 firstYear, today.year(), year, runs);

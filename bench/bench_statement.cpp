@@ -45,9 +45,7 @@ int main(int argc, char **argv)
         return 1;
     sqlite3 *raw = home.openDirect();
 
-    const QDate today = QDate::fromString(
-        QString::number(DirectScalar(raw, "select replace(max(billdate),'-','') from ss_sale").toLongLong()), "yyyyMMdd");
-    Prompts::handlers().now = [today] { return QDateTime(today, QTime(17, 0)); };
+    const QDate today = PinClockToLastSaleDay(raw);
     // The customer with the most audited orders last year.
     const DatePeriod lastYear = ReportDatePeriod(QStringLiteral("去年"), today);
     const DatePeriod lastMonth = ReportDatePeriod(QStringLiteral("上月"), today);
@@ -62,10 +60,7 @@ int main(int argc, char **argv)
         {"all customers, a year (去年)", lastYear.first, lastYear.last},
     };
 
-    // The shipped column set, from the grid-defaults database beside the business one.
-    const QString gridDb = "TP_gridcfg" + FormatVersionText(ProgramVersion) + ".db";
-    QFile::remove(AppPath(gridDb));
-    QFile::copy(QDir(QStringLiteral(TERVOLA_SHIPPED_DIR)).filePath(gridDb), AppPath(gridDb));
+    UseShippedGridDefaults();
     const GridColumnSet set = LoadDefaultGridColumns(StatementKindOf(0).gridName, true);
     if (set.isEmpty()) {
         std::fprintf(stderr, "the shipped column set is missing\n");
