@@ -1,5 +1,6 @@
 #include "shared/DbConnection.h"
 
+#include "platform/grid/MemTable.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -418,6 +420,22 @@ QSqlQuery DbConnection::select(const QString &sql, const QVariantList &values)
     if (!q.exec())
         throw DbError(driverText(q.lastError()), sql);
     return q;
+}
+
+void DbConnection::loadInto(const QString &sql, MemTable *target)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> held(stmt, sqlite3_finalize);
+    // As Qt's driver: a second statement in the text is refused, not silently dropped.
+    if (tail && !QString::fromUtf8(tail).trimmed().isEmpty())
+        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
+    QString error;
+    if (!target->loadFromStatement(stmt, &error))
+        throw DbError(error, sql);
 }
 
 void DbConnection::exec(const QString &sql, const QVariantList &values)

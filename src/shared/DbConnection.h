@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+class MemTable;
 
 // A failed connection or statement. message() is the database's text, sql() the statement
 // that failed (empty for a connection failure).
@@ -94,6 +95,10 @@ public:
     void exec(const QString &sql, const QVariantList &values);
     QVariant scalar(const QString &sql, const QVariantList &values);
     QSqlQuery select(const QString &sql, const QVariantList &values);
+    // Runs a select straight into a memory table (MemTable::loadFromStatement): the way to
+    // read many rows, a third of the time of a QSqlQuery's per-value layers. One statement
+    // only, as select() takes; throws DbError, the table then left closed.
+    void loadInto(const QString &sql, MemTable *target);
 
     // BEGIN IMMEDIATE: takes the write lock at once, so a transaction that reads and then
     // writes never meets a second writer halfway.

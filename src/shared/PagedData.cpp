@@ -83,13 +83,11 @@ PagedResult LoadPagedData(MemTable *target, int mode, const QString &from, const
         }
         int fetched = 0;
         {
-            QSqlQuery q = c.select(st.page);
             if (target) {
-                QString error;
-                if (!target->loadFromQuery(q, &error))
-                    throw DbError(error, st.page);
+                c.loadInto(st.page, target);
                 fetched = target->recordCount();
             } else {
+                QSqlQuery q = c.select(st.page);
                 while (q.next())
                     ++fetched;
             }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/grid/MemTable.h"
 #include "shared/Clt_DM2.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
@@ -74,33 +75,44 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing table") << "select nonsense from nowhere" << "no such table: nowhere";
-        QTest::newRow("syntax") << "selec 1" << "syntax error";
-        QTest::newRow("key taken") << "insert into aa_staff(staffid,name) values(1,'x')" << "UNIQUE constraint failed";
-        QTest::newRow("two statements") << "select 1; select 2" << "multiple statements";
-        QTest::newRow("NUL in a literal") << QStringLiteral("select '") + QChar(u'\0') + "x'" << "unrecognized token";
+        // A load into a memory table runs no statement that returns no rows.
+        QTest::addColumn<QString>("loadReason");
+        QTest::newRow("missing table") << "select nonsense from nowhere" << "no such table: nowhere" << "no such table: nowhere";
+        QTest::newRow("syntax") << "selec 1" << "syntax error" << "syntax error";
+        QTest::newRow("key taken") << "insert into aa_staff(staffid,name) values(1,'x')" << "UNIQUE constraint failed"
+                                   << "no result set";
+        QTest::newRow("two statements") << "select 1; select 2" << "multiple statements" << "multiple statements";
+        QTest::newRow("NUL in a literal") << QStringLiteral("select '") + QChar(u'\0') + "x'" << "unrecognized token"
+                                          << "unrecognized token";
     }
 
     void failedStatementsCarryTheReason()
     {
         QFETCH(QString, sql);
         QFETCH(QString, reason);
+        QFETCH(QString, loadReason);
         TestHome home;
         DbConnection c(DataConnDefName);
-        for (int way = 0; way < 3; ++way) {
+        const int staff = c.scalar("select count(*) from aa_staff").toInt();
+        for (int way = 0; way < 4; ++way) {
+            MemTable loaded;
             try {
                 if (way == 0)
                     c.exec(sql);
                 else if (way == 1)
                     c.scalar(sql);
-                else
+                else if (way == 2)
                     c.select(sql);
+                else
+                    c.loadInto(sql, &loaded);
                 QFAIL("no exception");
             } catch (const DbError &e) {
-                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(way == 3 ? loadReason : reason), qPrintable(e.message()));
+                QVERIFY(!loaded.isActive());
                 QVERIFY2(!e.message().contains("not an error"), qPrintable(e.message()));
             }
         }
+        QCOMPARE(c.scalar("select count(*) from aa_staff").toInt(), staff);
     }
 
     // A routine's clean connection serves the thread's next routine on the same file; anything

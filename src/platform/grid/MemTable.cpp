@@ -153,36 +153,6 @@ int storageType(MemFieldType type)
     return QMetaType::UnknownType;
 }
 
-MemFieldType typeOfValues(const std::vector<QList<QVariant>> &rows, int column)
-{
-    bool anyInt = false, anyDouble = false, anyBlob = false;
-    for (const auto &row : rows) {
-        const QVariant &v = row.at(column);
-        if (isNullValue(v))
-            continue;
-        const int id = v.typeId();
-        if (id == QMetaType::QString)
-            return MemFieldType::Text;
-        if (id == QMetaType::Double || id == QMetaType::Float)
-            anyDouble = true;
-        else if (isIntegerType(id))
-            anyInt = true;
-        else if (id == QMetaType::QByteArray)
-            anyBlob = true;
-        else
-            return MemFieldType::Text;
-    }
-    if (anyBlob && !anyInt && !anyDouble)
-        return MemFieldType::Blob;
-    if (anyBlob)
-        return MemFieldType::Text;
-    if (anyDouble)
-        return MemFieldType::Double;
-    if (anyInt)
-        return MemFieldType::Integer;
-    return MemFieldType::Text;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -414,77 +384,139 @@ bool MemTable::emptyTable()
     return true;
 }
 
-bool MemTable::loadFromQuery(QSqlQuery &query, QString *error)
+// What a load saw of one column's values, as bits: the final pass converts only a column whose
+// values are not all already of its stored kind.
+namespace {
+
+enum SeenKind : unsigned {
+    SeenNull = 1u << 0,
+    SeenLongLong = 1u << 1,
+    SeenOtherInteger = 1u << 2,
+    SeenDouble = 1u << 3,
+    SeenFloat = 1u << 4,
+    SeenString = 1u << 5,
+    SeenBytes = 1u << 6,
+    SeenOther = 1u << 7,
+};
+
+unsigned seenKindOf(const QVariant &v)
 {
-    if (!guard()) {
-        if (error)
-            *error = m_error;
-        return false;
+    if (isNullValue(v))
+        return SeenNull;
+    const int id = v.typeId();
+    switch (id) {
+    case QMetaType::LongLong: return SeenLongLong;
+    case QMetaType::Double: return SeenDouble;
+    case QMetaType::Float: return SeenFloat;
+    case QMetaType::QString: return SeenString;
+    case QMetaType::QByteArray: return SeenBytes;
+    default: return isIntegerType(id) ? SeenOtherInteger : SeenOther;
     }
+}
+
+unsigned seenKindOfStorage(int metaType)
+{
+    switch (metaType) {
+    case QMetaType::LongLong: return SeenLongLong;
+    case QMetaType::Double: return SeenDouble;
+    case QMetaType::QString: return SeenString;
+    case QMetaType::QByteArray: return SeenBytes;
+    default: return 0;   // dates, times and flags are always converted from what was read
+    }
+}
+
+// The kind of an expression column from the kinds of its values: any text makes it text.
+MemFieldType typeOfSeen(unsigned seen)
+{
+    if (seen & (SeenString | SeenOther))
+        return MemFieldType::Text;
+    const bool anyInt = seen & (SeenLongLong | SeenOtherInteger);
+    const bool anyDouble = seen & (SeenDouble | SeenFloat);
+    if (seen & SeenBytes)
+        return anyInt || anyDouble ? MemFieldType::Text : MemFieldType::Blob;
+    if (anyDouble)
+        return MemFieldType::Double;
+    if (anyInt)
+        return MemFieldType::Integer;
+    return MemFieldType::Text;
+}
+
+// A value of the sqlite3 interface as Qt's SQLite driver gives it: integers as qint64, reals as
+// double, texts as QString, blobs as QByteArray.
+QVariant statementValue(sqlite3_stmt *stmt, int column, unsigned *seen)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        *seen |= SeenLongLong;
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        *seen |= SeenDouble;
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        *seen |= SeenString;
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        *seen |= SeenBytes;
+        const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        *seen |= SeenNull;
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+} // namespace
+
+void MemTable::beginLoad(const QStringList &names, const QStringList &declaredTypes, QList<bool> *declared)
+{
     beginReset();
     clearData();
     m_fields.clear();
     m_index.clear();
     m_active = false;
-
-    auto failed = [&](const QString &message) {
-        clearData();
-        m_fields.clear();
-        m_index.clear();
-        endReset();
-        m_error = message;
-        if (error)
-            *error = message;
-        return false;
-    };
-
-    if (!query.isActive() || !query.isSelect())
-        return failed(QStringLiteral("The query holds no result set"));
-
-    const QSqlRecord record = query.record();
-    const int columns = record.count();
-
-    // Qt's driver reports only a few kinds; the declared type is on the statement itself.
-    sqlite3_stmt *stmt = nullptr;
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
-        stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
-
-    QList<bool> declared(columns, false);
-    for (int i = 0; i < columns; ++i) {
+    declared->fill(false, names.size());
+    for (int i = 0; i < names.size(); ++i) {
         MemField f;
-        f.name = record.fieldName(i);
+        f.name = names.at(i);
         if (f.name.isEmpty())
             f.name = QStringLiteral("column%1").arg(i + 1);
         // Joins can repeat a column name; later ones get a number so every field has its own.
         for (int n = 1; hasField(f.name); ++n)
-            f.name = QStringLiteral("%1_%2").arg(record.fieldName(i)).arg(n);
-        if (stmt && i < sqlite3_column_count(stmt)) {
-            if (const char *decl = sqlite3_column_decltype(stmt, i))
-                f.declaredType = QString::fromUtf8(decl);
-        }
+            f.name = QStringLiteral("%1_%2").arg(names.at(i)).arg(n);
+        f.declaredType = declaredTypes.value(i);
         bool known = false;
         f.type = typeOfDeclared(f.declaredType, &known);
-        declared[i] = known;
+        (*declared)[i] = known;
         m_fields.append(f);
         m_index.insert(f.name.toLower(), i);
     }
+}
 
-    std::vector<QList<QVariant>> raw;
-    while (query.next()) {
-        QList<QVariant> values;
-        values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            values.append(query.value(i));
-        raw.push_back(std::move(values));
-    }
-    if (query.lastError().isValid())
-        return failed(query.lastError().text());
+bool MemTable::failLoad(const QString &message, QString *error)
+{
+    clearData();
+    m_fields.clear();
+    m_index.clear();
+    endReset();
+    m_error = message;
+    if (error)
+        *error = message;
+    return false;
+}
 
-    for (int i = 0; i < columns; ++i) {
+void MemTable::finishLoad(std::vector<QList<QVariant>> &raw, const QList<bool> &declared,
+                          const std::vector<unsigned> &seen)
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
         MemField &f = m_fields[i];
         if (!declared[i])
-            f.type = typeOfValues(raw, i);
+            f.type = typeOfSeen(seen[i]);
+        // Every value already of the stored kind: nothing to convert or test.
+        if ((seen[i] & ~seenKindOfStorage(storageType(f.type))) == 0)
+            continue;
         // A stored value that breaks its declared type keeps the column as text, so nothing
         // read is lost.
         const int storedAs = storageType(f.type);
@@ -514,6 +546,86 @@ bool MemTable::loadFromQuery(QSqlQuery &query, QString *error)
     m_bof = true;
     m_eof = m_rows.empty();
     endReset();
+}
+
+bool MemTable::loadFromQuery(QSqlQuery &query, QString *error)
+{
+    if (!guard()) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    if (!query.isActive() || !query.isSelect()) {
+        QList<bool> none;
+        beginLoad({}, {}, &none);
+        return failLoad(QStringLiteral("The query holds no result set"), error);
+    }
+
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    // Qt's driver reports only a few kinds; the declared type is on the statement itself.
+    sqlite3_stmt *stmt = nullptr;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+        stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    QStringList names, declaredTypes;
+    for (int i = 0; i < columns; ++i) {
+        names << record.fieldName(i);
+        const char *decl = stmt && i < sqlite3_column_count(stmt) ? sqlite3_column_decltype(stmt, i) : nullptr;
+        declaredTypes << (decl ? QString::fromUtf8(decl) : QString());
+    }
+    QList<bool> declared;
+    beginLoad(names, declaredTypes, &declared);
+
+    std::vector<QList<QVariant>> raw;
+    std::vector<unsigned> seen(columns, 0);
+    while (query.next()) {
+        QList<QVariant> values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            values.append(query.value(i));
+            seen[i] |= seenKindOf(values.constLast());
+        }
+        raw.push_back(std::move(values));
+    }
+    if (query.lastError().isValid())
+        return failLoad(query.lastError().text(), error);
+    finishLoad(raw, declared, seen);
+    return true;
+}
+
+bool MemTable::loadFromStatement(sqlite3_stmt *stmt, QString *error)
+{
+    if (!guard()) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    const int columns = stmt ? sqlite3_column_count(stmt) : 0;
+    QStringList names, declaredTypes;
+    for (int i = 0; i < columns; ++i) {
+        names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        declaredTypes << (decl ? QString::fromUtf8(decl) : QString());
+    }
+    QList<bool> declared;
+    beginLoad(names, declaredTypes, &declared);
+    if (columns == 0)
+        return failLoad(QStringLiteral("The query holds no result set"), error);
+
+    std::vector<QList<QVariant>> raw;
+    std::vector<unsigned> seen(columns, 0);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QList<QVariant> values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values.append(statementValue(stmt, i, &seen[i]));
+        raw.push_back(std::move(values));
+    }
+    if (rc != SQLITE_DONE)
+        return failLoad(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), error);
+    finishLoad(raw, declared, seen);
     return true;
 }
 

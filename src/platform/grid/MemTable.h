@@ -22,6 +22,7 @@
 
 class QSqlQuery;
 class MemTable;
+struct sqlite3_stmt;
 
 // Kind of a field, taken from the declared column type when loaded from SQLite.
 enum class MemFieldType {
@@ -139,6 +140,10 @@ public:
     // left closed without fields and false returned with the reason. A forward-only query
     // reads large results faster.
     bool loadFromQuery(QSqlQuery &query, QString *error = nullptr);
+    // The same from a prepared statement of the sqlite3 interface, stepped here to its end
+    // (the caller finalizes it): the values as Qt's driver gives them, without its per-value
+    // layers, for large results.
+    bool loadFromStatement(sqlite3_stmt *stmt, QString *error = nullptr);
     // Copies structure and rows (posted rows only) of another table; the copies count as
     // loaded rows. The table is open when the source is.
     bool copyFrom(const MemTable &source);
@@ -290,6 +295,12 @@ private:
     void notifyCurrentChanged();
     void beginReset();
     void endReset();
+    // The three steps of a load: fields from the result's names and declared types, then the
+    // rows read converted to their fields' kinds (seen: the kinds each column's values had).
+    void beginLoad(const QStringList &names, const QStringList &declaredTypes, QList<bool> *declared);
+    bool failLoad(const QString &message, QString *error);
+    void finishLoad(std::vector<QList<QVariant>> &raw, const QList<bool> &declared,
+                    const std::vector<unsigned> &seen);
 
     QString m_name;
     QList<MemField> m_fields;

@@ -4,11 +4,13 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <sqlite3.h>
 
 namespace {
 
@@ -126,6 +128,7 @@ private slots:
     void declaredTypes();
     void emptyResultKeepsStructure();
     void loadFailures();
+    void statementLoadReadsAsTheQuery();
     void repeatedColumnNames();
     void cursorMoves();
     void locate();
@@ -251,6 +254,64 @@ void TestMemTable::loadFailures()
     QVERIFY(write.exec(QStringLiteral("insert into a values(1,'x')")));
     QVERIFY(!t.loadFromQuery(write, &error));
     QVERIFY(!t.isActive());
+}
+
+// The sqlite3 load gives the fields, kinds and values the query load gives, also where stored
+// values break their declared kinds (the column then kept as text) and in expression columns.
+void TestMemTable::statementLoadReadsAsTheQuery()
+{
+    Db db;
+    QVERIFY(db.exec(QString::fromLatin1(TypesSchema)));
+    for (const QString &sql : QString::fromLatin1(TypesRows).split(QLatin1Char(';')))
+        QVERIFY(db.exec(sql));
+    QVERIFY(db.exec(QStringLiteral(
+        "insert into t values(3, '7', 'abc', '1.5', '中文', 42, 'no date', '2024-05-06', 5, 'yes', 'text', 9)")));
+    const QString select = QStringLiteral(
+        "select t.*, qty*2 as dbl, price*qty as total, name||'!' as label, null as noval,"
+        " case when tid=1 then 1 else 2.5 end as mixed, case when tid=2 then x'00ff' end as bytes,"
+        " 1 as tid from t order by tid");
+
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(select));
+    MemTable byQuery;
+    QVERIFY(byQuery.loadFromQuery(q));
+
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.db().driver()->handle().constData());
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(handle, select.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+    MemTable byStatement;
+    QString error;
+    const bool loaded = byStatement.loadFromStatement(stmt, &error);
+    sqlite3_finalize(stmt);
+    QVERIFY2(loaded, qPrintable(error));
+
+    QCOMPARE(byStatement.fieldNames(), byQuery.fieldNames());
+    QCOMPARE(byStatement.recordCount(), 3);
+    QCOMPARE(byStatement.recordCount(), byQuery.recordCount());
+    for (int f = 0; f < byQuery.fieldCount(); ++f) {
+        const QString name = byQuery.field(f).name;
+        QCOMPARE(int(byStatement.field(f).type), int(byQuery.field(f).type));
+        QCOMPARE(byStatement.field(f).declaredType, byQuery.field(f).declaredType);
+        for (int r = 0; r < byQuery.recordCount(); ++r) {
+            const QVariant a = byStatement.valueAt(r, f), b = byQuery.valueAt(r, f);
+            QVERIFY2(a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b,
+                     qPrintable(QStringLiteral("%1 row %2: %3 / %4").arg(name).arg(r).arg(a.toString(), b.toString())));
+        }
+    }
+    // The stored values that break their kinds keep those columns as text, nothing lost.
+    QCOMPARE(byStatement.field(byStatement.fieldIndex(QStringLiteral("billdate"))).type, MemFieldType::Text);
+    QCOMPARE(byStatement.textAt(2, byStatement.fieldIndex(QStringLiteral("name"))), QStringLiteral("中文"));
+
+    // A statement without a result set is not run.
+    QVERIFY(db.exec(QStringLiteral("create table w(n INTEGER)")));
+    QCOMPARE(sqlite3_prepare_v2(handle, "insert into w values(1)", -1, &stmt, nullptr), SQLITE_OK);
+    QVERIFY(!byStatement.loadFromStatement(stmt, &error));
+    sqlite3_finalize(stmt);
+    QVERIFY(!byStatement.isActive());
+    QCOMPARE(byStatement.fieldCount(), 0);
+    QSqlQuery count(db.db());
+    QVERIFY(count.exec(QStringLiteral("select count(*) from w")) && count.next());
+    QCOMPARE(count.value(0).toInt(), 0);
 }
 
 void TestMemTable::repeatedColumnNames()
