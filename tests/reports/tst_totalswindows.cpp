@@ -90,6 +90,8 @@ private slots:
     void init()
     {
         m_home = new TestHome;
+        // The image lists of the receipt and payment groups.
+        Clt_DM1 = new TClt_DM1;
         totals::MakeTotalsData();
         statement::SetToday(totals::Today);
         CurRole = QStringLiteral("管理员权限");
@@ -103,6 +105,8 @@ private slots:
                 w->close();
         QTRY_VERIFY(RunningWorkerCount() == 0);
         QTest::qWait(0);
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
         delete m_home;
         m_home = nullptr;
     }
