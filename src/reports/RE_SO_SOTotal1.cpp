@@ -12,11 +12,7 @@ ReportSetup CompanyTotalsSetup(int billKind)
     s.caption = k.caption;
     s.gridName = k.gridName;
     s.filterLabel = k.filterLabel;
-    s.pickerFrom = QStringLiteral("aa_company");
-    s.pickerKey = QStringLiteral("companyid");
-    s.pickerFields = QStringLiteral("*");
-    s.pickerOrder = QStringLiteral("companyid");
-    s.pickerWhere = k.pickerWhere;
+    UseCompanyPicker(s, k.pickerWhere);
     s.exportRight = k.exportRight;
     s.gridMember = &CompanyTotalsGrid;
     return s;

@@ -89,6 +89,15 @@ QString ReportCatalogueFields(const ReportFieldCatalogue &catalogue)
     return parts.join(QLatin1Char(','));
 }
 
+void UseCompanyPicker(ReportSetup &setup, const QString &where)
+{
+    setup.pickerFrom = QStringLiteral("aa_company");
+    setup.pickerKey = QStringLiteral("companyid");
+    setup.pickerFields = QStringLiteral("*");
+    setup.pickerOrder = QStringLiteral("companyid");
+    setup.pickerWhere = where;
+}
+
 TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owner)
     : TChildForm(setup.caption, owner, false), BillKind(billKind), GridName(setup.gridName),
       m_setup(setup)

@@ -85,6 +85,10 @@ struct ReportSetup {
     const DocumentGridMember *gridMember = nullptr;
 };
 
+// The filter box over customers or suppliers: the two-column picker of "aa_company" under the
+// kind's condition ("customerflag=1" or "providerflag=1").
+void UseCompanyPicker(ReportSetup &setup, const QString &where);
+
 class TReportFrame : public TChildForm
 {
     Q_OBJECT

@@ -222,24 +222,29 @@ private slots:
         }
         QCOMPARE(got, expected);
 
-        // Every figure is the database's own sum over the orders of the period, computed here
-        // the plain way.
+        // Every figure is the sum over the fixture's orders of the period, computed here row by
+        // row, and the date the latest of them.
         DbConnection c(DataConnDefName);
         const QString table = CompanyTotalsKindOf(kind).orderTable;
+        const QStringList sums = {"totalamt", "discamt", "factamt", "payamt", "balance"};
         for (int r = 0; r < rows.recordCount(); ++r) {
             const QString name = rows.valueAt(r, "by_companyname").toString();
-            double total = 0;
+            QList<double> totals(sums.size(), 0.0);
             int count = 0;
-            QSqlQuery q = c.select("select b.totalamt,b.companyid from " + table + " b where " + where);
+            QString latest;
+            QSqlQuery q = c.select("select b.companyid,b.billdate," + sums.join(",") + " from " + table + " b where " + where);
             while (q.next()) {
-                const QVariant id = c.scalar("select name from aa_company where companyid=?", {q.value(1)});
-                if (id.toString() == name) {
-                    total += q.value(0).toDouble();
-                    ++count;
-                }
+                if (c.scalar("select name from aa_company where companyid=?", {q.value(0)}).toString() != name)
+                    continue;
+                ++count;
+                latest = qMax(latest, q.value(1).toString());
+                for (int i = 0; i < sums.size(); ++i)
+                    totals[i] += q.value(2 + i).toDouble();
             }
             QCOMPARE(rows.valueAt(r, "by_cnt").toInt(), count);
-            QCOMPARE(rows.valueAt(r, "by_totalamt").toDouble(), total);
+            QCOMPARE(rows.valueAt(r, "by_billdate").toString(), latest);
+            for (int i = 0; i < sums.size(); ++i)
+                QCOMPARE(rows.valueAt(r, "by_" + sums.at(i)).toDouble(), totals.at(i));
         }
     }
 
