@@ -10,6 +10,7 @@
 //
 // Goal: every statistic under 1 s and within 2x direct.
 #include "BenchSupport.h"
+#include "ReportGridBench.h"
 
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
@@ -77,26 +78,8 @@ int main(int argc, char **argv)
             directRows = DirectRows(raw, sql);
             sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         });
-        MemTable shown;
-        grid.setTable(&shown);
-        std::vector<double> gridTimes;
-        for (int i = 0; i < qMax(3, runs / 2); ++i) {
-            MemTable t;
-            QueryMonthTotals(&t, s, year, "1=1");
-            QElapsedTimer timer;
-            timer.start();
-            grid.beginUpdate();
-            BuildDocumentGrid(&grid, &shown, set, MonthTotalGrid, s);
-            shown.assign(std::move(t));
-            grid.clearSortOrder();
-            grid.expandAllGroups();
-            grid.endUpdate();
-            QCoreApplication::processEvents();
-            gridTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        std::sort(gridTimes.begin(), gridTimes.end());
-        const double gridMs = gridTimes[gridTimes.size() / 2];
-        grid.setTable(nullptr);
+        const double gridMs = ReportGridMedianMs(grid, runs / 2, set, MonthTotalGrid, s,
+                                                 [&](MemTable *t) { QueryMonthTotals(t, s, year, "1=1"); });
         const bool met = ours < 1000 && ours < 2 * direct && rows == directRows;
         allMet = allMet && met;
         std::printf("%d %-12s %6d %8.1f ms %8.1f ms %6.2fx %8.1f ms%s\n", s, qPrintable(captions.at(s)), rows, ours,

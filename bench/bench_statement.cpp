@@ -9,6 +9,7 @@
 //
 // Goal: the query under 1 s and within 2x direct in every case.
 #include "BenchSupport.h"
+#include "ReportGridBench.h"
 
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
@@ -98,26 +99,8 @@ int main(int argc, char **argv)
             sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         });
         // The grid: the rows handed over, the columns built from the set, grouped and opened.
-        MemTable shown;
-        grid.setTable(&shown);
-        std::vector<double> gridTimes;
-        for (int i = 0; i < qMax(3, runs / 2); ++i) {
-            MemTable t;
-            QueryBillLineStatement(&t, 0, where, fields);
-            QElapsedTimer timer;
-            timer.start();
-            grid.beginUpdate();
-            BuildDocumentGrid(&grid, &shown, set, StatementGrid, 0);
-            shown.assign(std::move(t));
-            grid.clearSortOrder();
-            grid.expandAllGroups();
-            grid.endUpdate();
-            QCoreApplication::processEvents();
-            gridTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        std::sort(gridTimes.begin(), gridTimes.end());
-        const double gridMs = gridTimes[gridTimes.size() / 2];
-        grid.setTable(nullptr);
+        const double gridMs = ReportGridMedianMs(grid, runs / 2, set, StatementGrid, 0,
+                                                 [&](MemTable *t) { QueryBillLineStatement(t, 0, where, fields); });
         const bool met = ours < 1000 && ours < 2 * direct && rows == directRows;
         allMet = allMet && met;
         std::printf("%-30s %7d %8.1f ms %8.1f ms %6.2fx %8.1f ms%s\n", c.name, rows, ours, direct, ours / direct, gridMs,

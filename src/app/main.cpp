@@ -9,8 +9,11 @@
 #include "partners/AA_ProviderEdit1.h"
 #include "partners/AA_ProviderList.h"
 #include "partners/GoodsOpeners.h"
+#include "reports/RE_AC_ChargeDetail1.h"
 #include "reports/RE_AL_MonthTotal1.h"
 #include "reports/RE_SO_SODetail1.h"
+#include "reports/RE_SO_SODetail2.h"
+#include "reports/RE_SO_SOTotal1.h"
 #include "sales/OrderHosts.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
@@ -40,6 +43,13 @@ void RegisterWindowOpeners()
     // Both statement commands open it; StatementKind tells which.
     RegisterChildOpener(QStringLiteral("TFrm_RE_SO_SODetail1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_SO_SODetail1(parent); });
+    // StaffStatsKind and CompanyTotalsKind tell which of their two commands opened them.
+    RegisterChildOpener(QStringLiteral("TFrm_RE_SO_SODetail2"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_RE_SO_SODetail2(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_RE_SO_SOTotal1"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_RE_SO_SOTotal1(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_RE_AC_ChargeDetail1"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_RE_AC_ChargeDetail1(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_RE_AL_MonthTotal1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_AL_MonthTotal1(parent); });
     // The two-column picker's add button on customers and suppliers.

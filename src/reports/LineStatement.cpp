@@ -1,8 +1,6 @@
 #include "reports/LineStatement.h"
 
-#include "shared/GridLayout.h"
-
-#include <QSet>
+#include "reports/ReportFrame.h"
 
 namespace {
 
@@ -45,6 +43,12 @@ QStringList OrderColumns(int billKind)
 }
 
 } // namespace
+
+QStringList OrderTableColumns(int billKind)
+{
+    return QStringList{billKind == 1 ? QStringLiteral("outid") : QStringLiteral("saleid")} + OrderColumns(billKind)
+           + DigitColumns;
+}
 
 StatementKindTexts StatementKindOf(int billKind)
 {
@@ -94,9 +98,9 @@ QString StatementFrom(int billKind)
            + " b on a." + k.orderKey + "=b." + k.orderKey + ") left join aa_company d on b.companyid=d.companyid)";
 }
 
-QList<QPair<QString, QString>> StatementFieldCatalogue(int billKind)
+ReportFieldCatalogue StatementFieldCatalogue(int billKind)
 {
-    QList<QPair<QString, QString>> out;
+    ReportFieldCatalogue out;
     for (const QString &f : LineColumns(billKind))
         out.append({f, "a." + f});
     for (const QString &f : OrderColumns(billKind))
@@ -109,30 +113,13 @@ QList<QPair<QString, QString>> StatementFieldCatalogue(int billKind)
 
 QString StatementSelectList(int billKind, const GridColumnSet &set, const QStringList &extraFields)
 {
-    QStringList wanted = extraFields;
-    for (const GridCfgRow &row : set.rows)
-        wanted << row.s_truecolname << row.s_bycolname;
-    QSet<QString> want;
-    for (const QString &f : wanted)
-        if (!f.isEmpty())
-            want.insert(f.toLower());
-    QStringList parts;
-    for (const auto &[field, expr] : StatementFieldCatalogue(billKind))
-        if (want.contains(field))
-            parts << expr + " as " + field;
-    return parts.join(QLatin1Char(','));
+    return ReportCatalogueSelectList(StatementFieldCatalogue(billKind), set, extraFields);
 }
 
 PagedResult QueryBillLineStatement(MemTable *target, int billKind, const QString &where,
                                    const QString &selectList)
 {
-    QString fields = selectList;
-    if (fields.isEmpty()) {
-        QStringList parts;
-        for (const auto &[field, expr] : StatementFieldCatalogue(billKind))
-            parts << expr + " as " + field;
-        fields = parts.join(QLatin1Char(','));
-    }
+    const QString fields = selectList.isEmpty() ? ReportCatalogueFields(StatementFieldCatalogue(billKind)) : selectList;
     return LoadPagedData(target, PagedMode::AllRowsCounted, StatementFrom(billKind), fields, StatementOrder,
                          false, QString(), 1, where);
 }

@@ -3,6 +3,7 @@
 // functions, callable without a screen; the window is RE_SO_SODetail1.h.
 #pragma once
 
+#include "reports/ReportFrame.h"
 #include "shared/DataAccess.h"
 
 #include <QString>
@@ -31,6 +32,9 @@ StatementKindTexts StatementKindOf(int billKind);
 
 inline const QString StatementGroupCaption = QStringLiteral("分组类型");
 
+// Every column of the order table of a kind ("ss_sale", "ot_out"), its key first.
+QStringList OrderTableColumns(int billKind);
+
 // The load condition: the report condition and the audited state.
 QString StatementWhereOf(const QString &reportCondition);
 
@@ -39,7 +43,7 @@ QString StatementFrom(int billKind);
 // Every field of a statement row with its expression: the line's columns (the rows keep the
 // line's own key and digit columns), the order's other columns, and by_goodsunit,
 // by_calcformula, by_companyname.
-QList<QPair<QString, QString>> StatementFieldCatalogue(int billKind);
+ReportFieldCatalogue StatementFieldCatalogue(int billKind);
 // The select list of the fields the column set shows and the extra fields (the window's own:
 // the line key, the grouping field), each once, as "expr as field". Fields that are not in
 // the catalogue are left out.

@@ -22,11 +22,7 @@ ReportSetup StatementSetup(int billKind)
     s.caption = k.caption;
     s.gridName = k.gridName;
     s.filterLabel = k.filterLabel;
-    s.pickerFrom = QStringLiteral("aa_company");
-    s.pickerKey = QStringLiteral("companyid");
-    s.pickerFields = QStringLiteral("*");
-    s.pickerOrder = QStringLiteral("companyid");
-    s.pickerWhere = k.pickerWhere;
+    UseCompanyPicker(s, k.pickerWhere);
     s.radioCaption = StatementGroupCaption;
     s.radioItems = k.groupItems;
     s.exportRight = k.exportRight;

@@ -1,5 +1,6 @@
 #include "reports/ReportFrame.h"
 
+#include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -52,6 +54,48 @@ QString ReportCompanyFilterPart(bool ticked, const QString &boxText, qint64 boxT
     if (!ticked || boxText.isEmpty())
         return QString();
     return QStringLiteral(" and b.companyid=") + QString::number(boxTag);
+}
+
+QString ReportNameFilterPart(bool ticked, const QString &column, const QString &boxText)
+{
+    if (!ticked || boxText.isEmpty())
+        return QString();
+    return QStringLiteral(" and ") + column + QStringLiteral("='") + EscapeSqlText(boxText) + QLatin1Char('\'');
+}
+
+QString ReportCatalogueSelectList(const ReportFieldCatalogue &catalogue, const GridColumnSet &set,
+                                  const QStringList &extraFields)
+{
+    QSet<QString> want;
+    for (const QString &f : extraFields)
+        if (!f.isEmpty())
+            want.insert(f.toLower());
+    for (const GridCfgRow &row : set.rows)
+        for (const QString &f : {row.s_truecolname, row.s_bycolname})
+            if (!f.isEmpty())
+                want.insert(f.toLower());
+    QStringList parts;
+    for (const auto &[field, expr] : catalogue)
+        if (want.contains(field.toLower()))
+            parts << expr + QStringLiteral(" as ") + field;
+    return parts.join(QLatin1Char(','));
+}
+
+QString ReportCatalogueFields(const ReportFieldCatalogue &catalogue)
+{
+    QStringList parts;
+    for (const auto &[field, expr] : catalogue)
+        parts << expr + QStringLiteral(" as ") + field;
+    return parts.join(QLatin1Char(','));
+}
+
+void UseCompanyPicker(ReportSetup &setup, const QString &where)
+{
+    setup.pickerFrom = QStringLiteral("aa_company");
+    setup.pickerKey = QStringLiteral("companyid");
+    setup.pickerFields = QStringLiteral("*");
+    setup.pickerOrder = QStringLiteral("companyid");
+    setup.pickerWhere = where;
 }
 
 TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owner)
@@ -102,16 +146,25 @@ TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owne
     FilterBox->setPlaceholderText(ReportBoxHint);
     FilterBox->installEventFilter(this);
     Label12->setBuddy(FilterBox);
-    PL_TwoQuery = new QWidget(this);
-    PL_TwoQuery->setObjectName(QStringLiteral("PL_TwoQuery"));
-    PL_TwoQuery->resize(400, 300);
-    PL_TwoQuery->hide();
-    auto *pickerLayout = new QVBoxLayout(PL_TwoQuery);
+    auto *panel = new QWidget(this);
+    panel->resize(setup.oneColumnPicker ? 300 : 400, 300);
+    panel->hide();
+    auto *pickerLayout = new QVBoxLayout(panel);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
-    Frm_AA_TwoQuery1 = new TFrm_AA_TwoQuery(PL_TwoQuery);
-    Frm_AA_TwoQuery1->setObjectName(QStringLiteral("Frm_AA_TwoQuery1"));
-    pickerLayout->addWidget(Frm_AA_TwoQuery1);
-    FilterBox->setPopupControl(PL_TwoQuery);
+    if (setup.oneColumnPicker) {
+        PL_OneQuery = panel;
+        PL_OneQuery->setObjectName(QStringLiteral("PL_OneQuery"));
+        Frm_AA_OneQuery1 = new TFrm_AA_OneQuery(panel);
+        Frm_AA_OneQuery1->setObjectName(QStringLiteral("Frm_AA_OneQuery1"));
+        pickerLayout->addWidget(Frm_AA_OneQuery1);
+    } else {
+        PL_TwoQuery = panel;
+        PL_TwoQuery->setObjectName(QStringLiteral("PL_TwoQuery"));
+        Frm_AA_TwoQuery1 = new TFrm_AA_TwoQuery(panel);
+        Frm_AA_TwoQuery1->setObjectName(QStringLiteral("Frm_AA_TwoQuery1"));
+        pickerLayout->addWidget(Frm_AA_TwoQuery1);
+    }
+    FilterBox->setPopupControl(panel);
     connect(FilterBox, &TDropDownBox::initPopup, this, &TReportFrame::FilterBoxInitPopup);
 
     SpeedButton3 = new QPushButton(QStringLiteral("统计"), conditions);
@@ -354,6 +407,7 @@ void TReportFrame::StartReportLoad()
             failed = !QueryReport(&rows, condition, fields).ok;
             SyncStep([&] {
                 FDM_Master1.assign(std::move(rows));
+                ReportLoaded(!failed);
                 ExpandAllGroups();
             });
         });
@@ -444,6 +498,12 @@ void TReportFrame::N5Click()
 
 void TReportFrame::FilterBoxInitPopup()
 {
+    if (Frm_AA_OneQuery1) {
+        PrepareOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_OneQuery, FilterBox,
+                        m_setup.pickerFrom, m_setup.pickerKey, m_setup.pickerFields, m_setup.pickerOrder,
+                        m_setup.pickerWhere);
+        return;
+    }
     PrepareTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_TwoQuery, FilterBox, nullptr,
                     nullptr, nullptr, nullptr, m_setup.pickerFrom, m_setup.pickerKey, m_setup.pickerFields,
                     m_setup.pickerOrder, m_setup.pickerWhere);

@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class TDropDownBox;
+class TFrm_AA_OneQuery;
 class TFrm_AA_TwoQuery;
 struct DocumentGridMember;
 struct GridColumnSet;
@@ -48,6 +49,19 @@ QString ReportStatisticsCondition(const QString &dateField, bool dateTicked, con
 // The company filter part: " and b.companyid=" + the box's key when the check box is ticked
 // and the box holds a name (its text comes from the picker alone); otherwise nothing.
 QString ReportCompanyFilterPart(bool ticked, const QString &boxText, qint64 boxTag);
+// A name filter part: " and " + column + "='" + the box's text with its quotes doubled + "'"
+// when the check box is ticked and the box holds a name; otherwise nothing.
+QString ReportNameFilterPart(bool ticked, const QString &column, const QString &boxText);
+
+// A report's fields with their expressions, in select order.
+using ReportFieldCatalogue = QList<QPair<QString, QString>>;
+// The select list of the catalogue's fields that the column set shows or the window reads
+// itself (extraFields), each once, as "expr as field", in catalogue order; fields outside the
+// catalogue are left out. Field names match without letter case.
+QString ReportCatalogueSelectList(const ReportFieldCatalogue &catalogue, const GridColumnSet &set,
+                                  const QStringList &extraFields);
+// The whole catalogue as a select list.
+QString ReportCatalogueFields(const ReportFieldCatalogue &catalogue);
 
 // The values a report gives the window.
 struct ReportSetup {
@@ -56,7 +70,8 @@ struct ReportSetup {
     QString dateField = QStringLiteral("b.billdate");
     QString filterLabel;           // Label12
     QString filterBoxName = QStringLiteral("Box_Company");
-    // The filter box's picker.
+    // The filter box's picker: the two-column one, or the one-column one over a small table.
+    bool oneColumnPicker = false;
     QString pickerFrom, pickerKey, pickerFields, pickerOrder, pickerWhere;
     // RadioGroup1 in two columns; no group when there are no items.
     QString radioCaption;
@@ -69,6 +84,10 @@ struct ReportSetup {
     // The grid's builder options, its groupings by radio item among them.
     const DocumentGridMember *gridMember = nullptr;
 };
+
+// The filter box over customers or suppliers: the two-column picker of "aa_company" under the
+// kind's condition ("customerflag=1" or "providerflag=1").
+void UseCompanyPicker(ReportSetup &setup, const QString &where);
 
 class TReportFrame : public TChildForm
 {
@@ -94,9 +113,13 @@ public:
     QDateEdit *DateTimePicker2;
     QCheckBox *CheckBox6;            // the filter applies
     QLabel *Label12;
-    TDropDownBox *FilterBox;         // Box_Company / Box_SJY
-    QWidget *PL_TwoQuery;
-    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1;
+    TDropDownBox *FilterBox;         // Box_Company / Box_SJY / Box_SKFS
+    // The filter box's drop-down: PL_TwoQuery with Frm_AA_TwoQuery1, or PL_OneQuery with
+    // Frm_AA_OneQuery1 (the others null).
+    QWidget *PL_TwoQuery = nullptr;
+    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1 = nullptr;
+    QWidget *PL_OneQuery = nullptr;
+    TFrm_AA_OneQuery *Frm_AA_OneQuery1 = nullptr;
     QWidget *ConditionsExtra;        // the report's own conditions, above RadioGroup1
     QGroupBox *RadioGroup1 = nullptr;
     QButtonGroup *RadioButtons = nullptr;
@@ -150,6 +173,9 @@ protected:
     virtual QString ReportFilterPart() const;
     // Heading step at the start of every load (default: the chosen radio item's caption).
     virtual void ShowReportHeading();
+    // On the window thread once the rows are in FDM_Master1, before the groups open; ok false
+    // after a failed load (default: nothing).
+    virtual void ReportLoaded(bool ok) { Q_UNUSED(ok); }
     // The load condition of a report condition.
     virtual QString ReportLoadCondition(const QString &reportCondition) const = 0;
     // The select list of the loads for the column set and the grouping fields.

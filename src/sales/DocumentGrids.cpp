@@ -96,6 +96,12 @@ bool AddDocumentStateItems(GridColumn &column)
                       DataModuleImages(&TClt_DM1::cxImgs_BillStatus));
         return true;
     }
+    if (SameField(column.field, QStringLiteral("billtype"))) {
+        // Receipts and payments: a row of ac_charge is one or the other.
+        SetStateItems(column, {{0, QStringLiteral("收款"), 9}, {1, QStringLiteral("付款"), 10}},
+                      DataModuleImages(&TClt_DM1::cxImgs_BillStatus));
+        return true;
+    }
     if (SameField(column.field, QStringLiteral("printqty"))) {
         // Only an order never printed shows an item; any count shows empty.
         SetStateItems(column, {{0, QStringLiteral("待打印"), 0}},

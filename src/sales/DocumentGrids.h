@@ -72,8 +72,8 @@ QList<const DocumentGridMember *> DocumentGridMembers();
 QStringList GroupFieldsOf(const DocumentGridMember &member, int choice);
 
 // The items of a state column: "billstate" 0 "待审核", 1 "已审核", 2 "已作废" with the data
-// module's cxImgs_BillStatus, "printqty" 0 "待打印" with cxImgs_PrintStatus; descriptions
-// shown. Without a data module the items come without images. False (column unchanged) for
+// module's cxImgs_BillStatus, "billtype" (of receipts and payments) 0 "收款", 1 "付款" with its
+// images 9 and 10, "printqty" 0 "待打印" with cxImgs_PrintStatus; descriptions shown. Without a data module the items come without images. False (column unchanged) for
 // any other field.
 bool AddDocumentStateItems(GridColumn &column);
 

@@ -187,6 +187,25 @@ void TClt_DM1::setUpImages()
         p.end();
         cxImgs_BillStatus << voided;
     }
+    // 3 to 8 unused, so that a receipt is 9 and a payment 10.
+    while (cxImgs_BillStatus.size() < 9)
+        cxImgs_BillStatus << blankImage(16);
+    // Receipt and payment: a green arrow down into a tray (money in), a red arrow up out of it.
+    for (int paid = 0; paid < 2; ++paid) {
+        QImage arrow = blankImage(16);
+        QPainter p(&arrow);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = paid ? QColor(0xD0, 0x30, 0x30) : QColor(0x20, 0x9A, 0x20);
+        p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 10), QPointF(2.5, 13.5), QPointF(13.5, 13.5), QPointF(13.5, 10)}));
+        p.drawLine(QPointF(8, 2), QPointF(8, 10));
+        if (paid)
+            p.drawPolyline(QPolygonF({QPointF(5, 5), QPointF(8, 2), QPointF(11, 5)}));
+        else
+            p.drawPolyline(QPolygonF({QPointF(5, 7), QPointF(8, 10), QPointF(11, 7)}));
+        p.end();
+        cxImgs_BillStatus << arrow;
+    }
     // Print count: an empty sheet (not printed), a sheet with lines (printed).
     for (int printed = 0; printed < 2; ++printed) {
         QImage sheet = blankImage(24);

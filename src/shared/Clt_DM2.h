@@ -88,8 +88,9 @@ public:
     GridStyle Style_Group;
     GridStyle Style_GroupSummary;
 
-    // Images of the document-state column (index = billstate: pending, audited, void) and,
-    // 24 by 24, of the print-count column (0 not printed, 1 printed).
+    // Images of the document-state column (index = billstate: pending, audited, void; 9 a
+    // receipt and 10 a payment, for billtype; 3 to 8 blank) and, 24 by 24, of the print-count
+    // column (0 not printed, 1 printed).
     QList<QImage> cxImgs_BillStatus;
     QList<QImage> cxImgs_PrintStatus;
 

@@ -170,6 +170,43 @@ private slots:
         }
     }
 
+    // A receipt or payment: billtype 0 "收款" with image 9, 1 "付款" with image 10, in the grids
+    // of receipts and payments only (an order's billtype means something else).
+    void billtypeItems_data()
+    {
+        QTest::addColumn<QString>("builder");
+        QTest::addColumn<bool>("items");
+        QTest::newRow("receipts and payments list") << "BuildChargeQuery2Columns" << true;
+        QTest::newRow("income and expense details") << "BuildChargeDetailColumns" << true;
+        QTest::newRow("sales-order list") << "TFrm_SS_SaleQuery1::BuildListGridColumns" << false;
+        QTest::newRow("staff statistics") << "BuildStaffStatsColumns" << false;
+    }
+    void billtypeItems()
+    {
+        QFETCH(QString, builder);
+        QFETCH(bool, items);
+        MemTable t;
+        DefineTable(t);
+        GridView view;
+        view.setTable(&t);
+        BuildDocumentGrid(&view, &t, SetOf({Column("billcode"), Column("billtype", 3)}), *MemberNamed(builder), 0);
+        const GridColumn *type = view.column("billtype");
+        QCOMPARE(type->kind, GridEditorKind::ImageCombo);
+        if (!items) {
+            QVERIFY(type->imageItems.isEmpty());
+            return;
+        }
+        QCOMPARE(type->imageItems.size(), 2);
+        QCOMPARE(type->imageItems.at(0).value.toInt(), 0);
+        QCOMPARE(type->imageItems.at(0).description, QString("收款"));
+        QCOMPARE(type->imageItems.at(0).imageIndex, 9);
+        QCOMPARE(type->imageItems.at(1).value.toInt(), 1);
+        QCOMPARE(type->imageItems.at(1).description, QString("付款"));
+        QCOMPARE(type->imageItems.at(1).imageIndex, 10);
+        QCOMPARE(type->images, Clt_DM1->cxImgs_BillStatus);
+        QVERIFY(type->showDescriptions);
+    }
+
     // Summaries belong to the columns, so a second build replaces them instead of adding.
     void aReportRebuiltTwiceHasNoDoubledSummaries()
     {

@@ -28,7 +28,10 @@ private slots:
             QCOMPARE(c.scalar("pragma journal_mode").toString(), QStringLiteral("delete"));
         }
         QVERIFY(ConnectionDefinitionFile(DataConnDefName).endsWith("TP_datacfg6.3.db"));
-        QCOMPARE(dm.cxImgs_BillStatus.size(), 3);
+        // The three states, blanks, then receipt (9) and payment (10).
+        QCOMPARE(dm.cxImgs_BillStatus.size(), 11);
+        QVERIFY(dm.cxImgs_BillStatus.at(9) != dm.cxImgs_BillStatus.at(10));
+        QVERIFY(dm.cxImgs_BillStatus.at(9) != dm.cxImgs_BillStatus.at(3));
         QCOMPARE(dm.cxImgs_PrintStatus.size(), 2);
         QCOMPARE(dm.cxImgs_PrintStatus.at(1).size(), QSize(24, 24));
         QCOMPARE(dm.Style_Selection.background, QColor(Qt::yellow));

@@ -829,6 +829,19 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         switch (role) {
         case Qt::DisplayRole:
             return c == 0 ? groupText(index) : QString();
+        case Qt::DecorationRole: {
+            // A group of an image column shows its value's image beside the text.
+            if (c != 0)
+                return {};
+            const Group &g = m_groups[n.group];
+            const GridColumn &col = m_columns.at(m_groupCols.at(g.level));
+            if (col.kind != GridEditorKind::ImageCombo)
+                return {};
+            const GridImageItem *item = ImageItemFor(col, cellValue(m_groupCols.at(g.level), g.firstSource));
+            if (item && item->imageIndex >= 0 && item->imageIndex < col.images.size())
+                return col.images.at(item->imageIndex);
+            return {};
+        }
         case GroupLevelRole:
             return m_groups[n.group].level;
         case GroupValueRole:

@@ -89,7 +89,15 @@ protected:
         style()->drawPrimitive(QStyle::PE_IndicatorBranch, &arrow, painter, this);
         painter->setFont(StyledFont(font(), st));
         painter->setPen(st.textColor.isValid() ? st.textColor : palette().color(QPalette::Text));
-        const QRect text = r.adjusted(arrow.rect.right() + 6, 0, -4, 0);
+        QRect text = r.adjusted(arrow.rect.right() + 6, 0, -4, 0);
+        // The image of the group's value, for a group of an image column.
+        const QImage image = index.sibling(index.row(), 0).data(Qt::DecorationRole).value<QImage>();
+        if (!image.isNull()) {
+            const QSize size = image.size().scaled(QSize(r.height() - 2, r.height() - 2), Qt::KeepAspectRatio)
+                                   .boundedTo(image.size());
+            painter->drawImage(QRect(QPoint(text.x(), r.y() + (r.height() - size.height()) / 2), size), image);
+            text.setLeft(text.x() + size.width() + 4);
+        }
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                           index.sibling(index.row(), 0).data().toString());
         if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()

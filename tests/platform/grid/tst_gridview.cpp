@@ -423,6 +423,49 @@ private slots:
         QCOMPARE(m->rowCount(), 12);
     }
 
+    // A group of an image column shows its value's image beside the text; other groups none.
+    void imageColumnGroupShowsItsImage()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(600, 300);
+        grid.setTable(&t);
+        QList<GridColumn> cols = SampleColumns();
+        QImage red(8, 8, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        cols[6].images[1] = red;
+        cols[6].groupIndex = 0;   // billstate
+        cols[2].groupIndex = 1;   // kind
+        grid.setColumns(cols);
+        GridModel *m = grid.gridModel();
+        QCOMPARE(m->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            const QModelIndex g = m->index(r, 0);
+            const int state = g.data(GridModel::GroupValueRole).toInt();
+            QCOMPARE(g.data(Qt::DecorationRole).value<QImage>(), cols[6].images.at(state));
+            QVERIFY(g.data().toString().startsWith("状态 : " + cols[6].imageItems.at(state).description));
+            QVERIFY(m->index(r, 1).data(Qt::DecorationRole).isNull());
+            QVERIFY(m->index(0, 0, g).data(Qt::DecorationRole).isNull());   // a group of a text column
+        }
+
+        // Painted: with the groups closed only the audited group's row holds red.
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.collapseAllGroups();
+        QCoreApplication::processEvents();
+        QTreeView *tree = grid.treeView();
+        const QImage shot = tree->viewport()->grab().toImage();
+        for (int r = 0; r < 3; ++r) {
+            const QRect band = tree->visualRect(m->index(r, 0));
+            bool hasRed = false;
+            for (int y = band.top(); y <= band.bottom() && !hasRed; ++y)
+                for (int x = 0; x < qMin(shot.width(), 200) && !hasRed; ++x)
+                    hasRed = shot.pixelColor(x, y) == QColor(Qt::red);
+            QCOMPARE(hasRed, m->index(r, 0).data(GridModel::GroupValueRole).toInt() == 1);
+        }
+    }
+
     void ticksAreTheSelection()
     {
         MemTable t;
