@@ -307,6 +307,8 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
     // One connection for the run: opening one per row would read the schema again each time.
     std::optional<DbConnection> connection;
     QList<ImportLine> batch;   // lines of the rows since the last commit
+    // The numbering rule is read once a batch.
+    BillCodeDraws draws(info.numberingRule);
     QElapsedTimer batchTime;
     // A batch the database lost: the rows it had taken are not stored.
     const auto batchLost = [&batch] {
@@ -350,6 +352,7 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                     connection->setStatementCache(true);
                 }
                 if (!connection->inTransaction()) {
+                    draws.forget();
                     connection->begin();
                     batchTime.start();
                 }
@@ -364,6 +367,7 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                 row.key = info.key;
                 row.numbering = s.drawCode ? 1 : 0;
                 row.rule = info.numberingRule;
+                row.draws = &draws;
                 line.message = InsertRecord(*connection, row);
                 if (!connection->inTransaction()) {
                     batchLost();

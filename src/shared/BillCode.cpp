@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -129,6 +130,17 @@ int NextTableKeys(const QString &table, int count, DbConnection &connection)
     return int(last - count + 1);
 }
 
+void ReturnTableKey(const QString &table, int key, DbConnection &connection)
+{
+    if (key == 1)
+        connection.exec(QStringLiteral("delete from xt_tablekey where tablename=? and maxkey=1"), {table});
+    else
+        connection.exec(QStringLiteral("update xt_tablekey set maxkey=maxkey-1 where tablename=? and maxkey=?"),
+                        {table, key});
+    if (sqlite3_changes(connection.handle()) != 1)
+        throw DbError(QStringLiteral("key counter of %1 moved past %2").arg(table).arg(key));
+}
+
 int NextTableKey(const QString &table)
 {
     DbConnection c(DataConnDefName);
@@ -162,7 +174,7 @@ QString ZeroPadNumber(const QString &templateText, int number)
     return templateText.left(qMax(0, templateText.size() - digits.size())) + digits;
 }
 
-QString DrawBillCode(int rule, DbConnection &connection)
+BillCodePlan PlanBillCode(int rule, DbConnection &connection)
 {
     const NumberingRule r = readRule(rule, connection);
     if (!IsSqlIdentifier(r.table))
@@ -180,7 +192,8 @@ QString DrawBillCode(int rule, DbConnection &connection)
                                : QStringLiteral("billcode");
     const QString e = r.dateSeparator ? r.separator : QString();
 
-    const QString rulePrefix = datePrefix(r, e, Prompts::today());
+    const QDate today = Prompts::today();
+    const QString rulePrefix = datePrefix(r, e, today);
     QString prefix = rulePrefix;
     QStringList marks;
     if (r.departmentLimit && !CurDepartment.isEmpty()) {
@@ -249,16 +262,43 @@ QString DrawBillCode(int rule, DbConnection &connection)
               + QString::number(longestTail) + ") "
               + "select max(n) from (" + parts.join(QStringLiteral(" union all ")) + ") as t";
     }
-    const qlonglong greatest = connection.scalar(sql).toLongLong();
+    BillCodePlan plan;
+    plan.rule = rule;
+    plan.day = today;
+    plan.department = CurDepartment;
+    plan.prefix = prefix;
+    plan.width = width;
+    plan.sql = sql;
+    return plan;
+}
+
+QString DrawBillCode(const BillCodePlan &plan, DbConnection &connection)
+{
+    const qlonglong greatest = connection.scalar(plan.sql).toLongLong();
     const qlonglong next = qMax<qlonglong>(greatest, 0) + 1;
     if (next > std::numeric_limits<int>::max())
-        throw DbError(QStringLiteral("running number of rule %1 out of range").arg(rule), sql);
+        throw DbError(QStringLiteral("running number of rule %1 out of range").arg(plan.rule), plan.sql);
 
     const QString digits = QString::number(next);
-    if (digits.size() > width)
-        return prefix + digits;
-    return prefix + ZeroPadNumber(QString(width, QLatin1Char('0')), int(next));
+    if (digits.size() > plan.width)
+        return plan.prefix + digits;
+    return plan.prefix + ZeroPadNumber(QString(plan.width, QLatin1Char('0')), int(next));
 }
+
+QString DrawBillCode(int rule, DbConnection &connection)
+{
+    return DrawBillCode(PlanBillCode(rule, connection), connection);
+}
+
+QString BillCodeDraws::draw(DbConnection &connection)
+{
+    // The rule and the marks cannot change under the caller's transaction; the day and the
+    // operator's department can.
+    if (!m_plan || m_plan->day != Prompts::today() || m_plan->department != CurDepartment)
+        m_plan = PlanBillCode(m_rule, connection);
+    return DrawBillCode(*m_plan, connection);
+}
+
 
 QString GenerateBillCode(int rule, DbConnection &connection)
 {

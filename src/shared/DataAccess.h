@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class DbConnection;
 class MemTable;
@@ -80,12 +81,47 @@ int NextTableKey(const QString &table);
 // `count` (1 or more) consecutive keys of a table in one statement on the caller's
 // connection; answers the first of them. Throws DbError.
 int NextTableKeys(const QString &table, int count, DbConnection &connection);
+// Takes back the last key drawn on the caller's transaction, key, when its row was not
+// written: the counter goes back by one (a counter NextTableKey created goes). Throws DbError
+// when the counter is no longer at key.
+void ReturnTableKey(const QString &table, int key, DbConnection &connection);
 
 // The next number of numbering rule `rule` (1 to 8 of "xt_billconfig"), read on the
 // caller's connection; nothing is written. Empty text on any failure.
 QString GenerateBillCode(int rule, DbConnection &connection);
 // The same for a save: throws DbError instead of answering an empty number.
 QString DrawBillCode(int rule, DbConnection &connection);
+
+// How a rule's next number is found on a day: what DrawBillCode reads of the rule and the
+// department marks, and the query it builds from them.
+struct BillCodePlan {
+    int rule = 0;
+    QDate day;
+    QString department;
+    QString prefix;
+    int width = 0;
+    QString sql;   // the greatest running number stored
+};
+// Throws DbError.
+BillCodePlan PlanBillCode(int rule, DbConnection &connection);
+// The next number by the plan: the greatest stored running number read afresh.
+QString DrawBillCode(const BillCodePlan &plan, DbConnection &connection);
+
+// Numbers of one rule drawn row after row inside one transaction of the caller's (a batch of
+// an import): the rule is read and its query built once, each draw reads the greatest stored
+// number. forget() when the transaction ends, since others may change the rule after it.
+class BillCodeDraws
+{
+public:
+    explicit BillCodeDraws(int rule) : m_rule(rule) {}
+    // As DrawBillCode; throws DbError.
+    QString draw(DbConnection &connection);
+    void forget() { m_plan.reset(); }
+
+private:
+    int m_rule;
+    std::optional<BillCodePlan> m_plan;
+};
 // The number a new document shows, on a connection of its own; reserves nothing. Empty
 // text on any failure.
 QString NewBillCode(int rule);
@@ -120,9 +156,11 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table,
                      const QString &reloadFields, int *newKey = nullptr);
 
 // The same insert, without the reload, on the caller's connection: in a transaction of its
-// own, or, when the caller holds one open (a batch of an import), in a savepoint of it, so
-// that a refused or failed row leaves nothing of itself. A failure the database answers by
-// ending the caller's whole transaction leaves the connection outside it (inTransaction()).
+// own, or, when the caller holds one open (a batch of an import), inside it, so that a
+// refused or failed row leaves nothing of itself (in a savepoint where triggers may write with
+// it, else by taking its key back). A failure the database answers by ending the caller's
+// whole transaction, or one whose row cannot be taken back, leaves the connection outside it
+// (inTransaction()).
 QString InsertRecord(DbConnection &connection, const QString &table, const QString &columns,
                      const QString &values, const QString &duplicateCondition,
                      const QString &duplicateLabel, const QString &key, int numbering, int rule,
@@ -143,6 +181,8 @@ struct RecordInsert {
     QString key;
     int numbering = 0;
     int rule = 0;
+    // The caller's draws of the rule, for rows inside its transaction; null: drawn afresh.
+    BillCodeDraws *draws = nullptr;
 };
 QString InsertRecord(DbConnection &connection, const RecordInsert &row, int *newKey = nullptr);
 
