@@ -307,8 +307,9 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
     // One connection for the run: opening one per row would read the schema again each time.
     std::optional<DbConnection> connection;
     QList<ImportLine> batch;   // lines of the rows since the last commit
-    // The numbering rule is read once a batch.
+    // The numbering rule and the table's triggers are read once a batch.
     BillCodeDraws draws(info.numberingRule);
+    bool firesTriggers = true;
     QElapsedTimer batchTime;
     // A batch the database lost: the rows it had taken are not stored.
     const auto batchLost = [&batch] {
@@ -355,6 +356,8 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                     draws.forget();
                     connection->begin();
                     batchTime.start();
+                    firesTriggers = true;   // the safe way until known
+                    firesTriggers = InsertFiresTriggers(info.table, *connection);
                 }
                 RecordInsert row;
                 row.table = info.table;
@@ -368,6 +371,7 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                 row.numbering = s.drawCode ? 1 : 0;
                 row.rule = info.numberingRule;
                 row.draws = &draws;
+                row.firesTriggers = firesTriggers;
                 line.message = InsertRecord(*connection, row);
                 if (!connection->inTransaction()) {
                     batchLost();

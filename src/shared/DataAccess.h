@@ -181,10 +181,15 @@ struct RecordInsert {
     QString key;
     int numbering = 0;
     int rule = 0;
-    // The caller's draws of the rule, for rows inside its transaction; null: drawn afresh.
+    // For rows inside the caller's transaction, what it found out once in that transaction:
+    // its draws of the rule (null: drawn afresh), and InsertFiresTriggers (unset: asked per row).
     BillCodeDraws *draws = nullptr;
+    std::optional<bool> firesTriggers;
 };
 QString InsertRecord(DbConnection &connection, const RecordInsert &row, int *newKey = nullptr);
+// Whether a trigger fires with an insert into the table: one of its own or of the key
+// counter. Throws DbError.
+bool InsertFiresTriggers(const QString &table, DbConnection &connection);
 
 // Updates rows: at least one row must meet existenceCondition and none duplicateCondition
 // (empty conditions count every row); updateCondition is the where of the update (empty:

@@ -17,9 +17,14 @@ qlonglong countRows(DbConnection &c, const QString &key, const QString &table, c
         .toLongLong();
 }
 
-// Whether a trigger fires on the writes of an insert into the table: its own, or the key
-// counter's.
-bool insertFiresTriggers(DbConnection &c, const QString &table)
+bool isTable(const QString &table, const char *name)
+{
+    return table.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool InsertFiresTriggers(const QString &table, DbConnection &c)
 {
     return c.scalar(QStringLiteral("select count(*) from sqlite_master where type='trigger' and "
                                    "(tbl_name=? collate nocase or tbl_name='xt_tablekey' collate nocase)"),
@@ -27,13 +32,6 @@ bool insertFiresTriggers(DbConnection &c, const QString &table)
                .toLongLong()
            > 0;
 }
-
-bool isTable(const QString &table, const char *name)
-{
-    return table.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
 {
@@ -69,7 +67,7 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
     try {
         if (!nested)
             c.begin();
-        else if (insertFiresTriggers(c, row.table)) {
+        else if (row.firesTriggers ? *row.firesTriggers : InsertFiresTriggers(row.table, c)) {
             c.exec(QStringLiteral("SAVEPOINT insert_record"));
             savepoint = true;
         }

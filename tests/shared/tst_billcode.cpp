@@ -281,6 +281,41 @@ private slots:
         CurDepartment.clear();
     }
 
+    // Draws row after row inside one transaction read the rule once and still answer what a
+    // fresh draw answers: the greatest stored number read each time, a new day or department
+    // taken at once; after forget() a rule changed by then counts.
+    void drawsOfATransactionAnswerAsFreshDraws()
+    {
+        TestHome home;
+        fixToday();
+        ExecData({"insert into aa_department(departmentid,name,billmark) values(1,'一部','A')"});
+        setSaleRule("XS", "年月日", "-", "0001", false, true, true);
+        addSaleCodes({"XS-20240305-0004"});
+        DbConnection c(DataConnDefName);
+        c.setStatementCache(true);
+        BillCodeDraws draws(4);
+        c.begin();
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240305-0005"));
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240305-0005"));   // nothing stored meanwhile
+        c.exec("insert into ss_sale(saleid,billcode) values(2001,'XS-20240305-0009')");
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240305-0010"));
+        CurDepartment = "一部";
+        QCOMPARE(draws.draw(c), QStringLiteral("AXS-20240305-0001"));
+        CurDepartment.clear();
+        fixToday(QDate(2024, 3, 6));
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240306-0001"));
+        QCOMPARE(draws.draw(c), DrawBillCode(4, c));
+        c.commit();
+        setSaleRule("DD", "年", "", "01", false, true);
+        c.begin();
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240306-0001"));   // the rule as the plan read it
+        c.commit();
+        draws.forget();
+        c.begin();
+        QCOMPARE(draws.draw(c), QStringLiteral("DD202401"));
+        c.commit();
+    }
+
     void departmentNumbersRunOnTheirOwn()
     {
         TestHome home;
