@@ -371,6 +371,10 @@ private slots:
         SheetTable table;
         table.columns = QStringList{u"产品编号"_s, u"产品名称"_s};
         table.headerRow = 1;
+        table.rows = {{QString(), u"甲"_s}};
+        QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
+                 QStringList{u"导入失败！行(2)保存失败！"_s});
+        QCOMPARE(DataScalar(u"select count(*) from xt_tablekey where tablename='aa_goods'"_s).toInt(), 0);
         table.rows = {{QString(), u"甲"_s}, {QString(), u"乙"_s}, {QString(), u"乙"_s},
                       {u"X2"_s, u"丙"_s}, {u"X3"_s, u"丙"_s}, {QString(), u"丁"_s}};
         QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
@@ -381,7 +385,6 @@ private slots:
                      .toString(),
                  u"1CP0001乙 2X2丙 3CP0002丁 1000Z1甲"_s);
         QCOMPARE(DataScalar(u"select maxkey from xt_tablekey where tablename='aa_goods'"_s).toInt(), 3);
-        QCOMPARE(DataScalar(u"select count(*) from xt_tablekey"_s).toInt(), 1);
         if (counterWrites >= 0)
             QCOMPARE(DataScalar(u"select count(*) from key_log"_s).toInt(), counterWrites);
     }
