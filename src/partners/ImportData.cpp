@@ -373,6 +373,12 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                 row.draws = &draws;
                 row.firesTriggers = firesTriggers;
                 line.message = InsertRecord(*connection, row);
+                if (line.message.isEmpty()) {
+                    if (firesTriggers)
+                        draws.written();
+                    else
+                        draws.stored(*connection, s.drawCode ? QString() : s.duplicateValues.value(0).toString());
+                }
                 if (!connection->inTransaction()) {
                     batchLost();
                     if (line.message.isEmpty())

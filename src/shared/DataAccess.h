@@ -100,7 +100,10 @@ struct BillCodePlan {
     QString department;
     QString prefix;
     int width = 0;
-    QString sql;   // the greatest running number stored
+    QString sql;     // the greatest running number stored
+    QString table;
+    QString where;   // the rows of the rule's kind
+    bool runsOn = false;   // the number runs on across prefixes (no restart per prefix)
 };
 // Throws DbError.
 BillCodePlan PlanBillCode(int rule, DbConnection &connection);
@@ -108,19 +111,33 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection);
 QString DrawBillCode(const BillCodePlan &plan, DbConnection &connection);
 
 // Numbers of one rule drawn row after row inside one transaction of the caller's (a batch of
-// an import): the rule is read and its query built once, each draw reads the greatest stored
-// number. forget() when the transaction ends, since others may change the rule after it.
+// an import): the rule is read and its query built once, and the greatest stored number read
+// again only when a row was written that could change it. The caller tells of every row it
+// writes to the rule's table in the transaction: stored() for a row that insert wrote alone
+// (no trigger wrote with it), written() for anything else; forget() when the transaction
+// ends, since others may write after it.
 class BillCodeDraws
 {
 public:
     explicit BillCodeDraws(int rule) : m_rule(rule) {}
-    // As DrawBillCode; throws DbError.
+    // As DrawBillCode answers it now; throws DbError.
     QString draw(DbConnection &connection);
-    void forget() { m_plan.reset(); }
+    // The row the connection inserted last: its own code, or an empty text for the number
+    // drawn last.
+    void stored(DbConnection &connection, const QString &code) noexcept;
+    void written() { m_known = false; }
+    void forget()
+    {
+        m_plan.reset();
+        m_known = false;
+    }
 
 private:
     int m_rule;
     std::optional<BillCodePlan> m_plan;
+    bool m_known = false;       // m_greatest is the greatest stored running number
+    qlonglong m_greatest = 0;
+    QString m_drawn;            // the number draw() answered last, until stored
 };
 // The number a new document shows, on a connection of its own; reserves nothing. Empty
 // text on any failure.
