@@ -1,7 +1,7 @@
 // The Excel import on the large shop with its 20,000 products and 5,000 companies: a workbook
 // of --rows rows (5,000) of products and one of customers, half of the rows without a code,
 // every row with a category name (products also a unit), written as .xlsx, read and imported
-// as the wizard runs it (in batches of rows, a savepoint per row). Each kind is imported
+// as the wizard runs it (in batches of rows). Each kind is imported
 // --runs times with codes of its own run; printed are the median of the whole (read + import)
 // and of the same rows inserted through the sqlite3 C interface in one transaction with
 // prepared statements (the duplicate test, the key, the insert; numbers counted in memory),

@@ -285,15 +285,40 @@ void TFrm_AA_InputData1::SpeedButton1Click()
     }
     Edit1->setText(path);
     Box_Sheet->clear();
-    WorkbookReader reader;
-    if (!reader.open(path)) {
-        ShowInfoBox(FileWrongText + reader.errorText(), this);
-        return;
-    }
-    Box_Sheet->addItems(reader.sheetNames());
-    if (Box_Sheet->count() > 0)
-        Box_Sheet->setCurrentIndex(0);
-    Box_Sheet->setFocus();
+    StartSheetList(path);
+}
+
+void TFrm_AA_InputData1::StartSheetList(const QString &path)
+{
+    // Opening a workbook reads its directory, and an .xls a child process reads whole: behind
+    // the wait window, on a worker.
+    RunWorker(this, [this, path] {
+        QString failure;
+        QStringList names;
+        bool opened = false;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWaitStep(this, show, text); }, WaitTextLoading,
+                       [&] {
+                           WorkbookReader reader;
+                           if (!reader.open(path)) {
+                               failure = reader.errorText();
+                               return;
+                           }
+                           names = reader.sheetNames();
+                           opened = true;
+                       });
+        SyncStep([&] {
+            if (!opened) {
+                ShowInfoBox(FileWrongText + failure, this);
+                // Where another file is chosen.
+                SpeedButton1->setFocus();
+                return;
+            }
+            Box_Sheet->addItems(names);
+            if (Box_Sheet->count() > 0)
+                Box_Sheet->setCurrentIndex(0);
+            Box_Sheet->setFocus();
+        });
+    });
 }
 
 bool TFrm_AA_InputData1::CheckSource()

@@ -79,6 +79,9 @@ private:
     void ShowPage(int page);
     // The file and sheet checks of the first page; false after telling the operator.
     bool CheckSource();
+    // Lists the workbook's sheets on a worker behind the wait window, then focuses the sheet
+    // box, or tells the operator why the file cannot be opened.
+    void StartSheetList(const QString &path);
     // Reads the sheet's header on a worker behind the wait window, then builds the mapping
     // and shows its page, or tells the operator why the sheet cannot be read.
     void StartMappingRead();

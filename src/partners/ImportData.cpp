@@ -307,6 +307,9 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
     // One connection for the run: opening one per row would read the schema again each time.
     std::optional<DbConnection> connection;
     QList<ImportLine> batch;   // lines of the rows since the last commit
+    // The numbering rule and the table's triggers are read once a batch.
+    BillCodeDraws draws(info.numberingRule);
+    bool firesTriggers = true;
     QElapsedTimer batchTime;
     // A batch the database lost: the rows it had taken are not stored.
     const auto batchLost = [&batch] {
@@ -350,8 +353,11 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                     connection->setStatementCache(true);
                 }
                 if (!connection->inTransaction()) {
+                    draws.forget();
                     connection->begin();
                     batchTime.start();
+                    firesTriggers = true;   // the safe way until known
+                    firesTriggers = InsertFiresTriggers(info.table, *connection);
                 }
                 RecordInsert row;
                 row.table = info.table;
@@ -364,7 +370,15 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                 row.key = info.key;
                 row.numbering = s.drawCode ? 1 : 0;
                 row.rule = info.numberingRule;
+                row.draws = &draws;
+                row.firesTriggers = firesTriggers;
                 line.message = InsertRecord(*connection, row);
+                if (line.message.isEmpty()) {
+                    if (firesTriggers)
+                        draws.written();
+                    else
+                        draws.stored(*connection, s.drawCode ? QString() : s.duplicateValues.value(0).toString());
+                }
                 if (!connection->inTransaction()) {
                     batchLost();
                     if (line.message.isEmpty())

@@ -136,7 +136,7 @@ inline constexpr int ImportBatchRows = 2500;
 inline constexpr int ImportBatchMs = 500;
 
 // Imports every data row of the table (rows[i] is sheet row headerRow + 1 + i) with one
-// InsertRecord each, in a savepoint of its batch's transaction (ImportBatchRows), reporting
+// InsertRecord each inside its batch's transaction (ImportBatchRows), reporting
 // progress per row and the lines of a batch once it is committed (a batch that cannot be
 // committed turns its rows' lines into failures); after the run every failure line goes to
 // the error log ("C_10000"). Any thread. Answers the lines in order.

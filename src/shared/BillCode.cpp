@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -129,6 +130,17 @@ int NextTableKeys(const QString &table, int count, DbConnection &connection)
     return int(last - count + 1);
 }
 
+void ReturnTableKey(const QString &table, int key, DbConnection &connection)
+{
+    if (key == 1)
+        connection.exec(QStringLiteral("delete from xt_tablekey where tablename=? and maxkey=1"), {table});
+    else
+        connection.exec(QStringLiteral("update xt_tablekey set maxkey=maxkey-1 where tablename=? and maxkey=?"),
+                        {table, key});
+    if (sqlite3_changes(connection.handle()) != 1)
+        throw DbError(QStringLiteral("key counter of %1 moved past %2").arg(table).arg(key));
+}
+
 int NextTableKey(const QString &table)
 {
     DbConnection c(DataConnDefName);
@@ -162,7 +174,7 @@ QString ZeroPadNumber(const QString &templateText, int number)
     return templateText.left(qMax(0, templateText.size() - digits.size())) + digits;
 }
 
-QString DrawBillCode(int rule, DbConnection &connection)
+BillCodePlan PlanBillCode(int rule, DbConnection &connection)
 {
     const NumberingRule r = readRule(rule, connection);
     if (!IsSqlIdentifier(r.table))
@@ -180,7 +192,8 @@ QString DrawBillCode(int rule, DbConnection &connection)
                                : QStringLiteral("billcode");
     const QString e = r.dateSeparator ? r.separator : QString();
 
-    const QString rulePrefix = datePrefix(r, e, Prompts::today());
+    const QDate today = Prompts::today();
+    const QString rulePrefix = datePrefix(r, e, today);
     QString prefix = rulePrefix;
     QStringList marks;
     if (r.departmentLimit && !CurDepartment.isEmpty()) {
@@ -249,16 +262,103 @@ QString DrawBillCode(int rule, DbConnection &connection)
               + QString::number(longestTail) + ") "
               + "select max(n) from (" + parts.join(QStringLiteral(" union all ")) + ") as t";
     }
-    const qlonglong greatest = connection.scalar(sql).toLongLong();
-    const qlonglong next = qMax<qlonglong>(greatest, 0) + 1;
-    if (next > std::numeric_limits<int>::max())
-        throw DbError(QStringLiteral("running number of rule %1 out of range").arg(rule), sql);
-
-    const QString digits = QString::number(next);
-    if (digits.size() > width)
-        return prefix + digits;
-    return prefix + ZeroPadNumber(QString(width, QLatin1Char('0')), int(next));
+    BillCodePlan plan;
+    plan.rule = rule;
+    plan.day = today;
+    plan.department = CurDepartment;
+    plan.prefix = prefix;
+    plan.width = width;
+    plan.sql = sql;
+    plan.table = r.table;
+    plan.where = where;
+    plan.runsOn = prefix.isEmpty() || !r.restartPerPrefix;
+    return plan;
 }
+
+namespace {
+
+qlonglong greatestStored(const BillCodePlan &plan, DbConnection &connection)
+{
+    return qMax<qlonglong>(connection.scalar(plan.sql).toLongLong(), 0);
+}
+
+QString numberAfter(const BillCodePlan &plan, qlonglong greatest)
+{
+    const qlonglong next = greatest + 1;
+    if (next > std::numeric_limits<int>::max())
+        throw DbError(QStringLiteral("running number of rule %1 out of range").arg(plan.rule), plan.sql);
+    const QString digits = QString::number(next);
+    if (digits.size() > plan.width)
+        return plan.prefix + digits;
+    return plan.prefix + ZeroPadNumber(QString(plan.width, QLatin1Char('0')), int(next));
+}
+
+// Whether the code is too long before its digit run to hold a running number of the plan:
+// running on, only codes whose head (the code without its trailing digits) is at most as
+// long as the prefix count. Measured as the database measures it; a NUL, where its length
+// stops counting, leaves it unknown.
+bool headTooLong(const BillCodePlan &plan, const QString &code)
+{
+    if (!plan.runsOn || code.contains(QChar(0)))
+        return false;
+    qsizetype end = code.size();
+    while (end > 0 && code.at(end - 1) >= QLatin1Char('0') && code.at(end - 1) <= QLatin1Char('9'))
+        --end;
+    return characterCount(code.left(end)) > characterCount(plan.prefix);
+}
+
+} // namespace
+
+QString DrawBillCode(const BillCodePlan &plan, DbConnection &connection)
+{
+    return numberAfter(plan, greatestStored(plan, connection));
+}
+
+QString DrawBillCode(int rule, DbConnection &connection)
+{
+    return DrawBillCode(PlanBillCode(rule, connection), connection);
+}
+
+QString BillCodeDraws::draw(DbConnection &connection)
+{
+    // The rule and the marks cannot change under the caller's transaction; the day and the
+    // operator's department can.
+    if (!m_plan || m_plan->day != Prompts::today() || m_plan->department != CurDepartment) {
+        m_plan = PlanBillCode(m_rule, connection);
+        m_known = false;
+    }
+    if (!m_known) {
+        m_greatest = greatestStored(*m_plan, connection);
+        m_known = true;
+    }
+    m_drawn = numberAfter(*m_plan, m_greatest);
+    return m_drawn;
+}
+
+void BillCodeDraws::stored(DbConnection &connection, const QString &code) noexcept
+{
+    if (!m_known || !m_plan)
+        return;
+    if (code.isEmpty() && !m_drawn.isEmpty()) {
+        // The number drawn last: its running number is the one after the greatest, and it
+        // counts when the row is of the rule's kind.
+        try {
+            if (m_plan->where == QLatin1String("1=1")
+                || connection
+                           .scalar("select count(*) from " + m_plan->table + " where rowid=last_insert_rowid() and "
+                                   + m_plan->where)
+                           .toLongLong()
+                       > 0)
+                ++m_greatest;
+        } catch (const DbError &) {
+            m_known = false;
+        }
+        m_drawn.clear();
+        return;
+    }
+    m_known = !code.isEmpty() && headTooLong(*m_plan, code);
+}
+
 
 QString GenerateBillCode(int rule, DbConnection &connection)
 {

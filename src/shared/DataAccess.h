@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class DbConnection;
 class MemTable;
@@ -80,12 +81,64 @@ int NextTableKey(const QString &table);
 // `count` (1 or more) consecutive keys of a table in one statement on the caller's
 // connection; answers the first of them. Throws DbError.
 int NextTableKeys(const QString &table, int count, DbConnection &connection);
+// Takes back the last key drawn on the caller's transaction, key, when its row was not
+// written: the counter goes back by one (a counter NextTableKey created goes). Throws DbError
+// when the counter is no longer at key.
+void ReturnTableKey(const QString &table, int key, DbConnection &connection);
 
 // The next number of numbering rule `rule` (1 to 8 of "xt_billconfig"), read on the
 // caller's connection; nothing is written. Empty text on any failure.
 QString GenerateBillCode(int rule, DbConnection &connection);
 // The same for a save: throws DbError instead of answering an empty number.
 QString DrawBillCode(int rule, DbConnection &connection);
+
+// How a rule's next number is found on a day: what DrawBillCode reads of the rule and the
+// department marks, and the query it builds from them.
+struct BillCodePlan {
+    int rule = 0;
+    QDate day;
+    QString department;
+    QString prefix;
+    int width = 0;
+    QString sql;     // the greatest running number stored
+    QString table;
+    QString where;   // the rows of the rule's kind
+    bool runsOn = false;   // the number runs on across prefixes (no restart per prefix)
+};
+// Throws DbError.
+BillCodePlan PlanBillCode(int rule, DbConnection &connection);
+// The next number by the plan: the greatest stored running number read afresh.
+QString DrawBillCode(const BillCodePlan &plan, DbConnection &connection);
+
+// Numbers of one rule drawn row after row inside one transaction of the caller's (a batch of
+// an import): the rule is read and its query built once, and the greatest stored number read
+// again only when a row was written that could change it. The caller tells of every row it
+// writes to the rule's table in the transaction: stored() for a row that insert wrote alone
+// (no trigger wrote with it), written() for anything else; forget() when the transaction
+// ends, since others may write after it.
+class BillCodeDraws
+{
+public:
+    explicit BillCodeDraws(int rule) : m_rule(rule) {}
+    // As DrawBillCode answers it now; throws DbError.
+    QString draw(DbConnection &connection);
+    // The row the connection inserted last: its own code, or an empty text for the number
+    // drawn last.
+    void stored(DbConnection &connection, const QString &code) noexcept;
+    void written() { m_known = false; }
+    void forget()
+    {
+        m_plan.reset();
+        m_known = false;
+    }
+
+private:
+    int m_rule;
+    std::optional<BillCodePlan> m_plan;
+    bool m_known = false;       // m_greatest is the greatest stored running number
+    qlonglong m_greatest = 0;
+    QString m_drawn;            // the number draw() answered last, until stored
+};
 // The number a new document shows, on a connection of its own; reserves nothing. Empty
 // text on any failure.
 QString NewBillCode(int rule);
@@ -120,9 +173,11 @@ QString InsertRecord(int reload, MemTable *reloadTarget, const QString &table,
                      const QString &reloadFields, int *newKey = nullptr);
 
 // The same insert, without the reload, on the caller's connection: in a transaction of its
-// own, or, when the caller holds one open (a batch of an import), in a savepoint of it, so
-// that a refused or failed row leaves nothing of itself. A failure the database answers by
-// ending the caller's whole transaction leaves the connection outside it (inTransaction()).
+// own, or, when the caller holds one open (a batch of an import), inside it, so that a
+// refused or failed row leaves nothing of itself (in a savepoint where triggers may write with
+// it, else by taking its key back). A failure the database answers by ending the caller's
+// whole transaction, or one whose row cannot be taken back, leaves the connection outside it
+// (inTransaction()).
 QString InsertRecord(DbConnection &connection, const QString &table, const QString &columns,
                      const QString &values, const QString &duplicateCondition,
                      const QString &duplicateLabel, const QString &key, int numbering, int rule,
@@ -143,8 +198,15 @@ struct RecordInsert {
     QString key;
     int numbering = 0;
     int rule = 0;
+    // For rows inside the caller's transaction, what it found out once in that transaction:
+    // its draws of the rule (null: drawn afresh), and InsertFiresTriggers (unset: asked per row).
+    BillCodeDraws *draws = nullptr;
+    std::optional<bool> firesTriggers;
 };
 QString InsertRecord(DbConnection &connection, const RecordInsert &row, int *newKey = nullptr);
+// Whether a trigger fires with an insert into the table: one of its own or of the key
+// counter. Throws DbError.
+bool InsertFiresTriggers(const QString &table, DbConnection &connection);
 
 // Updates rows: at least one row must meet existenceCondition and none duplicateCondition
 // (empty conditions count every row); updateCondition is the where of the update (empty:

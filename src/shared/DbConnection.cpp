@@ -287,7 +287,7 @@ void DbConnection::release() noexcept
 {
     // Prepared statements left would keep the connection from being kept.
     m_caching = false;
-    m_statements.clear();
+    clearStatements();
     m_scratch = QSqlQuery();
     if (!m_name.isEmpty()) {
         rollback();
@@ -361,11 +361,137 @@ QSqlQuery &DbConnection::cached(const QString &sql, const QVariantList *values)
     return q;
 }
 
+namespace {
+
+// The types the driver binds as SQLite values of their own; a null of any type binds NULL,
+// as the driver binds it. Others (dates, times) the driver turns into its own texts.
+bool bindsDirectly(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int bindValue(sqlite3_stmt *st, int at, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, at, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, at, v.toDouble());
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(v.constData());
+        if (text->isNull())
+            return sqlite3_bind_null(st, at);
+        return sqlite3_bind_text16(st, at, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray *bytes = static_cast<const QByteArray *>(v.constData());
+        if (bytes->isNull())
+            return sqlite3_bind_null(st, at);
+        return sqlite3_bind_blob(st, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    default:
+        return sqlite3_bind_null(st, at);
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(st, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, column);
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, column)), sqlite3_column_bytes(st, column));
+    default: {
+        const void *text = sqlite3_column_text16(st, column);
+        return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(st, column) / int(sizeof(QChar)));
+    }
+    }
+}
+
+} // namespace
+
+bool DbConnection::runCached(const QString &sql, const QVariantList *values, QVariant *first)
+{
+    if (values)
+        for (const QVariant &v : *values)
+            if (!bindsDirectly(v))
+                return false;
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        if (m_prepared.size() >= MaxCachedStatements)
+            clearStatements();
+        sqlite3_stmt *st = nullptr;
+        const void *tail = nullptr;
+        if (sqlite3_prepare16_v3(m_handle, sql.utf16(), int(sql.size() * sizeof(QChar)), SQLITE_PREPARE_PERSISTENT,
+                                 &st, &tail)
+            != SQLITE_OK) {
+            const DbError error(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
+            sqlite3_finalize(st);
+            throw error;
+        }
+        // As the driver: one statement a text.
+        const qsizetype used = (static_cast<const char16_t *>(tail) - reinterpret_cast<const char16_t *>(sql.utf16()));
+        if (!st || !QStringView(sql).mid(used).trimmed().isEmpty()) {
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
+        }
+        it = m_prepared.insert(sql, st);
+    }
+    sqlite3_stmt *st = it.value();
+    const int count = values ? int(values->size()) : 0;
+    if (sqlite3_bind_parameter_count(st) != count)
+        throw DbError(QStringLiteral("Parameter count mismatch"), sql);
+    sqlite3_clear_bindings(st);
+    for (int i = 0; i < count; ++i)
+        if (bindValue(st, i + 1, values->at(i)) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW && first)
+        *first = columnValue(st, 0);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const DbError error(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
+        sqlite3_finalize(st);
+        m_prepared.erase(it);
+        throw error;
+    }
+    // Finished at once, as every statement here: no read lock outlives it.
+    sqlite3_reset(st);
+    return true;
+}
+
+void DbConnection::clearStatements() noexcept
+{
+    m_statements.clear();
+    for (sqlite3_stmt *st : std::as_const(m_prepared))
+        sqlite3_finalize(st);
+    m_prepared.clear();
+}
+
 void DbConnection::setStatementCache(bool on)
 {
     m_caching = on;
     if (!on)
-        m_statements.clear();
+        clearStatements();
 }
 
 QSqlQuery &DbConnection::query(const QString &sql, const QVariantList &values)
@@ -379,7 +505,8 @@ QSqlQuery &DbConnection::query(const QString &sql, const QVariantList &values)
 void DbConnection::exec(const QString &sql)
 {
     if (m_caching) {
-        cached(sql, nullptr).finish();
+        if (!runCached(sql, nullptr, nullptr))
+            cached(sql, nullptr).finish();
         return;
     }
     QSqlQuery q(m_db);
@@ -391,8 +518,12 @@ void DbConnection::exec(const QString &sql)
 
 QVariant DbConnection::scalar(const QString &sql)
 {
-    if (m_caching)
+    if (m_caching) {
+        QVariant v;
+        if (runCached(sql, nullptr, &v))
+            return v;
         return firstValue(cached(sql, nullptr), sql);
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
@@ -440,16 +571,21 @@ void DbConnection::loadInto(const QString &sql, MemTable *target)
 
 void DbConnection::exec(const QString &sql, const QVariantList &values)
 {
-    if (m_caching)
-        cached(sql, &values).finish();
-    else
+    if (m_caching) {
+        if (!runCached(sql, &values, nullptr))
+            cached(sql, &values).finish();
+    } else
         select(sql, values).finish();
 }
 
 QVariant DbConnection::scalar(const QString &sql, const QVariantList &values)
 {
-    if (m_caching)
+    if (m_caching) {
+        QVariant v;
+        if (runCached(sql, &values, &v))
+            return v;
         return firstValue(cached(sql, &values), sql);
+    }
     QSqlQuery q = select(sql, values);
     return firstValue(q, sql);
 }

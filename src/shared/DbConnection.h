@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class MemTable;
 
 // A failed connection or statement. message() is the database's text, sql() the statement
@@ -122,6 +123,10 @@ private:
     void open(const QString &file);
     void release() noexcept;
     QSqlQuery &cached(const QString &sql, const QVariantList *values);
+    // The cached statement run straight through SQLite, without the driver's per-run work;
+    // false (nothing run) when a value is of a type only the driver binds.
+    bool runCached(const QString &sql, const QVariantList *values, QVariant *first);
+    void clearStatements() noexcept;
 
     QString m_definition;
     QString m_file;
@@ -134,5 +139,6 @@ private:
     bool m_counted = false;
     bool m_caching = false;
     QHash<QString, QSqlQuery> m_statements;
+    QHash<QString, sqlite3_stmt *> m_prepared;
     QSqlQuery m_scratch;
 };

@@ -24,36 +24,57 @@ bool isTable(const QString &table, const char *name)
 
 } // namespace
 
+bool InsertFiresTriggers(const QString &table, DbConnection &c)
+{
+    return c.scalar(QStringLiteral("select count(*) from sqlite_master where type='trigger' and "
+                                   "(tbl_name=? collate nocase or tbl_name='xt_tablekey' collate nocase)"),
+                    {table})
+               .toLongLong()
+           > 0;
+}
+
 QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
 {
     if (newKey)
         *newKey = 0;
     int drawnKey = 0;
-    // Inside the caller's transaction (a batch) the row is a savepoint of it: a refused or
-    // failed row leaves nothing of itself and the batch goes on.
+    // Inside the caller's transaction (a batch) a refused or failed row leaves nothing of
+    // itself and the batch goes on. The database undoes a failed insert statement whole, and
+    // without a trigger on the table or the key counter nothing else runs with it: then the
+    // row's only other write, the raised key counter, is taken back by hand. With triggers
+    // the row runs in a savepoint, which copies every page the row touches.
     const bool nested = c.inTransaction();
-    const auto undo = [&c, nested] {
+    bool savepoint = false, keyDrawn = false;
+    const auto undo = [&] {
         if (!nested) {
             c.rollback();
             return;
         }
         try {
-            c.exec(QStringLiteral("ROLLBACK TO insert_record"));
-            c.exec(QStringLiteral("RELEASE insert_record"));
-        } catch (const DbError &) {
-            // The database ended the whole transaction itself: the caller sees it gone.
+            if (savepoint) {
+                c.exec(QStringLiteral("ROLLBACK TO insert_record"));
+                c.exec(QStringLiteral("RELEASE insert_record"));
+            } else if (keyDrawn && c.inTransaction()) {
+                // Outside the transaction (the database ended it) there is nothing to take back.
+                ReturnTableKey(row.table, drawnKey, c);
+            }
+        } catch (const DbError &e) {
+            // The row could not be taken back: its whole batch goes, which the caller sees.
+            WriteErrorLog(ErrorCode::Insert, e.logText());
+            c.rollback();
         }
     };
     try {
-        if (nested)
-            c.exec(QStringLiteral("SAVEPOINT insert_record"));
-        else
+        if (!nested)
             c.begin();
+        else if (row.firesTriggers ? *row.firesTriggers : InsertFiresTriggers(row.table, c)) {
+            c.exec(QStringLiteral("SAVEPOINT insert_record"));
+            savepoint = true;
+        }
         if (countRows(c, row.key, row.table, row.duplicateCondition, row.duplicateValues) >= 1) {
             undo();
             return row.duplicateLabel + DuplicateSuffixText;
         }
-        drawnKey = NextTableKey(row.table, c);
         // The number and the key are bound, so that the statements' texts stay the same from
         // row to row when the values are bound too.
         QVariantList values = row.boundValues;
@@ -61,7 +82,7 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
         if (row.numbering > 0) {
             // A drawn number may already be held (typed by hand, or stored under the other
             // role of a shared table): it is refused like a typed one.
-            const QString number = DrawBillCode(row.rule, c);
+            const QString number = row.draws ? row.draws->draw(c) : DrawBillCode(row.rule, c);
             const QString numberColumn = row.columns.section(QLatin1Char(','), -1).trimmed();
             if (countRows(c, row.key, row.table, numberColumn + "=?", {number}) >= 1) {
                 undo();
@@ -70,16 +91,22 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
             values << number;
             marks += QStringLiteral(",?");
         }
+        // Marked first: a key refused as out of range may have been written all the same.
+        keyDrawn = nested && !savepoint;
+        drawnKey = NextTableKey(row.table, c);
         values << drawnKey;
         c.exec("insert into " + row.table + "(" + row.columns + "," + row.key + ")values(" + row.values + marks
                    + ",?)",
                values);
-        if (nested)
+        if (savepoint)
             c.exec(QStringLiteral("RELEASE insert_record"));
-        else
+        else if (!nested)
             c.commit();
     } catch (const DbError &e) {
-        undo();
+        if (keyDrawn && drawnKey == 0)
+            c.rollback();
+        else
+            undo();
         WriteErrorLog(ErrorCode::Insert, e.logText());
         return SaveFailedText;
     }

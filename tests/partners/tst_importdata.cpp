@@ -340,6 +340,55 @@ private slots:
         QCOMPARE(importLogRecords(), 1);
     }
 
+    // A row the database refuses inside a batch leaves nothing of itself whether the table
+    // has a trigger (the row runs in a savepoint) or not (its key is taken back by hand): the
+    // same lines, rows, keys and numbers either way, and the first key of a table taken back
+    // leaves no counter behind.
+    void aRefusedRowLeavesNoKeyOrNumber_data()
+    {
+        QTest::addColumn<QStringList>("refusal");
+        QTest::addColumn<int>("counterWrites");   // rows the counter's trigger logs, -1 none
+        QTest::newRow("unique index, no trigger")
+            << QStringList{u"create unique index ux_test_name on aa_goods(name)"_s} << -1;
+        QTest::newRow("trigger") << QStringList{
+            u"create trigger refuse_taken before insert on aa_goods when exists (select 1 from aa_goods where "
+            "name=new.name) begin select raise(abort,'taken'); end"_s} << -1;
+        // Its log shows the counter's raises of the stored rows only.
+        QTest::newRow("trigger on the key counter") << QStringList{
+            u"create unique index ux_test_name on aa_goods(name)"_s,
+            u"create table key_log(tablename text)"_s,
+            u"create trigger log_key after update on xt_tablekey begin insert into key_log values(new.tablename); "
+            "end"_s} << 2;
+    }
+
+    void aRefusedRowLeavesNoKeyOrNumber()
+    {
+        QFETCH(QStringList, refusal);
+        QFETCH(int, counterWrites);
+        TestHome home;
+        // A product stored without its key drawn: the table's counter is not there yet.
+        ExecData(QStringList{u"insert into aa_goods(goodsid,tablecode,name) values (1000,'Z1','甲')"_s} + refusal);
+        SheetTable table;
+        table.columns = QStringList{u"产品编号"_s, u"产品名称"_s};
+        table.headerRow = 1;
+        table.rows = {{QString(), u"甲"_s}};
+        QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
+                 QStringList{u"导入失败！行(2)保存失败！"_s});
+        QCOMPARE(DataScalar(u"select count(*) from xt_tablekey where tablename='aa_goods'"_s).toInt(), 0);
+        table.rows = {{QString(), u"甲"_s}, {QString(), u"乙"_s}, {QString(), u"乙"_s},
+                      {u"X2"_s, u"丙"_s}, {u"X3"_s, u"丙"_s}, {QString(), u"丁"_s}};
+        QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
+                 (QStringList{u"导入失败！行(2)保存失败！"_s, u"导入成功！行(3)"_s, u"导入失败！行(4)保存失败！"_s,
+                              u"导入成功！行(5)"_s, u"导入失败！行(6)保存失败！"_s, u"导入成功！行(7)"_s}));
+        QCOMPARE(DataScalar(u"select group_concat(goodsid||tablecode||name, ' ') from (select * from aa_goods "
+                            "order by goodsid)"_s)
+                     .toString(),
+                 u"1CP0001乙 2X2丙 3CP0002丁 1000Z1甲"_s);
+        QCOMPARE(DataScalar(u"select maxkey from xt_tablekey where tablename='aa_goods'"_s).toInt(), 3);
+        if (counterWrites >= 0)
+            QCOMPARE(DataScalar(u"select count(*) from key_log"_s).toInt(), counterWrites);
+    }
+
     // Customers and suppliers from a workbook of libxlsxwriter.
     void companyRuns()
     {

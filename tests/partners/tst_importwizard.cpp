@@ -154,7 +154,10 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("no workbook") > 0);
         bad.close();
         home.fileAnswer = bad.fileName();
+        const qsizetype before = home.infos.size();
         w->SpeedButton1->click();
+        QTRY_COMPARE(home.infos.size(), before + 1);
+        QTRY_VERIFY(Idle(w));
         QVERIFY(home.infos.last().startsWith(u"您要导入的文件错误，请重新选择！详细信息："_s));
         QVERIFY(home.infos.last().size() > 25);
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
@@ -162,7 +165,8 @@ private slots:
         home.fileAnswer = book;
         w->SpeedButton1->click();
         QCOMPARE(w->Edit1->text(), book);
-        QCOMPARE(w->Box_Sheet->count(), 2);
+        QTRY_COMPARE(w->Box_Sheet->count(), 2);
+        QTRY_VERIFY(Idle(w));
         QCOMPARE(w->Box_Sheet->currentText(), u"产品"_s);
         QCOMPARE(Focused(), w->Box_Sheet);
         Screenshot(w, u"import-page1"_s);
@@ -269,6 +273,52 @@ private slots:
         QTRY_VERIFY(!alive);
     }
 
+    // Choosing the workbook by the keyboard: its sheets are listed behind the wait window, and
+    // the focus lands where the operator goes on: on the sheet box, or after a file that is no
+    // workbook on the button that chooses another.
+    void choosingAFileByTheKeyboard()
+    {
+        TestHome home;
+        const QString book = home.file(u"products.xls"_s);
+        const QString written = writeWorkbook(book);
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        QFile bad(home.file(u"bad.xlsx"_s));
+        QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("no workbook") > 0);
+        bad.close();
+
+        auto *w = new TFrm_AA_InputData1;
+        QVERIFY(ShowAndSettle(w));
+        QPointer<TFrm_AA_InputData1> alive(w);
+        QCOMPARE(Focused(), w->SpeedButton1);
+        WaitTexts wait;
+        home.fileAnswer = bad.fileName();
+        Press(Qt::Key_Space);
+        QTRY_COMPARE(home.infos.size(), 1);
+        QTRY_VERIFY(Idle(w));
+        QVERIFY(home.infos.last().startsWith(u"您要导入的文件错误，请重新选择！详细信息："_s));
+        QCOMPARE(wait.shown, QStringList{WaitTextLoading});
+        QCOMPARE(w->Box_Sheet->count(), 0);
+        QCOMPARE(Focused(), w->SpeedButton1);
+
+        home.fileAnswer = book;
+        Press(Qt::Key_Space);
+        QTRY_COMPARE(w->Box_Sheet->count(), 2);
+        QTRY_VERIFY(Idle(w));
+        QCOMPARE(wait.shown, (QStringList{WaitTextLoading, WaitTextLoading}));
+        QCOMPARE(w->Edit1->text(), book);
+        QCOMPARE(Focused(), w->Box_Sheet);
+        Press(Qt::Key_Down);
+        QCOMPARE(w->Box_Sheet->currentText(), u"空"_s);
+        Press(Qt::Key_Up);
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_VERIFY(Idle(w));
+        QCOMPARE(w->CurrentMapping().mid(0, 3), (ImportMapping{0, 1, 2}));
+        QCOMPARE(home.infos.size(), 1);
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+    }
+
     // A sheet the reader refuses when the mapping is built: its text is shown and the wizard
     // stays on page 1 with the sheet box focused, from where another sheet goes on.
     void aRefusedSheetStaysOnPageOne()
@@ -288,7 +338,8 @@ private slots:
         QPointer<TFrm_AA_InputData1> alive(w);
         home.fileAnswer = book;
         w->SpeedButton1->click();
-        QCOMPARE(w->Box_Sheet->currentText(), u"坏"_s);
+        QTRY_COMPARE(w->Box_Sheet->currentText(), u"坏"_s);
+        QTRY_VERIFY(Idle(w));
         QCOMPARE(Focused(), w->Box_Sheet);
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
         QTRY_COMPARE(home.infos, QStringList{refusal});
@@ -321,6 +372,8 @@ private slots:
         QCOMPARE(w->windowTitle(), u"导入客户资料"_s);
         home.fileAnswer = book;
         w->SpeedButton1->click();
+        QTRY_COMPARE(w->Box_Sheet->count(), 2);
+        QTRY_VERIFY(Idle(w));
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
         QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
         QTRY_VERIFY(Idle(w));

@@ -281,6 +281,84 @@ private slots:
         CurDepartment.clear();
     }
 
+    // Draws row after row inside one transaction read the rule once and still answer what a
+    // fresh draw answers: the greatest stored number read again after a write, a new day or
+    // department taken at once; after forget() a rule changed by then counts.
+    void drawsOfATransactionAnswerAsFreshDraws()
+    {
+        TestHome home;
+        fixToday();
+        ExecData({"insert into aa_department(departmentid,name,billmark) values(1,'一部','A')"});
+        setSaleRule("XS", "年月日", "-", "0001", false, true, true);
+        addSaleCodes({"XS-20240305-0004"});
+        DbConnection c(DataConnDefName);
+        c.setStatementCache(true);
+        BillCodeDraws draws(4);
+        c.begin();
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240305-0005"));
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240305-0005"));   // nothing stored meanwhile
+        c.exec("insert into ss_sale(saleid,billcode) values(2001,'XS-20240305-0009')");
+        draws.written();
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240305-0010"));
+        CurDepartment = "一部";
+        QCOMPARE(draws.draw(c), QStringLiteral("AXS-20240305-0001"));
+        CurDepartment.clear();
+        fixToday(QDate(2024, 3, 6));
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240306-0001"));
+        QCOMPARE(draws.draw(c), DrawBillCode(4, c));
+        c.commit();
+        setSaleRule("DD", "年", "", "01", false, true);
+        c.begin();
+        QCOMPARE(draws.draw(c), QStringLiteral("XS-20240306-0001"));   // the rule as the plan read it
+        c.commit();
+        draws.forget();
+        c.begin();
+        QCOMPARE(draws.draw(c), QStringLiteral("DD202401"));
+        c.commit();
+    }
+
+    // Told of each row stored in the transaction, the draws answer as a fresh read of every
+    // code would, without reading again after rows that cannot hold a greater number: typed
+    // codes of every shape, drawn numbers, and a drawn number on a row not of the rule's kind.
+    void drawsToldOfStoredRowsAnswerAsFreshDraws_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QStringList>("rows");   // a typed code, "" a drawn one, "-" one not of the kind
+        QTest::newRow("products") << 1
+                                  << QStringList{"", "IMP0-1", "", "CP0042", "", "CPX12", "", "7", "",
+                                                 "C9999", "", "cp10000", "", "写真99999", "", "", "ABC"};
+        QTest::newRow("customers") << 2 << QStringList{"", "-", "", "KH0001X", "", "-", "KH12", "", "K77", ""};
+    }
+
+    void drawsToldOfStoredRowsAnswerAsFreshDraws()
+    {
+        QFETCH(int, rule);
+        QFETCH(QStringList, rows);
+        TestHome home;
+        const bool goods = rule == 1;
+        const QString insert = goods ? "insert into aa_goods(goodsid,tablecode) values(?,?)"
+                                     : "insert into aa_company(companyid,tablecode,customerflag) values(?,?,?)";
+        DbConnection c(DataConnDefName);
+        c.setStatementCache(true);
+        BillCodeDraws draws(rule);
+        c.begin();
+        int key = 100;
+        for (const QString &row : rows) {
+            QString code = row;
+            if (row.isEmpty() || row == "-") {
+                code = draws.draw(c);
+                QCOMPARE(code, DrawBillCode(rule, c));
+            }
+            QVariantList values{++key, code};
+            if (!goods)
+                values << (row == "-" ? 0 : 1);
+            c.exec(insert, values);
+            draws.stored(c, row.isEmpty() || row == "-" ? QString() : code);
+            QCOMPARE(draws.draw(c), DrawBillCode(rule, c));
+        }
+        c.commit();
+    }
+
     void departmentNumbersRunOnTheirOwn()
     {
         TestHome home;

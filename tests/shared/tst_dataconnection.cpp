@@ -97,12 +97,14 @@ private slots:
         TestHome home;
         DbConnection c(DataConnDefName);
         const int staff = c.scalar("select count(*) from aa_staff").toInt();
-        for (int way = 0; way < 4; ++way) {
+        // Ways 3 and 4 with the statement cache on; way 5 loads a memory table.
+        for (int way = 0; way < 6; ++way) {
+            c.setStatementCache(way == 3 || way == 4);
             MemTable loaded;
             try {
-                if (way == 0)
+                if (way == 0 || way == 3)
                     c.exec(sql);
-                else if (way == 1)
+                else if (way == 1 || way == 4)
                     c.scalar(sql);
                 else if (way == 2)
                     c.select(sql);
@@ -110,12 +112,61 @@ private slots:
                     c.loadInto(sql, &loaded);
                 QFAIL("no exception");
             } catch (const DbError &e) {
-                QVERIFY2(e.message().contains(way == 3 ? loadReason : reason), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(way == 5 ? loadReason : reason), qPrintable(e.message()));
                 QVERIFY(!loaded.isActive());
                 QVERIFY2(!e.message().contains("not an error"), qPrintable(e.message()));
             }
         }
+        c.setStatementCache(false);
         QCOMPARE(c.scalar("select count(*) from aa_staff").toInt(), staff);
+    }
+
+    // With the statement cache on, a value is stored and read back as without it: a null
+    // text as NULL, an empty one as '', numbers as numbers, bytes as a blob, a date as the
+    // driver's text; a wrong count of values is refused; a statement run again is bound anew.
+    void theStatementCacheBindsAsTheDriver_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("null text") << QVariant(QString()) << "null";
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "text";
+        QTest::newRow("text") << QVariant(QStringLiteral("写真 O'Neil")) << "text";
+        QTest::newRow("invalid") << QVariant() << "null";
+        QTest::newRow("int") << QVariant(-7) << "integer";
+        QTest::newRow("long") << QVariant(qlonglong(1) << 40) << "integer";
+        QTest::newRow("bool") << QVariant(true) << "integer";
+        QTest::newRow("double") << QVariant(12.5) << "real";
+        QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3)) << "blob";
+        QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << "text";
+    }
+
+    void theStatementCacheBindsAsTheDriver()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, type);
+        TestHome home;
+        DbConnection c(DataConnDefName);
+        c.exec("create temp table t(way integer, v)");
+        QVariant back[2];
+        for (int way = 0; way < 2; ++way) {
+            c.setStatementCache(way == 1);
+            c.exec("insert into t(way, v) values(?, ?)", {way, value});
+            back[way] = c.scalar("select v from t where way=?", {way});
+            QCOMPARE(back[way].isNull(), type == "null");
+        }
+        QCOMPARE(back[1].toString(), back[0].toString());
+        QCOMPARE(c.scalar("select group_concat(typeof(v)) from t").toString(), type + "," + type);
+        QCOMPARE(c.scalar("select count(distinct quote(v)) from t").toInt(), 1);
+        c.setStatementCache(true);
+        for (int v = 0; v < 3; ++v)
+            c.exec("insert into t(way, v) values(?, ?)", {2, v});
+        QCOMPARE(c.scalar("select group_concat(v) from t where way=2").toString(), QStringLiteral("0,1,2"));
+        try {
+            c.exec("insert into t(way, v) values(?, ?)", {3});
+            QFAIL("no exception");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains("mismatch"), qPrintable(e.message()));
+        }
     }
 
     // A routine's clean connection serves the thread's next routine on the same file; anything
