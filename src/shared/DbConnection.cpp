@@ -410,24 +410,6 @@ int bindValue(sqlite3_stmt *st, int at, const QVariant &v)
     }
 }
 
-QVariant columnValue(sqlite3_stmt *st, int column)
-{
-    switch (sqlite3_column_type(st, column)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(st, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, column);
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, column)), sqlite3_column_bytes(st, column));
-    default: {
-        const void *text = sqlite3_column_text16(st, column);
-        return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(st, column) / int(sizeof(QChar)));
-    }
-    }
-}
-
 } // namespace
 
 bool DbConnection::runCached(const QString &sql, const QVariantList *values, QVariant *first)
@@ -467,7 +449,7 @@ bool DbConnection::runCached(const QString &sql, const QVariantList *values, QVa
             throw DbError(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW && first)
-        *first = columnValue(st, 0);
+        *first = SqliteColumnValue(st, 0);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const DbError error(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
         sqlite3_finalize(st);

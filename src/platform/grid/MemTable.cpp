@@ -441,34 +441,38 @@ MemFieldType typeOfSeen(unsigned seen)
     return MemFieldType::Text;
 }
 
-// A value of the sqlite3 interface as Qt's SQLite driver gives it: integers as qint64, reals as
-// double, texts as QString, blobs as QByteArray.
-QVariant statementValue(sqlite3_stmt *stmt, int column, unsigned *seen)
+unsigned seenKindOfColumn(int sqliteType)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        *seen |= SeenLongLong;
-        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-        *seen |= SeenDouble;
-        return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_TEXT: {
-        *seen |= SeenString;
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
-    }
-    case SQLITE_BLOB: {
-        *seen |= SeenBytes;
-        const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
-    }
-    default:
-        *seen |= SeenNull;
-        return QVariant(QMetaType::fromType<QString>());
+    switch (sqliteType) {
+    case SQLITE_INTEGER: return SeenLongLong;
+    case SQLITE_FLOAT: return SeenDouble;
+    case SQLITE_TEXT: return SeenString;
+    case SQLITE_BLOB: return SeenBytes;
+    default: return SeenNull;
     }
 }
 
 } // namespace
+
+QVariant SqliteColumnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        return {};
+    }
+}
 
 void MemTable::beginLoad(const QStringList &names, const QStringList &declaredTypes, QList<bool> *declared)
 {
@@ -619,8 +623,10 @@ bool MemTable::loadFromStatement(sqlite3_stmt *stmt, QString *error)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QList<QVariant> values;
         values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            values.append(statementValue(stmt, i, &seen[i]));
+        for (int i = 0; i < columns; ++i) {
+            seen[i] |= seenKindOfColumn(sqlite3_column_type(stmt, i));
+            values.append(SqliteColumnValue(stmt, i));
+        }
         raw.push_back(std::move(values));
     }
     if (rc != SQLITE_DONE)

@@ -24,6 +24,10 @@ class QSqlQuery;
 class MemTable;
 struct sqlite3_stmt;
 
+// A column of a statement of the sqlite3 interface as Qt's SQLite driver reads it: integers as
+// qint64, reals as double, texts as QString, blobs as QByteArray, NULL as an invalid QVariant.
+QVariant SqliteColumnValue(sqlite3_stmt *stmt, int column);
+
 // Kind of a field, taken from the declared column type when loaded from SQLite.
 enum class MemFieldType {
     Integer,   // qint64
