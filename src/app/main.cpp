@@ -12,6 +12,7 @@
 #include "reports/RE_AL_MonthTotal1.h"
 #include "reports/RE_SO_SODetail1.h"
 #include "sales/OrderHosts.h"
+#include "sales/SS_SaleQuery1.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
@@ -37,6 +38,8 @@ void RegisterWindowOpeners()
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_ProviderList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_GoodsList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_GoodsList(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_SS_SaleQuery1"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_SS_SaleQuery1(parent); });
     // Both statement commands open it; StatementKind tells which.
     RegisterChildOpener(QStringLiteral("TFrm_RE_SO_SODetail1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_SO_SODetail1(parent); });

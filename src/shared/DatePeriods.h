@@ -12,6 +12,7 @@
 #include <QString>
 
 class QDateEdit;
+class QTreeWidget;
 
 struct DatePeriod
 {
@@ -33,3 +34,12 @@ QString BuildDatePeriodFilter(const QString &word, const QString &field);
 // Sets both pickers to the first and last day of the period (report reckoning); any other word
 // leaves them as they are.
 void SetDatePeriodRange(const QString &word, QDateEdit *from, QDateEdit *to);
+
+// The period tree of the lists: the root "全部" (no period) and 今日, 昨日, 本周, 上周, 本月, 上月,
+// 今年, 去年 under it, expanded; nothing selected.
+inline const QString AllPeriodsWord = QStringLiteral("全部");
+void FillPeriodTree(QTreeWidget *tree);
+// Makes the node of the word current and selected (今日 at a list's opening).
+void SelectPeriodNode(QTreeWidget *tree, const QString &word);
+// The word of the current node; "全部" when none is current.
+QString SelectedPeriodWord(const QTreeWidget *tree);
