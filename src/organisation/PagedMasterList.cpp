@@ -516,7 +516,10 @@ void TPagedMasterList::StartListLoad()
             return result;
         },
         [this](MemTable &rows, const PagedResult &result) {
-            FDM_Master1.assign(std::move(rows));
+            if (rows.isActive())
+                FDM_Master1.assign(std::move(rows));
+            else
+                FDM_Master1.close();   // a failed select (emptyOnFailedLoad)
             UpdatePagerState(result);
         });
 }

@@ -326,6 +326,25 @@ private slots:
         QCOMPARE(PagerPanels(list->Pager), u"总记录：5 总页数：2 当前页：2"_s);
         QCOMPARE(list->CurrentPage(), 2);
         QCOMPARE(PagerButtonStates(list->Pager), u"11001"_s);
+        // A select that fails empties the grid and shows no rows (the failure is logged).
+        ExecData({u"ALTER TABLE ss_sale RENAME TO ss_sale_away"_s});
+        list->Refresh1->trigger();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(list->FDM_Master1.recordCount(), 0);
+        QVERIFY(PagerPanels(list->Pager).startsWith(u"总记录：0 总页数：0"_s));
+        ExecData({u"ALTER TABLE ss_sale_away RENAME TO ss_sale"_s});
+        // Choosing 显示全部 drops the search and loads the first page at once.
+        SearchList(list, 1, u"XS010"_s);
+        QCOMPARE(Keys(list->FDM_Master1), QList<int>{10});
+        list->ComboBox1->setFocus();
+        Press(Qt::Key_End);
+        QCOMPARE(list->ComboBox1->currentText(), ShowAllSearchItem);
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9, 8}));
+        // Every order gone while the last page shows: 上一页 ends on page 1 of none.
+        list->Pager->SpBtLast->click();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(list->CurrentPage(), 2);
         ExecData({u"DELETE FROM ss_sale"_s});
         list->Pager->SpBtPrior->click();
         QTRY_VERIFY(Idle(list));
