@@ -43,8 +43,11 @@ QString DocumentListCondition(const DocumentListSpec &spec, const QString &searc
                               const QString &periodWord, int stateIndex)
 {
     QString where = searchCondition;
-    if (!periodWord.isEmpty() && periodWord != AllPeriodsWord)
-        where += QStringLiteral(" and ") + BuildDatePeriodFilter(periodWord, spec.periodField);
+    // Documents grow at their newest key and the periods lie near it: walking the keys back
+    // finds a page of "今年" at once, where the date index would fetch and sort the whole year.
+    const QString period = ListPeriodKeyWalkFilter(periodWord, spec.periodField);
+    if (!period.isEmpty())
+        where += QStringLiteral(" and ") + period;
     const QString state = spec.stateConditions.value(stateIndex);
     if (!state.isEmpty())
         where += QStringLiteral(" and ") + state;

@@ -94,6 +94,15 @@ QString BuildDatePeriodFilter(const QString &word, const QString &field)
     return SqlDayRange(field, p.first, p.last);
 }
 
+QString ListPeriodKeyWalkFilter(const QString &word, const QString &field)
+{
+    const DatePeriod days = ListDatePeriod(word, Prompts::today());
+    if (!days.isValid())
+        return QString();
+    return "(" + SqlLikely(field + ">=" + SqlDate(days.first)) + " and "
+           + SqlLikely(field + "<" + SqlDate(days.last.addDays(1))) + ")";
+}
+
 void SetDatePeriodRange(const QString &word, QDateEdit *from, QDateEdit *to)
 {
     const DatePeriod p = ReportDatePeriod(word, Prompts::today());

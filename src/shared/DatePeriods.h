@@ -31,6 +31,12 @@ DatePeriod ReportDatePeriod(const QString &word, const QDate &today);
 // 待审核 / 已审核 / 已作废, "1=1" for any other word.
 QString BuildDatePeriodFilter(const QString &word, const QString &field);
 
+// The same day range for a list that pages by a key growing with the date, newest first: each
+// bound marked likely (SqlLikely), so a page walks the key back from its end instead of sorting
+// every row of a long period, while the count still reads the date index. Empty for a word
+// that is no period ("全部").
+QString ListPeriodKeyWalkFilter(const QString &word, const QString &field);
+
 // Sets both pickers to the first and last day of the period (report reckoning); any other word
 // leaves them as they are.
 void SetDatePeriodRange(const QString &word, QDateEdit *from, QDateEdit *to);
