@@ -43,9 +43,14 @@ QString DocumentListCondition(const DocumentListSpec &spec, const QString &searc
                               const QString &periodWord, int stateIndex)
 {
     QString where = searchCondition;
-    // Documents grow at their newest key and the periods lie near it: walking the keys back
-    // finds a page of "今年" at once, where the date index would fetch and sort the whole year.
-    const QString period = ListPeriodKeyWalkFilter(periodWord, spec.periodField);
+    // A year is too many rows to fetch by the date index and sort: its page walks the keys back
+    // from the newest (the count then reads every document). The shorter periods keep the index,
+    // which also counts them at once.
+    const bool year = periodWord == QStringLiteral("今年") || periodWord == QStringLiteral("去年");
+    const QString period = year ? ListPeriodKeyWalkFilter(periodWord, spec.periodField)
+                                : ListDatePeriod(periodWord, Prompts::today()).isValid()
+                                      ? BuildDatePeriodFilter(periodWord, spec.periodField)
+                                      : QString();
     if (!period.isEmpty())
         where += QStringLiteral(" and ") + period;
     const QString state = spec.stateConditions.value(stateIndex);
