@@ -15,6 +15,7 @@
 #include "reports/RE_SO_SODetail2.h"
 #include "reports/RE_SO_SOTotal1.h"
 #include "sales/OrderHosts.h"
+#include "sales/SS_SaleQuery1.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"
 #include "shell/ShellOpeners.h"
@@ -40,6 +41,8 @@ void RegisterWindowOpeners()
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_ProviderList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_GoodsList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_GoodsList(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_SS_SaleQuery1"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_SS_SaleQuery1(parent); });
     // Both statement commands open it; StatementKind tells which.
     RegisterChildOpener(QStringLiteral("TFrm_RE_SO_SODetail1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_SO_SODetail1(parent); });

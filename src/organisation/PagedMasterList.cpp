@@ -12,6 +12,7 @@
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/CategoryTree.h"
+#include "shared/DatePeriods.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/ListPager.h"
 #include "shared/PriceRule.h"
@@ -102,6 +103,18 @@ std::optional<QString> ListKeywordCondition(const QList<ListSearchItem> &items,
     return std::nullopt;
 }
 
+ListSearchItem SearchOverFields(const QString &text, const QStringList &fields)
+{
+    QStringList terms;
+    for (const QString &field : fields)
+        terms << field + QStringLiteral(" like '%") + KeywordToken + QStringLiteral("%'");
+    if (terms.isEmpty())
+        return {text, QString()};
+    if (terms.size() == 1)
+        return {text, QLatin1Char(' ') + terms.first()};
+    return {text, QStringLiteral(" (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')')};
+}
+
 QString BatchUpdateSetText(const ListBatchUpdate &batch, const QString &time, const QString &operatorName)
 {
     const QString value = batch.byId ? batch.column + QLatin1Char('=') + QString::number(batch.valueId)
@@ -147,7 +160,7 @@ void SetBatchValuesInRow(MemTable &rows, const QString &keyField, qint64 key, co
 }
 
 TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
-    : TChildForm(setup.caption, owner), m_setup(setup)
+    : TChildForm(setup.caption, owner, setup.keepMinSize), m_setup(setup)
 {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(12);
@@ -175,17 +188,25 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     LeftLayout = new QVBoxLayout(LeftPanel);
     LeftLayout->setContentsMargins(0, 0, 0, 0);
     LeftLayout->addWidget(PageControl1, 1);
-    const QStringList states = setup.stateTexts.size() == 3
+    const QStringList states = setup.stateTexts.size() == 3 || setup.stateTexts.size() == 4
                                    ? setup.stateTexts
                                    : QStringList{QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")};
-    QRadioButton **stateButtons[] = {&RadioButton1, &RadioButton2, &RadioButton3};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < states.size(); ++i) {
         auto *b = new QRadioButton(states.at(i), LeftPanel);
         b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        if (i == setup.redState) {
+            QPalette red = b->palette();
+            red.setColor(QPalette::WindowText, Qt::red);
+            b->setPalette(red);
+        }
         LeftLayout->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this] { ResetListFilter(); });
-        *stateButtons[i] = b;
+        StateButtons << b;
     }
+    RadioButton1 = StateButtons.at(0);
+    RadioButton2 = StateButtons.at(1);
+    RadioButton3 = StateButtons.at(2);
+    RadioButton4 = StateButtons.value(3);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -196,9 +217,14 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     MenuItem16->setObjectName(QStringLiteral("MenuItem16"));
     MenuItem17 = PopupMenu2->addAction(QStringLiteral("收拢"));
     MenuItem17->setObjectName(QStringLiteral("MenuItem17"));
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
+    if (setup.periodTree) {
+        // Fixed periods: nothing to load, refresh or fold.
+        FillPeriodTree(TreeView1);
+    } else {
+        TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(TreeView1, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
+    }
 
     // ---- the search and command bar
     auto *right = new QWidget;
@@ -219,19 +245,15 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     Edit1->setMinimumWidth(180);
     Edit1->installEventFilter(this);
     Label2->setBuddy(Edit1);
-    auto button = [right](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, right);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumSize(64, 26);
-        return b;
-    };
-    SpeedButton3 = button("SpeedButton3", QStringLiteral("查询"));
-    SpBtAdd = button("SpBtAdd", QStringLiteral("新增"));
-    SpBtEdit = button("SpBtEdit", QStringLiteral("修改"));
-    SpBtDelete = button("SpBtDelete", QStringLiteral("删除"));
-    SpBtClose = button("SpBtClose", QStringLiteral("退出"));
+    SpeedButton3 = MakeCommandButton("SpeedButton3", QStringLiteral("查询"));
+    if (setup.addAndEdit) {
+        SpBtAdd = MakeCommandButton("SpBtAdd", QStringLiteral("新增"));
+        SpBtEdit = MakeCommandButton("SpBtEdit", QStringLiteral("修改"));
+    }
+    SpBtDelete = MakeCommandButton("SpBtDelete", QStringLiteral("删除"));
+    SpBtClose = MakeCommandButton("SpBtClose", QStringLiteral("退出"));
     auto *bar = new QHBoxLayout;
+    CommandBar = bar;
     bar->setContentsMargins(4, 4, 4, 4);
     bar->addWidget(Label1);
     bar->addWidget(ComboBox1);
@@ -240,7 +262,8 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     bar->addWidget(SpeedButton3);
     bar->addStretch(1);
     for (QPushButton *b : {SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose})
-        bar->addWidget(b);
+        if (b)
+            bar->addWidget(b);
 
     // ---- the grid, its menu and the pager
     cxGDBTV_M = MakeMasterListGrid(right, &FDM_Master1);
@@ -248,8 +271,12 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     const ListGridMenu menu = MakeListGridMenu(this, cxGDBTV_M);
     PopupMenu1 = menu.menu;
     N6 = menu.refresh;
-    N8 = menu.exportRows;
-    PopupMenu1->addSeparator();
+    if (setup.exportRows)
+        N8 = menu.exportRows;
+    else
+        delete menu.exportRows;
+    if (N8)
+        PopupMenu1->addSeparator();
     N1 = PopupMenu1->addAction(QStringLiteral("表格列配置"));
     N1->setObjectName(QStringLiteral("N1"));
 
@@ -275,13 +302,16 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     connect(SpeedButton3, &QPushButton::clicked, this, &TPagedMasterList::SpeedButton3Click);
     connect(ComboBox1, &QComboBox::activated, this, &TPagedMasterList::ComboBox1Change);
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TPagedMasterList::TreeView1Click);
-    connect(SpBtAdd, &QPushButton::clicked, this, &TPagedMasterList::SpBtAddClick);
-    connect(SpBtEdit, &QPushButton::clicked, this, &TPagedMasterList::SpBtEditClick);
-    connect(SpBtDelete, &QPushButton::clicked, this, &TPagedMasterList::SpBtDeleteClick);
+    if (SpBtAdd) {
+        connect(SpBtAdd, &QPushButton::clicked, this, &TPagedMasterList::SpBtAddClick);
+        connect(SpBtEdit, &QPushButton::clicked, this, &TPagedMasterList::SpBtEditClick);
+    }
+    connect(SpBtDelete, &QPushButton::clicked, this, [this] { SpBtDeleteClick(); });
     connect(SpBtClose, &QPushButton::clicked, this, &TChildForm::closeForm);
-    connect(cxGDBTV_M, &GridView::cellDoubleClicked, this, &TPagedMasterList::cxGDBTV_MDblClick);
+    connect(cxGDBTV_M, &GridView::cellDoubleClicked, this, [this] { cxGDBTV_MDblClick(); });
     connect(N6, &QAction::triggered, this, &TPagedMasterList::N6Click);
-    connect(N8, &QAction::triggered, this, &TPagedMasterList::N8Click);
+    if (N8)
+        connect(N8, &QAction::triggered, this, &TPagedMasterList::N8Click);
     connect(N1, &QAction::triggered, this, &TPagedMasterList::N1Click);
     connect(MenuItem13, &QAction::triggered, this, &TPagedMasterList::MenuItem13Click);
     connect(MenuItem16, &QAction::triggered, this, &TPagedMasterList::MenuItem16Click);
@@ -301,11 +331,17 @@ void TPagedMasterList::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    RadioButton2->setChecked(true);
+    StateButtons.value(m_setup.openingState, RadioButton2)->setChecked(true);
     ComboBox1->setCurrentIndex(0);
     Pager->Start(PagerAction::First);
     BaseCondition = QStringLiteral("1=1");
-    StartTreeLoad();
+    GridSetupScope = 0;
+    if (m_setup.periodTree) {
+        AID_Tree->setActive(false);
+        SelectPeriodNode(TreeView1, QStringLiteral("今日"));
+    } else {
+        StartTreeLoad();
+    }
     StartGridSetup();
 }
 
@@ -358,6 +394,23 @@ int TPagedMasterList::ListPageCount() const
     return Pager->ListPageCount;
 }
 
+int TPagedMasterList::SelectedStateIndex() const
+{
+    for (int i = 0; i < StateButtons.size(); ++i)
+        if (StateButtons.at(i)->isChecked())
+            return i;
+    return 0;
+}
+
+QPushButton *TPagedMasterList::MakeCommandButton(const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setMinimumSize(64, 26);
+    return b;
+}
+
 ListState TPagedMasterList::SelectedState() const
 {
     if (RadioButton2->isChecked())
@@ -400,29 +453,39 @@ void TPagedMasterList::StartTreeLoad()
 
 // ---- the grid ---------------------------------------------------------------------------------
 
-void TPagedMasterList::BuildGridColumnsStep(const GridColumnSet &set)
+QString TPagedMasterList::BuildGridColumnsStep(const GridColumnSet &set)
 {
     GridBuildOptions options;
     options.keyFields = m_setup.keyField;
     options.readOnlyList = true;
     options.footers = m_setup.footers;
     options.customize = [](GridColumn &column, const GridCfgRow &) { AddPriceRuleItems(column); };
-    const QString columnFields = BuildGridColumns(cxGDBTV_M, &FDM_Master1, set, options);
-    FieldList = m_setup.fields.isEmpty() ? columnFields : m_setup.fields;
+    return BuildGridColumns(cxGDBTV_M, &FDM_Master1, set, options);
 }
 
 void TPagedMasterList::StartGridSetup()
 {
     const QString gridName = m_setup.gridName;
-    RunWorker(this, [this, gridName] {
+    const bool listGrid = GridSetupScope != 2;
+    RunWorker(this, [this, gridName, listGrid] {
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Rebuild); },
                        WaitTextGridConfig, [&] {
-                           const GridColumnSet set = LoadGridColumns(gridName, true);
-                           SyncStep([&] { BuildGridColumnsStep(set); });
+                           if (listGrid) {
+                               const GridColumnSet set = LoadGridColumns(gridName, true);
+                               SyncStep([&] {
+                                   const QString columnFields = BuildGridColumnsStep(set);
+                                   FieldList = m_setup.fields.isEmpty() ? columnFields : m_setup.fields;
+                               });
+                           }
                            SetupMoreGrids();
                        });
         // Also after a failed set-up: the list loads with the select list it has.
-        SyncStep([this] { StartListLoad(); });
+        SyncStep([this, listGrid] {
+            if (listGrid)
+                StartListLoad();
+            else
+                ReloadMoreGrids();
+        });
     });
 }
 
@@ -443,11 +506,20 @@ void TPagedMasterList::StartListLoad()
             return PageRequest{ListCondition, FieldList, Pager->PagedMode, Pager->CurrentPage};
         },
         [this](MemTable *rows, const PageRequest &r) {
-            return LoadPagedData(rows, r.mode, m_setup.from, r.fields, m_setup.keyField + QStringLiteral(" asc"),
-                                 false, m_setup.keyField, r.page, r.condition);
+            const QString order =
+                m_setup.order.isEmpty() ? m_setup.keyField + QStringLiteral(" asc") : m_setup.order;
+            const PagedResult result = LoadPagedData(rows, r.mode, m_setup.from, r.fields, order,
+                                                     m_setup.descending, m_setup.keyField, r.page, r.condition);
+            // The select has logged its failure; the rows stay closed and the counts are 0.
+            if (!result.ok && m_setup.emptyOnFailedLoad)
+                return PagedResult{true, 0, 0};
+            return result;
         },
         [this](MemTable &rows, const PagedResult &result) {
-            FDM_Master1.assign(std::move(rows));
+            if (rows.isActive())
+                FDM_Master1.assign(std::move(rows));
+            else
+                FDM_Master1.close();   // a failed select (emptyOnFailedLoad)
             UpdatePagerState(result);
         });
 }
@@ -537,8 +609,10 @@ void TPagedMasterList::N8Click()
 
 void TPagedMasterList::N1Click()
 {
-    if (OpenGridColumnConfig(m_setup.gridName))
-        StartGridSetup();
+    if (!OpenGridColumnConfig(m_setup.gridName))
+        return;
+    GridSetupScope = 1;
+    StartGridSetup();
 }
 
 void TPagedMasterList::MenuItem13Click()

@@ -18,6 +18,7 @@
 class GridView;
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -44,6 +45,11 @@ struct ListSearchItem {
 };
 inline const QString ShowAllSearchItem = QStringLiteral("显示全部");
 
+// A search item over fields (a table of the list's search modes): one field gives
+// " field like '%{K}%'", several " (f1 like '%{K}%' or f2 ...)"; no fields gives the item
+// without a condition.
+ListSearchItem SearchOverFields(const QString &text, const QStringList &fields);
+
 // The keyword condition of a search: " 1=1" for an empty keyword whatever the item; none
 // (nothing happens) for an item without a condition or one not in the list; otherwise the
 // item's condition with the keyword escaped. "%" and "_" stay wildcards.
@@ -56,14 +62,31 @@ struct PagedListSetup {
     QString from;           // "aa_staff a"
     QString fields;         // the select list; empty: the key and the column set's fields
     QString table;          // what a delete removes from, "aa_staff"
-    QString keyField;       // "staffid": the order, the paging key and the row's key
+    QString keyField;       // "staffid": the paging key and the row's key
+    QString order;          // the page order; empty: the key ascending
+    bool descending = false;   // the order runs from high keys to low ("saleid desc")
     QString treeCaption;    // the tab over the tree, "部门"
     MasterRights rights;
     QList<ListSearchItem> searchItems;
-    // The state choice under the tree, "全部" first; the second is on at opening.
+    // The state choice under the tree, "全部" first: three or four texts, the one at
+    // openingState on at opening, the one at redState (if any) in red.
     QStringList stateTexts;
+    int openingState = 1;
+    int redState = -1;
     // The footer row with the column set's summaries and the "合计" count.
     bool footers = true;
+    // The fixed period tree (FillPeriodTree, 今日 at opening) in place of a loaded category
+    // tree.
+    bool periodTree = false;
+    // The commands 新增 and 修改 (a list with commands of its own leaves them out), and the grid
+    // menu's 导出数据.
+    bool addAndEdit = true;
+    bool exportRows = true;
+    // A failed page load empties the grid and shows zero counts (otherwise the grid keeps
+    // what it holds).
+    bool emptyOnFailedLoad = false;
+    // The window keeps a minimum size (the document lists do not).
+    bool keepMinSize = true;
 };
 
 // The state choice of a paged list, the three buttons under the tree: all, in use (staff on
@@ -141,13 +164,16 @@ public:
     QRadioButton *RadioButton1;  // state: all
     QRadioButton *RadioButton2;  // state: normal (on at opening)
     QRadioButton *RadioButton3;  // state: stopped
+    QRadioButton *RadioButton4 = nullptr;   // a fourth state, where the list has one
+    QList<QRadioButton *> StateButtons;     // the state radios in order
+    QHBoxLayout *CommandBar;     // the search bar and the commands after it
     QLabel *Label1;              // "字段名："
     QComboBox *ComboBox1;
     QLabel *Label2;              // "条件："
     QLineEdit *Edit1;            // the keyword
     QPushButton *SpeedButton3;   // "查询"
-    QPushButton *SpBtAdd;
-    QPushButton *SpBtEdit;
+    QPushButton *SpBtAdd = nullptr;    // without addAndEdit none
+    QPushButton *SpBtEdit = nullptr;
     QPushButton *SpBtDelete;
     QPushButton *SpBtClose;
     GridView *cxGDBTV_M;
@@ -155,22 +181,28 @@ public:
     TListPager *Pager;           // CurrentPage, PagedMode, PageAction, ListPageCount
     QMenu *PopupMenu1;
     QAction *N6;                 // "刷新" (F5)
-    QAction *N8;                 // "导出数据"
+    QAction *N8 = nullptr;       // "导出数据", where the list exports
     QAction *N1;                 // "表格列配置"
     QMenu *PopupMenu2;           // the tree's
     QAction *MenuItem13;         // "刷新"
     QAction *MenuItem16;         // "展开"
     QAction *MenuItem17;         // "收拢"
 
+    // Which grids the next grid set-up builds: 0 all, 1 the list's grid (a changed column
+    // set of it), 2 the further grids only (SetupMoreGrids reads it too).
+    int GridSetupScope = 0;
+
     // Workers; each returns at once.
     void StartTreeLoad();
-    void StartGridSetup();       // loads the first page afterwards
+    // Loads the first page afterwards; with GridSetupScope 2 ReloadMoreGrids instead.
+    void StartGridSetup();
     void StartListLoad();        // the pager's page and mode
     void StartDeleteTickedRows();
 
     // Steps on the window thread.
     virtual void ShowWait(bool show, const QString &text, int followUp);
-    void BuildGridColumnsStep(const GridColumnSet &set);
+    // The list grid's columns from the set; answers the select list the loads use.
+    virtual QString BuildGridColumnsStep(const GridColumnSet &set);
     // The pager after a load: sort orders cleared, the buttons and the three status texts.
     void UpdatePagerState(const PagedResult &result);
     // A new filter: keyword condition "1=1" (the box keeps its text), page 1, load.
@@ -178,6 +210,8 @@ public:
     // The selected node, or null when none or the root is selected.
     QTreeWidgetItem *SelectedNode() const;
     ListState SelectedState() const;
+    // The index of the checked state radio, 0 ("全部") when none is.
+    int SelectedStateIndex() const;
     // The category tree of the rows (key field keyField) with the root "全部".
     void FillCategoryNodes(const MemTable &rows, const QString &keyField);
 
@@ -186,8 +220,8 @@ public:
     void TreeView1Click();
     void SpBtAddClick();
     void SpBtEditClick();
-    void SpBtDeleteClick();
-    void cxGDBTV_MDblClick();
+    virtual void SpBtDeleteClick();
+    virtual void cxGDBTV_MDblClick();
     void N6Click();
     void N8Click();
     void N1Click();
@@ -229,6 +263,10 @@ protected:
     virtual void OpenItemEditor(int openMode) = 0;
     // The list's further grids, on the set-up worker behind its wait window.
     virtual void SetupMoreGrids() {}
+    // After a set-up of the further grids alone (scope 2): their rows again. Window thread.
+    virtual void ReloadMoreGrids() {}
+    // A button of the list's own commands, made for the command bar (the caller places it).
+    QPushButton *MakeCommandButton(const char *name, const QString &text);
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,9 +1,11 @@
 #include "shared/DatePeriods.h"
 
 #include "platform/Prompts.h"
+#include "shared/CategoryTree.h"
 #include "shared/SqlDialect.h"
 
 #include <QDateEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -92,6 +94,15 @@ QString BuildDatePeriodFilter(const QString &word, const QString &field)
     return SqlDayRange(field, p.first, p.last);
 }
 
+QString ListPeriodKeyWalkFilter(const QString &word, const QString &field)
+{
+    const DatePeriod days = ListDatePeriod(word, Prompts::today());
+    if (!days.isValid())
+        return QString();
+    return "(" + SqlLikely(field + ">=" + SqlDate(days.first)) + " and "
+           + SqlLikely(field + "<" + SqlDate(days.last.addDays(1))) + ")";
+}
+
 void SetDatePeriodRange(const QString &word, QDateEdit *from, QDateEdit *to)
 {
     const DatePeriod p = ReportDatePeriod(word, Prompts::today());
@@ -101,4 +112,30 @@ void SetDatePeriodRange(const QString &word, QDateEdit *from, QDateEdit *to)
         from->setDate(p.first);
     if (to)
         to->setDate(p.last);
+}
+
+void FillPeriodTree(QTreeWidget *tree)
+{
+    tree->clear();
+    const QIcon icon = CategoryNodeIcon();
+    auto *root = new QTreeWidgetItem(tree, {AllPeriodsWord});
+    root->setIcon(0, icon);
+    for (const char16_t *word : {u"今日", u"昨日", u"本周", u"上周", u"本月", u"上月", u"今年", u"去年"})
+        (new QTreeWidgetItem(root, {QString::fromUtf16(word)}))->setIcon(0, icon);
+    tree->expandAll();
+}
+
+void SelectPeriodNode(QTreeWidget *tree, const QString &word)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(word, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return;
+    tree->setCurrentItem(found.first());
+    found.first()->setSelected(true);
+}
+
+QString SelectedPeriodWord(const QTreeWidget *tree)
+{
+    const QTreeWidgetItem *item = tree->currentItem();
+    return item ? item->text(0) : AllPeriodsWord;
 }

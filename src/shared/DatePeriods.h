@@ -12,6 +12,7 @@
 #include <QString>
 
 class QDateEdit;
+class QTreeWidget;
 
 struct DatePeriod
 {
@@ -30,6 +31,21 @@ DatePeriod ReportDatePeriod(const QString &word, const QDate &today);
 // 待审核 / 已审核 / 已作废, "1=1" for any other word.
 QString BuildDatePeriodFilter(const QString &word, const QString &field);
 
+// The same day range for a list that pages by a key growing with the date, newest first: each
+// bound marked likely (SqlLikely), so a page walks the key back from its end instead of sorting
+// every row of a long period, while the count still reads the date index. Empty for a word
+// that is no period ("全部").
+QString ListPeriodKeyWalkFilter(const QString &word, const QString &field);
+
 // Sets both pickers to the first and last day of the period (report reckoning); any other word
 // leaves them as they are.
 void SetDatePeriodRange(const QString &word, QDateEdit *from, QDateEdit *to);
+
+// The period tree of the lists: the root "全部" (no period) and 今日, 昨日, 本周, 上周, 本月, 上月,
+// 今年, 去年 under it, expanded; nothing selected.
+inline const QString AllPeriodsWord = QStringLiteral("全部");
+void FillPeriodTree(QTreeWidget *tree);
+// Makes the node of the word current and selected (今日 at a list's opening).
+void SelectPeriodNode(QTreeWidget *tree, const QString &word);
+// The word of the current node; "全部" when none is current.
+QString SelectedPeriodWord(const QTreeWidget *tree);

@@ -2,7 +2,7 @@
 
 #include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
-#include "shared/CategoryTree.h"
+#include "shared/DatePeriods.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/GridExport.h"
 #include "shared/GridKit.h"
@@ -28,13 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString RootPeriod = QStringLiteral("全部");
-const QStringList Periods = {
-    QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"), QStringLiteral("上周"),
-    QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("今年"), QStringLiteral("去年"),
-};
-const QString TodayPeriod = Periods.first();
-
 bool IsEnterKey(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -59,12 +52,7 @@ TFrm_Clt_SysLog::TFrm_Clt_SysLog(QWidget *owner)
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setFrameShape(QFrame::NoFrame);
-    const QIcon icon = CategoryNodeIcon();
-    auto *root = new QTreeWidgetItem(TreeView1, {RootPeriod});
-    root->setIcon(0, icon);
-    for (const QString &word : Periods)
-        (new QTreeWidgetItem(root, {word}))->setIcon(0, icon);
-    TreeView1->expandAll();
+    FillPeriodTree(TreeView1);
     TreeView1->installEventFilter(this);
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -166,7 +154,7 @@ void TFrm_Clt_SysLog::showEvent(QShowEvent *event)
     Pager->Start(PagerAction::First);
     KeywordCondition = QStringLiteral("1=1");
     cxGDBTV_M->setToolTip(SysLogGridHint);
-    TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
+    SelectPeriodNode(TreeView1, QStringLiteral("今日"));
     StartSysLogLoad();
 }
 
@@ -182,8 +170,7 @@ bool TFrm_Clt_SysLog::eventFilter(QObject *watched, QEvent *event)
 
 QString TFrm_Clt_SysLog::SelectedPeriod() const
 {
-    const QTreeWidgetItem *item = TreeView1->currentItem();
-    return item ? item->text(0) : RootPeriod;
+    return SelectedPeriodWord(TreeView1);
 }
 
 void TFrm_Clt_SysLog::ShowWait(bool show, const QString &text, int followUp)

@@ -70,14 +70,9 @@ QString SysLogKeywordCondition(const QString &keyword)
 
 QString SysLogListCondition(const QString &keywordCondition, const QString &periodWord)
 {
-    // The days of the lists' period words; the period "全部" (or none) adds nothing.
-    const DatePeriod days = ListDatePeriod(periodWord, Prompts::today());
-    if (!days.isValid())
-        return keywordCondition;
-    // The log grows at its newest end and the periods lie near it: walking the keys back
-    // finds a page of "今年" at once, where the date index would fetch and sort the whole year.
-    return keywordCondition + " and (" + SqlLikely("opdate>=" + SqlDate(days.first)) + " and "
-           + SqlLikely("opdate<" + SqlDate(days.last.addDays(1))) + ")";
+    // The log grows at its newest end and the periods lie near it; "全部" (or none) adds nothing.
+    const QString period = ListPeriodKeyWalkFilter(periodWord, QStringLiteral("opdate"));
+    return period.isEmpty() ? keywordCondition : keywordCondition + " and " + period;
 }
 
 PagedResult LoadSysLogPage(MemTable *target, int mode, int page, const QString &condition)

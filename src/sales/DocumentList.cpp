@@ -1,0 +1,392 @@
+#include "sales/DocumentList.h"
+
+#include "sales/OrderHosts.h"
+
+#include "platform/ActivityIndicator.h"
+#include "platform/grid/GridView.h"
+#include "platform/Prompts.h"
+#include "organisation/MasterDataSave.h"
+#include "shared/DatePeriods.h"
+#include "shared/GridKit.h"
+#include "shared/GridLayout.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/ListPager.h"
+#include "shared/TextHelpers.h"
+#include "shared/WaitLoading1.h"
+#include "shared/Workers.h"
+#include "shell/Main.h"
+#include "shell/WindowOpeners.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+const DocumentGridMember ListLineGrid{QStringLiteral("BuildListGridColumns"), GridSummaries::None, true, {}, {}};
+
+namespace {
+
+QString KeyCondition(const QString &field, qint64 key)
+{
+    return field + QLatin1Char('=') + QString::number(key);
+}
+
+} // namespace
+
+QString DocumentListCondition(const DocumentListSpec &spec, const QString &searchCondition,
+                              const QString &periodWord, int stateIndex)
+{
+    QString where = searchCondition;
+    // A year is too many rows to fetch by the date index and sort: its page walks the keys back
+    // from the newest (the count then reads every document). The shorter periods keep the index,
+    // which also counts them at once.
+    const bool year = periodWord == QStringLiteral("今年") || periodWord == QStringLiteral("去年");
+    const QString period = year ? ListPeriodKeyWalkFilter(periodWord, spec.periodField)
+                                : ListDatePeriod(periodWord, Prompts::today()).isValid()
+                                      ? BuildDatePeriodFilter(periodWord, spec.periodField)
+                                      : QString();
+    if (!period.isEmpty())
+        where += QStringLiteral(" and ") + period;
+    const QString state = spec.stateConditions.value(stateIndex);
+    if (!state.isEmpty())
+        where += QStringLiteral(" and ") + state;
+    return where;
+}
+
+PagedResult LoadDocumentLines(const DocumentListSpec &spec, MemTable *target, qint64 key)
+{
+    return LoadPagedData(target, PagedMode::AllRowsCounted, spec.linesFrom, spec.linesFields, spec.linesOrder,
+                         false, QString(), 1, KeyCondition(spec.linesKey, key));
+}
+
+PagedResult LoadDocumentRow(const DocumentListSpec &spec, MemTable *target, qint64 key)
+{
+    const QString keyField = QStringLiteral("a.") + spec.list.keyField;
+    return LoadPagedData(target, PagedMode::AllRowsCounted, spec.list.from, spec.list.fields,
+                         spec.list.order, false, spec.list.keyField, 1, KeyCondition(keyField, key));
+}
+
+TDocumentList::TDocumentList(const DocumentListSpec &spec, QWidget *owner)
+    : TPagedMasterList(spec.list, owner), Spec(spec)
+{
+    LinesLoader = [spec](MemTable *target, qint64 key) { return LoadDocumentLines(spec, target, key).ok; };
+    PageControl1->setTabText(0, QStringLiteral("日期范围"));
+    Splitter1->setSizes({160, qMax(width() - 160, 1)});
+
+    // ---- the commands: 审核 before 删除, 业务收款 and 打印 after it
+    SpBtPass = MakeCommandButton("SpBtPass", QStringLiteral("审核"));
+    SpBtPayAmt = MakeCommandButton("SpBtPayAmt", QStringLiteral("业务收款"));
+    SpeedButton19 = MakeCommandButton("SpeedButton19", QStringLiteral("打印"));
+    CommandBar->insertWidget(CommandBar->indexOf(SpBtDelete), SpBtPass);
+    CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpBtPayAmt);
+    CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpeedButton19);
+
+    // ---- the order grid's menu: 刷新, the state items, the row items, 表格列配置
+    Refresh1 = N6;
+    Refresh1->setObjectName(QStringLiteral("Refresh1"));
+    N5 = TPagedMasterList::N1;
+    N5->setObjectName(QStringLiteral("N5"));
+    auto item = [this](const char *name, const QString &text) {
+        auto *a = new QAction(text, PopupMenu1);
+        a->setObjectName(QLatin1String(name));
+        PopupMenu1->insertAction(N5, a);
+        return a;
+    };
+    auto separator = [this] { PopupMenu1->insertSeparator(N5); };
+    separator();
+    N11 = item("N11", QStringLiteral("反审核"));
+    separator();
+    N1 = item("N1", QStringLiteral("作废"));
+    N2 = item("N2", QStringLiteral("反作废"));
+    separator();
+    N7 = item("N7", QStringLiteral("复制单据"));
+    N8 = item("N8", QStringLiteral("修改单据"));
+    N9 = item("N9", QStringLiteral("操作日志"));
+    separator();
+
+    // ---- the line grid on its page under the order grid
+    cxGDBTV_D1 = new GridView;
+    cxGDBTV_D1->setObjectName(QStringLiteral("cxGDBTV_D1"));
+    cxGDBTV_D1->setEditable(false);
+    cxGDBTV_D1->setFooterVisible(false);
+    cxGDBTV_D1->setIndicatorVisible(true);
+    cxGDBTV_D1->setIndicatorWidth(35);
+    cxGDBTV_D1->setRowCheckBoxesVisible(false);
+    cxGDBTV_D1->setToolTip(GridHintText);
+    UseGridIndicatorCells(cxGDBTV_D1);
+    ApplyGridStyles(cxGDBTV_D1);
+    cxGDBTV_D1->setTable(&FDM_Detail1);
+    AID_Detail1 = new TActivityIndicator(cxGDBTV_D1);
+    AID_Detail1->setObjectName(QStringLiteral("AID_Detail1"));
+    AID_Detail1->move(200, 30);
+    AID_Detail1->setActive(false);
+    PageControl2 = new QTabWidget;
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2->addTab(cxGDBTV_D1, QStringLiteral("业务明细"));
+    DetailPop1 = new QMenu(this);
+    DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
+    MenuItem1 = DetailPop1->addAction(QStringLiteral("表格列配置"));
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    QTreeView *lines = cxGDBTV_D1->treeView();
+    lines->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lines, &QWidget::customContextMenuRequested, this,
+            [this, lines](const QPoint &at) { DetailPop1->popup(lines->viewport()->mapToGlobal(at)); });
+
+    Splitter2 = new QSplitter(Qt::Vertical);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    const int at = RightLayout->indexOf(cxGDBTV_M);
+    RightLayout->removeWidget(cxGDBTV_M);
+    Splitter2->addWidget(cxGDBTV_M);
+    Splitter2->addWidget(PageControl2);
+    Splitter2->setStretchFactor(0, 2);
+    Splitter2->setStretchFactor(1, 1);
+    RightLayout->insertWidget(at, Splitter2, 1);
+
+    // The base's column item goes through the frame's (which rebuilds one grid).
+    disconnect(N5, &QAction::triggered, nullptr, nullptr);
+    connect(N5, &QAction::triggered, this, &TDocumentList::N5Click);
+    connect(MenuItem1, &QAction::triggered, this, &TDocumentList::MenuItem1Click);
+    connect(N8, &QAction::triggered, this, &TDocumentList::N8Click);
+    connect(N9, &QAction::triggered, this, &TDocumentList::N9Click);
+    connect(N7, &QAction::triggered, this, [this] { CopyCommand(); });
+    connect(SpBtPayAmt, &QPushButton::clicked, this, &TDocumentList::SpBtPayAmtClick);
+    connect(SpBtPass, &QPushButton::clicked, this, [this] { StateCommand(3); });
+    connect(N11, &QAction::triggered, this, [this] { StateCommand(4); });
+    connect(N1, &QAction::triggered, this, [this] { StateCommand(0); });
+    connect(N2, &QAction::triggered, this, [this] { StateCommand(1); });
+    connect(SpeedButton19, &QPushButton::clicked, this, [this] { PrintCommand(); });
+    connect(cxGDBTV_M, &GridView::focusedRowChanged, this, &TDocumentList::FocusedOrderChanged);
+}
+
+TDocumentList::~TDocumentList()
+{
+    cxGDBTV_D1->setTable(nullptr);
+}
+
+int TDocumentList::FocusedBillId() const
+{
+    return FDM_Master1.currentRow() >= 0 ? FDM_Master1.asInt(Spec.list.keyField) : 0;
+}
+
+// ---- grids ------------------------------------------------------------------------------------
+
+QString TDocumentList::BuildGridColumnsStep(const GridColumnSet &set)
+{
+    return BuildDocumentGrid(cxGDBTV_M, &FDM_Master1, set, Spec.listGrid ? *Spec.listGrid : ListLineGrid, 0,
+                             Spec.list.keyField);
+}
+
+void TDocumentList::SetupMoreGrids()
+{
+    if (GridSetupScope == 1)
+        return;
+    const GridColumnSet set = LoadGridColumns(Spec.linesGridName, true);
+    SyncStep([&] { BuildDocumentGrid(cxGDBTV_D1, &FDM_Detail1, set, ListLineGrid); });
+}
+
+void TDocumentList::ReloadMoreGrids()
+{
+    CurrentBillId = FocusedBillId();
+    if (CurrentBillId > 0)
+        StartLinesLoad();
+}
+
+void TDocumentList::N5Click()
+{
+    if (!OpenGridColumnConfig(Spec.list.gridName))
+        return;
+    GridSetupScope = 1;
+    StartGridSetup();
+}
+
+void TDocumentList::MenuItem1Click()
+{
+    if (!OpenGridColumnConfig(Spec.linesGridName))
+        return;
+    GridSetupScope = 2;
+    StartGridSetup();
+}
+
+// ---- pages and lines --------------------------------------------------------------------------
+
+QString TDocumentList::BuildListCondition()
+{
+    return DocumentListCondition(Spec, BaseCondition, SelectedPeriodWord(TreeView1), SelectedStateIndex());
+}
+
+void TDocumentList::ShowWait(bool show, const QString &text, int followUp)
+{
+    if (followUp == ListWaitMode::Load && show)
+        LinesFollowFocus = false;
+    const QList<GridView *> details =
+        followUp == ListWaitMode::Rebuild ? QList<GridView *>{cxGDBTV_D1} : QList<GridView *>{};
+    if (show || followUp != ListWaitMode::Load) {
+        ShowListWaitStep(this, cxGDBTV_M, details, show, text, followUp);
+        return;
+    }
+    // A page is in: the lines follow the focus again, and the first row (which the wait
+    // step focuses) owes its lines even where the focus did not move.
+    LinesFollowFocus = true;
+    m_linesPending = true;
+    ShowListWaitStep(this, cxGDBTV_M, details, show, text, followUp);
+    if (FDM_Master1.isEmpty()) {
+        CurrentBillId = 0;
+        FDM_Detail1.close();
+    } else if (m_linesPending) {
+        FocusedOrderChanged();
+    }
+    m_linesPending = false;
+}
+
+void TDocumentList::FocusedOrderChanged()
+{
+    if (!LinesFollowFocus)
+        return;
+    m_linesPending = false;
+    CurrentBillId = FocusedBillId();
+    if (CurrentBillId <= 0)
+        FDM_Detail1.close();
+    else
+        StartLinesLoad();
+}
+
+void TDocumentList::StartLinesLoad()
+{
+    const qint64 key = CurrentBillId;
+    const auto loader = LinesLoader;
+    RunWorker(this, [this, key, loader] {
+        WorkBehindIndicator(AID_Detail1, [&] {
+            MemTable rows;
+            if (!loader(&rows, key))
+                rows.close();
+            SyncStep([&] {
+                // The focus moved on meanwhile: these lines belong to another document.
+                if (key != FocusedBillId())
+                    return;
+                if (rows.isActive())
+                    FDM_Detail1.assign(std::move(rows));
+                else
+                    FDM_Detail1.close();
+            });
+        }, cxGDBTV_D1);
+    });
+}
+
+void TDocumentList::StartRowRefresh()
+{
+    const qint64 key = FocusedBillId();
+    if (key <= 0)
+        return;
+    const DocumentListSpec spec = Spec;
+    RunWorker(this, [this, key, spec] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
+                       WaitTextLoading, [&] {
+                           MemTable row;
+                           if (!LoadDocumentRow(spec, &row, key).ok)
+                               return;
+                           SyncStep([&] {
+                               // The row keeps its place even where it no longer matches.
+                               CopySavedRowToHost(row, FDM_Master1, SaveActionKind::UpdateAndClose,
+                                                  spec.list.keyField, int(key));
+                               CurrentBillId = int(key);
+                               StartLinesLoad();
+                           });
+                       });
+    });
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TDocumentList::cxGDBTV_MDblClick()
+{
+    N8Click();
+}
+
+void TDocumentList::N8Click()
+{
+    if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
+        return;
+    const int key = FocusedBillId();
+    const int state = FDM_Master1.asInt(QStringLiteral("billstate"));
+    // The print count fresh from the database; the state as the row shows it.
+    MemTable fresh;
+    LoadPagedData(&fresh, PagedMode::AllRowsCounted, Spec.list.table + QStringLiteral(" a"), QStringLiteral("*"),
+                  Spec.list.keyField + QStringLiteral(" asc"), false, QString(), 1,
+                  KeyCondition(Spec.list.keyField, key));
+    if (fresh.recordCount() > 0 && fresh.asInt(QStringLiteral("printqty")) > 0
+        && !Prompts::question(this, ReprintQuestionText))
+        return;
+    bool changed = false;
+    {
+        TFrm_AA_ModalEdit1 editor(this);
+        editor.BillId = key;
+        editor.BillKind = Spec.billKind;
+        editor.LockState = state;
+        editor.exec();
+        changed = editor.Changed;
+    }
+    activateWindow();
+    if (changed)
+        StartRowRefresh();
+}
+
+void TDocumentList::N9Click()
+{
+    if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
+        return;
+    if (TFrm_Main *main = TFrm_Main::instance())
+        main->ShowOperationLog(FocusedBillId(), Spec.billKind);
+}
+
+void TDocumentList::SpBtPayAmtClick()
+{
+    if (!Spec.chargeRights.check(Spec.chargeRights.add(), QStringLiteral("新增"), this))
+        return;
+    if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
+        return;
+    if (FDM_Master1.asInt(QStringLiteral("billstate")) != 1) {
+        ShowInfoBox(AuditFirstText, this);
+        return;
+    }
+    const ModalOpener opener = FindModalOpener(ChargeEditorClass);
+    if (!opener) {
+        ShowInfoBox(NotAvailableText, this);
+        return;
+    }
+    // The focused row's document, for the state test and the editor alike.
+    const int key = FocusedBillId();
+    bool saved = false;
+    if (QDialog *editor = opener(this)) {
+        editor->setProperty("BillId", key);
+        editor->setProperty("BillKind", Spec.billKind);
+        editor->setProperty("OpenMode", 0);
+        editor->setProperty("ChargeId", 0);
+        editor->exec();
+        saved = editor->property("Saved").toBool();
+        delete editor;
+    }
+    activateWindow();
+    if (saved)
+        StartRowRefresh();
+}
+
+void TDocumentList::SpBtDeleteClick()
+{
+    StateCommand(2);
+}
+
+void TDocumentList::StateCommand(int)
+{
+    // The batch state operations come with the batch commands.
+}
+
+void TDocumentList::PrintCommand()
+{
+    // Printing the ticked documents comes with the batch commands.
+}

@@ -1,0 +1,120 @@
+// The paged document list: the order lists (and the windows made like them) on the paged-list
+// base. A fixed period tree and the state radios narrow the list, the search box searches it,
+// the focused document's lines show in a second grid under it, a document edited or paid
+// elsewhere is re-read into its row. What differs between the lists is one DocumentListSpec.
+#pragma once
+
+#include "organisation/PagedMasterList.h"
+#include "sales/DocumentGrids.h"
+
+#include <functional>
+
+class QTabWidget;
+
+struct DocumentListSpec {
+    int billKind = 0;            // the state engine's, the operation log's and the editor's kind
+    // Caption, page table and fields, key and page order, the order grid's column set, the
+    // search modes and the state texts.
+    PagedListSetup list;
+    QStringList stateConditions; // per state radio; empty for "全部"
+    QString periodField;         // the date column the period tree narrows, "a.billdate"
+    QString linesFrom;           // the line table expression and field list
+    QString linesFields;
+    QString linesOrder;          // "tablecode asc"
+    QString linesKey;            // the lines' column holding the document's key, "saleid"
+    QString linesGridName;       // "业务查询明细1"
+    int printKind = 0;           // the print styles offered
+    MasterRights rights;         // 05 delete, 07 print, 08 audit, 09 un-audit, 10 void, 11 un-void
+    MasterRights chargeRights;   // its 新增 opens the receipt or payment editor
+    const DocumentGridMember *listGrid = nullptr;   // the order grid's member of the grid family
+};
+
+// The where text of a page: the search condition, the period of the word on the spec's date
+// column (none for "全部" or no word) and the state radio's condition.
+QString DocumentListCondition(const DocumentListSpec &spec, const QString &searchCondition,
+                              const QString &periodWord, int stateIndex);
+// The lines of one document, all of them, in the spec's line order. Any thread.
+PagedResult LoadDocumentLines(const DocumentListSpec &spec, MemTable *target, qint64 key);
+// One document re-read by its key, as the list selects it. Any thread.
+PagedResult LoadDocumentRow(const DocumentListSpec &spec, MemTable *target, qint64 key);
+
+// The line grid of the lists: no summaries, combo columns as text, no state images.
+extern const DocumentGridMember ListLineGrid;
+
+inline const QString ReprintQuestionText = QStringLiteral("单据已被打印，是否确定再次修改？");
+inline const QString AuditFirstText = QStringLiteral("请先审核单据！");
+inline const QString ChargeEditorClass = QStringLiteral("TFrm_AC_ChargeEdit1");
+
+class TDocumentList : public TPagedMasterList
+{
+    Q_OBJECT
+public:
+    explicit TDocumentList(const DocumentListSpec &spec, QWidget *owner = nullptr);
+    ~TDocumentList() override;
+
+    const DocumentListSpec Spec;
+
+    // While set, a change of the focused document loads its lines.
+    bool LinesFollowFocus = false;
+    int CurrentBillId = 0;       // the document whose lines are shown or loading
+    MemTable FDM_Detail1{QStringLiteral("FDM_Detail1")};
+
+    QPushButton *SpBtPass;       // "审核"
+    QPushButton *SpBtPayAmt;     // "业务收款"
+    QPushButton *SpeedButton19;  // "打印"
+    QSplitter *Splitter2;        // the order grid over the lines
+    QTabWidget *PageControl2;    // the page "业务明细"
+    GridView *cxGDBTV_D1;
+    TActivityIndicator *AID_Detail1;
+    QMenu *DetailPop1;
+    QAction *MenuItem1;          // "表格列配置" of the line grid
+    // The order grid's menu: the base's refresh and column items under these names, and the
+    // list's own. N1 and N8 here are the list's 作废 and 修改单据 (the base's names for its
+    // column and export items do not apply to this list).
+    QAction *Refresh1;           // "刷新" (F5)
+    QAction *N11;                // "反审核"
+    QAction *N1;                 // "作废"
+    QAction *N2;                 // "反作废"
+    QAction *N7;                 // "复制单据"
+    QAction *N8;                 // "修改单据"
+    QAction *N9;                 // "操作日志"
+    QAction *N5;                 // "表格列配置"
+
+    // The lines of one document into a table of the worker's own (tests answer late).
+    std::function<bool(MemTable *target, qint64 key)> LinesLoader;
+
+    // The focused row's key, 0 with no row.
+    int FocusedBillId() const;
+
+    // Steps and workers of the frame.
+    void ShowWait(bool show, const QString &text, int followUp) override;
+    void FocusedOrderChanged();      // the lines follow the focus
+    void StartLinesLoad();           // the lines of CurrentBillId, under the line grid's indicator
+    void StartRowRefresh();          // the focused document re-read into its row, then its lines
+
+    // Commands.
+    void N8Click();                  // 修改单据, double click, Enter on a row
+    void N9Click();                  // 操作日志
+    void SpBtPayAmtClick();          // 业务收款
+    void N5Click();                  // the order grid's column set
+    void MenuItem1Click();           // the line grid's column set
+    void cxGDBTV_MDblClick() override;
+    void SpBtDeleteClick() override;
+    // The batch state commands (审核, 反审核, 作废, 反作废, 删除) and printing.
+    virtual void StateCommand(int operation);
+    virtual void PrintCommand();
+    // 复制单据: the list's own (the sales list copies into a new order).
+    virtual void CopyCommand() {}
+
+protected:
+    QString BuildGridColumnsStep(const GridColumnSet &set) override;
+    void SetupMoreGrids() override;
+    void ReloadMoreGrids() override;
+    QString BuildListCondition() override;
+    bool LoadTreeRows(MemTable *) override { return false; }
+    void FillTree(MemTable &) override {}
+    void OpenItemEditor(int) override {}
+
+private:
+    bool m_linesPending = false;   // a page load's first row still owes its lines
+};

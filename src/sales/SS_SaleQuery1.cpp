@@ -1,0 +1,81 @@
+#include "sales/SS_SaleQuery1.h"
+
+#include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
+#include "shell/Main.h"
+
+DocumentListSpec SaleQuerySpec()
+{
+    DocumentListSpec spec;
+    spec.billKind = 0;
+    PagedListSetup &list = spec.list;
+    list.caption = SaleQueryCaption;
+    list.gridName = QStringLiteral("业务查询主项");
+    list.from = SaleSelectFrom;
+    list.fields = SaleSelectFields;
+    list.table = QStringLiteral("ss_sale");
+    list.keyField = QStringLiteral("saleid");
+    list.order = QStringLiteral("saleid desc");
+    list.descending = true;
+    list.treeCaption = QStringLiteral("日期范围");
+    list.searchItems = {
+        SearchOverFields(QStringLiteral("模糊查询"),
+                         {QStringLiteral("a.billcode"), QStringLiteral("a.billdate"), QStringLiteral("b.name"),
+                          QStringLiteral("b.namecode"), QStringLiteral("a.linkman"), QStringLiteral("a.phone"),
+                          QStringLiteral("a.m_remark")}),
+        SearchOverFields(QStringLiteral("按单据编号查询"), {QStringLiteral("a.billcode")}),
+        SearchOverFields(QStringLiteral("按开单日期查询"), {QStringLiteral("a.billdate")}),
+        SearchOverFields(QStringLiteral("按开单人查询"), {QStringLiteral("a.op_name")}),
+        SearchOverFields(QStringLiteral("按客户资料查询"),
+                         {QStringLiteral("b.name"), QStringLiteral("b.namecode"), QStringLiteral("a.linkman"),
+                          QStringLiteral("a.phone"), QStringLiteral("a.adr")}),
+        SearchOverFields(QStringLiteral("按交货方式查询"), {QStringLiteral("a.jhfs_name")}),
+        SearchOverFields(QStringLiteral("按业务员查询"), {QStringLiteral("a.ywy_name")}),
+        SearchOverFields(QStringLiteral("按业务部门查询"), {QStringLiteral("a.department_name")}),
+        SearchOverFields(QStringLiteral("按收款方式查询"), {QStringLiteral("a.skfs_name")}),
+        SearchOverFields(QStringLiteral("按单据备注查询"), {QStringLiteral("a.m_remark")}),
+        SearchOverFields(ShowAllSearchItem, {}),
+    };
+    list.stateTexts = {QStringLiteral("全部"), QStringLiteral("待审核"), QStringLiteral("已审核"),
+                       QStringLiteral("已作废")};
+    list.openingState = 0;
+    list.redState = 1;
+    list.footers = false;
+    list.periodTree = true;
+    list.addAndEdit = false;
+    list.exportRows = false;
+    list.keepMinSize = false;
+    list.emptyOnFailedLoad = true;
+    spec.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1"),
+                            QStringLiteral("a.billstate=2")};
+    spec.periodField = QStringLiteral("a.billdate");
+    spec.linesFrom = SaleLineSelectFrom;
+    spec.linesFields = SaleLineSelectFields;
+    spec.linesOrder = QStringLiteral("tablecode asc");
+    spec.linesKey = QStringLiteral("saleid");
+    spec.linesGridName = QStringLiteral("业务查询明细1");
+    spec.printKind = 0;
+    spec.rights = MasterRights{QStringLiteral("015"), SaleQueryCaption, StaffRightsPath};
+    spec.chargeRights = MasterRights{QStringLiteral("018"), QStringLiteral("业务收款"), StaffRightsPath};
+    spec.listGrid = &SaleListGrid;
+    return spec;
+}
+
+TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *owner)
+    : TDocumentList(SaleQuerySpec(), owner)
+{
+    setObjectName(QStringLiteral("Frm_SS_SaleQuery1"));
+}
+
+void TFrm_SS_SaleQuery1::CopyCommand()
+{
+    if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
+        return;
+    // Without the right the main window refuses, and no copy may wait for a later new order.
+    if (HasRight(NewSaleRight)) {
+        CopySourceHeaderId = FocusedBillId();
+        CopySourceLinesId = CopySourceHeaderId;
+    }
+    if (TFrm_Main *main = TFrm_Main::instance())
+        main->OpenSaleBillForCopy(false);
+}
