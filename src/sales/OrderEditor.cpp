@@ -9,15 +9,18 @@
 #include "platform/grid/GridView.h"
 #include "sales/DocumentGrids.h"
 #include "sales/OrderLineComputation.h"
+#include "sales/OrderSave.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
+#include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 #include "shell/ChildWindow.h"
+#include "documents/BillPrint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +88,13 @@ OrderEditorValues SalesEditorValues()
     v.lineKeyField = QStringLiteral("saledetailid");
     v.partyCondition = QStringLiteral("customerflag=1");
     v.side = PriceSide::Sales;
+    v.masterTable = QStringLiteral("ss_sale");
+    v.lineTable = QStringLiteral("ss_saledetail");
+    v.rightModule = QStringLiteral("业务开单");
+    v.newRight = QStringLiteral("0101403");
+    v.editRight = QStringLiteral("0101404");
+    v.auditRight = QStringLiteral("0101408");
+    v.hasDesigner = true;
     return v;
 }
 
@@ -190,6 +200,7 @@ bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
 
 TOrderEditor::TOrderEditor(const OrderEditorValues &values, QWidget *owner)
     : QWidget(owner)
+    , FDM_Master1(QStringLiteral("FDM_Master1"))
     , FDM_Detail1(QStringLiteral("FDM_Detail1"))
     , FDM_PrintFile(QStringLiteral("FDM_PrintFile"))
     , m_values(values)
@@ -414,6 +425,7 @@ void TOrderEditor::BuildControls()
     main->addWidget(GridPanel2);
     main->addLayout(bottom);
 
+    connect(BitBtn1, &QPushButton::clicked, this, &TOrderEditor::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TOrderEditor::BitBtn4Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TOrderEditor::BitBtn3Click);
     connect(Edit8, &QLineEdit::textChanged, this, &TOrderEditor::Edit8Change);
@@ -615,6 +627,7 @@ void TOrderEditor::PrepareNewBill(const QString &code, MemTable &printStyles)
     Edit7->setText(QStringLiteral("0"));
     Edit2->setEditText(QString());
     Edit1->setText(code);
+    m_shownBillCode = code;
     SetParty(PriceCustomer{});
 
     BoxPrintStyle->clear();
@@ -682,6 +695,8 @@ void TOrderEditor::FillBillHeader(const MemTable &master)
     if (EditMode == 0)
         return;
     ShowNewBillControls(false);
+    // The save compares with this row.
+    FDM_Master1.copyFrom(master);
     // A header that could not be read leaves the order locked.
     if (master.recordCount() == 0)
         return;
@@ -764,6 +779,122 @@ void TOrderEditor::SetLocked(bool locked)
         a->setEnabled(!locked);
     cxGDBTV_D1->setEditable(!locked);
     cxGDBTV_D1->setAppendsRows(!locked);
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+void TOrderEditor::BitBtn1Click()
+{
+    const QString refusal = SaveRightRefusal(m_values, EditMode);
+    if (!refusal.isEmpty()) {
+        ShowInfoBox(refusal, this);
+        return;
+    }
+    ValidateAndSaveBill();
+}
+
+void TOrderEditor::ValidateAndSaveBill()
+{
+    // The line being edited is computed and joins the order first.
+    if (FDM_Detail1.isEditing() && !FDM_Detail1.post()) {
+        ShowInfoBox(FDM_Detail1.lastError(), this);
+        return;
+    }
+    const OrderValidationInput input{Box_Company->text(), Label1->text(), Edit8->text(),
+                                     Edit7->text(), Label10->text(), Box_SKFS->text(),
+                                     Label8->text()};
+    const OrderValidation validation = ValidateOrder(input, FDM_Detail1);
+    if (validation.amountsRead) {
+        for (const auto &[box, text] : {std::pair{Edit8, validation.discountText},
+                                        std::pair{Edit7, validation.advanceText},
+                                        std::pair{Edit6, validation.actualText}}) {
+            if (box->text() != text)
+                box->setText(text);
+        }
+    }
+    if (!validation.message.isEmpty()) {
+        ShowInfoBox(validation.message, this);
+        return;
+    }
+    AuditAfterSave = HasRight(m_values.auditRight)
+                     && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"));
+    RunBillSave(TakeSaveSnapshot(validation));
+}
+
+OrderSaveSnapshot TOrderEditor::TakeSaveSnapshot(const OrderValidation &validation) const
+{
+    OrderSaveSnapshot s;
+    s.editMode = EditMode;
+    s.billId = BillId;
+    s.billDate = DateTimePicker1->date();
+    s.billCode = Edit1->text();
+    s.billCodeShown = EditMode == 0 && !m_shownBillCode.isEmpty() && s.billCode == m_shownBillCode;
+    s.operatorName = CurOperatorName;
+    s.partyId = Box_Company->tag();
+    s.linkman = Edit5->text();
+    s.phone = Edit3->text();
+    s.adr = Edit4->text();
+    s.deliveryType = Box_Deliverytype->text();
+    s.deliveryDate = Edit_D1->date();
+    s.salesman = Box_YWY->text();
+    s.department = Box_Department->text();
+    s.designer = Box_SJY->text();
+    s.chargeType = Box_SKFS->text();
+    s.remark = Edit2->currentText();
+    s.discamt = validation.discamt;
+    s.factamt = validation.factamt;
+    s.payamt = validation.payamt;
+    s.sums = validation.sums;
+    s.amountUnit = AmountUnit;
+    s.auditAfterSave = AuditAfterSave;
+    if (EditMode != 0)
+        s.stored = StoredRowTexts(FDM_Master1);
+    s.lines = BuildDeltaSqlLists(FDM_Detail1, m_values.lineKeyField);
+    s.linesChanged = FDM_Detail1.hasChanges();
+    return s;
+}
+
+void TOrderEditor::RunBillSave(const OrderSaveSnapshot &snapshot)
+{
+    const OrderEditorValues values = m_values;
+    RunWorker(m_workerOwner, [this, values, snapshot] {
+        OrderSaveOutcome outcome;
+        outcome.saveAnswer = OrderSaveFailedText;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); },
+                       WaitTextSaving, [&] { outcome = RunOrderSave(values, snapshot); });
+        SyncStep([&] { FinishBillSave(outcome); });
+    });
+}
+
+void TOrderEditor::FinishBillSave(const OrderSaveOutcome &outcome)
+{
+    if (!outcome.saved()) {
+        // Nothing was stored: the order stays on screen as it was.
+        ShowSaveMessage(outcome.saveAnswer);
+        return;
+    }
+    BillId = outcome.billId;
+    // A refused audit leaves the order stored and pending; it is never saved a second time.
+    if (!outcome.auditAnswer.isEmpty())
+        ShowSaveMessage(outcome.auditAnswer);
+    if (EditMode != 0) {
+        Changed = true;
+        CloseHostForm();
+        return;
+    }
+    if (CheckBox1->isChecked() && SelectedPrintStyleId() > 0)
+        PrintSavedBill();
+    LoadBill();
+}
+
+void TOrderEditor::ShowSaveMessage(const QString &text)
+{
+    ShowInfoBox(text, this);
+}
+
+void TOrderEditor::PrintSavedBill()
+{
+    PrintBill(0, BillId, QString(), nullptr, 0, SelectedPrintStyleId(), this);
 }
 
 // ---- buttons --------------------------------------------------------------------------------

@@ -34,6 +34,9 @@ class TDropDownBox;
 class TFrm_AA_OneQuery;
 class TFrm_AA_TwoQuery;
 struct DocumentGridMember;
+struct OrderSaveOutcome;
+struct OrderSaveSnapshot;
+struct OrderValidation;
 
 struct OrderEditorValues
 {
@@ -49,7 +52,13 @@ struct OrderEditorValues
     QString headerFrom, headerFields, keyField;
     QString lineFrom, lineFields, lineKeyField;
     QString partyCondition;        // the party picker's condition
-    PriceSide side = PriceSide::Sales;
+    PriceSide side = PriceSide::Sales;  // the sales side also keeps cost and profit
+    // Saving: the order and line tables, the rights of saving and auditing and the module
+    // named in their refusals, and whether the order names a designer.
+    QString masterTable, lineTable;
+    QString rightModule;
+    QString newRight, editRight, auditRight;
+    bool hasDesigner = true;
 };
 
 // The sales editor's values (reads the program texts, so call after start-up set them).
@@ -136,6 +145,7 @@ public:
     QPushButton *SpBtAdd = nullptr, *SpBtDelete = nullptr, *SpdOperator = nullptr,
                 *SpdBillCnt = nullptr;
     GridView *cxGDBTV_D1 = nullptr;
+    MemTable FDM_Master1;          // the row an existing order was loaded from
     MemTable FDM_Detail1;
     MemTable FDM_PrintFile;        // printcfgid and stylename of the print box
 
@@ -182,6 +192,21 @@ public:
     // The print style chosen (its printcfgid), 0 when none.
     int SelectedPrintStyleId() const;
 
+    // ---- saving ----
+    // "保存": the right, then the checks and the save.
+    void BitBtn1Click();
+    // Posts the pending line, checks the order, asks about the audit and starts the save.
+    void ValidateAndSaveBill();
+    // What the save reads, with the amounts the checks read.
+    OrderSaveSnapshot TakeSaveSnapshot(const OrderValidation &validation) const;
+    // The save worker behind the wait window.
+    void RunBillSave(const OrderSaveSnapshot &snapshot);
+    // Window thread, after the save: the message, or the window closed, or the print and the
+    // next new order.
+    void FinishBillSave(const OrderSaveOutcome &outcome);
+    void ShowSaveMessage(const QString &text);
+    void PrintSavedBill();
+
     // ---- buttons and boxes ----
     void BitBtn4Click();
     void BitBtn3Click();
@@ -213,6 +238,7 @@ private:
     OrderEditorValues m_values;
     QObject *m_workerOwner = nullptr;
     bool m_locked = false;
+    QString m_shownBillCode;       // the number shown when the new order was prepared
     QList<QWidget *> m_lineControls;
     QList<QAction *> m_lineActions;
 };
