@@ -27,6 +27,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class TActivityIndicator;
 class TDateBox;
@@ -59,6 +60,8 @@ struct OrderEditorValues
     QString rightModule;
     QString newRight, editRight, auditRight;
     bool hasDesigner = true;
+    // The product cell picker's condition: "1=1" prices by the customer's rule.
+    QString goodsCondition;
 };
 
 // The sales editor's values (reads the program texts, so call after start-up set them).
@@ -99,6 +102,14 @@ QStringList LoadRemarkNames(int typeflag);
 // line. False (the line cancelled) when the table refused it.
 bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
                       const OrderEditorValues &values);
+
+// A new line with its defaults (not made outside, quantity 1, price 0), at the end or before
+// the current line, posted at once (the grid shows posted lines only); a pending line is posted
+// first. False when the table refused either.
+bool AddDefaultLine(MemTable &lines, bool beforeCurrent);
+
+// Deletes every line, the views told once at the end.
+void DeleteAllLines(MemTable &lines);
 
 // ---- The frame ----------------------------------------------------------------------------
 
@@ -176,6 +187,9 @@ public:
     void FillBillHeader(const MemTable &master);
     void BuildBillLineColumns(const GridColumnSet &columns, const QStringList &headerRemarks,
                               const QStringList &lineRemarks);
+    // The line grid's columns again, the lines kept.
+    void RebuildLineColumns(const GridColumnSet &columns);
+    void BuildLineColumns(const GridColumnSet &columns, bool closeLines);
     void ShowBillLines(MemTable &lines);
     void CopyBillLinesFromSource(const MemTable &source);
     void ApplyBillLines(BillLinesLoad &load, bool copy);
@@ -207,6 +221,21 @@ public:
     void ShowSaveMessage(const QString &text);
     void PrintSavedBill();
 
+    // ---- line commands ----
+    QMenu *DetailPop1 = nullptr;
+    QAction *N1 = nullptr, *N3 = nullptr, *N4 = nullptr, *N10 = nullptr, *N5 = nullptr,
+            *N13 = nullptr, *N11 = nullptr, *N7 = nullptr;
+    void SpBtAddClick();
+    void N4Click();
+    void N10Click();
+    void SpBtDeleteClick();
+    void N13Click();
+    void N11Click();
+    void N7Click();
+    void N1Click();
+    void SpdBillCntClick();
+    void SpdOperatorClick();
+
     // ---- buttons and boxes ----
     void BitBtn4Click();
     void BitBtn3Click();
@@ -221,10 +250,18 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The print style box keeps the party box's width.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void InstallLineComputation();
     void BuildControls();
+    void BuildLineMenu();
+    void InstallPickers();
+    void InstallEnterChain();
+    bool FollowHeaderEnterChain(QObject *watched, QEvent *event);
+    void AddLine(bool beforeCurrent);
+    bool AskDelete();
     void StartLabelLoad();
     void StartNewBill(int copyHeaderId);
     void StartBillHeaderLoad();
@@ -241,4 +278,5 @@ private:
     QString m_shownBillCode;       // the number shown when the new order was prepared
     QList<QWidget *> m_lineControls;
     QList<QAction *> m_lineActions;
+    QStringList m_lineRemarks;     // the line remark choices, for a rebuild of the columns
 };
