@@ -271,6 +271,7 @@ void TOrderEditor::BuildControls()
         auto *b = new TDropDownBox(this);
         b->setObjectName(QLatin1String(name));
         b->setTextEditable(false);
+        b->setOpensOnDown(true);
         b->setPlaceholderText(PopupHint);
         return b;
     };

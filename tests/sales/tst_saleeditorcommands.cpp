@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -163,6 +164,50 @@ private slots:
         // Nothing to delete: no question.
         Press(Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(home.questions.size(), 4);
+        e->close();
+    }
+
+    // Down opens each pick box; typing into one changes nothing.
+    void downOpensPickBoxes()
+    {
+        TestHome home;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        for (TDropDownBox *box : {e->Box_Company, e->Box_Deliverytype, e->Box_YWY, e->Box_Department,
+                                  e->Box_SJY, e->Box_SKFS}) {
+            FocusOn(box);
+            const QString before = box->text();
+            Type(u"x"_s);
+            QCOMPARE(box->text(), before);
+            QVERIFY(!box->isDroppedDown());
+            Press(Qt::Key_Down);
+            QVERIFY2(box->isDroppedDown(), qPrintable(box->objectName()));
+            box->closePopupAndFocus();
+            QTRY_COMPARE(RunningWorkerCount(), 0);
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+        }
+        e->close();
+    }
+
+    // F4 in the product cell drops its picker down over the lines (pictured under Xvfb).
+    void productCellPicker()
+    {
+        TestHome home;
+        ExecData({u"INSERT INTO aa_goods (goodsid, tablecode, name, price, useflag) VALUES "
+                  "(91, 'P01', '户外喷绘布', 35, 0), (92, 'P02', '写真相纸', 48, 0), (93, 'P03', '雪弗板', 60, 0)"_s});
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        AddLines(e);
+        QVERIFY(e->cxGDBTV_D1->editCell(1, u"tablecode"_s));
+        QTRY_VERIFY(e->cxGDBTV_D1->isAncestorOf(Focused()));
+        Press(Qt::Key_F4);
+        QTRY_VERIFY(e->PL_TwoQuery->isVisible());
+        QTRY_COMPARE(RunningWorkerCount(), 0);
+        const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            e->screen()->grabWindow(0).save(folder + u"/sale_product_cell_picker.png"_s);
+        e->cxGDBTV_D1->closePopup();
         e->close();
     }
 
