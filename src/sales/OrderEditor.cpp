@@ -602,16 +602,13 @@ void TOrderEditor::BuildLineMenu()
     }
 }
 
-void TOrderEditor::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    BoxPrintStyle->setFixedWidth(Box_Company->width());
-}
-
 bool TOrderEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (FollowHeaderEnterChain(watched, event))
         return true;
+    // The print style box keeps the party box's width, whenever the layout changes it.
+    if (watched == Box_Company && event->type() == QEvent::Resize)
+        BoxPrintStyle->setFixedWidth(Box_Company->width());
     if (event->type() == QEvent::FocusOut) {
         if (watched == Edit8)
             Edit8Exit();

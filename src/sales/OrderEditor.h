@@ -250,8 +250,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The print style box keeps the party box's width.
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void InstallLineComputation();

@@ -216,6 +216,7 @@ private slots:
         TestHome home;
         auto *e = OpenEditor();
         QVERIFY(e);
+        QTRY_COMPARE(e->BoxPrintStyle->width(), e->Box_Company->width());
         e->SpdBillCnt->click();
         QCOMPARE(home.infos, QStringList{u"客户名称不能为空，请重新选择！"_s});
         e->close();
