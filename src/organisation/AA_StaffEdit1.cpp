@@ -98,6 +98,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     Edit8 = MakeEditorBox(p, "Edit8", QStringLiteral("职务："), c1, row(2), w, 50);
     Box_Department = new TDropDownBox(p);
     Box_Department->setTextEditable(false);
+    Box_Department->setOpensOnDown(true);
     Box_Department->setPlaceholderText(QStringLiteral("下拉选择"));
     Box_Department->setToolTip(QStringLiteral("下拉选择"));
     PlaceEditorBox(Box_Department, "Box_Department", QStringLiteral("部门："), c2, row(2), w);
@@ -371,14 +372,6 @@ void TFrm_AA_StaffEdit1::Box_DepartmentPropertiesInitPopup()
 
 bool TFrm_AA_StaffEdit1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Box_Department && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier
-            && !Box_Department->isDroppedDown()) {
-            Box_Department->showPopup();
-            return true;
-        }
-    }
     if (watched == Edit9 && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)

@@ -110,6 +110,7 @@ TCompanyEdit::TCompanyEdit(CompanyRole role, QWidget *owner)
     PageControl1->addTab(TabSheet1, QStringLiteral("基本信息"));
     int y = 12;
     Box_Goodstype = makeDropDownBox(TabSheet1, "Box_Goodstype", QStringLiteral("类别："), Col1, y);
+    Box_Goodstype->setOpensOnDown(true);
     Edit5 = MakeEditorBox(TabSheet1, "Edit5", QStringLiteral("联系人："), Col2, y, BoxWidth, 50);
     y += RowHeight;
     Edit6 = MakeEditorBox(TabSheet1, "Edit6", QStringLiteral("微信："), Col1, y, BoxWidth, 50);
@@ -123,6 +124,7 @@ TCompanyEdit::TCompanyEdit(CompanyRole role, QWidget *owner)
     Edit11 = MakeEditorBox(TabSheet1, "Edit11", QStringLiteral("QQ："), Col1, y, BoxWidth, 50);
     if (customer) {
         Box_Carea = makeDropDownBox(TabSheet1, "Box_Carea", QStringLiteral("客户区域："), Col2, y);
+        Box_Carea->setOpensOnDown(true);
         y += RowHeight;
         Edit12 = MakeEditorBox(TabSheet1, "Edit12", QStringLiteral("折扣："), Col1, y, BoxWidth, 50);
         Box_Useprice = makeLabelled<QComboBox>(TabSheet1, "Box_Useprice", QStringLiteral("使用价格："),
@@ -378,11 +380,6 @@ bool TCompanyEdit::eventFilter(QObject *watched, QEvent *event)
     if (watched == Edit4 && isPlainKey(event, {Qt::Key_Return, Qt::Key_Enter})) {
         PageControl1->setCurrentWidget(TabSheet1);
         Box_Goodstype->setFocus();
-        return true;
-    }
-    if ((watched == Box_Goodstype || (Box_Carea && watched == Box_Carea))
-        && isPlainKey(event, {Qt::Key_Down})) {
-        static_cast<TDropDownBox *>(watched)->showPopup();
         return true;
     }
     return TMasterDataEdit::eventFilter(watched, event);

@@ -347,6 +347,8 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     // ---- keyboard ----
     m_boxes = {Box_Unit, Box_Goodstype, Box_Texture, Box_Craftwork, Box_Bind,
                Box_Parea, Box_Brand, Box_Color};
+    for (TDropDownBox *box : std::as_const(m_boxes))
+        box->setOpensOnDown(true);
     m_chain = {Edit1, Edit2, Edit3, Box_Unit, Box_Goodstype, Edit4, Box_Texture, Box_Craftwork,
                Box_Bind, Box_Parea, Box_Brand, Box_Color};
     for (QLineEdit *e : PriceEdits())
@@ -884,13 +886,6 @@ bool TFrm_AA_GoodsEdit1::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (isKey(event, Qt::Key_Down)) {
-        auto *box = qobject_cast<TDropDownBox *>(widget);
-        if (box && m_boxes.contains(box) && !box->isDroppedDown()) {
-            box->showPopup();
-            return true;
-        }
-    }
     if (isEnterKey(event)) {
         const int at = m_chain.indexOf(widget);
         if (at >= 0) {

@@ -170,6 +170,12 @@ void TDropDownBox::keyPressEvent(QKeyEvent *event)
 {
     const bool toggle = event->key() == Qt::Key_F4
                         || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    if (m_opensOnDown && event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+        if (!isDroppedDown())
+            showPopup();
+        event->accept();
+        return;
+    }
     if (toggle) {
         if (isDroppedDown())
             closePopup();

@@ -11,7 +11,8 @@
 //   connect(box, &TDropDownBox::initPopup, this, [this] { PrepareTwoQuery(...); });
 //
 // Keys: F4 or Alt+Down opens or closes the drop-down, Escape closes it; with a box that cannot
-// be typed in (setTextEditable(false)) a click on the text opens it too.
+// be typed in (setTextEditable(false)) a click on the text opens it too, and with
+// setOpensOnDown(true) the plain Down key opens it.
 #pragma once
 
 #include <QLineEdit>
@@ -36,6 +37,10 @@ public:
     // False: the text is only set by a pick, and a click anywhere on the box opens it.
     void setTextEditable(bool editable);
     bool textEditable() const { return m_editable; }
+
+    // True: the plain Down key opens the drop-down (the editors' pick boxes).
+    void setOpensOnDown(bool on) { m_opensOnDown = on; }
+    bool opensOnDown() const { return m_opensOnDown; }
 
     bool isDroppedDown() const;
     // The frame the control is shown in while dropped down (null before the first opening).
@@ -71,5 +76,6 @@ private:
     QPointer<QWidget> m_controlParent;
     QFrame *m_popup = nullptr;
     bool m_editable = true;
+    bool m_opensOnDown = false;
     bool m_opening = false;
 };

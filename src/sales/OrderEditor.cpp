@@ -9,15 +9,22 @@
 #include "platform/grid/GridView.h"
 #include "sales/DocumentGrids.h"
 #include "sales/OrderLineComputation.h"
+#include "sales/OrderSave.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
+#include "shared/EditorOpeners.h"
+#include "shared/GridExport.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
+#include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
+#include "partners/Clt_GoodsSel1.h"
 #include "shell/ChildWindow.h"
+#include "shell/SettingsDialogs.h"
+#include "documents/BillPrint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,6 +93,14 @@ OrderEditorValues SalesEditorValues()
     v.lineKeyField = QStringLiteral("saledetailid");
     v.partyCondition = QStringLiteral("customerflag=1");
     v.side = PriceSide::Sales;
+    v.masterTable = QStringLiteral("ss_sale");
+    v.lineTable = QStringLiteral("ss_saledetail");
+    v.rightModule = QStringLiteral("业务开单");
+    v.newRight = QStringLiteral("0101403");
+    v.editRight = QStringLiteral("0101404");
+    v.auditRight = QStringLiteral("0101408");
+    v.goodsCondition = QStringLiteral("1=1");
+    v.hasDesigner = true;
     return v;
 }
 
@@ -186,10 +202,39 @@ bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
     return true;
 }
 
+bool AddDefaultLine(MemTable &lines, bool beforeCurrent)
+{
+    if (lines.isEditing() && !lines.post())
+        return false;
+    if (!(beforeCurrent && !lines.isEmpty() ? lines.insert() : lines.append()))
+        return false;
+    lines.setValue(QStringLiteral("myprocessflag"), 0);
+    lines.setValue(QStringLiteral("qty"), 1);
+    lines.setValue(QStringLiteral("price"), 0);
+    if (!lines.post()) {
+        if (lines.isEditing())
+            lines.cancel();
+        return false;
+    }
+    return true;
+}
+
+void DeleteAllLines(MemTable &lines)
+{
+    if (lines.isEditing())
+        lines.cancel();
+    lines.disableControls();
+    lines.first();
+    while (lines.recordCount() > 0 && lines.deleteRecord()) {
+    }
+    lines.enableControls();
+}
+
 // ---- The frame ----------------------------------------------------------------------------
 
 TOrderEditor::TOrderEditor(const OrderEditorValues &values, QWidget *owner)
     : QWidget(owner)
+    , FDM_Master1(QStringLiteral("FDM_Master1"))
     , FDM_Detail1(QStringLiteral("FDM_Detail1"))
     , FDM_PrintFile(QStringLiteral("FDM_PrintFile"))
     , m_values(values)
@@ -226,6 +271,7 @@ void TOrderEditor::BuildControls()
         auto *b = new TDropDownBox(this);
         b->setObjectName(QLatin1String(name));
         b->setTextEditable(false);
+        b->setOpensOnDown(true);
         b->setPlaceholderText(PopupHint);
         return b;
     };
@@ -377,13 +423,7 @@ void TOrderEditor::BuildControls()
                 SetParty(PriceCustomer{int(companyId), usePrice, disc});
                 emit partyPicked();
             });
-    Box_Company->setPopupControl(PL_TwoQuery);
-    connect(Box_Company, &TDropDownBox::initPopup, this, [this] {
-        PrepareTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_TwoQuery,
-                        Box_Company, Edit5, Edit3, Edit4, nullptr, QStringLiteral("aa_company"),
-                        QStringLiteral("companyid"), QStringLiteral("*"),
-                        QStringLiteral("companyid"), m_values.partyCondition);
-    });
+    InstallPickers();
 
     // ---- layout ----
     auto *top = new QHBoxLayout;
@@ -414,15 +454,161 @@ void TOrderEditor::BuildControls()
     main->addWidget(GridPanel2);
     main->addLayout(bottom);
 
+    BuildLineMenu();
+    connect(SpBtAdd, &QPushButton::clicked, this, &TOrderEditor::SpBtAddClick);
+    connect(SpBtDelete, &QPushButton::clicked, this, &TOrderEditor::SpBtDeleteClick);
+    connect(SpdOperator, &QPushButton::clicked, this, &TOrderEditor::SpdOperatorClick);
+    connect(SpdBillCnt, &QPushButton::clicked, this, &TOrderEditor::SpdBillCntClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TOrderEditor::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TOrderEditor::BitBtn4Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TOrderEditor::BitBtn3Click);
     connect(Edit8, &QLineEdit::textChanged, this, &TOrderEditor::Edit8Change);
     Edit8->installEventFilter(this);
     Edit7->installEventFilter(this);
+    InstallEnterChain();
+}
+
+// Enter moves through the header and the amounts; the chains end on the save button, or on
+// the exit button while saving is off. They do not enter the line grid.
+namespace {
+QList<EnterLink> HeaderEnterLinks(TOrderEditor *e)
+{
+    return {{e->DateTimePicker1, e->Edit1},   {e->Edit1, e->EditOP},
+            {e->EditOP, e->Box_Company},      {e->Box_Company, e->Edit5},
+            {e->Edit5, e->Edit3},             {e->Edit3, e->Edit4},
+            {e->Edit4, e->Box_Deliverytype},  {e->Box_Deliverytype, e->Edit_D1},
+            {e->Edit_D1, e->Box_YWY},         {e->Box_YWY, e->Box_Department},
+            {e->Box_Department, e->Box_SJY},  {e->Box_SJY, e->Edit2},
+            {e->Edit2, e->BitBtn1, e->BitBtn3},
+            {e->Edit8, e->Edit6},             {e->Edit6, e->Edit7},
+            {e->Edit7, e->Box_SKFS},          {e->Box_SKFS, e->BitBtn1, e->BitBtn3}};
+}
+} // namespace
+
+void TOrderEditor::InstallEnterChain()
+{
+    for (const EnterLink &link : HeaderEnterLinks(this))
+        link.control->installEventFilter(this);
+}
+
+bool TOrderEditor::FollowHeaderEnterChain(QObject *watched, QEvent *event)
+{
+    return FollowEnterChain(watched, event, HeaderEnterLinks(this));
+}
+
+void TOrderEditor::InstallPickers()
+{
+    // The header boxes: each drop-down prepares its picker afresh, in box mode.
+    struct BoxPicker
+    {
+        TDropDownBox *box;
+        bool twoColumns;
+        QString table, key, fields, order, condition;
+    };
+    const QString staffFields = QStringLiteral("staffid,tablecode,name,department_name");
+    const QList<BoxPicker> boxes = {
+        {Box_Company, true, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("*"),
+         QStringLiteral("companyid"), m_values.partyCondition},
+        {Box_YWY, true, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields,
+         QStringLiteral("staffid"), QStringLiteral("ywy_flag=1")},
+        {Box_SJY, true, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields,
+         QStringLiteral("staffid"), QStringLiteral("sjy_flag=1")},
+        {Box_Department, false, QStringLiteral("aa_department"), QStringLiteral("departmentid"),
+         QStringLiteral("*"), QStringLiteral("departmentid"), QString()},
+        {Box_Deliverytype, false, QStringLiteral("aa_deliverytype"), QStringLiteral("deliverytypeid"),
+         QStringLiteral("*"), QStringLiteral("deliverytypeid"), QString()},
+        {Box_SKFS, false, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"),
+         QStringLiteral("*"), QStringLiteral("chargetypeid"), QString()},
+    };
+    for (const BoxPicker &p : boxes) {
+        p.box->setPopupControl(p.twoColumns ? PL_TwoQuery : PL_OneQuery);
+        connect(p.box, &TDropDownBox::initPopup, this, [this, p] {
+            if (p.twoColumns)
+                PrepareTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_TwoQuery,
+                                p.box, Edit5, Edit3, Edit4, Box_Department, p.table, p.key, p.fields,
+                                p.order, p.condition);
+            else
+                PrepareOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_OneQuery,
+                                p.box, p.table, p.key, p.fields, p.order, p.condition);
+        });
+    }
+
+    // The line cells of popup columns, by field, in cell mode on the line table.
+    auto twoColumns = [this](const QString &from, const QString &key, const QString &fields,
+                             const QString &condition) {
+        return GridPopupHook([this, from, key, fields, condition](const GridPopupRequest &r) {
+            // The party box tells the product picker whose prices to look up.
+            PrepareTwoQuery(Frm_AA_TwoQuery1, 1, &FDM_Detail1, r.view, r.view, r.field, PL_TwoQuery,
+                            Box_Company, nullptr, nullptr, nullptr, nullptr, from, key, fields, key,
+                            condition);
+        });
+    };
+    auto oneColumn = [this](const QString &table, const QString &key) {
+        return GridPopupHook([this, table, key](const GridPopupRequest &r) {
+            PrepareOneQuery(Frm_AA_OneQuery1, 1, &FDM_Detail1, r.view, r.view, r.field, PL_OneQuery,
+                            nullptr, table, key, QStringLiteral("*"), key, QString());
+        });
+    };
+    LinePopupHandlers.insert(QStringLiteral("tablecode"),
+                             twoColumns(GoodsSelectFrom, QStringLiteral("goodsid"), GoodsSelectFields,
+                                        m_values.goodsCondition));
+    LinePopupHandlers.insert(QStringLiteral("by_goodsunit"),
+                             twoColumns(QStringLiteral("aa_unit"), QStringLiteral("unitid"),
+                                        QStringLiteral("*"), QString()));
+    for (const auto &[field, table] : {std::pair{"texture_name", "aa_texture"}, std::pair{"craftwork_name", "aa_craftwork"},
+                                       std::pair{"bind_name", "aa_bind"}, std::pair{"parea_name", "aa_parea"},
+                                       std::pair{"brand_name", "aa_brand"}, std::pair{"color_name", "aa_color"}}) {
+        const QString name = QLatin1String(table).mid(3);
+        LinePopupHandlers.insert(QLatin1String(field), oneColumn(QLatin1String(table), name + QStringLiteral("id")));
+    }
+}
+
+void TOrderEditor::BuildLineMenu()
+{
+    DetailPop1 = new QMenu(this);
+    DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
+    auto item = [this](const char *name, const QString &text, const QKeySequence &key,
+                       void (TOrderEditor::*command)()) {
+        QAction *a = DetailPop1->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            // The shortcuts are the grid's: they act while the focus is in it.
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            cxGDBTV_D1->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, command);
+        return a;
+    };
+    N1 = item("N1", QStringLiteral("表格列配置"), {}, &TOrderEditor::N1Click);
+    DetailPop1->addSeparator();
+    N3 = item("N3", QStringLiteral("新增一行"), QKeySequence(Qt::CTRL | Qt::Key_A), &TOrderEditor::SpBtAddClick);
+    N4 = item("N4", QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_I), &TOrderEditor::N4Click);
+    N10 = item("N10", QStringLiteral("复制一行"), QKeySequence(Qt::CTRL | Qt::Key_P), &TOrderEditor::N10Click);
+    N5 = item("N5", QStringLiteral("删除一行"), QKeySequence(Qt::CTRL | Qt::Key_D), &TOrderEditor::SpBtDeleteClick);
+    N13 = item("N13", QStringLiteral("删除全部行"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D),
+               &TOrderEditor::N13Click);
+    DetailPop1->addSeparator();
+    N11 = item("N11", QStringLiteral("批量选择产品"), QKeySequence(Qt::Key_F2), &TOrderEditor::N11Click);
+    DetailPop1->addSeparator();
+    N7 = item("N7", QStringLiteral("导出明细到文件"), {}, &TOrderEditor::N7Click);
+    for (QAction *a : {N1, N3, N4, N10, N5, N13, N11})
+        AddLineCommand(a);
+
+    for (QWidget *w : {static_cast<QWidget *>(cxGDBTV_D1), static_cast<QWidget *>(SpdBillCnt)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &at) { DetailPop1->popup(w->mapToGlobal(at)); });
+    }
 }
 
 bool TOrderEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (FollowHeaderEnterChain(watched, event))
+        return true;
+    // The print style box keeps the party box's width, whenever the layout changes it.
+    if (watched == Box_Company && event->type() == QEvent::Resize)
+        BoxPrintStyle->setFixedWidth(Box_Company->width());
     if (event->type() == QEvent::FocusOut) {
         if (watched == Edit8)
             Edit8Exit();
@@ -615,6 +801,7 @@ void TOrderEditor::PrepareNewBill(const QString &code, MemTable &printStyles)
     Edit7->setText(QStringLiteral("0"));
     Edit2->setEditText(QString());
     Edit1->setText(code);
+    m_shownBillCode = code;
     SetParty(PriceCustomer{});
 
     BoxPrintStyle->clear();
@@ -682,6 +869,8 @@ void TOrderEditor::FillBillHeader(const MemTable &master)
     if (EditMode == 0)
         return;
     ShowNewBillControls(false);
+    // The save compares with this row.
+    FDM_Master1.copyFrom(master);
     // A header that could not be read leaves the order locked.
     if (master.recordCount() == 0)
         return;
@@ -705,12 +894,23 @@ void TOrderEditor::BuildBillLineColumns(const GridColumnSet &columns, const QStr
         Edit2->setCurrentIndex(-1);
         Edit2->setEditText(remark);
     }
+    m_lineRemarks = lineRemarks;
+    BuildLineColumns(columns, true);
+}
+
+void TOrderEditor::RebuildLineColumns(const GridColumnSet &columns)
+{
+    BuildLineColumns(columns, false);
+}
+
+void TOrderEditor::BuildLineColumns(const GridColumnSet &columns, bool closeLines)
+{
     OrderLineColumnHooks hooks;
     hooks.oneQueryPanel = PL_OneQuery;
     hooks.twoQueryPanel = PL_TwoQuery;
     hooks.popupHandlers = LinePopupHandlers;
-    hooks.comboItems.insert(QStringLiteral("d_remark"), lineRemarks);
-    BuildDocumentGrid(cxGDBTV_D1, &FDM_Detail1, columns,
+    hooks.comboItems.insert(QStringLiteral("d_remark"), m_lineRemarks);
+    BuildDocumentGrid(cxGDBTV_D1, closeLines ? &FDM_Detail1 : nullptr, columns,
                       m_values.lineGrid ? *m_values.lineGrid : SaleLineGrid, 0, QString(),
                       OrderLineColumnsStep(hooks));
 }
@@ -764,6 +964,229 @@ void TOrderEditor::SetLocked(bool locked)
         a->setEnabled(!locked);
     cxGDBTV_D1->setEditable(!locked);
     cxGDBTV_D1->setAppendsRows(!locked);
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+void TOrderEditor::BitBtn1Click()
+{
+    const QString refusal = SaveRightRefusal(m_values, EditMode);
+    if (!refusal.isEmpty()) {
+        ShowInfoBox(refusal, this);
+        return;
+    }
+    ValidateAndSaveBill();
+}
+
+void TOrderEditor::ValidateAndSaveBill()
+{
+    // The line being edited is computed and joins the order first.
+    if (FDM_Detail1.isEditing() && !FDM_Detail1.post()) {
+        ShowInfoBox(FDM_Detail1.lastError(), this);
+        return;
+    }
+    const OrderValidationInput input{Box_Company->text(), Label1->text(), Edit8->text(),
+                                     Edit7->text(), Label10->text(), Box_SKFS->text(),
+                                     Label8->text()};
+    const OrderValidation validation = ValidateOrder(input, FDM_Detail1);
+    if (validation.amountsRead) {
+        for (const auto &[box, text] : {std::pair{Edit8, validation.discountText},
+                                        std::pair{Edit7, validation.advanceText},
+                                        std::pair{Edit6, validation.actualText}}) {
+            if (box->text() != text)
+                box->setText(text);
+        }
+    }
+    if (!validation.message.isEmpty()) {
+        ShowInfoBox(validation.message, this);
+        return;
+    }
+    AuditAfterSave = HasRight(m_values.auditRight)
+                     && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"));
+    RunBillSave(TakeSaveSnapshot(validation));
+}
+
+OrderSaveSnapshot TOrderEditor::TakeSaveSnapshot(const OrderValidation &validation) const
+{
+    OrderSaveSnapshot s;
+    s.editMode = EditMode;
+    s.billId = BillId;
+    s.billDate = DateTimePicker1->date();
+    s.billCode = Edit1->text();
+    s.billCodeShown = EditMode == 0 && !m_shownBillCode.isEmpty() && s.billCode == m_shownBillCode;
+    s.operatorName = CurOperatorName;
+    s.partyId = Box_Company->tag();
+    s.linkman = Edit5->text();
+    s.phone = Edit3->text();
+    s.adr = Edit4->text();
+    s.deliveryType = Box_Deliverytype->text();
+    s.deliveryDate = Edit_D1->date();
+    s.salesman = Box_YWY->text();
+    s.department = Box_Department->text();
+    s.designer = Box_SJY->text();
+    s.chargeType = Box_SKFS->text();
+    s.remark = Edit2->currentText();
+    s.discamt = validation.discamt;
+    s.factamt = validation.factamt;
+    s.payamt = validation.payamt;
+    s.sums = validation.sums;
+    s.amountUnit = AmountUnit;
+    s.auditAfterSave = AuditAfterSave;
+    if (EditMode != 0)
+        s.stored = StoredRowTexts(FDM_Master1);
+    s.lines = BuildDeltaSqlLists(FDM_Detail1, m_values.lineKeyField);
+    s.linesChanged = FDM_Detail1.hasChanges();
+    return s;
+}
+
+void TOrderEditor::RunBillSave(const OrderSaveSnapshot &snapshot)
+{
+    const OrderEditorValues values = m_values;
+    RunWorker(m_workerOwner, [this, values, snapshot] {
+        OrderSaveOutcome outcome;
+        outcome.saveAnswer = OrderSaveFailedText;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); },
+                       WaitTextSaving, [&] { outcome = RunOrderSave(values, snapshot); });
+        SyncStep([&] { FinishBillSave(outcome); });
+    });
+}
+
+void TOrderEditor::FinishBillSave(const OrderSaveOutcome &outcome)
+{
+    if (!outcome.saved()) {
+        // Nothing was stored: the order stays on screen as it was.
+        ShowSaveMessage(outcome.saveAnswer);
+        return;
+    }
+    BillId = outcome.billId;
+    // A refused audit leaves the order stored and pending; it is never saved a second time.
+    if (!outcome.auditAnswer.isEmpty())
+        ShowSaveMessage(outcome.auditAnswer);
+    if (EditMode != 0) {
+        Changed = true;
+        CloseHostForm();
+        return;
+    }
+    if (CheckBox1->isChecked() && SelectedPrintStyleId() > 0)
+        PrintSavedBill();
+    LoadBill();
+}
+
+void TOrderEditor::ShowSaveMessage(const QString &text)
+{
+    ShowInfoBox(text, this);
+}
+
+void TOrderEditor::PrintSavedBill()
+{
+    PrintBill(0, BillId, QString(), nullptr, 0, SelectedPrintStyleId(), this);
+}
+
+// ---- line commands --------------------------------------------------------------------------
+
+void TOrderEditor::AddLine(bool beforeCurrent)
+{
+    if (!AddDefaultLine(FDM_Detail1, beforeCurrent) || cxGDBTV_D1->columns().isEmpty())
+        return;
+    const QStringList shown = cxGDBTV_D1->shownFields();
+    // A new line at the end starts with its product, one put in with the first column.
+    const QString field = beforeCurrent ? shown.value(0)
+                          : shown.contains(QStringLiteral("tablecode"), Qt::CaseInsensitive)
+                              ? QStringLiteral("tablecode")
+                              : QString();
+    cxGDBTV_D1->setFocus();
+    if (!field.isEmpty())
+        cxGDBTV_D1->editCell(FDM_Detail1.currentRow(), field);
+}
+
+void TOrderEditor::SpBtAddClick()
+{
+    AddLine(false);
+}
+
+void TOrderEditor::N4Click()
+{
+    AddLine(true);
+}
+
+void TOrderEditor::N10Click()
+{
+    if (FDM_Detail1.isEmpty())
+        return;
+    if (FDM_Detail1.isEditing() && !FDM_Detail1.post())
+        return;
+    const int row = FDM_Detail1.currentRow();
+    if (row >= 0)
+        AppendCopiedLine(FDM_Detail1, FDM_Detail1, row, m_values);
+}
+
+bool TOrderEditor::AskDelete()
+{
+    return Prompts::question(this, QStringLiteral("是否确定删除数据？"), QStringLiteral("询问"));
+}
+
+void TOrderEditor::SpBtDeleteClick()
+{
+    if (FDM_Detail1.isEmpty() || !AskDelete())
+        return;
+    FDM_Detail1.deleteRecord();
+}
+
+void TOrderEditor::N13Click()
+{
+    if (FDM_Detail1.isEmpty() || !AskDelete())
+        return;
+    cxGDBTV_D1->setUpdatesEnabled(false);
+    DeleteAllLines(FDM_Detail1);
+    cxGDBTV_D1->setUpdatesEnabled(true);
+}
+
+void TOrderEditor::N11Click()
+{
+    TFrm_Clt_GoodsSel1 picker(this);
+    picker.CompanyId = int(Box_Company->tag());
+    picker.SelMode = m_values.kind;
+    picker.HostTable = &FDM_Detail1;
+    picker.Customer = Party;
+    picker.exec();
+}
+
+void TOrderEditor::N7Click()
+{
+    if (FDM_Detail1.isEmpty())
+        return;
+    // The file is named after the window the editor is in.
+    auto *host = qobject_cast<QWidget *>(HostFormOf(this));
+    ExportGridWithDialog(host ? host : this, cxGDBTV_D1);
+}
+
+void TOrderEditor::N1Click()
+{
+    if (!OpenGridColumnConfig(m_values.lineColumnSet))
+        return;
+    // The columns only: the lines, their unsaved changes and the order's key stay.
+    const QString set = m_values.lineColumnSet;
+    RunWorker(m_workerOwner, [this, set] {
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); },
+                       WaitTextGridConfig, [&] {
+                           const GridColumnSet columns = LoadGridColumns(set, true);
+                           SyncStep([&] { RebuildLineColumns(columns); });
+                       });
+    });
+}
+
+void TOrderEditor::SpdBillCntClick()
+{
+    if (Box_Company->text().isEmpty()) {
+        ShowInfoBox(DropLastChar(Label1->text()) + QStringLiteral("不能为空，请重新选择！"), this);
+        return;
+    }
+    ShowInfoBox(NotAvailableText, this);
+}
+
+void TOrderEditor::SpdOperatorClick()
+{
+    PopupMenuBelow(SpdOperator, DetailPop1);
 }
 
 // ---- buttons --------------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class TActivityIndicator;
 class TDateBox;
@@ -34,6 +35,9 @@ class TDropDownBox;
 class TFrm_AA_OneQuery;
 class TFrm_AA_TwoQuery;
 struct DocumentGridMember;
+struct OrderSaveOutcome;
+struct OrderSaveSnapshot;
+struct OrderValidation;
 
 struct OrderEditorValues
 {
@@ -49,7 +53,15 @@ struct OrderEditorValues
     QString headerFrom, headerFields, keyField;
     QString lineFrom, lineFields, lineKeyField;
     QString partyCondition;        // the party picker's condition
-    PriceSide side = PriceSide::Sales;
+    PriceSide side = PriceSide::Sales;  // the sales side also keeps cost and profit
+    // Saving: the order and line tables, the rights of saving and auditing and the module
+    // named in their refusals, and whether the order names a designer.
+    QString masterTable, lineTable;
+    QString rightModule;
+    QString newRight, editRight, auditRight;
+    bool hasDesigner = true;
+    // The product cell picker's condition: "1=1" prices by the customer's rule.
+    QString goodsCondition;
 };
 
 // The sales editor's values (reads the program texts, so call after start-up set them).
@@ -90,6 +102,14 @@ QStringList LoadRemarkNames(int typeflag);
 // line. False (the line cancelled) when the table refused it.
 bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
                       const OrderEditorValues &values);
+
+// A new line with its defaults (not made outside, quantity 1, price 0), at the end or before
+// the current line, posted at once (the grid shows posted lines only); a pending line is posted
+// first. False when the table refused either.
+bool AddDefaultLine(MemTable &lines, bool beforeCurrent);
+
+// Deletes every line, the views told once at the end.
+void DeleteAllLines(MemTable &lines);
 
 // ---- The frame ----------------------------------------------------------------------------
 
@@ -136,6 +156,7 @@ public:
     QPushButton *SpBtAdd = nullptr, *SpBtDelete = nullptr, *SpdOperator = nullptr,
                 *SpdBillCnt = nullptr;
     GridView *cxGDBTV_D1 = nullptr;
+    MemTable FDM_Master1;          // the row an existing order was loaded from
     MemTable FDM_Detail1;
     MemTable FDM_PrintFile;        // printcfgid and stylename of the print box
 
@@ -166,6 +187,9 @@ public:
     void FillBillHeader(const MemTable &master);
     void BuildBillLineColumns(const GridColumnSet &columns, const QStringList &headerRemarks,
                               const QStringList &lineRemarks);
+    // The line grid's columns again, the lines kept.
+    void RebuildLineColumns(const GridColumnSet &columns);
+    void BuildLineColumns(const GridColumnSet &columns, bool closeLines);
     void ShowBillLines(MemTable &lines);
     void CopyBillLinesFromSource(const MemTable &source);
     void ApplyBillLines(BillLinesLoad &load, bool copy);
@@ -181,6 +205,36 @@ public:
     void FocusPartyBox();
     // The print style chosen (its printcfgid), 0 when none.
     int SelectedPrintStyleId() const;
+
+    // ---- saving ----
+    // "保存": the right, then the checks and the save.
+    void BitBtn1Click();
+    // Posts the pending line, checks the order, asks about the audit and starts the save.
+    void ValidateAndSaveBill();
+    // What the save reads, with the amounts the checks read.
+    OrderSaveSnapshot TakeSaveSnapshot(const OrderValidation &validation) const;
+    // The save worker behind the wait window.
+    void RunBillSave(const OrderSaveSnapshot &snapshot);
+    // Window thread, after the save: the message, or the window closed, or the print and the
+    // next new order.
+    void FinishBillSave(const OrderSaveOutcome &outcome);
+    void ShowSaveMessage(const QString &text);
+    void PrintSavedBill();
+
+    // ---- line commands ----
+    QMenu *DetailPop1 = nullptr;
+    QAction *N1 = nullptr, *N3 = nullptr, *N4 = nullptr, *N10 = nullptr, *N5 = nullptr,
+            *N13 = nullptr, *N11 = nullptr, *N7 = nullptr;
+    void SpBtAddClick();
+    void N4Click();
+    void N10Click();
+    void SpBtDeleteClick();
+    void N13Click();
+    void N11Click();
+    void N7Click();
+    void N1Click();
+    void SpdBillCntClick();
+    void SpdOperatorClick();
 
     // ---- buttons and boxes ----
     void BitBtn4Click();
@@ -200,6 +254,12 @@ protected:
 private:
     void InstallLineComputation();
     void BuildControls();
+    void BuildLineMenu();
+    void InstallPickers();
+    void InstallEnterChain();
+    bool FollowHeaderEnterChain(QObject *watched, QEvent *event);
+    void AddLine(bool beforeCurrent);
+    bool AskDelete();
     void StartLabelLoad();
     void StartNewBill(int copyHeaderId);
     void StartBillHeaderLoad();
@@ -213,6 +273,8 @@ private:
     OrderEditorValues m_values;
     QObject *m_workerOwner = nullptr;
     bool m_locked = false;
+    QString m_shownBillCode;       // the number shown when the new order was prepared
     QList<QWidget *> m_lineControls;
     QList<QAction *> m_lineActions;
+    QStringList m_lineRemarks;     // the line remark choices, for a rebuild of the columns
 };

@@ -574,7 +574,12 @@ QString AmountToChineseCapital(double amount)
 
 QString AmountDigitSlot(int slot, double amount)
 {
-    return DigitOfText(AmountUnit + FixedNumberText(amount, 2), slot, 13);
+    return AmountDigitSlot(slot, amount, AmountUnit);
+}
+
+QString AmountDigitSlot(int slot, double amount, const QString &unit)
+{
+    return DigitOfText(unit + FixedNumberText(amount, 2), slot, 13);
 }
 
 QString AmountDigitAt(int place, double amount)

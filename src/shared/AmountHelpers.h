@@ -64,6 +64,8 @@ QString AmountToChineseCapital(double amount);
 // One character of AmountUnit + the amount as "0.00" for the digit columns: slot 0 分, 1 角,
 // 2 元, 3 拾 … 12 佰亿; slot 13 is everything above. Empty where the text is too short.
 QString AmountDigitSlot(int slot, double amount);
+// The same with the currency mark given (the value AmountUnit had when it was read).
+QString AmountDigitSlot(int slot, double amount, const QString &unit);
 
 // The same reading of the amount as "0.00" without the currency mark, for places 0 to 9
 // (place 9 holds 仟万 and everything above).

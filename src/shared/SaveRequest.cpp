@@ -148,7 +148,11 @@ void SaveRequest::setMaster(const SaveMaster &m)
 void SaveRequest::addDetailTable(const MemTable &lines, int n, const QString &tableName,
                                  const QString &keyColumn)
 {
-    const DeltaSqlLists lists = BuildDeltaSqlLists(lines, keyColumn);
+    addDetailTable(BuildDeltaSqlLists(lines, keyColumn), n, tableName);
+}
+
+void SaveRequest::addDetailTable(const DeltaSqlLists &lists, int n, const QString &tableName)
+{
     const QString suffix = QString::number(n);
     m_json.insert(SaveKey::DetailTable + suffix, tableName);
 

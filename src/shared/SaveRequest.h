@@ -120,6 +120,9 @@ public:
     // name and counts and its rows under the next running numbers. "d_tbcnt" grows to n + 1.
     void addDetailTable(const MemTable &lines, int n, const QString &tableName,
                         const QString &keyColumn);
+    // The same from the SQL pieces taken from a line table beforehand (BuildDeltaSqlLists), for
+    // a request built away from the thread that owns the table.
+    void addDetailTable(const DeltaSqlLists &lists, int n, const QString &tableName);
     // Back to an empty request with the running numbers at 0.
     void clear();
 
@@ -142,6 +145,11 @@ inline void AddDetailTableToRequest(const MemTable &lines, SaveRequest &request,
                                     const QString &tableName, const QString &keyColumn)
 {
     request.addDetailTable(lines, n, tableName, keyColumn);
+}
+inline void AddDetailTableToRequest(const DeltaSqlLists &lists, SaveRequest &request, int n,
+                                    const QString &tableName)
+{
+    request.addDetailTable(lists, n, tableName);
 }
 inline void ClearSaveRequestLists(SaveRequest &request)
 {

@@ -9,16 +9,27 @@
 
 bool FollowEnterChain(QObject *watched, QEvent *event, const QList<QWidget *> &chain)
 {
+    QList<EnterLink> links;
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        links.append({chain.at(i), chain.at(i + 1), nullptr});
+    return FollowEnterChain(watched, event, links);
+}
+
+bool FollowEnterChain(QObject *watched, QEvent *event, const QList<EnterLink> &links)
+{
     if (event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    for (int i = 0; i + 1 < chain.size(); ++i) {
-        if (chain.at(i) == watched) {
-            chain.at(i + 1)->setFocus();
-            return true;
-        }
+    for (const EnterLink &link : links) {
+        if (link.control != watched || !link.next)
+            continue;
+        QWidget *target = link.next;
+        if (!target->isEnabled() && link.nextWhenDisabled)
+            target = link.nextWhenDisabled;
+        target->setFocus();
+        return true;
     }
     return false;
 }

@@ -1,0 +1,255 @@
+// The sales-order editor's commands, driven by the keyboard: the Enter chains, the line
+// commands of the buttons and the line menu with their shortcuts, and the locked editor.
+#include "SalesFixture.h"
+
+#include "platform/DateBox.h"
+#include "platform/DropDownBox.h"
+#include "platform/grid/GridView.h"
+#include "sales/SS_SaleInfo1.h"
+#include "shared/AA_TwoQuery.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+TFrm_SS_SaleInfo1 *OpenEditor(int editMode = 0, int billId = 0)
+{
+    auto *editor = new TFrm_SS_SaleInfo1;
+    editor->EditMode = editMode;
+    editor->BillId = billId;
+    editor->resize(1000, 600);
+    editor->LoadBill();
+    return ShowAndSettle(editor);
+}
+
+void FocusOn(QWidget *w)
+{
+    w->setFocus();
+    QTRY_COMPARE(Focused(), w);
+}
+
+// Lines A1, B2, C3 as a picker makes them.
+void AddLines(TFrm_SS_SaleInfo1 *e)
+{
+    MemTable &t = e->FDM_Detail1;
+    for (const QString &code : {u"A1"_s, u"B2"_s, u"C3"_s}) {
+        QVERIFY(t.append());
+        t.setValue(u"tablecode"_s, code);
+        t.setValue(u"qty"_s, 2);
+        t.setValue(u"price"_s, 10);
+        t.setValue(u"disc"_s, 1);
+        t.setValue(u"d_remark"_s, u"说明"_s + code);
+        t.setValue(u"ot_flag"_s, 1);
+        QVERIFY(t.post());
+    }
+}
+
+} // namespace
+
+class TestSaleEditorCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { LogInSeller(); }
+
+    // Enter walks both chains; their ends go to 退出 while 保存 is off.
+    void enterChains_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("saving on") << true;
+        QTest::newRow("saving off") << false;
+    }
+    void enterChains()
+    {
+        QFETCH(bool, saving);
+        TestHome home;
+        AllowEditBillDate = true;
+        AllowEditBillCode = true;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        e->BitBtn1->setEnabled(saving);
+        QWidget *end = saving ? static_cast<QWidget *>(e->BitBtn1) : static_cast<QWidget *>(e->BitBtn3);
+        const QList<QList<QWidget *>> chains = {
+            {e->DateTimePicker1, e->Edit1, e->EditOP, e->Box_Company, e->Edit5, e->Edit3, e->Edit4,
+             e->Box_Deliverytype, e->Edit_D1, e->Box_YWY, e->Box_Department, e->Box_SJY, e->Edit2, end},
+            {e->Edit8, e->Edit6, e->Edit7, e->Box_SKFS, end}};
+        for (const QList<QWidget *> &chain : chains) {
+            FocusOn(chain.first());
+            for (int i = 1; i < chain.size(); ++i) {
+                Press(Qt::Key_Return);
+                QTRY_COMPARE(Focused(), chain.at(i));
+            }
+        }
+        QCOMPARE(e->FDM_Detail1.recordCount(), 0);
+        e->close();
+    }
+
+    // Add posts the line being edited and opens the new line's product cell; insert puts the
+    // line before the current one; copy carries every value but the keys, ot_flag 0.
+    void addInsertCopy()
+    {
+        TestHome home;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        AddLines(e);
+        MemTable &t = e->FDM_Detail1;
+        // A pending change of the current line is posted and computed first.
+        QVERIFY(t.moveTo(0));
+        QVERIFY(t.edit());
+        t.setValue(u"qty"_s, 3);
+        e->SpBtAdd->click();
+        QCOMPARE(t.recordCount(), 4);
+        QCOMPARE(t.valueAt(0, u"amt"_s).toDouble(), 30.0);
+        QCOMPARE(t.currentRow(), 3);
+        QCOMPARE(t.valueAt(3, u"qty"_s).toDouble(), 1.0);
+        QCOMPARE(t.valueAt(3, u"price"_s).toDouble(), 0.0);
+        QTRY_VERIFY(e->cxGDBTV_D1->isAncestorOf(Focused()));
+
+        // Ctrl+I before B2; Ctrl+P copies B2 to the end.
+        QVERIFY(t.moveTo(1));
+        FocusOn(e->cxGDBTV_D1);
+        Press(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(t.recordCount(), 5);
+        QCOMPARE(t.valueAt(2, u"tablecode"_s).toString(), u"B2"_s);
+        QCOMPARE(t.valueAt(1, u"qty"_s).toDouble(), 1.0);
+        QVERIFY(t.moveTo(2));
+        FocusOn(e->cxGDBTV_D1);
+        Press(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(t.recordCount(), 6);
+        QCOMPARE(t.valueAt(5, u"tablecode"_s).toString(), u"B2"_s);
+        QCOMPARE(t.valueAt(5, u"d_remark"_s).toString(), u"说明B2"_s);
+        QCOMPARE(t.valueAt(5, u"amt"_s).toDouble(), 20.0);
+        QCOMPARE(t.valueAt(5, u"ot_flag"_s).toInt(), 0);
+        QVERIFY(t.valueAt(5, u"saledetailid"_s).isNull());
+        e->close();
+    }
+
+    // Delete and delete all ask once; no keeps every line. In a header box the grid's
+    // shortcuts do nothing.
+    void deleting()
+    {
+        TestHome home;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        AddLines(e);
+        MemTable &t = e->FDM_Detail1;
+        FocusOn(e->Edit5);
+        Press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        Press(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(t.recordCount(), 3);
+        QCOMPARE(home.questions, QStringList());
+
+        home.answers = {false, true, false, true};
+        FocusOn(e->cxGDBTV_D1);
+        QVERIFY(t.moveTo(1));
+        Press(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(t.recordCount(), 3);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(ColumnTexts(t, u"tablecode"_s), (QStringList{u"A1"_s, u"C3"_s}));
+        Press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(t.recordCount(), 2);
+        Press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(t.recordCount(), 0);
+        QCOMPARE(e->Edit6->text(), u"0.00"_s);
+        QCOMPARE(home.questions, QStringList(4, u"是否确定删除数据？"_s));
+        // Nothing to delete: no question.
+        Press(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(home.questions.size(), 4);
+        e->close();
+    }
+
+    // Down opens each pick box; typing into one changes nothing.
+    void downOpensPickBoxes()
+    {
+        TestHome home;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        for (TDropDownBox *box : {e->Box_Company, e->Box_Deliverytype, e->Box_YWY, e->Box_Department,
+                                  e->Box_SJY, e->Box_SKFS}) {
+            FocusOn(box);
+            const QString before = box->text();
+            Type(u"x"_s);
+            QCOMPARE(box->text(), before);
+            QVERIFY(!box->isDroppedDown());
+            Press(Qt::Key_Down);
+            QVERIFY2(box->isDroppedDown(), qPrintable(box->objectName()));
+            box->closePopupAndFocus();
+            QTRY_COMPARE(RunningWorkerCount(), 0);
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+        }
+        e->close();
+    }
+
+    // F4 in the product cell drops its picker down over the lines (pictured under Xvfb).
+    void productCellPicker()
+    {
+        TestHome home;
+        ExecData({u"INSERT INTO aa_goods (goodsid, tablecode, name, price, useflag) VALUES "
+                  "(91, 'P01', '户外喷绘布', 35, 0), (92, 'P02', '写真相纸', 48, 0), (93, 'P03', '雪弗板', 60, 0)"_s});
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        AddLines(e);
+        QVERIFY(e->cxGDBTV_D1->editCell(1, u"tablecode"_s));
+        QTRY_VERIFY(e->cxGDBTV_D1->isAncestorOf(Focused()));
+        Press(Qt::Key_F4);
+        QTRY_VERIFY(e->PL_TwoQuery->isVisible());
+        QTRY_COMPARE(RunningWorkerCount(), 0);
+        const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            e->screen()->grabWindow(0).save(folder + u"/sale_product_cell_picker.png"_s);
+        e->cxGDBTV_D1->closePopup();
+        e->close();
+    }
+
+    void filesNeedACustomer()
+    {
+        TestHome home;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        QTRY_COMPARE(e->BoxPrintStyle->width(), e->Box_Company->width());
+        e->SpdBillCnt->click();
+        QCOMPARE(home.infos, QStringList{u"客户名称不能为空，请重新选择！"_s});
+        e->close();
+    }
+
+    // The menu in its order; a locked editor keeps only export and 其它操作.
+    void menuAndLock()
+    {
+        TestHome home;
+        AddFixtureOrder(1);
+        auto *e = OpenEditor(1, FixtureOrderId);
+        QVERIFY(e);
+        QStringList items;
+        for (QAction *a : e->DetailPop1->actions())
+            items << (a->isSeparator() ? u"-"_s : a->text() + u'|' + a->shortcut().toString());
+        QCOMPARE(items, (QStringList{u"表格列配置|"_s, u"-"_s, u"新增一行|Ctrl+A"_s, u"插入一行|Ctrl+I"_s,
+                                    u"复制一行|Ctrl+P"_s, u"删除一行|Ctrl+D"_s, u"删除全部行|Ctrl+Alt+D"_s,
+                                    u"-"_s, u"批量选择产品|F2"_s, u"-"_s, u"导出明细到文件|"_s}));
+        QVERIFY(e->isLocked());
+        for (QAction *a : {e->N1, e->N3, e->N4, e->N10, e->N5, e->N13, e->N11})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        for (QWidget *w : {static_cast<QWidget *>(e->SpBtAdd), static_cast<QWidget *>(e->SpBtDelete),
+                           static_cast<QWidget *>(e->SpdBillCnt)})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(e->N7->isEnabled());
+        QVERIFY(e->SpdOperator->isEnabled());
+        // Enter on 备注 goes to 退出 while saving is off.
+        FocusOn(e->Edit2);
+        Press(Qt::Key_Return);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->BitBtn3));
+        e->close();
+    }
+};
+
+QTEST_MAIN(TestSaleEditorCommands)
+#include "tst_saleeditorcommands.moc"
