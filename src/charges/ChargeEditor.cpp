@@ -1,6 +1,7 @@
 #include "charges/ChargeEditor.h"
 
 #include "documents/BillPrint.h"
+#include "documents/PrintKinds.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
@@ -159,21 +160,12 @@ void TChargeEditor::ShowSavedState()
 
 void TChargeEditor::FillPrintStyles(MemTable &styles)
 {
-    BoxPrintStyle->clear();
-    FDM_PrintFile.assign(std::move(styles));
-    const int idField = FDM_PrintFile.fieldIndex(QStringLiteral("printcfgid"));
-    const int nameField = FDM_PrintFile.fieldIndex(QStringLiteral("stylename"));
-    if (idField >= 0 && nameField >= 0) {
-        for (int r = 0; r < FDM_PrintFile.recordCount(); ++r)
-            BoxPrintStyle->addItem(FDM_PrintFile.valueAt(r, nameField).toString(),
-                                   FDM_PrintFile.valueAt(r, idField));
-    }
-    BoxPrintStyle->setCurrentIndex(BoxPrintStyle->count() > 0 ? 0 : -1);
+    ShowPrintStyleChoices(BoxPrintStyle, FDM_PrintFile, std::move(styles));
 }
 
 int TChargeEditor::SelectedPrintStyleId() const
 {
-    return BoxPrintStyle->currentIndex() < 0 ? 0 : BoxPrintStyle->currentData().toInt();
+    return ChosenPrintStyleId(BoxPrintStyle);
 }
 
 void TChargeEditor::PrintCharge()

@@ -59,13 +59,19 @@ void AddOperatorTexts(InsertLists &l, const ChargeSaveSnapshot &s)
     l.addText(QStringLiteral("m_remark"), s.remark);
 }
 
-InsertLists AgainstOrderInsert(const ChargeSaveSnapshot &s)
+// The columns every charge row starts with.
+void AddHeadColumns(InsertLists &l, const ChargeSaveSnapshot &s)
 {
-    InsertLists l;
     l.add(QStringLiteral("billsource"), QStringLiteral("0"));
     l.addText(QStringLiteral("billdate"), SqlDateText(s.billDate));
     l.addText(QStringLiteral("op_name"), s.operatorName);
     l.add(QStringLiteral("billtype"), Bare(s.billType));
+}
+
+InsertLists AgainstOrderInsert(const ChargeSaveSnapshot &s)
+{
+    InsertLists l;
+    AddHeadColumns(l, s);
     l.add(QStringLiteral("referbilltype"), Bare(s.billType + ChargeKind::Receipt));
     l.add(QStringLiteral("referbillid"), Bare(s.billId));
     l.addText(QStringLiteral("referbillcode"), s.orderCode);
@@ -81,10 +87,7 @@ InsertLists AgainstOrderInsert(const ChargeSaveSnapshot &s)
 InsertLists VoucherInsert(const ChargeSaveSnapshot &s)
 {
     InsertLists l;
-    l.add(QStringLiteral("billsource"), QStringLiteral("0"));
-    l.addText(QStringLiteral("billdate"), SqlDateText(s.billDate));
-    l.addText(QStringLiteral("op_name"), s.operatorName);
-    l.add(QStringLiteral("billtype"), Bare(s.billType));
+    AddHeadColumns(l, s);
     // A voucher's kind is its billtype.
     l.add(QStringLiteral("referbilltype"), Bare(s.billType));
     AddAmountColumns(l, s);

@@ -293,7 +293,8 @@ private slots:
         e->close();
     }
 
-    // Print is off until the row is stored; Alt+P then prints the new key.
+    // Print is off until the row is stored; Alt+P then prints the new key. Without the audit
+    // right nothing is asked and the row stays pending; without the print right nothing prints.
     void printAfterSaving()
     {
         TestHome home;
@@ -302,13 +303,21 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(TERVOLA_BUILD_HOME "/Print/ac_chargein1.fr3"),
                             QDir(AppDir).filePath(u"Print/ac_chargein1.fr3"_s)));
         Outputs outputs;
-        home.answers = {false};
+        CurRole = OtherRoleText;
+        CurRights = u"0101803"_s;
         auto *e = OpenCharge(0, SaleId);
         QVERIFY(e);
         QVERIFY(!e->BitBtn2->isEnabled());
         Save(e);
         QVERIFY(e->Saved);
+        QCOMPARE(home.questions, QStringList());
+        QCOMPARE(DataScalar(u"select billstate from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toInt(), 0);
         QVERIFY(e->BitBtn2->isEnabled());
+        QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_P));
+        QCOMPARE(home.infos, QStringList{u"操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->业务收款中添加【打印】权限！"_s});
+        QCOMPARE(outputs.kinds, QList<ReportOutputKind>());
+
+        CurRights = u"0101803-0101807"_s;
         QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_P));
         QTRY_COMPARE(outputs.kinds, QList<ReportOutputKind>{ReportOutputKind::Print});
         QCOMPARE(DataScalar(u"select printqty from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toInt(), 1);
@@ -324,6 +333,8 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->Edit8->text(), u"XS-2"_s);
         QVERIFY(!e->BitBtn1->isEnabled());
+        // No method on the order: the default one is proposed.
+        QCOMPARE(e->Box_SKFS->text(), u"现金"_s);
         e->close();
     }
 
