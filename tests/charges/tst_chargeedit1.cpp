@@ -5,6 +5,7 @@
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 #include "charges/AC_ChargeEdit1.h"
+#include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
 #include "platform/report/ReportOutput.h"
 #include "shared/AA_TwoQuery.h"
@@ -175,7 +176,7 @@ private slots:
         QVERIFY(e);
         auto *b = e->findChild<TDropDownBox *>(box);
         QVERIFY(b);
-        TFrm_AA_TwoQuery *frame = b == e->Box_SKR ? e->Frm_AA_TwoQuery1 : e->Frm_AA_OneQuery1;
+        TFrm_AA_TwoQuery *frame = b == e->Box_SKR ? e->Frm_AA_TwoQuery1 : static_cast<TFrm_AA_TwoQuery *>(e->Frm_AA_OneQuery1);
         b->setFocus();
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(b));
         Press(Qt::Key_Down);
