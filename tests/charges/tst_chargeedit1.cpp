@@ -292,6 +292,18 @@ private slots:
         QCOMPARE(DataScalar(u"select m_remark from ac_charge where chargeid=%1"_s.arg(key)).toString(), u"改过"_s);
         QCOMPARE(DataScalar(u"select billstate from ac_charge"_s).toInt(), 0);
         e->close();
+
+        // Opened again and saved unchanged: saved, with no message and no log row.
+        const QVariant logRows = DataScalar(u"select count(*) from xt_log where logflag=2"_s);
+        const qsizetype infos = home.infos.size();
+        e = OpenCharge(0, SaleId, 1, key);
+        QVERIFY(e);
+        Save(e);
+        QVERIFY(e->Saved);
+        QVERIFY(!e->BitBtn1->isEnabled());
+        QCOMPARE(home.infos.size(), infos);
+        QCOMPARE(DataScalar(u"select count(*) from xt_log where logflag=2"_s), logRows);
+        e->close();
     }
 
     // Print is off until the row is stored; Alt+P then prints the new key. Without the audit
