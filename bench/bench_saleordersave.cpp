@@ -14,6 +14,7 @@
 #include "SaleOrderSave.h"
 
 #include "sales/OrderEditor.h"
+#include "sales/OrderLineComputation.h"
 #include "sales/OrderSave.h"
 #include "shared/AmountHelpers.h"
 #include "shared/SaveExecutor.h"
