@@ -1,5 +1,6 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
+#include "charges/AC_ChargeEdit1.h"
 #include "documents/PrintOpeners.h"
 #include "organisation/OrganisationOpeners.h"
 #include "partners/AA_CustomerEdit1.h"
@@ -35,6 +36,7 @@ void RegisterWindowOpeners()
     RegisterGoodsOpeners();
     RegisterPrintOpeners();
     RegisterSalesOpeners();
+    RegisterChargeOpeners();
     RegisterChildOpener(QStringLiteral("TFrm_AA_CustomerList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_CustomerList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_AA_ProviderList"),

@@ -1,9 +1,11 @@
 #include "documents/PrintKinds.h"
 
 #include "platform/FileWrites.h"
+#include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QStringList>
 
@@ -85,4 +87,22 @@ bool LoadPrintStyleChoices(MemTable *target, const QList<int> &flags)
                          QStringLiteral("defaultstyle desc,flag,curno asc"), false,
                          QStringLiteral("printcfgid"), 1, PrintStyleChoiceCondition(flags))
         .ok;
+}
+
+void ShowPrintStyleChoices(QComboBox *box, MemTable &kept, MemTable &&styles)
+{
+    box->clear();
+    kept.assign(std::move(styles));
+    const int idField = kept.fieldIndex(QStringLiteral("printcfgid"));
+    const int nameField = kept.fieldIndex(QStringLiteral("stylename"));
+    if (idField >= 0 && nameField >= 0) {
+        for (int r = 0; r < kept.recordCount(); ++r)
+            box->addItem(kept.valueAt(r, nameField).toString(), kept.valueAt(r, idField));
+    }
+    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
+int ChosenPrintStyleId(const QComboBox *box)
+{
+    return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class MemTable;
+class QComboBox;
 
 struct PrintKind
 {
@@ -44,4 +45,9 @@ QString PrintSamplePath(int flag);
 bool LoadPrintStyleChoices(MemTable *target, const QList<int> &flags);
 // The condition LoadPrintStyleChoices reads by: "flag=0" or "(flag=2 or flag=3 ...)".
 QString PrintStyleChoiceCondition(const QList<int> &flags);
+// A print box of a document window: one item per loaded style (its stylename, its printcfgid
+// as the item's data), the first one chosen. The styles move into `kept`, the window's table.
+void ShowPrintStyleChoices(QComboBox *box, MemTable &kept, MemTable &&styles);
+// The printcfgid of the style chosen in such a box, 0 when none.
+int ChosenPrintStyleId(const QComboBox *box);
 inline const QList<int> ChargePrintKinds = {2, 3, 4, 5};

@@ -804,21 +804,12 @@ void TOrderEditor::PrepareNewBill(const QString &code, MemTable &printStyles)
     m_shownBillCode = code;
     SetParty(PriceCustomer{});
 
-    BoxPrintStyle->clear();
-    FDM_PrintFile.assign(std::move(printStyles));
-    const int idField = FDM_PrintFile.fieldIndex(QStringLiteral("printcfgid"));
-    const int nameField = FDM_PrintFile.fieldIndex(QStringLiteral("stylename"));
-    if (idField >= 0 && nameField >= 0) {
-        for (int r = 0; r < FDM_PrintFile.recordCount(); ++r)
-            BoxPrintStyle->addItem(FDM_PrintFile.valueAt(r, nameField).toString(),
-                                   FDM_PrintFile.valueAt(r, idField));
-    }
-    BoxPrintStyle->setCurrentIndex(BoxPrintStyle->count() > 0 ? 0 : -1);
+    ShowPrintStyleChoices(BoxPrintStyle, FDM_PrintFile, std::move(printStyles));
 }
 
 int TOrderEditor::SelectedPrintStyleId() const
 {
-    return BoxPrintStyle->currentIndex() < 0 ? 0 : BoxPrintStyle->currentData().toInt();
+    return ChosenPrintStyleId(BoxPrintStyle);
 }
 
 void TOrderEditor::ShowHeaderRow(const MemTable &row)

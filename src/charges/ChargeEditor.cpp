@@ -1,0 +1,223 @@
+#include "charges/ChargeEditor.h"
+
+#include "documents/BillPrint.h"
+#include "documents/PrintKinds.h"
+#include "organisation/AA_OneQuery.h"
+#include "platform/DropDownBox.h"
+#include "platform/Prompts.h"
+#include "shared/AA_TwoQuery.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
+#include "shared/WaitLoading1.h"
+#include "shared/Workers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <tuple>
+
+namespace {
+constexpr int RemarkLength = 255;
+
+TDropDownBox *PickerBox(QWidget *owner, const char *name)
+{
+    auto *b = new TDropDownBox(owner);
+    b->setObjectName(QLatin1String(name));
+    b->setTextEditable(false);
+    b->setPlaceholderText(ChargePickerHint);
+    b->setToolTip(ChargePickerHint);
+    return b;
+}
+
+QPushButton *Button(QWidget *owner, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+} // namespace
+
+TChargeEditor::TChargeEditor(QWidget *parent)
+    : QDialog(parent)
+    , FDM_PrintFile(QStringLiteral("FDM_PrintFile"))
+{
+    Edit13 = new QLineEdit(this);
+    Edit13->setObjectName(QStringLiteral("Edit13"));
+    Edit13->setMaxLength(50);
+    Box_SKR = PickerBox(this, "Box_SKR");
+    Box_SKFS = PickerBox(this, "Box_SKFS");
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDate(Prompts::today());
+    Box_Invoice = PickerBox(this, "Box_Invoice");
+    Edit14 = new QLineEdit(this);
+    Edit14->setObjectName(QStringLiteral("Edit14"));
+    Edit14->setMaxLength(50);
+    cxRichEdit1 = new QPlainTextEdit(this);
+    cxRichEdit1->setObjectName(QStringLiteral("cxRichEdit1"));
+    cxRichEdit1->setTabChangesFocus(true);
+    cxRichEdit1->setFixedHeight(cxRichEdit1->fontMetrics().lineSpacing() * 2 + 12);
+    connect(cxRichEdit1, &QPlainTextEdit::textChanged, this, [this] {
+        // The box holds at most 255 characters, as the column does.
+        const QString text = cxRichEdit1->toPlainText();
+        if (text.size() > RemarkLength) {
+            cxRichEdit1->setPlainText(text.left(RemarkLength));
+            cxRichEdit1->moveCursor(QTextCursor::End);
+        }
+    });
+
+    BoxPrintStyle = new QComboBox(this);
+    BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
+    BoxPrintStyle->setMaxVisibleItems(50);
+    BoxPrintStyle->setMinimumWidth(160);
+    BitBtn1 = Button(this, "BitBtn1", QStringLiteral("保存(&S)"));
+    BitBtn2 = Button(this, "BitBtn2", QStringLiteral("打印(&P)"));
+    BitBtn3 = Button(this, "BitBtn3", QStringLiteral("退出(&C)"));
+    BitBtn2->setEnabled(false);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+
+    Frm_AA_OneQuery1 = new TFrm_AA_OneQuery;
+    Frm_AA_OneQuery1->setObjectName(QStringLiteral("Frm_AA_OneQuery1"));
+    PL_OneQuery = PickerPanel(this, "PL_OneQuery", 300, Frm_AA_OneQuery1);
+    Frm_AA_TwoQuery1 = new TFrm_AA_TwoQuery;
+    Frm_AA_TwoQuery1->setObjectName(QStringLiteral("Frm_AA_TwoQuery1"));
+    PL_TwoQuery = PickerPanel(this, "PL_TwoQuery", TwoQueryPopupWidth(false, QStringLiteral("aa_staff")),
+                              Frm_AA_TwoQuery1);
+    InstallPickers();
+}
+
+TChargeEditor::~TChargeEditor() = default;
+
+void TChargeEditor::InstallPickers()
+{
+    // Each drop-down prepares its picker afresh, in box mode.
+    Box_SKR->setPopupControl(PL_TwoQuery);
+    connect(Box_SKR, &TDropDownBox::initPopup, this, [this] {
+        PrepareTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_TwoQuery, Box_SKR,
+                        nullptr, nullptr, nullptr, nullptr, QStringLiteral("aa_staff"),
+                        QStringLiteral("staffid"), QStringLiteral("staffid,tablecode,name,department_name"),
+                        QStringLiteral("staffid"), StaffCondition);
+    });
+    const QList<std::tuple<TDropDownBox *, QString, QString>> oneColumn = {
+        {Box_SKFS, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid")},
+        {Box_Invoice, QStringLiteral("aa_invoice"), QStringLiteral("invoiceid")}};
+    for (const auto &[box, table, key] : oneColumn) {
+        box->setPopupControl(PL_OneQuery);
+        connect(box, &TDropDownBox::initPopup, this, [this, box, table, key] {
+            PrepareOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_OneQuery, box,
+                            table, key, QStringLiteral("*"), key, QString());
+        });
+    }
+}
+
+void TChargeEditor::InstallEnterChain()
+{
+    for (const EnterLink &link : EnterLinks())
+        link.control->installEventFilter(this);
+}
+
+bool TChargeEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (FollowEnterChain(watched, event, EnterLinks()))
+        return true;
+    // Down opens a picker box.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        for (TDropDownBox *box : {Box_SKR, Box_SKFS, Box_Invoice}) {
+            if (watched == box && !box->isDroppedDown()) {
+                box->showPopup();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TChargeEditor::ShowWait(bool show, const QString &text, int mode)
+{
+    ShowWaitStep(this, show, text);
+    if (!show && mode == 1 && isEnabled()) {
+        Edit13->setFocus(Qt::OtherFocusReason);
+        Edit13->setCursorPosition(Edit13->text().size());
+    }
+}
+
+void TChargeEditor::ShowSaveMessage(const QString &text)
+{
+    ShowInfoBox(text, this);
+}
+
+void TChargeEditor::ShowSavedState()
+{
+    BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(true);
+}
+
+void TChargeEditor::FillPrintStyles(MemTable &styles)
+{
+    ShowPrintStyleChoices(BoxPrintStyle, FDM_PrintFile, std::move(styles));
+}
+
+int TChargeEditor::SelectedPrintStyleId() const
+{
+    return ChosenPrintStyleId(BoxPrintStyle);
+}
+
+void TChargeEditor::PrintCharge()
+{
+    const int style = SelectedPrintStyleId();
+    if (style > 0)
+        PrintBill(0, ChargeId, QString(), nullptr, 0, style, this);
+}
+
+QString TChargeEditor::RemarkText() const
+{
+    return cxRichEdit1->toPlainText().left(RemarkLength);
+}
+
+ChargeSaveSnapshot TChargeEditor::CommonSnapshot() const
+{
+    ChargeSaveSnapshot s;
+    s.openMode = OpenMode;
+    s.chargeId = ChargeId;
+    s.billDate = DateTimePicker1->date();
+    s.amountText = Edit13->text();
+    s.receiver = Box_SKR->text();
+    s.method = Box_SKFS->text();
+    s.invoiceKind = Box_Invoice->text();
+    s.invoiceNo = Edit14->text();
+    s.remark = RemarkText();
+    s.operatorName = CurOperatorName;
+    s.amountUnit = AmountUnit;
+    return s;
+}
+
+void TChargeEditor::StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &snapshot)
+{
+    const bool audit = AuditAfterSave == 1;
+    RunWorker(this, [this, saver, snapshot, audit] {
+        ChargeSaveOutcome outcome;
+        outcome.chargeId = snapshot.chargeId;
+        outcome.answer = ChargeSaveFailedText;
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 0); },
+                       WaitTextSaving, [&] { outcome = RunChargeSave(saver, snapshot, audit); });
+        SyncStep([&] { FinishChargeSave(outcome); });
+    });
+}
+
+void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome)
+{
+    // A new row whose audit was refused keeps its key: Print and a second save see it.
+    ChargeId = outcome.chargeId;
+    if (!outcome.saved()) {
+        ShowSaveMessage(outcome.answer);
+        return;
+    }
+    Saved = true;
+    ShowSavedState();
+}

@@ -1,0 +1,90 @@
+// The modal editor of one charge row that the receipt or payment against an order and the
+// voucher editor are made of: the boxes both have, their pickers, the Enter chain, the wait
+// step, the save worker with the audit after it, the print box and Print. A derived editor
+// adds its own boxes and layout, its load, its checks and the snapshot its builder reads.
+//
+// Openers find the editor in the modal opener registry and set OpenMode, ChargeId and the
+// derived members as properties before the modal run, then read "Saved".
+#pragma once
+
+#include "charges/ChargeSave.h"
+#include "platform/grid/MemTable.h"
+#include "shell/SettingsDialogs.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TDropDownBox;
+class TFrm_AA_OneQuery;
+class TFrm_AA_TwoQuery;
+
+inline const QString ChargePickerHint = QStringLiteral("下拉选择");
+
+class TChargeEditor : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(int OpenMode MEMBER OpenMode)
+    Q_PROPERTY(int ChargeId MEMBER ChargeId)
+    Q_PROPERTY(bool Saved MEMBER Saved)
+    Q_PROPERTY(int AuditAfterSave MEMBER AuditAfterSave)
+public:
+    explicit TChargeEditor(QWidget *parent = nullptr);
+    ~TChargeEditor() override;
+
+    int OpenMode = 0;        // 0 add, 1 modify the row ChargeId
+    int ChargeId = 0;
+    bool Saved = false;
+    int AuditAfterSave = 0;  // 1 when the operator chose to audit at saving
+
+    // ---- the boxes of every charge editor ----
+    QLineEdit *Edit13 = nullptr;          // amount
+    TDropDownBox *Box_SKR = nullptr;      // staff member (two-column picker)
+    TDropDownBox *Box_SKFS = nullptr;     // payment method
+    QDateEdit *DateTimePicker1 = nullptr;
+    TDropDownBox *Box_Invoice = nullptr;  // invoice kind
+    QLineEdit *Edit14 = nullptr;          // invoice number
+    QPlainTextEdit *cxRichEdit1 = nullptr; // remark, at most 255 characters
+    QComboBox *BoxPrintStyle = nullptr;
+    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
+    QWidget *PL_OneQuery = nullptr;
+    QWidget *PL_TwoQuery = nullptr;
+    TFrm_AA_OneQuery *Frm_AA_OneQuery1 = nullptr;
+    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1 = nullptr;
+    MemTable FDM_PrintFile;               // printcfgid and stylename of the print box
+
+    // The staff picker's condition ("sk_flag=1" or "fk_flag=1").
+    QString StaffCondition = QStringLiteral("sk_flag=1");
+
+    // Shows or hides the wait window over this window; hiding with mode 1 then puts the focus
+    // into the amount box with the caret after its text.
+    void ShowWait(bool show, const QString &text, int mode);
+    void ShowSaveMessage(const QString &text);
+    // After a save: Save off, Print on; the window stays open.
+    void ShowSavedState();
+    // The print box from the styles loaded (default styles first), the first one chosen.
+    void FillPrintStyles(MemTable &styles);
+    int SelectedPrintStyleId() const;
+    // Prints the row with the chosen style; nothing without one.
+    void PrintCharge();
+    // The remark box's text, cut to its length.
+    QString RemarkText() const;
+
+protected:
+    // The Enter chain of the derived editor, as a table.
+    virtual QList<EnterLink> EnterLinks() const = 0;
+    // Installs the chain's filter; call when the derived boxes are made.
+    void InstallEnterChain();
+    // Runs the builder and the audit behind the wait window, then FinishChargeSave.
+    void StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &snapshot);
+    void FinishChargeSave(const ChargeSaveOutcome &outcome);
+    // What every snapshot holds of the common boxes.
+    ChargeSaveSnapshot CommonSnapshot() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void InstallPickers();
+};

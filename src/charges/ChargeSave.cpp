@@ -1,0 +1,303 @@
+#include "charges/ChargeSave.h"
+
+#include "documents/BillState.h"
+#include "documents/PrintKinds.h"
+#include "sales/OrderLineComputation.h"
+#include "shared/AmountHelpers.h"
+#include "shared/DataAccess.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
+#include "shared/SaveExecutor.h"
+#include "shared/SqlDialect.h"
+#include "shared/TextHelpers.h"
+
+namespace {
+
+double TypedAmount(const QString &text)
+{
+    double value = 0;
+    return ReadTypedNumber(text, value) ? value : 0;
+}
+
+QString Bare(int value)
+{
+    return QString::number(value);
+}
+
+// Column and value lists of an insert, in the order added.
+struct InsertLists
+{
+    QStringList fields, values;
+    void add(const QString &field, const QString &value)
+    {
+        fields << field;
+        values << value;
+    }
+    void addText(const QString &field, const QString &text) { add(field, SqlQuoted(text)); }
+};
+
+// s_amt and f_amt by the side, then the capital text and the 14 digit texts.
+void AddAmountColumns(InsertLists &l, const ChargeSaveSnapshot &s)
+{
+    const double amount = TypedAmount(s.amountText);
+    const QString value = GeneralNumberText(amount);
+    l.add(QStringLiteral("s_amt"), s.billType == 0 ? value : QStringLiteral("0"));
+    l.add(QStringLiteral("f_amt"), s.billType == 0 ? QStringLiteral("0") : value);
+    l.addText(QStringLiteral("cnamt"), AmountToChineseCapital(amount));
+    const QStringList &digits = AmountDigitFields();
+    for (int slot = 0; slot < digits.size(); ++slot)
+        l.addText(digits.at(slot), AmountDigitSlot(slot, amount, s.amountUnit));
+}
+
+void AddOperatorTexts(InsertLists &l, const ChargeSaveSnapshot &s)
+{
+    l.addText(QStringLiteral("jskm_name"), s.itemName);
+    l.addText(QStringLiteral("skr_name"), s.receiver);
+    l.addText(QStringLiteral("skfs_name"), s.method);
+    l.addText(QStringLiteral("fplb_name"), s.invoiceKind);
+    l.addText(QStringLiteral("fplb_no"), s.invoiceNo);
+    l.addText(QStringLiteral("m_remark"), s.remark);
+}
+
+// The columns every charge row starts with.
+void AddHeadColumns(InsertLists &l, const ChargeSaveSnapshot &s)
+{
+    l.add(QStringLiteral("billsource"), QStringLiteral("0"));
+    l.addText(QStringLiteral("billdate"), SqlDateText(s.billDate));
+    l.addText(QStringLiteral("op_name"), s.operatorName);
+    l.add(QStringLiteral("billtype"), Bare(s.billType));
+}
+
+InsertLists AgainstOrderInsert(const ChargeSaveSnapshot &s)
+{
+    InsertLists l;
+    AddHeadColumns(l, s);
+    l.add(QStringLiteral("referbilltype"), Bare(s.billType + ChargeKind::Receipt));
+    l.add(QStringLiteral("referbillid"), Bare(s.billId));
+    l.addText(QStringLiteral("referbillcode"), s.orderCode);
+    l.add(QStringLiteral("companyid"), Bare(s.companyId));
+    l.addText(QStringLiteral("linkman"), s.linkman);
+    l.addText(QStringLiteral("phone"), s.phone);
+    l.addText(QStringLiteral("adr"), s.adr);
+    AddOperatorTexts(l, s);
+    AddAmountColumns(l, s);
+    return l;
+}
+
+InsertLists VoucherInsert(const ChargeSaveSnapshot &s)
+{
+    InsertLists l;
+    AddHeadColumns(l, s);
+    // A voucher's kind is its billtype.
+    l.add(QStringLiteral("referbilltype"), Bare(s.billType));
+    AddAmountColumns(l, s);
+    AddOperatorTexts(l, s);
+    return l;
+}
+
+// The set list of a modification, in the order the columns are compared; empty when
+// nothing differs.
+QString ChangedColumns(const ChargeSaveSnapshot &s, bool voucher)
+{
+    QStringList set;
+    auto stored = [&s](const QString &column) { return s.stored.value(column); };
+    auto text = [&](const QString &column, const QString &now) {
+        if (now != stored(column))
+            set << column + QLatin1Char('=') + SqlQuoted(now);
+    };
+    text(QStringLiteral("billdate"), SqlDateText(s.billDate));
+    if (voucher) {
+        text(QStringLiteral("billcode"), s.billCode);
+        text(QStringLiteral("jskm_name"), s.itemName);
+    }
+    // A textual comparison: a typed "100.00" against a stored 100 rewrites the same value.
+    const QString amountColumn = s.billType == 0 ? QStringLiteral("s_amt") : QStringLiteral("f_amt");
+    if (s.amountText != stored(amountColumn)) {
+        const double amount = TypedAmount(s.amountText);
+        set << amountColumn + QLatin1Char('=') + GeneralNumberText(amount);
+        set << QStringLiteral("cnamt=") + SqlQuoted(AmountToChineseCapital(amount));
+        const QStringList &digits = AmountDigitFields();
+        for (int slot = 0; slot < digits.size(); ++slot)
+            set << digits.at(slot) + QLatin1Char('=') + SqlQuoted(AmountDigitSlot(slot, amount, s.amountUnit));
+    }
+    text(QStringLiteral("skr_name"), s.receiver);
+    text(QStringLiteral("skfs_name"), s.method);
+    text(QStringLiteral("fplb_name"), s.invoiceKind);
+    text(QStringLiteral("fplb_no"), s.invoiceNo);
+    text(QStringLiteral("m_remark"), s.remark);
+    return set.join(QLatin1Char(','));
+}
+
+std::optional<SaveRequest> BuildChargeRequest(const ChargeSaveSnapshot &s, bool voucher)
+{
+    SaveMaster m;
+    m.modalFlag = SaveModal::Document;
+    m.billFlag = SaveBillFlag::Charge;
+    m.table = ChargeTable;
+    m.keyColumn = ChargeKeyColumn;
+    m.rule = s.billType == 0 ? 7 : 8;
+    if (voucher) {
+        m.billCode = s.billCode;
+        m.billCodeShown = s.openMode == 0 && s.billCodeShown;
+    }
+    if (s.openMode == 0) {
+        const InsertLists l = voucher ? VoucherInsert(s) : AgainstOrderInsert(s);
+        m.updateFlag = SaveUpdate::Insert;
+        m.fields = l.fields.join(QLatin1Char(','));
+        m.content = l.values.join(QLatin1Char(','));
+        m.key = 0;
+    } else {
+        const QString set = ChangedColumns(s, voucher);
+        if (set.isEmpty())
+            return std::nullopt;
+        m.updateFlag = SaveUpdate::Update;
+        m.content = set;
+        m.key = s.chargeId;
+    }
+    return SaveRequest(m);
+}
+
+QString ExecuteChargeRequest(const std::optional<SaveRequest> &request, int openMode, int &chargeId)
+{
+    if (!request)
+        return QStringLiteral("no");
+    const SaveReply reply = ExecuteSaveRequest(*request);
+    if (reply.ok() && openMode == 0)
+        chargeId = reply.key;
+    return reply.msg;
+}
+
+QString SaveCharge(const ChargeSaveSnapshot &s, int &chargeId, bool voucher)
+{
+    try {
+        return ExecuteChargeRequest(BuildChargeRequest(s, voucher), s.openMode, chargeId);
+    } catch (...) {
+        return ChargeSaveFailedText;
+    }
+}
+
+} // namespace
+
+ChargeOrderKind ChargeOrderKindOf(int billKind)
+{
+    ChargeOrderKind k;
+    k.billKind = billKind == 1 ? 1 : 0;
+    const bool receipt = k.billKind == 0;
+    k.caption = receipt ? QStringLiteral("业务收款") : QStringLiteral("外协付款");
+    k.rightModule = receipt ? QStringLiteral("业务收款") : QStringLiteral("业务付款");
+    const QString head = receipt ? QStringLiteral("01018") : QStringLiteral("01019");
+    k.addRight = head + QStringLiteral("03");
+    k.editRight = head + QStringLiteral("04");
+    k.printRight = head + QStringLiteral("07");
+    k.auditRight = head + QStringLiteral("08");
+    k.amountColumn = receipt ? QStringLiteral("s_amt") : QStringLiteral("f_amt");
+    k.tooMuchText = receipt ? QStringLiteral("本次收款不能大于应收金额！")
+                            : QStringLiteral("本次付款不能大于应付金额！");
+    k.rule = receipt ? 7 : 8;
+    k.printKind = k.billKind + 2;
+    return k;
+}
+
+std::optional<SaveRequest> BuildChargeAgainstOrderRequest(const ChargeSaveSnapshot &s)
+{
+    return BuildChargeRequest(s, false);
+}
+
+std::optional<SaveRequest> BuildChargeVoucherRequest(const ChargeSaveSnapshot &s)
+{
+    return BuildChargeRequest(s, true);
+}
+
+QString SaveChargeAgainstOrder(const ChargeSaveSnapshot &s, int &chargeId)
+{
+    return SaveCharge(s, chargeId, false);
+}
+
+QString SaveChargeVoucher(const ChargeSaveSnapshot &s, int &chargeId)
+{
+    return SaveCharge(s, chargeId, true);
+}
+
+bool ChargeSaveOutcome::saved() const
+{
+    return answer.isEmpty() || answer == QStringLiteral("no");
+}
+
+ChargeSaveOutcome RunChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &s, bool auditAfterSave)
+{
+    ChargeSaveOutcome out;
+    out.chargeId = s.chargeId;
+    out.answer = saver(s, out.chargeId);
+    if (auditAfterSave) {
+        try {
+            out.answer = AuditAfterSave(BillKind::Charge, out.answer, out.chargeId);
+        } catch (...) {
+            out.answer = BillOperationFailedText(BillOperation::Audit);
+        }
+    }
+    return out;
+}
+
+QString ChargeSaveRightRefusal(const ChargeOrderKind &kind, int openMode)
+{
+    const bool add = openMode == 0;
+    if (HasRight(add ? kind.addRight : kind.editRight))
+        return {};
+    return RightRefusedText(kind.rightModule, add ? QStringLiteral("新增") : QStringLiteral("修改"));
+}
+
+QString ChargePrintRightRefusal(const ChargeOrderKind &kind)
+{
+    return HasRight(kind.printRight) ? QString() : RightRefusedText(kind.rightModule, QStringLiteral("打印"));
+}
+
+ChargeCheck CheckChargeAmountAndMethod(const ChargeOrderKind &kind, const ChargeCheckInput &in)
+{
+    ChargeCheck c;
+    c.amountText = NormalizedAmountText(in.amountText);
+    // The due is a stored balance, rounded so at every change: compare at that precision.
+    if (RoundStoredAmount(TypedAmount(c.amountText)) > RoundStoredAmount(TypedAmount(in.dueText)))
+        c.message = kind.tooMuchText;
+    else if (in.methodText.isEmpty())
+        c.message = DropLastChar(in.methodCaption) + QStringLiteral("不能为空，请重新选择！");
+    return c;
+}
+
+QString OldestPendingChargeCode(const ChargeOrderKind &kind, int billId)
+{
+    MemTable pending;
+    const QString condition = QStringLiteral("billstate=0 and referbilltype=%1 and referbillid=%2")
+                                  .arg(kind.billKind + ChargeKind::Receipt)
+                                  .arg(billId);
+    LoadPagedData(&pending, PagedMode::AllRows, ChargeTable, QStringLiteral("billcode"),
+                  QStringLiteral("chargeid asc"), false, ChargeKeyColumn, 1, condition);
+    if (!pending.isActive() || pending.recordCount() == 0)
+        return {};
+    return pending.textAt(0, 0);
+}
+
+QString PendingChargeText(const QString &billCode)
+{
+    return QStringLiteral("请先在收付款查询中审核单号【") + billCode + QStringLiteral("】,已复制！");
+}
+
+double ChargeReceivedAmount(double factamt, double balance)
+{
+    return RoundStoredAmount(factamt - balance);
+}
+
+ChargeEdit1Load LoadChargeEdit1Data(const ChargeOrderKind &kind, int billId, int openMode, int chargeId)
+{
+    ChargeEdit1Load load;
+    const bool receipt = kind.billKind == 0;
+    const QString key = receipt ? QStringLiteral("saleid") : QStringLiteral("outid");
+    LoadPagedData(&load.order, PagedMode::AllRows, receipt ? SaleSelectFrom : OutSelectFrom,
+                  receipt ? SaleSelectFields : OutSelectFields, key + QStringLiteral(" asc"), false, key,
+                  1, key + QLatin1Char('=') + QString::number(billId));
+    if (openMode != 0)
+        LoadPagedData(&load.charge, PagedMode::AllRows, ChargeSelectFrom, ChargeSelectFields,
+                      QStringLiteral("chargeid asc"), false, ChargeKeyColumn, 1,
+                      QStringLiteral("chargeid=") + QString::number(chargeId));
+    LoadPrintStyleChoices(&load.printStyles, {kind.printKind});
+    return load;
+}

@@ -1,0 +1,402 @@
+// The receipt or payment window driven as an operator does, on a fresh installation with the
+// state engine: opening and its focus, the Enter chain, the pickers, saving with the audit and
+// the balance it lowers, a refused audit, the pending test, printing, a void order, the
+// payment captions, Esc and the opener registry.
+#include "KeyboardKit.h"
+#include "TestSupport.h"
+#include "charges/AC_ChargeEdit1.h"
+#include "organisation/AA_OneQuery.h"
+#include "platform/DropDownBox.h"
+#include "platform/report/ReportOutput.h"
+#include "shared/AA_TwoQuery.h"
+#include "shared/KVZ63Clt.h"
+#include "shell/WindowOpeners.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SaleId = 701;      // audited, 100.3 due
+constexpr int VoidSaleId = 702;
+constexpr int OutId = 901;       // audited, 80 due
+
+void AddOrders()
+{
+    ExecData({
+        u"INSERT INTO aa_company (companyid, tablecode, name, customerflag, providerflag) VALUES "
+        "(501, 'KH1', '甲广告公司', 1, 0), (502, 'GY1', '乙外协厂', 0, 1)"_s,
+        u"INSERT INTO ss_sale (saleid, billcode, billdate, companyid, linkman, phone, adr, skfs_name, "
+        "m_remark, totalamt, discamt, factamt, payamt, balance, billstate) VALUES "
+        "(701, 'XS-1', '2026-01-05', 501, '赵经理', '010-1234', '北京路1号', '转账', '加急', 105.3, 5, 100.3, "
+        "0, 100.3, 1), (702, 'XS-2', '2026-01-06', 501, '', '', '', '', '', 10, 0, 10, 0, 10, 2)"_s,
+        u"INSERT INTO ot_out (outid, billcode, billdate, companyid, skfs_name, totalamt, discamt, factamt, "
+        "payamt, balance, billstate) VALUES (901, 'WX-1', '2026-01-07', 502, '', 80, 0, 80, 0, 80, 1)"_s,
+        u"INSERT INTO aa_staff (staffid, tablecode, name, sk_flag, fk_flag) VALUES "
+        "(9001, 'S91', '张收款', 1, 0), (9002, 'S92', '钱收款', 1, 0), (9003, 'S93', '李付款', 0, 1)"_s,
+    });
+}
+
+double SaleBalance()
+{
+    return DataScalar(u"select balance from ss_sale where saleid=701"_s).toDouble();
+}
+
+TFrm_AC_ChargeEdit1 *OpenCharge(int billKind, int billId, int openMode = 0, int chargeId = 0)
+{
+    auto *e = new TFrm_AC_ChargeEdit1;
+    e->BillKind = billKind;
+    e->BillId = billId;
+    e->OpenMode = openMode;
+    e->ChargeId = chargeId;
+    return ShowAndSettle(e);
+}
+
+// Select-all and type over the amount, as the operator does.
+void TypeAmount(TFrm_AC_ChargeEdit1 *e, const QString &text)
+{
+    e->Edit13->setFocus();
+    QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit13));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(text);
+}
+
+// Alt+S and the save worker's end.
+void Save(TFrm_AC_ChargeEdit1 *e)
+{
+    QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+    QTRY_VERIFY(Idle(e));
+}
+
+struct Outputs
+{
+    QList<ReportOutputKind> kinds;
+    Outputs()
+    {
+        ReportOutput::hooks().output = [this](const ReportOutputRequest &r) {
+            kinds.append(r.kind);
+            return true;
+        };
+    }
+    ~Outputs() { ReportOutput::resetHooks(); }
+};
+
+} // namespace
+
+class TestChargeEdit1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        CurOperatorName = u"王开单"_s;
+        CurRole = AdminRoleText;
+        CurRights.clear();
+        DefaultChargeType = u"现金"_s;
+        DefaultReceiver = u"张收款"_s;
+        DefaultPayer = u"李付款"_s;
+        DefaultInvoiceType = u"普通发票"_s;
+        AmountUnit = u"¥"_s;
+        AllowNegativeAmount = false;
+        PreviewBeforePrint = false;
+    }
+
+    void opensWithTheDueProposed()
+    {
+        TestHome home;
+        AddOrders();
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), u"业务收款"_s);
+        // The focus in the amount, the caret at its end.
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit13));
+        QCOMPARE(e->Edit13->cursorPosition(), int(e->Edit13->text().size()));
+        const QList<std::pair<QLineEdit *, QString>> shown = {
+            {e->Edit8, u"XS-1"_s}, {e->Edit1, u"甲广告公司"_s}, {e->Edit2, u"赵经理"_s},
+            {e->Edit3, u"010-1234"_s}, {e->Edit4, u"北京路1号"_s}, {e->Edit6, u"105.3"_s},
+            {e->Edit7, u"5"_s}, {e->Edit9, u"100.3"_s}, {e->Edit10, u"0"_s}, {e->Edit11, u"0"_s},
+            {e->Edit12, u"100.3"_s}, {e->Edit13, u"100.3"_s}, {e->Box_SKR, u"张收款"_s},
+            {e->Box_SKFS, u"转账"_s}, {e->Box_Invoice, u"普通发票"_s}, {e->Edit14, QString()}};
+        for (const auto &[box, text] : shown)
+            QCOMPARE(box->text(), text);
+        QCOMPARE(e->RichEdit1->toPlainText(), u"加急"_s);
+        QVERIFY(e->Edit8->isReadOnly() && e->Edit12->isReadOnly() && !e->Edit13->isReadOnly());
+        QCOMPARE(e->CompanyId, 501);
+        QVERIFY(e->BitBtn1->isEnabled());
+        QVERIFY(!e->BitBtn2->isEnabled());
+        QVERIFY(e->BoxPrintStyle->count() > 0);
+        QCOMPARE(e->BoxPrintStyle->currentIndex(), 0);
+        QCOMPARE(e->BoxPrintStyle->itemText(0), u"收款单"_s);
+
+        // Enter walks the boxes down to the remark.
+        const QList<QWidget *> chain = {e->Edit8, e->Edit1, e->Edit2, e->Edit3, e->Edit4, e->Edit6,
+                                        e->Edit7, e->Edit9, e->Edit10, e->Edit11, e->Edit12, e->Edit13,
+                                        e->Box_SKR, e->Box_SKFS, e->DateTimePicker1, e->Box_Invoice,
+                                        e->Edit14, e->cxRichEdit1};
+        e->Edit8->setFocus();
+        QTRY_COMPARE(Focused(), chain.first());
+        for (int i = 1; i < chain.size(); ++i) {
+            Press(Qt::Key_Return);
+            QTRY_COMPARE(Focused(), chain.at(i));
+        }
+        // Esc closes.
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY_CLOSED(e);
+    }
+
+    // Down opens each picker, prepared afresh; Enter takes the row chosen.
+    void pickers_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("staff") << u"Box_SKR"_s << QString();
+        QTest::newRow("method") << u"Box_SKFS"_s << u"chargetypeid"_s;
+        QTest::newRow("invoice kind") << u"Box_Invoice"_s << u"invoiceid"_s;
+    }
+    void pickers()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, key);
+        TestHome home;
+        AddOrders();
+        ExecData({u"INSERT INTO aa_chargetype (chargetypeid, name) VALUES (9101, '支票'), (9102, '汇款')"_s,
+                  u"INSERT INTO aa_invoice (invoiceid, name) VALUES (9201, '专用发票'), (9202, '收据')"_s});
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        auto *b = e->findChild<TDropDownBox *>(box);
+        QVERIFY(b);
+        TFrm_AA_TwoQuery *frame = b == e->Box_SKR ? e->Frm_AA_TwoQuery1 : static_cast<TFrm_AA_TwoQuery *>(e->Frm_AA_OneQuery1);
+        b->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(b));
+        Press(Qt::Key_Down);
+        QTRY_VERIFY(b->isDroppedDown() && !frame->isLoading());
+        QVERIFY(frame->FDM_Pop.recordCount() >= 2);
+        if (b == e->Box_SKR) {
+            // Staff who may receive money only.
+            for (int r = 0; r < frame->FDM_Pop.recordCount(); ++r)
+                QVERIFY(frame->FDM_Pop.valueAt(r, u"name"_s).toString() != u"李付款"_s);
+        }
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(frame->Edit1));
+        Press(Qt::Key_Down);
+        QCOMPARE(frame->FDM_Pop.currentRow(), 1);
+        const QString name = frame->FDM_Pop.valueAt(1, u"name"_s).toString();
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!b->isDroppedDown());
+        QCOMPARE(b->text(), name);
+        // A staff pick writes the name alone; the dictionaries keep their key.
+        if (!key.isEmpty())
+            QCOMPARE(b->tag(), frame->FDM_Pop.valueAt(1, key).toLongLong());
+        e->close();
+    }
+
+    // Saved with the audit: the order's balance falls; 100.3 paid as 100 and 0.3 leaves 0,
+    // and then not even 0.01 is taken.
+    void savedAndAuditedLowersTheBalance()
+    {
+        TestHome home;
+        AddOrders();
+        home.answers = {true, true};
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        TypeAmount(e, u"100"_s);
+        Save(e);
+        QCOMPARE(home.questions, QStringList{u"是否审核该单？"_s});
+        QCOMPARE(home.infos, QStringList());
+        QVERIFY(e->Saved);
+        QVERIFY(e->property("Saved").toBool());
+        QVERIFY(e->ChargeId > 0);
+        QVERIFY(!e->BitBtn1->isEnabled());
+        QVERIFY(e->BitBtn2->isEnabled());
+        QVERIFY(e->isVisible()); // stays open
+        QCOMPARE(DataScalar(u"select billstate from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toInt(), 1);
+        QCOMPARE(DataScalar(u"select jskm_name from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toString(),
+                 u"业务收款"_s);
+        QCOMPARE(SaleBalance(), 0.3);
+        e->close();
+
+        e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        QCOMPARE(e->Edit12->text(), u"0.3"_s);
+        QCOMPARE(e->Edit11->text(), u"100"_s);
+        QCOMPARE(e->Edit13->text(), u"0.3"_s);
+        Save(e);
+        QVERIFY(e->Saved);
+        QCOMPARE(SaleBalance(), 0.0);
+        e->close();
+
+        e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        QCOMPARE(e->Edit12->text(), u"0"_s);
+        QCOMPARE(e->Edit11->text(), u"100.3"_s);
+        TypeAmount(e, u"0.01"_s);
+        Save(e);
+        QCOMPARE(home.infos, QStringList{u"本次收款不能大于应收金额！"_s});
+        QVERIFY(!e->Saved);
+        QCOMPARE(DataScalar(u"select count(*) from ac_charge"_s).toInt(), 2);
+        e->close();
+    }
+
+    // The audit refused after the save: the row stays pending under its new key, Saved stays
+    // false, and a second Save meets the pending test with the number on the clipboard.
+    void refusedAuditThenPendingTest()
+    {
+        TestHome home;
+        AddOrders();
+        ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s});
+        home.answers = {true};
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        Save(e);
+        QCOMPARE(home.infos, QStringList{u"审核失败！"_s});
+        QVERIFY(!e->Saved);
+        QVERIFY(e->ChargeId > 0);
+        QVERIFY(e->BitBtn1->isEnabled());
+        const QString code = DataScalar(u"select billcode from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toString();
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(SaleBalance(), 100.3);
+
+        Save(e);
+        QCOMPARE(home.infos.last(), u"请先在收付款查询中审核单号【"_s + code + u"】,已复制！"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+        QCOMPARE(home.questions.size(), 1);
+        QCOMPARE(DataScalar(u"select count(*) from ac_charge"_s).toInt(), 1);
+        e->close();
+
+        // That pending receipt itself may be modified (no pending test), without the audit.
+        ExecData({u"DROP TRIGGER refuse_audit"_s});
+        home.answers = {false};
+        const int key = DataScalar(u"select chargeid from ac_charge"_s).toInt();
+        e = OpenCharge(0, SaleId, 1, key);
+        QVERIFY(e);
+        QCOMPARE(e->Edit13->text(), u"100.3"_s);
+        QVERIFY(e->BitBtn1->isEnabled());
+        QVERIFY(e->BitBtn2->isEnabled());
+        e->cxRichEdit1->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->cxRichEdit1));
+        Type(u"改过"_s);
+        Save(e);
+        QVERIFY(e->Saved);
+        QCOMPARE(e->ChargeId, key);
+        QCOMPARE(DataScalar(u"select m_remark from ac_charge where chargeid=%1"_s.arg(key)).toString(), u"改过"_s);
+        QCOMPARE(DataScalar(u"select billstate from ac_charge"_s).toInt(), 0);
+        e->close();
+
+        // Opened again and saved unchanged: saved, with no message and no log row.
+        const QVariant logRows = DataScalar(u"select count(*) from xt_log where logflag=2"_s);
+        const qsizetype infos = home.infos.size();
+        e = OpenCharge(0, SaleId, 1, key);
+        QVERIFY(e);
+        Save(e);
+        QVERIFY(e->Saved);
+        QVERIFY(!e->BitBtn1->isEnabled());
+        QCOMPARE(home.infos.size(), infos);
+        QCOMPARE(DataScalar(u"select count(*) from xt_log where logflag=2"_s), logRows);
+        e->close();
+    }
+
+    // Print is off until the row is stored; Alt+P then prints the new key. Without the audit
+    // right nothing is asked and the row stays pending; without the print right nothing prints.
+    void printAfterSaving()
+    {
+        TestHome home;
+        AddOrders();
+        QVERIFY(QDir(AppDir).mkpath(u"Print"_s));
+        QVERIFY(QFile::copy(QStringLiteral(TERVOLA_BUILD_HOME "/Print/ac_chargein1.fr3"),
+                            QDir(AppDir).filePath(u"Print/ac_chargein1.fr3"_s)));
+        Outputs outputs;
+        CurRole = OtherRoleText;
+        CurRights = u"0101803"_s;
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        QVERIFY(!e->BitBtn2->isEnabled());
+        Save(e);
+        QVERIFY(e->Saved);
+        QCOMPARE(home.questions, QStringList());
+        QCOMPARE(DataScalar(u"select billstate from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toInt(), 0);
+        QVERIFY(e->BitBtn2->isEnabled());
+        QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_P));
+        QCOMPARE(home.infos, QStringList{u"操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->业务收款中添加【打印】权限！"_s});
+        QCOMPARE(outputs.kinds, QList<ReportOutputKind>());
+
+        CurRights = u"0101803-0101807"_s;
+        QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_P));
+        QTRY_COMPARE(outputs.kinds, QList<ReportOutputKind>{ReportOutputKind::Print});
+        QCOMPARE(DataScalar(u"select printqty from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toInt(), 1);
+        Screenshot(e, u"receipt_saved"_s);
+        e->close();
+    }
+
+    void voidOrderTakesNothing()
+    {
+        TestHome home;
+        AddOrders();
+        auto *e = OpenCharge(0, VoidSaleId);
+        QVERIFY(e);
+        QCOMPARE(e->Edit8->text(), u"XS-2"_s);
+        QVERIFY(!e->BitBtn1->isEnabled());
+        // No method on the order: the default one is proposed.
+        QCOMPARE(e->Box_SKFS->text(), u"现金"_s);
+        e->close();
+    }
+
+    void paymentWindow()
+    {
+        TestHome home;
+        AddOrders();
+        DefaultChargeType.clear();
+        auto *e = OpenCharge(1, OutId);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), u"外协付款"_s);
+        const QList<std::pair<QLabel *, QString>> captions = {
+            {e->Label7, u"外协单号："_s},  {e->Label9, u"外协名称："_s},  {e->Label15, u"外协备注："_s},
+            {e->Label19, u"外协金额："_s}, {e->Label23, u"预付金额："_s}, {e->Label24, u"已付金额："_s},
+            {e->Label25, u"应付金额："_s}, {e->Label27, u"本次付款："_s}, {e->Label2, u"付款人："_s},
+            {e->Label28, u"付款方式："_s}, {e->Label29, u"付款日期："_s}, {e->Label34, u"付款备注："_s}};
+        for (const auto &[label, text] : captions)
+            QCOMPARE(label->text(), text);
+        QCOMPARE(e->Edit1->text(), u"乙外协厂"_s);
+        QCOMPARE(e->Edit13->text(), u"80"_s);
+        QCOMPARE(e->Box_SKR->text(), u"李付款"_s);
+        QCOMPARE(e->Box_SKFS->text(), QString());
+        Screenshot(e, u"payment_window"_s);
+        Save(e);
+        QCOMPARE(home.infos, QStringList{u"付款方式不能为空，请重新选择！"_s});
+        e->close();
+    }
+
+    // The lists open the window through the registry, with its members as properties.
+    void openedThroughTheRegistry()
+    {
+        TestHome home;
+        AddOrders();
+        RegisterChargeOpeners();
+        const ModalOpener opener = FindModalOpener(u"TFrm_AC_ChargeEdit1"_s);
+        QVERIFY(opener);
+        QDialog *d = opener(nullptr);
+        QVERIFY(d->setProperty("BillKind", 1));
+        QVERIFY(d->setProperty("BillId", OutId));
+        QVERIFY(d->setProperty("OpenMode", 0));
+        QVERIFY(d->setProperty("ChargeId", 0));
+        auto *e = ShowAndSettle(qobject_cast<TFrm_AC_ChargeEdit1 *>(d));
+        QVERIFY(e);
+        QCOMPARE(e->Edit8->text(), u"WX-1"_s);
+        QCOMPARE(e->property("Saved").toBool(), false);
+        e->close();
+        ClearWindowOpeners();
+    }
+};
+
+QTEST_MAIN(TestChargeEdit1)
+#include "tst_chargeedit1.moc"
