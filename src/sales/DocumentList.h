@@ -4,6 +4,7 @@
 // elsewhere is re-read into its row. What differs between the lists is one DocumentListSpec.
 #pragma once
 
+#include "documents/BillState.h"
 #include "organisation/PagedMasterList.h"
 #include "sales/DocumentGrids.h"
 
@@ -82,6 +83,11 @@ public:
 
     // The lines of one document into a table of the worker's own (tests answer late).
     std::function<bool(MemTable *target, qint64 key)> LinesLoader;
+    // One state change of a batch, on the worker (ChangeBillState; tests inject failures).
+    std::function<QString(BillKind kind, BillOperation operation, int key)> StateChanger;
+
+    int BatchOperation = -1;     // the running batch's operation (BillOperation's numbers)
+    int PrintStyleId = 0;        // the style chosen from the print menu
 
     // The focused row's key, 0 with no row.
     int FocusedBillId() const;
@@ -91,6 +97,7 @@ public:
     void FocusedOrderChanged();      // the lines follow the focus
     void StartLinesLoad();           // the lines of CurrentBillId, under the line grid's indicator
     void StartRowRefresh();          // the focused document re-read into its row, then its lines
+    void StartBatchOperation();      // BatchOperation on the ticked rows, last to first
 
     // Commands.
     void N8Click();                  // 修改单据, double click, Enter on a row

@@ -9,6 +9,7 @@
 #include "sales/OrderHosts.h"
 #include "sales/SS_SaleQuery1.h"
 #include "shared/Clt_GridCfg.h"
+#include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
 #include "shared/DatePeriods.h"
 #include "shell/Main.h"
@@ -16,6 +17,7 @@
 
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
@@ -81,6 +83,32 @@ struct StubCharge {
         return d;
     }
 };
+
+QList<int> States(const MemTable &t)
+{
+    return Keys(t, u"billstate"_s);
+}
+
+int StoredState(int key)
+{
+    const QVariant v = DataScalar(u"SELECT billstate FROM ss_sale WHERE saleid="_s + QString::number(key));
+    return v.isValid() ? v.toInt() : -1;
+}
+
+// Runs a list command and answers the failed-records dialog it ends with; the dialog's text,
+// empty when none came.
+QString FailedRecordsOf(TDocumentList *list, const std::function<void()> &command)
+{
+    QString shown;
+    QObject context;   // ends the wait for a dialog that never came
+    OnModal<TFrm_Clt_ShowBillInfo>(&context, [&](TFrm_Clt_ShowBillInfo *dialog) {
+        shown = dialog->Memo1->toPlainText();
+        dialog->close();
+    });
+    command();
+    [&] { QTRY_VERIFY(Idle(list) && RunningWorkerCount(list) == 0); }();
+    return shown;
+}
 
 QStringList Captions(GridView *grid)
 {
@@ -491,6 +519,156 @@ private slots:
         QCOMPARE(home.questions.size(), questions);
         QCOMPARE(CopySourceHeaderId, 0);
         QCOMPARE(RunningWorkerCount(list), 0);
+        list->close();
+    }
+
+    // Audit, void, delete and un-audit on ticked rows through the real state engine.
+    void batchStateChanges()
+    {
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        ChooseListNode(list, u"全部"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+        const QString panels = PagerPanels(list->Pager);
+
+        // Three ticked orders, the middle one audited already: the other two are audited and
+        // re-read in place, the refused one is row 6 of the view.
+        TickGridRows(list->cxGDBTV_M, {4, 5, 6});
+        home.answers = {true};
+        QString shown = FailedRecordsOf(list, [&] { list->SpBtPass->click(); });
+        QCOMPARE(home.questions, QStringList{u"是否确定审核单据？"_s});
+        QCOMPARE(shown, u"序号6：单据状态已改变或已删除！"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{1, 0, 2, 1, 1, 1, 1, 2, 0, 1}));
+        QCOMPARE(StoredState(6), 1);
+        QCOMPARE(StoredState(4), 1);
+        QVERIFY(list->isEnabled());
+        QVERIFY(!list->FDM_Master1.controlsDisabled());
+        // The lines shown are the focused order's.
+        QVERIFY(list->LinesFollowFocus);
+        QCOMPARE(list->CurrentBillId, list->FocusedBillId());
+
+        // An exception ends the batch after its line; the rows before it stay done.
+        list->StateChanger = [](BillKind kind, BillOperation operation, int key) -> QString {
+            if (key == 7)
+                throw std::runtime_error("断开");
+            return ChangeBillState(kind, operation, key);
+        };
+        TickGridRows(list->cxGDBTV_M, {0, 3, 4});
+        home.answers = {true};
+        shown = FailedRecordsOf(list, [&] { list->N11->trigger(); });
+        QCOMPARE(home.questions.last(), u"是否确定反审核单据？"_s);
+        QCOMPARE(shown, u"操作失败：断开！"_s);
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{1, 0, 2, 1, 0, 1, 1, 2, 0, 1}));
+        QCOMPARE(StoredState(10), 1);
+        QCOMPARE(StoredState(7), 1);
+        QCOMPARE(StoredState(6), 0);
+        list->StateChanger = [](BillKind kind, BillOperation operation, int key) {
+            return ChangeBillState(kind, operation, key);
+        };
+
+        // Delete: the pending rows go without a reload, the counts stay; an audited one is refused.
+        TickGridRows(list->cxGDBTV_M, {1, 4, 5});
+        home.answers = {true};
+        shown = FailedRecordsOf(list, [&] { list->SpBtDelete->click(); });
+        QCOMPARE(home.questions.last(), u"是否确定删除？"_s);
+        QCOMPARE(shown, u"序号6：单据已作废或已删除！"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 8, 7, 5, 4, 3, 2, 1}));
+        QCOMPARE(StoredState(9), -1);
+        QCOMPARE(StoredState(6), -1);
+        QCOMPARE(PagerPanels(list->Pager), panels);
+        QVERIFY(list->LinesFollowFocus);
+        const int focused = list->FocusedBillId();
+        QVERIFY(focused > 0);
+        QCOMPARE(list->CurrentBillId, focused);
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        MemTable lines;
+        QVERIFY(LoadDocumentLines(list->Spec, &lines, focused).ok);
+        QCOMPARE(Keys(list->FDM_Detail1, u"saledetailid"_s), Keys(lines, u"saledetailid"_s));
+
+        // A void under 待审核 stays listed, as 已作废; No to the question changes nothing.
+        list->RadioButton2->click();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{2}));
+        home.answers = {false};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->N1->trigger(); }), QString());
+        QCOMPARE(StoredState(2), 0);
+        home.answers = {true};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->N1->trigger(); }), QString());
+        QCOMPARE(home.questions.last(), u"是否确定作废单据？"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{2}));
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{2}));
+        // ... and 反作废 brings it back.
+        home.answers = {true};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->N2->trigger(); }), QString());
+        QCOMPARE(home.questions.last(), u"是否确定反作废单据？"_s);
+        QCOMPARE(StoredState(2), 0);
+        // Nothing ticked: no worker, no dialog.
+        TickGridRows(list->cxGDBTV_M, {});
+        home.answers = {true};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->SpBtPass->click(); }), QString());
+        QCOMPARE(StoredState(2), 0);
+        list->close();
+    }
+
+    // Every batch command tests its right first, on an empty list too; then an empty list
+    // asks nothing.
+    void batchRightsRefuseFirst_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("void") << 0 << u"0101510"_s << u"作废"_s;
+        QTest::newRow("unvoid") << 1 << u"0101511"_s << u"反作废"_s;
+        QTest::newRow("delete") << 2 << u"0101505"_s << u"删除"_s;
+        QTest::newRow("audit") << 3 << u"0101508"_s << u"审核"_s;
+        QTest::newRow("unaudit") << 4 << u"0101509"_s << u"反审核"_s;
+    }
+
+    void batchRightsRefuseFirst()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, right);
+        QFETCH(QString, name);
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        const auto command = [&] {
+            switch (operation) {
+            case 0: list->N1->trigger(); break;
+            case 1: list->N2->trigger(); break;
+            case 2: list->SpBtDelete->click(); break;
+            case 3: list->SpBtPass->click(); break;
+            default: list->N11->trigger(); break;
+            }
+        };
+        // Every other batch right held, this one not: refused before the question.
+        QStringList others{u"0101510"_s, u"0101511"_s, u"0101505"_s, u"0101508"_s, u"0101509"_s};
+        others.removeOne(right);
+        LogInSeller(false, others.join(u'-'));
+        QCOMPARE(Keys(list->FDM_Master1), QList<int>{9});
+        command();
+        QCOMPARE(home.infos, QStringList{RightRefusedText(SaleQueryCaption, name)});
+        QVERIFY(home.questions.isEmpty());
+        SearchList(list, 1, u"none"_s);
+        QCOMPARE(list->FDM_Master1.recordCount(), 0);
+        command();
+        QCOMPARE(home.infos.size(), 2);
+        QCOMPARE(home.infos.last(), RightRefusedText(SaleQueryCaption, name));
+        // With it, the empty list does nothing and asks nothing.
+        LogInSeller(false, right);
+        command();
+        QCOMPARE(home.infos.size(), 2);
+        QVERIFY(home.questions.isEmpty());
+        QCOMPARE(RunningWorkerCount(list), 0);
+        QCOMPARE(StoredState(9), 0);
         list->close();
     }
 
