@@ -5,6 +5,8 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
+#include "documents/BillPrint.h"
+#include "documents/PrintKinds.h"
 #include "organisation/MasterDataForms.h"
 #include "organisation/MasterDataSave.h"
 #include "shared/Clt_ShowBillInfo.h"
@@ -485,5 +487,25 @@ void TDocumentList::StartBatchOperation()
 
 void TDocumentList::PrintCommand()
 {
-    // Printing the ticked documents comes with the batch commands.
+    if (!Spec.rights.check(Spec.rights.code("07"), QStringLiteral("打印"), this))
+        return;
+    delete PM_Print;
+    PM_Print = new QMenu(this);
+    PM_Print->setObjectName(QStringLiteral("PM_Print"));
+    FillPrintStyleMenu(PM_Print, &FDM_PrintFile, {Spec.printKind}, [this](int key) { PrintMenuClick(key); });
+    PopupMenuBelow(SpeedButton19, PM_Print);
+}
+
+void TDocumentList::PrintMenuClick(int printCfgId)
+{
+    PrintStyleId = printCfgId;
+    // Together: one report, loaded, counted and shown by the call itself.
+    if (PrintSelectedTogether) {
+        PrintSelectedBills(this, cxGDBTV_M, &FDM_Master1, PrintStyleId);
+        return;
+    }
+    // One print a document, the last ticked first; each raises its own row after its commit.
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, Spec.list.keyField);
+    for (auto position = ticked.positions.crbegin(); position != ticked.positions.crend(); ++position)
+        PrintBill(0, int(ticked.keys.value(*position)), QString(), &FDM_Master1, 1, PrintStyleId, this);
 }

@@ -88,6 +88,8 @@ public:
 
     int BatchOperation = -1;     // the running batch's operation (BillOperation's numbers)
     int PrintStyleId = 0;        // the style chosen from the print menu
+    QMenu *PM_Print = nullptr;   // the print styles, rebuilt at each "打印"
+    MemTable FDM_PrintFile{QStringLiteral("FDM_PrintFile")};
 
     // The focused row's key, 0 with no row.
     int FocusedBillId() const;
@@ -110,6 +112,7 @@ public:
     // The batch state commands (审核, 反审核, 作废, 反作废, 删除) and printing.
     virtual void StateCommand(int operation);
     virtual void PrintCommand();
+    void PrintMenuClick(int printCfgId);   // a style chosen: the ticked documents printed with it
     // 复制单据: the list's own (the sales list copies into a new order).
     virtual void CopyCommand() {}
 

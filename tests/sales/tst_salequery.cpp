@@ -3,9 +3,11 @@
 // row commands, the column sets of both grids, and the whole window from the main window's
 // command by the keyboard.
 #include "PagedListKit.h"
+#include "ReportTestKit.h"
 #include "SalesFixture.h"
 
 #include "platform/ActivityIndicator.h"
+#include "platform/report/ReportOutput.h"
 #include "sales/OrderHosts.h"
 #include "sales/SS_SaleQuery1.h"
 #include "shared/Clt_GridCfg.h"
@@ -16,6 +18,8 @@
 #include "shell/WindowOpeners.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -110,6 +114,55 @@ QString FailedRecordsOf(TDocumentList *list, const std::function<void()> &comman
     return shown;
 }
 
+// A print style of the kind with a small template (the order number of each document).
+int AddPrintStyle(int kind, const QString &name, bool isDefault)
+{
+    ReportTemplate t = SheetTemplate(150, 100);
+    t.bands = {Band(ReportBandKind::MasterData, 8, {TextObject(u"Number"_s, {0, 0, 60, 6}, u"[frxDBDataset1.单据编号]"_s)},
+                    u"frxDBDataset1"_s)};
+    const int id = DataScalar(u"SELECT coalesce(max(printcfgid),0)+1 FROM pr_printcfg"_s).toInt();
+    const QString file = u"list_style%1.json"_s.arg(id);
+    QDir(AppDir).mkpath(u"Print"_s);
+    t.saveFile(QDir(AppDir).filePath(u"Print/"_s + file));
+    ExecData({u"INSERT INTO pr_printcfg (printcfgid, stylename, MydefineName, PrintFile, curno, flag, defaultstyle) "
+              "VALUES (%1, '%2', '销售单', '%3', %1, %4, %5)"_s.arg(id).arg(name, file).arg(kind).arg(isDefault ? 1 : 0)});
+    return id;
+}
+
+// Every report output asked for: its kind and the order numbers it shows.
+struct OutputCapture {
+    QList<ReportOutputKind> kinds;
+    QList<QStringList> numbers;
+    OutputCapture()
+    {
+        ReportOutput::hooks().output = [this](const ReportOutputRequest &r) {
+            kinds.append(r.kind);
+            QStringList n;
+            for (const PreparedPage &p : r.report->pages)
+                n += TextsNamed(p, u"Number"_s);
+            numbers.append(n);
+            return true;
+        };
+    }
+    ~OutputCapture() { ReportOutput::resetHooks(); }
+};
+
+// 打印 pressed, then the menu's first item taken by the keyboard; the menu's item names.
+QStringList PrintWithFirstStyle(TDocumentList *list)
+{
+    list->SpeedButton19->click();
+    QStringList names;
+    [&] { QTRY_VERIFY(list->PM_Print && list->PM_Print->isVisible()); }();
+    if (!list->PM_Print)
+        return names;
+    for (QAction *a : list->PM_Print->actions())
+        names << a->objectName() + u'='+ a->text();
+    QTest::keyClick(list->PM_Print, Qt::Key_Down);
+    QTest::keyClick(list->PM_Print, Qt::Key_Return);
+    [&] { QTRY_VERIFY(!list->PM_Print->isVisible()); }();
+    return names;
+}
+
 QStringList Captions(GridView *grid)
 {
     QStringList captions;
@@ -133,6 +186,7 @@ private slots:
     }
     void cleanup()
     {
+        PrintSelectedTogether = false;
         ClearWindowOpeners();
         QTRY_COMPARE(RunningWorkerCount(), 0);
     }
@@ -669,6 +723,75 @@ private slots:
         QVERIFY(home.questions.isEmpty());
         QCOMPARE(RunningWorkerCount(list), 0);
         QCOMPARE(StoredState(9), 0);
+        list->close();
+    }
+
+    // The ticked orders printed with the style chosen from the menu: together as one report,
+    // or one print each from the last ticked.
+    void printTickedOrders_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::newRow("one report") << true;
+        QTest::newRow("one print each") << false;
+    }
+
+    void printTickedOrders()
+    {
+        QFETCH(bool, together);
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        PrintSelectedTogether = together;
+        PreviewBeforePrint = false;
+        // The shipped order style ("业务单", number 1) loses its default mark.
+        ExecData({u"UPDATE pr_printcfg SET defaultstyle=0"_s});
+        const int plain = AddPrintStyle(0, u"普通&样式"_s, false);
+        const int standard = AddPrintStyle(0, u"标准"_s, true);
+        AddPrintStyle(1, u"外协"_s, true);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        ChooseListNode(list, u"全部"_s);
+        OutputCapture capture;
+
+        // Kind 0 only, the default style first, then by number; an ampersand is no hot key.
+        TickGridRows(list->cxGDBTV_M, {1, 3, 5});   // orders 9 (printed once), 7 and 5
+        const QStringList menu = PrintWithFirstStyle(list);
+        QCOMPARE(menu, (QStringList{u"DefaultName_%1=标准"_s.arg(standard), u"DefaultName_1=业务单"_s,
+                                    u"DefaultName_%1=普通&&样式"_s.arg(plain)}));
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(list->PrintStyleId, standard);
+        if (together) {
+            QCOMPARE(capture.kinds, QList<ReportOutputKind>{ReportOutputKind::Print});
+            QCOMPARE(capture.numbers, (QList<QStringList>{{u"XS005"_s, u"XS007"_s, u"XS009"_s}}));
+        } else {
+            QCOMPARE(capture.kinds, QList<ReportOutputKind>(3, ReportOutputKind::Print));
+            QCOMPARE(capture.numbers, (QList<QStringList>{{u"XS005"_s}, {u"XS007"_s}, {u"XS009"_s}}));
+        }
+        // Each count raised once, stored and in the list.
+        QCOMPARE(Keys(list->FDM_Master1, u"printqty"_s), (QList<int>{0, 2, 0, 1, 0, 1, 0, 0, 0, 0}));
+        QCOMPARE(DataScalar(u"SELECT group_concat(printqty,'') FROM (SELECT printqty FROM ss_sale ORDER BY saleid DESC)"_s)
+                     .toString(),
+                 u"0201010000"_s);
+
+        // The menu is built again at each click; nothing ticked prints nothing.
+        const int newer = AddPrintStyle(0, u"新样式"_s, false);
+        TickGridRows(list->cxGDBTV_M, {});
+        capture.kinds.clear();
+        QCOMPARE(PrintWithFirstStyle(list).size(), 4);
+        QVERIFY(list->PM_Print->findChild<QAction *>(u"DefaultName_%1"_s.arg(newer)));
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        QVERIFY(capture.kinds.isEmpty());
+        QCOMPARE(DataScalar(u"SELECT sum(printqty) FROM ss_sale"_s).toInt(), 4);
+
+        // Without the right: refused, no menu.
+        LogInSeller(false, u"0101508"_s);
+        delete list->PM_Print;
+        list->PM_Print = nullptr;
+        list->SpeedButton19->click();
+        QCOMPARE(home.infos, QStringList{RightRefusedText(SaleQueryCaption, u"打印"_s)});
+        QVERIFY(!list->PM_Print);
         list->close();
     }
 
