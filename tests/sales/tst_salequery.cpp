@@ -163,6 +163,16 @@ QStringList PrintWithFirstStyle(TDocumentList *list)
     return names;
 }
 
+// The texts a grid row shows.
+QStringList RowTexts(GridView *grid, int position)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = grid->treeView()->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts << model->index(position, c).data(Qt::DisplayRole).toString();
+    return texts;
+}
+
 QStringList Captions(GridView *grid)
 {
     QStringList captions;
@@ -666,6 +676,61 @@ private slots:
         home.answers = {true};
         QCOMPARE(FailedRecordsOf(list, [&] { list->SpBtPass->click(); }), QString());
         QCOMPARE(StoredState(2), 0);
+        list->close();
+    }
+
+    // As an operator: the first row is ticked after a load, Tab to 审核 and Space; No keeps
+    // the order, Yes audits it; F5 then loads the page again with its counts.
+    void auditFromTheKeyboard()
+    {
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        ChooseListNode(list, u"本月"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9}));
+        list->cxGDBTV_M->setFocusedSourceRow(1);
+        QTRY_COMPARE(list->CurrentBillId, 9);
+        ExecData({u"UPDATE ss_sale SET billstate=0 WHERE saleid=10"_s});
+        list->Refresh1->trigger();   // reload: the first row alone is ticked again
+        QTRY_VERIFY(Idle(list));
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        QCOMPARE(TickedGridRows(list->cxGDBTV_M), QList<int>{0});
+        QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"待审核"_s));
+        const QString panels = PagerPanels(list->Pager);
+
+        const auto pressAudit = [&] {
+            list->cxGDBTV_M->treeView()->setFocus();
+            for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != list->SpBtPass; ++tabs)
+                Press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), list->SpBtPass);
+            Press(Qt::Key_Space);
+            QTRY_VERIFY(Idle(list));
+            QTRY_COMPARE(RunningWorkerCount(list), 0);
+        };
+        home.answers = {false};
+        pressAudit();
+        QCOMPARE(home.questions, QStringList{u"是否确定审核单据？"_s});
+        QCOMPARE(StoredState(10), 0);
+        QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"待审核"_s));
+        home.answers = {true};
+        pressAudit();
+        QCOMPARE(home.questions.size(), 2);
+        QCOMPARE(StoredState(10), 1);
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{1, 0}));
+        QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"已审核"_s));
+        QCOMPARE(StoredState(9), 0);
+
+        // F5 loads the page again, counts and all.
+        ExecData({u"DELETE FROM ss_sale WHERE saleid=9"_s});
+        list->cxGDBTV_M->treeView()->setFocus();
+        Press(Qt::Key_F5);
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(Keys(list->FDM_Master1), QList<int>{10});
+        QVERIFY(PagerPanels(list->Pager) != panels);
+        QVERIFY(PagerPanels(list->Pager).startsWith(u"总记录：1 "_s));
         list->close();
     }
 
