@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QTabWidget>
@@ -101,12 +102,14 @@ int StoredState(int key)
 
 // Runs a list command and answers the failed-records dialog it ends with; the dialog's text,
 // empty when none came.
-QString FailedRecordsOf(TDocumentList *list, const std::function<void()> &command)
+QString FailedRecordsOf(TDocumentList *list, const std::function<void()> &command, const QString &screenshot = {})
 {
     QString shown;
     QObject context;   // ends the wait for a dialog that never came
     OnModal<TFrm_Clt_ShowBillInfo>(&context, [&](TFrm_Clt_ShowBillInfo *dialog) {
         shown = dialog->Memo1->toPlainText();
+        if (!screenshot.isEmpty())
+            Screenshot(dialog->window(), screenshot);
         dialog->close();
     });
     command();
@@ -148,7 +151,7 @@ struct OutputCapture {
 };
 
 // 打印 pressed, then the menu's first item taken by the keyboard; the menu's item names.
-QStringList PrintWithFirstStyle(TDocumentList *list)
+QStringList PrintWithFirstStyle(TDocumentList *list, const QString &screenshot = {})
 {
     list->SpeedButton19->click();
     QStringList names;
@@ -156,7 +159,11 @@ QStringList PrintWithFirstStyle(TDocumentList *list)
     if (!list->PM_Print)
         return names;
     for (QAction *a : list->PM_Print->actions())
-        names << a->objectName() + u'='+ a->text();
+        names << a->objectName() + u'=' + a->text();
+    // The menu is a window of its own: the screen shows it over the list.
+    const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
+    if (!screenshot.isEmpty() && !folder.isEmpty())
+        list->screen()->grabWindow(0).save(folder + u'/' + screenshot + u".png"_s);
     QTest::keyClick(list->PM_Print, Qt::Key_Down);
     QTest::keyClick(list->PM_Print, Qt::Key_Return);
     [&] { QTRY_VERIFY(!list->PM_Print->isVisible()); }();
@@ -603,7 +610,7 @@ private slots:
         // re-read in place, the refused one is row 6 of the view.
         TickGridRows(list->cxGDBTV_M, {4, 5, 6});
         home.answers = {true};
-        QString shown = FailedRecordsOf(list, [&] { list->SpBtPass->click(); });
+        QString shown = FailedRecordsOf(list, [&] { list->SpBtPass->click(); }, u"sales_query_failed_records"_s);
         QCOMPARE(home.questions, QStringList{u"是否确定审核单据？"_s});
         QCOMPARE(shown, u"序号6：单据状态已改变或已删除！"_s);
         QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
@@ -821,7 +828,7 @@ private slots:
 
         // Kind 0 only, the default style first, then by number; an ampersand is no hot key.
         TickGridRows(list->cxGDBTV_M, {1, 3, 5});   // orders 9 (printed once), 7 and 5
-        const QStringList menu = PrintWithFirstStyle(list);
+        const QStringList menu = PrintWithFirstStyle(list, together ? u"sales_query_print_menu"_s : QString());
         QCOMPARE(menu, (QStringList{u"DefaultName_%1=标准"_s.arg(standard), u"DefaultName_1=业务单"_s,
                                     u"DefaultName_%1=普通&&样式"_s.arg(plain)}));
         QTRY_COMPARE(RunningWorkerCount(list), 0);
