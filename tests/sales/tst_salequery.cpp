@@ -162,8 +162,12 @@ QStringList PrintWithFirstStyle(TDocumentList *list, const QString &screenshot =
         names << a->objectName() + u'=' + a->text();
     // The menu is a window of its own: the screen shows it over the list.
     const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
-    if (!screenshot.isEmpty() && !folder.isEmpty())
+    if (!screenshot.isEmpty() && !folder.isEmpty()) {
+        // Only for the picture: the screen is read once the menu is painted on it.
+        QTest::qWaitForWindowExposed(list->PM_Print);
+        QTest::qWait(300);
         list->screen()->grabWindow(0).save(folder + u'/' + screenshot + u".png"_s);
+    }
     QTest::keyClick(list->PM_Print, Qt::Key_Down);
     QTest::keyClick(list->PM_Print, Qt::Key_Return);
     [&] { QTRY_VERIFY(!list->PM_Print->isVisible()); }();
