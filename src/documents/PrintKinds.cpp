@@ -6,7 +6,9 @@
 #include "shared/KVZ63Clt.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QStringList>
 
 const QList<PrintKind> &PrintKinds()
@@ -105,4 +107,23 @@ void ShowPrintStyleChoices(QComboBox *box, MemTable &kept, MemTable &&styles)
 int ChosenPrintStyleId(const QComboBox *box)
 {
     return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
+}
+
+void FillPrintStyleMenu(QMenu *menu, MemTable *styles, const QList<int> &flags,
+                        const std::function<void(int printCfgId)> &chosen)
+{
+    menu->clear();
+    LoadPrintStyleChoices(styles, flags);
+    const int id = styles->fieldIndex(QStringLiteral("printcfgid"));
+    const int name = styles->fieldIndex(QStringLiteral("stylename"));
+    for (int row = 0; id >= 0 && name >= 0 && row < styles->recordCount(); ++row) {
+        const int key = styles->valueAt(row, id).toInt();
+        // An ampersand in a style name is shown, not taken for a hot key.
+        QString caption = styles->valueAt(row, name).toString();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *item = menu->addAction(caption);
+        item->setObjectName(QStringLiteral("DefaultName_") + QString::number(key));
+        item->setData(key);
+        QObject::connect(item, &QAction::triggered, menu, [chosen, key] { chosen(key); });
+    }
 }

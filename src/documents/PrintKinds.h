@@ -6,8 +6,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class MemTable;
 class QComboBox;
+class QMenu;
 
 struct PrintKind
 {
@@ -43,6 +46,11 @@ QString PrintSamplePath(int flag);
 // The styles of the kinds for a choosing box: printcfgid and stylename, default styles first,
 // then by kind and number. False when the load failed (the target is left closed).
 bool LoadPrintStyleChoices(MemTable *target, const QList<int> &flags);
+// A window's print-style menu refilled from LoadPrintStyleChoices of the kinds into `styles`:
+// one item a style, named "DefaultName_" + printcfgid, captioned by the style name (no hot
+// key of its own), the key as its data; `chosen` hears the key of the item chosen.
+void FillPrintStyleMenu(QMenu *menu, MemTable *styles, const QList<int> &flags,
+                        const std::function<void(int printCfgId)> &chosen);
 // The condition LoadPrintStyleChoices reads by: "flag=0" or "(flag=2 or flag=3 ...)".
 QString PrintStyleChoiceCondition(const QList<int> &flags);
 // A print box of a document window: one item per loaded style (its stylename, its printcfgid

@@ -65,22 +65,9 @@ void TFrm_RE_SO_SODetail1::SpeedButton1Click()
     delete PM_Print;
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
-    LoadPrintStyleChoices(&FDM_PrintFile, {BillKind + 6});
-    const int id = FDM_PrintFile.fieldIndex(QStringLiteral("printcfgid"));
-    const int name = FDM_PrintFile.fieldIndex(QStringLiteral("stylename"));
-    for (int row = 0; id >= 0 && row < FDM_PrintFile.recordCount(); ++row) {
-        const int key = FDM_PrintFile.valueAt(row, id).toInt();
-        QAction *item = PM_Print->addAction(FDM_PrintFile.valueAt(row, name).toString());
-        item->setObjectName(QStringLiteral("DefaultName_") + QString::number(key));
-        item->setData(key);
-        connect(item, &QAction::triggered, this, [this, item] { PrintStyleClick(item); });
-    }
+    FillPrintStyleMenu(PM_Print, &FDM_PrintFile, {BillKind + 6},
+                       [this](int key) { PrintStatementWithTemplate(key); });
     PopupMenuBelow(SpeedButton1, PM_Print);
-}
-
-void TFrm_RE_SO_SODetail1::PrintStyleClick(QAction *item)
-{
-    PrintStatementWithTemplate(item->data().toInt());
 }
 
 void TFrm_RE_SO_SODetail1::PrintStatementWithTemplate(int printCfgId)

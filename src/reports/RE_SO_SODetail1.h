@@ -19,7 +19,6 @@ public:
     MemTable FDM_PrintFile{QStringLiteral("FDM_PrintFile")};
 
     void SpeedButton1Click();        // "打印"
-    void PrintStyleClick(QAction *item);
     void PrintStatementWithTemplate(int printCfgId);
 
 protected:

@@ -5,7 +5,11 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
+#include "documents/BillPrint.h"
+#include "documents/PrintKinds.h"
+#include "organisation/MasterDataForms.h"
 #include "organisation/MasterDataSave.h"
+#include "shared/Clt_ShowBillInfo.h"
 #include "shared/DatePeriods.h"
 #include "shared/GridKit.h"
 #include "shared/GridLayout.h"
@@ -76,6 +80,7 @@ TDocumentList::TDocumentList(const DocumentListSpec &spec, QWidget *owner)
     : TPagedMasterList(spec.list, owner), Spec(spec)
 {
     LinesLoader = [spec](MemTable *target, qint64 key) { return LoadDocumentLines(spec, target, key).ok; };
+    StateChanger = [](BillKind kind, BillOperation operation, int key) { return ChangeBillState(kind, operation, key); };
     PageControl1->setTabText(0, QStringLiteral("日期范围"));
     Splitter1->setSizes({160, qMax(width() - 160, 1)});
 
@@ -381,12 +386,126 @@ void TDocumentList::SpBtDeleteClick()
     StateCommand(2);
 }
 
-void TDocumentList::StateCommand(int)
+namespace {
+
+// By operation number: 作废, 反作废, 删除, 审核, 反审核.
+struct StateCommandText {
+    const char *right;
+    QString name;
+    QString question;
+};
+const StateCommandText &StateCommandTexts(int operation)
 {
-    // The batch state operations come with the batch commands.
+    static const StateCommandText texts[] = {
+        {"10", QStringLiteral("作废"), QStringLiteral("是否确定作废单据？")},
+        {"11", QStringLiteral("反作废"), QStringLiteral("是否确定反作废单据？")},
+        {"05", QStringLiteral("删除"), DeleteQuestionText},
+        {"08", QStringLiteral("审核"), QStringLiteral("是否确定审核单据？")},
+        {"09", QStringLiteral("反审核"), QStringLiteral("是否确定反审核单据？")},
+    };
+    return texts[operation];
+}
+
+} // namespace
+
+void TDocumentList::StateCommand(int operation)
+{
+    if (operation < int(BillOperation::Void) || operation > int(BillOperation::Unaudit))
+        return;
+    const StateCommandText &text = StateCommandTexts(operation);
+    if (!Spec.rights.check(Spec.rights.code(text.right), text.name, this))
+        return;
+    if (FDM_Master1.isEmpty())
+        return;
+    if (!Prompts::question(this, text.question))
+        return;
+    BatchOperation = operation;
+    // Rows disappear during a delete: their lines must not be loaded meanwhile.
+    if (operation == int(BillOperation::Delete))
+        LinesFollowFocus = false;
+    StartBatchOperation();
+}
+
+void TDocumentList::StartBatchOperation()
+{
+    // Positions and keys are read here: a shown table is not read from a worker.
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, Spec.list.keyField);
+    if (ticked.positions.isEmpty()) {
+        LinesFollowFocus = true;
+        return;
+    }
+    const DocumentListSpec spec = Spec;
+    const auto change = StateChanger;
+    const int operation = BatchOperation;
+    RunWorker(this, [this, ticked, spec, change, operation] {
+        const QString &keyField = spec.list.keyField;
+        QString failures;
+        // However the batch ends, the table's controls come on again and the lines follow the
+        // focused order (after deletions the shown lines may be a deleted order's).
+        const auto finish = [this] {
+            LinesFollowFocus = false;
+            FDM_Master1.enableControls();
+            LinesFollowFocus = true;
+            FocusedOrderChanged();
+        };
+        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
+                       WaitTextSaving, [&] {
+                           SyncStep([this] { FDM_Master1.disableControls(); });
+                           try {
+                               failures = RunBatchOnRows(ticked.positions, [&](int position) {
+                                   const qint64 key = ticked.keys.value(position);
+                                   const QString answer =
+                                       change(BillKind(spec.billKind), BillOperation(operation), int(key));
+                                   if (!answer.isEmpty())
+                                       return answer;
+                                   if (operation == int(BillOperation::Delete)) {
+                                       SyncStep([&] { RemoveRowByKey(cxGDBTV_M, FDM_Master1, keyField, key); });
+                                       return answer;
+                                   }
+                                   // The row keeps its place even where it no longer matches.
+                                   MemTable row;
+                                   if (LoadDocumentRow(spec, &row, key).ok)
+                                       SyncStep([&] {
+                                           CopySavedRowToHost(row, FDM_Master1, SaveActionKind::UpdateAndClose,
+                                                              keyField, int(key));
+                                       });
+                                   return answer;
+                               });
+                           } catch (...) {
+                               SyncStep(finish);
+                               throw;
+                           }
+                           SyncStep(finish);
+                       });
+        if (!failures.isEmpty())
+            SyncStep([&] {
+                ShowFailedRecords(this, failures);
+                activateWindow();
+            });
+    });
 }
 
 void TDocumentList::PrintCommand()
 {
-    // Printing the ticked documents comes with the batch commands.
+    if (!Spec.rights.check(Spec.rights.code("07"), QStringLiteral("打印"), this))
+        return;
+    delete PM_Print;
+    PM_Print = new QMenu(this);
+    PM_Print->setObjectName(QStringLiteral("PM_Print"));
+    FillPrintStyleMenu(PM_Print, &FDM_PrintFile, {Spec.printKind}, [this](int key) { PrintMenuClick(key); });
+    PopupMenuBelow(SpeedButton19, PM_Print);
+}
+
+void TDocumentList::PrintMenuClick(int printCfgId)
+{
+    PrintStyleId = printCfgId;
+    // Together: one report, loaded, counted and shown by the call itself.
+    if (PrintSelectedTogether) {
+        PrintSelectedBills(this, cxGDBTV_M, &FDM_Master1, PrintStyleId);
+        return;
+    }
+    // One print a document, the last ticked first; each raises its own row after its commit.
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, Spec.list.keyField);
+    for (auto position = ticked.positions.crbegin(); position != ticked.positions.crend(); ++position)
+        PrintBill(0, int(ticked.keys.value(*position)), QString(), &FDM_Master1, 1, PrintStyleId, this);
 }

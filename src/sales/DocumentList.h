@@ -4,6 +4,7 @@
 // elsewhere is re-read into its row. What differs between the lists is one DocumentListSpec.
 #pragma once
 
+#include "documents/BillState.h"
 #include "organisation/PagedMasterList.h"
 #include "sales/DocumentGrids.h"
 
@@ -82,6 +83,13 @@ public:
 
     // The lines of one document into a table of the worker's own (tests answer late).
     std::function<bool(MemTable *target, qint64 key)> LinesLoader;
+    // One state change of a batch, on the worker (ChangeBillState; tests inject failures).
+    std::function<QString(BillKind kind, BillOperation operation, int key)> StateChanger;
+
+    int BatchOperation = -1;     // the running batch's operation (BillOperation's numbers)
+    int PrintStyleId = 0;        // the style chosen from the print menu
+    QMenu *PM_Print = nullptr;   // the print styles, rebuilt at each "打印"
+    MemTable FDM_PrintFile{QStringLiteral("FDM_PrintFile")};
 
     // The focused row's key, 0 with no row.
     int FocusedBillId() const;
@@ -91,6 +99,7 @@ public:
     void FocusedOrderChanged();      // the lines follow the focus
     void StartLinesLoad();           // the lines of CurrentBillId, under the line grid's indicator
     void StartRowRefresh();          // the focused document re-read into its row, then its lines
+    void StartBatchOperation();      // BatchOperation on the ticked rows, last to first
 
     // Commands.
     void N8Click();                  // 修改单据, double click, Enter on a row
@@ -103,6 +112,7 @@ public:
     // The batch state commands (审核, 反审核, 作废, 反作废, 删除) and printing.
     virtual void StateCommand(int operation);
     virtual void PrintCommand();
+    void PrintMenuClick(int printCfgId);   // a style chosen: the ticked documents printed with it
     // 复制单据: the list's own (the sales list copies into a new order).
     virtual void CopyCommand() {}
 

@@ -3,20 +3,27 @@
 // row commands, the column sets of both grids, and the whole window from the main window's
 // command by the keyboard.
 #include "PagedListKit.h"
+#include "ReportTestKit.h"
 #include "SalesFixture.h"
 
 #include "platform/ActivityIndicator.h"
+#include "platform/report/ReportOutput.h"
 #include "sales/OrderHosts.h"
 #include "sales/SS_SaleQuery1.h"
 #include "shared/Clt_GridCfg.h"
+#include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
 #include "shared/DatePeriods.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QMenu>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QTabWidget>
@@ -82,6 +89,101 @@ struct StubCharge {
     }
 };
 
+QList<int> States(const MemTable &t)
+{
+    return Keys(t, u"billstate"_s);
+}
+
+int StoredState(int key)
+{
+    const QVariant v = DataScalar(u"SELECT billstate FROM ss_sale WHERE saleid="_s + QString::number(key));
+    return v.isValid() ? v.toInt() : -1;
+}
+
+// Runs a list command and answers the failed-records dialog it ends with; the dialog's text,
+// empty when none came.
+QString FailedRecordsOf(TDocumentList *list, const std::function<void()> &command, const QString &screenshot = {})
+{
+    QString shown;
+    QObject context;   // ends the wait for a dialog that never came
+    OnModal<TFrm_Clt_ShowBillInfo>(&context, [&](TFrm_Clt_ShowBillInfo *dialog) {
+        shown = dialog->Memo1->toPlainText();
+        if (!screenshot.isEmpty())
+            Screenshot(dialog->window(), screenshot);
+        dialog->close();
+    });
+    command();
+    [&] { QTRY_VERIFY(Idle(list) && RunningWorkerCount(list) == 0); }();
+    return shown;
+}
+
+// A print style of the kind with a small template (the order number of each document).
+int AddPrintStyle(int kind, const QString &name, bool isDefault)
+{
+    ReportTemplate t = SheetTemplate(150, 100);
+    t.bands = {Band(ReportBandKind::MasterData, 8, {TextObject(u"Number"_s, {0, 0, 60, 6}, u"[frxDBDataset1.单据编号]"_s)},
+                    u"frxDBDataset1"_s)};
+    const int id = DataScalar(u"SELECT coalesce(max(printcfgid),0)+1 FROM pr_printcfg"_s).toInt();
+    const QString file = u"list_style%1.json"_s.arg(id);
+    QDir(AppDir).mkpath(u"Print"_s);
+    t.saveFile(QDir(AppDir).filePath(u"Print/"_s + file));
+    ExecData({u"INSERT INTO pr_printcfg (printcfgid, stylename, MydefineName, PrintFile, curno, flag, defaultstyle) "
+              "VALUES (%1, '%2', '销售单', '%3', %1, %4, %5)"_s.arg(id).arg(name, file).arg(kind).arg(isDefault ? 1 : 0)});
+    return id;
+}
+
+// Every report output asked for: its kind and the order numbers it shows.
+struct OutputCapture {
+    QList<ReportOutputKind> kinds;
+    QList<QStringList> numbers;
+    OutputCapture()
+    {
+        ReportOutput::hooks().output = [this](const ReportOutputRequest &r) {
+            kinds.append(r.kind);
+            QStringList n;
+            for (const PreparedPage &p : r.report->pages)
+                n += TextsNamed(p, u"Number"_s);
+            numbers.append(n);
+            return true;
+        };
+    }
+    ~OutputCapture() { ReportOutput::resetHooks(); }
+};
+
+// 打印 pressed, then the menu's first item taken by the keyboard; the menu's item names.
+QStringList PrintWithFirstStyle(TDocumentList *list, const QString &screenshot = {})
+{
+    list->SpeedButton19->click();
+    QStringList names;
+    [&] { QTRY_VERIFY(list->PM_Print && list->PM_Print->isVisible()); }();
+    if (!list->PM_Print)
+        return names;
+    for (QAction *a : list->PM_Print->actions())
+        names << a->objectName() + u'=' + a->text();
+    // The menu is a window of its own: the screen shows it over the list.
+    const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
+    if (!screenshot.isEmpty() && !folder.isEmpty()) {
+        // Only for the picture: the screen is read once the menu is painted on it.
+        QTest::qWaitForWindowExposed(list->PM_Print);
+        QTest::qWait(300);
+        list->screen()->grabWindow(0).save(folder + u'/' + screenshot + u".png"_s);
+    }
+    QTest::keyClick(list->PM_Print, Qt::Key_Down);
+    QTest::keyClick(list->PM_Print, Qt::Key_Return);
+    [&] { QTRY_VERIFY(!list->PM_Print->isVisible()); }();
+    return names;
+}
+
+// The texts a grid row shows.
+QStringList RowTexts(GridView *grid, int position)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = grid->treeView()->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts << model->index(position, c).data(Qt::DisplayRole).toString();
+    return texts;
+}
+
 QStringList Captions(GridView *grid)
 {
     QStringList captions;
@@ -105,6 +207,7 @@ private slots:
     }
     void cleanup()
     {
+        PrintSelectedTogether = false;
         ClearWindowOpeners();
         QTRY_COMPARE(RunningWorkerCount(), 0);
     }
@@ -491,6 +594,280 @@ private slots:
         QCOMPARE(home.questions.size(), questions);
         QCOMPARE(CopySourceHeaderId, 0);
         QCOMPARE(RunningWorkerCount(list), 0);
+        list->close();
+    }
+
+    // Audit, void, delete and un-audit on ticked rows through the real state engine.
+    void batchStateChanges()
+    {
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        ChooseListNode(list, u"全部"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+        const QString panels = PagerPanels(list->Pager);
+
+        // Three ticked orders, the middle one audited already: the other two are audited and
+        // re-read in place, the refused one is row 6 of the view.
+        TickGridRows(list->cxGDBTV_M, {4, 5, 6});
+        home.answers = {true};
+        QString shown = FailedRecordsOf(list, [&] { list->SpBtPass->click(); }, u"sales_query_failed_records"_s);
+        QCOMPARE(home.questions, QStringList{u"是否确定审核单据？"_s});
+        QCOMPARE(shown, u"序号6：单据状态已改变或已删除！"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{1, 0, 2, 1, 1, 1, 1, 2, 0, 1}));
+        QCOMPARE(StoredState(6), 1);
+        QCOMPARE(StoredState(4), 1);
+        QVERIFY(list->isEnabled());
+        QVERIFY(!list->FDM_Master1.controlsDisabled());
+        // The lines shown are the focused order's.
+        QVERIFY(list->LinesFollowFocus);
+        QCOMPARE(list->CurrentBillId, list->FocusedBillId());
+
+        // An exception ends the batch after its line; the rows before it stay done.
+        list->StateChanger = [](BillKind kind, BillOperation operation, int key) -> QString {
+            if (key == 7)
+                throw std::runtime_error("断开");
+            return ChangeBillState(kind, operation, key);
+        };
+        TickGridRows(list->cxGDBTV_M, {0, 3, 4});
+        home.answers = {true};
+        shown = FailedRecordsOf(list, [&] { list->N11->trigger(); });
+        QCOMPARE(home.questions.last(), u"是否确定反审核单据？"_s);
+        QCOMPARE(shown, u"操作失败：断开！"_s);
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{1, 0, 2, 1, 0, 1, 1, 2, 0, 1}));
+        QCOMPARE(StoredState(10), 1);
+        QCOMPARE(StoredState(7), 1);
+        QCOMPARE(StoredState(6), 0);
+        list->StateChanger = [](BillKind kind, BillOperation operation, int key) {
+            return ChangeBillState(kind, operation, key);
+        };
+
+        // Delete: the pending rows go without a reload, the counts stay; an audited one is refused.
+        TickGridRows(list->cxGDBTV_M, {1, 4, 5});
+        home.answers = {true};
+        shown = FailedRecordsOf(list, [&] { list->SpBtDelete->click(); });
+        QCOMPARE(home.questions.last(), u"是否确定删除？"_s);
+        QCOMPARE(shown, u"序号6：单据已作废或已删除！"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 8, 7, 5, 4, 3, 2, 1}));
+        QCOMPARE(StoredState(9), -1);
+        QCOMPARE(StoredState(6), -1);
+        QCOMPARE(PagerPanels(list->Pager), panels);
+        QVERIFY(list->LinesFollowFocus);
+        const int focused = list->FocusedBillId();
+        QVERIFY(focused > 0);
+        QCOMPARE(list->CurrentBillId, focused);
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        MemTable lines;
+        QVERIFY(LoadDocumentLines(list->Spec, &lines, focused).ok);
+        QCOMPARE(Keys(list->FDM_Detail1, u"saledetailid"_s), Keys(lines, u"saledetailid"_s));
+
+        // A void under 待审核 stays listed, as 已作废; No to the question changes nothing.
+        list->RadioButton2->click();
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{2}));
+        home.answers = {false};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->N1->trigger(); }), QString());
+        QCOMPARE(StoredState(2), 0);
+        home.answers = {true};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->N1->trigger(); }), QString());
+        QCOMPARE(home.questions.last(), u"是否确定作废单据？"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{2}));
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{2}));
+        // ... and 反作废 brings it back.
+        home.answers = {true};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->N2->trigger(); }), QString());
+        QCOMPARE(home.questions.last(), u"是否确定反作废单据？"_s);
+        QCOMPARE(StoredState(2), 0);
+        // Nothing ticked: no worker, no dialog.
+        TickGridRows(list->cxGDBTV_M, {});
+        home.answers = {true};
+        QCOMPARE(FailedRecordsOf(list, [&] { list->SpBtPass->click(); }), QString());
+        QCOMPARE(StoredState(2), 0);
+        list->close();
+    }
+
+    // As an operator: the first row is ticked after a load, Tab to 审核 and Space; No keeps
+    // the order, Yes audits it; F5 then loads the page again with its counts.
+    void auditFromTheKeyboard()
+    {
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        ChooseListNode(list, u"本月"_s);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{10, 9}));
+        list->cxGDBTV_M->setFocusedSourceRow(1);
+        QTRY_COMPARE(list->CurrentBillId, 9);
+        ExecData({u"UPDATE ss_sale SET billstate=0 WHERE saleid=10"_s});
+        list->Refresh1->trigger();   // reload: the first row alone is ticked again
+        QTRY_VERIFY(Idle(list));
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        QCOMPARE(TickedGridRows(list->cxGDBTV_M), QList<int>{0});
+        QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"待审核"_s));
+        const QString panels = PagerPanels(list->Pager);
+
+        const auto pressAudit = [&] {
+            list->cxGDBTV_M->treeView()->setFocus();
+            for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != list->SpBtPass; ++tabs)
+                Press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), list->SpBtPass);
+            Press(Qt::Key_Space);
+            QTRY_VERIFY(Idle(list));
+            QTRY_COMPARE(RunningWorkerCount(list), 0);
+        };
+        home.answers = {false};
+        pressAudit();
+        QCOMPARE(home.questions, QStringList{u"是否确定审核单据？"_s});
+        QCOMPARE(StoredState(10), 0);
+        QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"待审核"_s));
+        home.answers = {true};
+        pressAudit();
+        QCOMPARE(home.questions.size(), 2);
+        QCOMPARE(StoredState(10), 1);
+        QCOMPARE(States(list->FDM_Master1), (QList<int>{1, 0}));
+        QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"已审核"_s));
+        QCOMPARE(StoredState(9), 0);
+
+        // F5 loads the page again, counts and all.
+        ExecData({u"DELETE FROM ss_sale WHERE saleid=9"_s});
+        list->cxGDBTV_M->treeView()->setFocus();
+        Press(Qt::Key_F5);
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(Keys(list->FDM_Master1), QList<int>{10});
+        QVERIFY(PagerPanels(list->Pager) != panels);
+        QVERIFY(PagerPanels(list->Pager).startsWith(u"总记录：1 "_s));
+        list->close();
+    }
+
+    // Every batch command tests its right first, on an empty list too; then an empty list
+    // asks nothing.
+    void batchRightsRefuseFirst_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("void") << 0 << u"0101510"_s << u"作废"_s;
+        QTest::newRow("unvoid") << 1 << u"0101511"_s << u"反作废"_s;
+        QTest::newRow("delete") << 2 << u"0101505"_s << u"删除"_s;
+        QTest::newRow("audit") << 3 << u"0101508"_s << u"审核"_s;
+        QTest::newRow("unaudit") << 4 << u"0101509"_s << u"反审核"_s;
+    }
+
+    void batchRightsRefuseFirst()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, right);
+        QFETCH(QString, name);
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        const auto command = [&] {
+            switch (operation) {
+            case 0: list->N1->trigger(); break;
+            case 1: list->N2->trigger(); break;
+            case 2: list->SpBtDelete->click(); break;
+            case 3: list->SpBtPass->click(); break;
+            default: list->N11->trigger(); break;
+            }
+        };
+        // Every other batch right held, this one not: refused before the question.
+        QStringList others{u"0101510"_s, u"0101511"_s, u"0101505"_s, u"0101508"_s, u"0101509"_s};
+        others.removeOne(right);
+        LogInSeller(false, others.join(u'-'));
+        QCOMPARE(Keys(list->FDM_Master1), QList<int>{9});
+        command();
+        QCOMPARE(home.infos, QStringList{RightRefusedText(SaleQueryCaption, name)});
+        QVERIFY(home.questions.isEmpty());
+        SearchList(list, 1, u"none"_s);
+        QCOMPARE(list->FDM_Master1.recordCount(), 0);
+        command();
+        QCOMPARE(home.infos.size(), 2);
+        QCOMPARE(home.infos.last(), RightRefusedText(SaleQueryCaption, name));
+        // With it, the empty list does nothing and asks nothing.
+        LogInSeller(false, right);
+        command();
+        QCOMPARE(home.infos.size(), 2);
+        QVERIFY(home.questions.isEmpty());
+        QCOMPARE(RunningWorkerCount(list), 0);
+        QCOMPARE(StoredState(9), 0);
+        list->close();
+    }
+
+    // The ticked orders printed with the style chosen from the menu: together as one report,
+    // or one print each from the last ticked.
+    void printTickedOrders_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::newRow("one report") << true;
+        QTest::newRow("one print each") << false;
+    }
+
+    void printTickedOrders()
+    {
+        QFETCH(bool, together);
+        PagedListHome home;
+        PageSize = 30;
+        AddDatedOrders();
+        SetToday(MarchSunday);
+        PrintSelectedTogether = together;
+        PreviewBeforePrint = false;
+        // The shipped order style ("业务单", number 1) loses its default mark.
+        ExecData({u"UPDATE pr_printcfg SET defaultstyle=0"_s});
+        const int plain = AddPrintStyle(0, u"普通&样式"_s, false);
+        const int standard = AddPrintStyle(0, u"标准"_s, true);
+        AddPrintStyle(1, u"外协"_s, true);
+        QPointer<TFrm_SS_SaleQuery1> list = ShowPagedList(new TFrm_SS_SaleQuery1);
+        QVERIFY(list);
+        ChooseListNode(list, u"全部"_s);
+        OutputCapture capture;
+
+        // Kind 0 only, the default style first, then by number; an ampersand is no hot key.
+        TickGridRows(list->cxGDBTV_M, {1, 3, 5});   // orders 9 (printed once), 7 and 5
+        const QStringList menu = PrintWithFirstStyle(list, together ? u"sales_query_print_menu"_s : QString());
+        QCOMPARE(menu, (QStringList{u"DefaultName_%1=标准"_s.arg(standard), u"DefaultName_1=业务单"_s,
+                                    u"DefaultName_%1=普通&&样式"_s.arg(plain)}));
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(list->PrintStyleId, standard);
+        if (together) {
+            QCOMPARE(capture.kinds, QList<ReportOutputKind>{ReportOutputKind::Print});
+            QCOMPARE(capture.numbers, (QList<QStringList>{{u"XS005"_s, u"XS007"_s, u"XS009"_s}}));
+        } else {
+            QCOMPARE(capture.kinds, QList<ReportOutputKind>(3, ReportOutputKind::Print));
+            QCOMPARE(capture.numbers, (QList<QStringList>{{u"XS005"_s}, {u"XS007"_s}, {u"XS009"_s}}));
+        }
+        // Each count raised once, stored and in the list.
+        QCOMPARE(Keys(list->FDM_Master1, u"printqty"_s), (QList<int>{0, 2, 0, 1, 0, 1, 0, 0, 0, 0}));
+        QCOMPARE(DataScalar(u"SELECT group_concat(printqty,'') FROM (SELECT printqty FROM ss_sale ORDER BY saleid DESC)"_s)
+                     .toString(),
+                 u"0201010000"_s);
+
+        // The menu is built again at each click; nothing ticked prints nothing.
+        const int newer = AddPrintStyle(0, u"新样式"_s, false);
+        TickGridRows(list->cxGDBTV_M, {});
+        capture.kinds.clear();
+        QCOMPARE(PrintWithFirstStyle(list).size(), 4);
+        QVERIFY(list->PM_Print->findChild<QAction *>(u"DefaultName_%1"_s.arg(newer)));
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        QVERIFY(capture.kinds.isEmpty());
+        QCOMPARE(DataScalar(u"SELECT sum(printqty) FROM ss_sale"_s).toInt(), 4);
+
+        // Without the right: refused, no menu.
+        LogInSeller(false, u"0101508"_s);
+        delete list->PM_Print;
+        list->PM_Print = nullptr;
+        list->SpeedButton19->click();
+        QCOMPARE(home.infos, QStringList{RightRefusedText(SaleQueryCaption, u"打印"_s)});
+        QVERIFY(!list->PM_Print);
         list->close();
     }
 
