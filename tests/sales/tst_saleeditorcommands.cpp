@@ -5,8 +5,10 @@
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
+#include "partners/Clt_GoodsSel1.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shared/AA_TwoQuery.h"
+#include "shared/Clt_GridCfg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 
 namespace {
 
@@ -50,6 +53,69 @@ void AddLines(TFrm_SS_SaleInfo1 *e)
         t.setValue(u"ot_flag"_s, 1);
         QVERIFY(t.post());
     }
+}
+
+// Two customers, a supplier, two products with three price levels, and staff of each kind.
+void AddPickData()
+{
+    ExecData({
+        u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, customerflag) VALUES "
+        "(501, 'KH001', '甲广告公司', '赵经理', '010-1234', '北京路1号', 0.8, 2, 1), "
+        "(502, 'KH002', '乙图文店', '钱店长', '021-5678', '上海路2号', 0.5, 1, 1), "
+        "(503, 'KH003', '丙供应商', '', '', '', 1, 0, 0)"_s,
+        u"INSERT INTO aa_goods (goodsid, tablecode, name, price, price2, price3, useflag) VALUES "
+        "(91, 'P01', '户外喷绘布', 35, 30, 25, 0), (92, 'P02', '写真相纸', 48, 40, 36, 0)"_s,
+        u"INSERT INTO aa_staff (staffid, tablecode, name, ywy_flag, sjy_flag, useflag) VALUES "
+        "(11, 'YG011', '孙业务', 1, 0, 0), (12, 'YG012', '周设计', 0, 1, 0), (13, 'YG013', '郑离职', 1, 1, 1)"_s,
+    });
+}
+
+int CurrentColumn(GridView *grid)
+{
+    return grid->treeView()->currentIndex().column();
+}
+
+bool CellEditorOpen(GridView *grid)
+{
+    QWidget *focused = Focused();
+    return focused && focused != grid->treeView() && grid->treeView()->isAncestorOf(focused);
+}
+
+// In the open two-column picker: types the word and Enter to search, then the arrow keys
+// (true Down, false Up), then Ctrl+Enter to pick.
+void SearchAndPick(TFrm_AA_TwoQuery *picker, const QString &word, const QList<bool> &downs)
+{
+    QTRY_COMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+    QTRY_VERIFY(!picker->isLoading());
+    Type(word);
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(!picker->isLoading());
+    for (bool down : downs)
+        Press(down ? Qt::Key_Down : Qt::Key_Up);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+}
+
+// Down on the box, then a keyboard pick.
+void PickInBox(TOrderEditor *e, TDropDownBox *box, const QString &word, const QList<bool> &downs)
+{
+    FocusOn(box);
+    Press(Qt::Key_Down);
+    QTRY_VERIFY(box->isDroppedDown());
+    SearchAndPick(e->Frm_AA_TwoQuery1, word, downs);
+    QTRY_VERIFY(!box->isDroppedDown());
+}
+
+// A new line by 新增, its product picked in the product cell by the keyboard.
+void AddProductLine(TOrderEditor *e, const QString &code)
+{
+    GridView *grid = e->cxGDBTV_D1;
+    e->SpBtAdd->click();
+    QTRY_VERIFY(CellEditorOpen(grid));
+    QCOMPARE(grid->shownFields().value(CurrentColumn(grid)), u"tablecode"_s);
+    Press(Qt::Key_F4);
+    QTRY_VERIFY(e->PL_TwoQuery->isVisible());
+    SearchAndPick(e->Frm_AA_TwoQuery1, code, {});
+    QTRY_VERIFY(!e->PL_TwoQuery->isVisible());
 }
 
 } // namespace
@@ -208,6 +274,149 @@ private slots:
         if (!folder.isEmpty())
             e->screen()->grabWindow(0).save(folder + u"/sale_product_cell_picker.png"_s);
         e->cxGDBTV_D1->closePopup();
+        e->close();
+    }
+
+    // A customer picked by the keyboard fills the header and sets the order's party; a product
+    // picked in the cell is priced by that party, posted, and the next cell takes over. A second
+    // customer leaves the lines made before it as they are.
+    void customerAndProductPicks()
+    {
+        TestHome home;
+        AddPickData();
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        GridView *grid = e->cxGDBTV_D1;
+
+        // "KH" lists both customers (not the supplier); Down twice stays on the last, Up goes back.
+        PickInBox(e, e->Box_Company, u"KH"_s, {true, true, false});
+        QCOMPARE(e->Box_Company->text(), u"甲广告公司"_s);
+        QCOMPARE(e->Box_Company->tag(), qint64(501));
+        QCOMPARE(e->Edit5->text(), u"赵经理"_s);
+        QCOMPARE(e->Edit3->text(), u"010-1234"_s);
+        QCOMPARE(e->Edit4->text(), u"北京路1号"_s);
+        QCOMPARE(e->Party.companyId, 501);
+        QCOMPARE(e->Party.usePrice, 2);
+        QCOMPARE(e->Party.disc, 0.8);
+
+        AddProductLine(e, u"P02"_s);
+        QCOMPARE(t.recordCount(), 1);
+        QVERIFY(!t.isEditing());
+        QCOMPARE(t.valueAt(0, u"tablecode"_s).toString(), u"P02"_s);
+        QCOMPARE(t.valueAt(0, u"name"_s).toString(), u"写真相纸"_s);
+        QCOMPARE(t.valueAt(0, u"price"_s).toDouble(), 36.0);
+        QCOMPARE(t.valueAt(0, u"disc"_s).toDouble(), 0.8);
+        QCOMPARE(t.valueAt(0, u"amt"_s).toDouble(), 28.8);
+        const QStringList shown = grid->shownFields();
+        QTRY_COMPARE(CurrentColumn(grid), shown.indexOf(u"tablecode"_s) + 1);
+        QVERIFY(grid->isAncestorOf(Focused()));
+
+        // The second customer: the made line keeps its price; a new one takes the new rule.
+        e->Edit5->clear();
+        PickInBox(e, e->Box_Company, u"乙"_s, {});
+        QCOMPARE(e->Box_Company->tag(), qint64(502));
+        QCOMPARE(e->Edit5->text(), u"钱店长"_s);
+        QCOMPARE(e->Edit4->text(), u"上海路2号"_s);
+        QCOMPARE(t.valueAt(0, u"price"_s).toDouble(), 36.0);
+        QCOMPARE(t.valueAt(0, u"disc"_s).toDouble(), 0.8);
+        AddProductLine(e, u"P01"_s);
+        QCOMPARE(t.recordCount(), 2);
+        QCOMPARE(t.valueAt(1, u"price"_s).toDouble(), 30.0);
+        QCOMPARE(t.valueAt(1, u"disc"_s).toDouble(), 0.5);
+        QCOMPARE(t.valueAt(1, u"amt"_s).toDouble(), 15.0);
+        e->close();
+    }
+
+    // A staff box lists the staff in service of its kind; a pick writes the name and keeps the
+    // box's key and every other header value.
+    void staffPicks_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QList<int>>("listed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("salesman") << u"Box_YWY"_s << QList<int>{11} << u"孙业务"_s;
+        QTest::newRow("designer") << u"Box_SJY"_s << QList<int>{12} << u"周设计"_s;
+    }
+    void staffPicks()
+    {
+        QFETCH(QString, box);
+        QFETCH(QList<int>, listed);
+        QFETCH(QString, name);
+        TestHome home;
+        AddPickData();
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        auto *b = e->findChild<TDropDownBox *>(box);
+        QVERIFY(b);
+        b->setTag(77);
+        e->Edit5->setText(u"联系人"_s);
+        e->Edit3->setText(u"电话"_s);
+        e->Edit4->setText(u"地址"_s);
+        const QString department = e->Box_Department->text();
+        FocusOn(b);
+        Press(Qt::Key_Down);
+        QTRY_VERIFY(b->isDroppedDown());
+        QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
+        QList<int> keys;
+        const MemTable &list = e->Frm_AA_TwoQuery1->FDM_Pop;
+        for (int r = 0; r < list.recordCount(); ++r)
+            keys << list.valueAt(r, u"staffid"_s).toInt();
+        QCOMPARE(keys, listed);
+        SearchAndPick(e->Frm_AA_TwoQuery1, QString(), {});
+        QTRY_VERIFY(!b->isDroppedDown());
+        QCOMPARE(b->text(), name);
+        QCOMPARE(b->tag(), qint64(77));
+        QCOMPARE(e->Edit5->text(), u"联系人"_s);
+        QCOMPARE(e->Edit3->text(), u"电话"_s);
+        QCOMPARE(e->Edit4->text(), u"地址"_s);
+        QCOMPARE(e->Box_Department->text(), department);
+        QCOMPARE(e->Party.companyId, 0);
+        e->close();
+    }
+
+    // Without the product-code column 新增 adds the line and opens no cell; the batch picker of
+    // an order without a customer gets key 0, the line table and the order's party.
+    void addWithoutCodeAndBatchPicker()
+    {
+        TestHome home;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        const GridColumn *code = grid->column(u"tablecode"_s);
+        QVERIFY(code);
+        GridColumn hidden = *code;
+        hidden.visible = false;
+        QVERIFY(grid->updateColumn(hidden));
+        QVERIFY(!grid->shownFields().contains(u"tablecode"_s));
+        e->SpBtAdd->click();
+        QCOMPARE(e->FDM_Detail1.recordCount(), 1);
+        QVERIFY(!e->FDM_Detail1.isEditing());
+        QTRY_VERIFY(grid->isAncestorOf(Focused()) || Focused() == grid);
+        QVERIFY(!CellEditorOpen(grid));
+
+        e->Party = PriceCustomer{0, 3, 0.7};
+        int companyId = -1;
+        int selMode = -1;
+        MemTable *host = nullptr;
+        std::optional<PriceCustomer> customer;
+        OnModal<TFrm_Clt_GoodsSel1>(this, [&](TFrm_Clt_GoodsSel1 *picker) {
+            companyId = picker->CompanyId;
+            selMode = picker->SelMode;
+            host = picker->HostTable;
+            customer = picker->Customer;
+            picker->close();
+        });
+        FocusOn(grid->treeView());
+        Press(Qt::Key_F2);
+        QCOMPARE(companyId, 0);
+        QCOMPARE(selMode, 0);
+        QCOMPARE(host, &e->FDM_Detail1);
+        QVERIFY(customer.has_value());
+        QCOMPARE(customer->companyId, 0);
+        QCOMPARE(customer->usePrice, 3);
+        QCOMPARE(customer->disc, 0.7);
+        QCOMPARE(e->FDM_Detail1.recordCount(), 1);
         e->close();
     }
 
