@@ -420,6 +420,64 @@ private slots:
         e->close();
     }
 
+    // A changed column layout rebuilds the columns only: the lines, an unsaved change and the
+    // order's key stay, and a saved order is then updated in place.
+    void columnConfiguration_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("new order") << false;
+        QTest::newRow("saved order") << true;
+    }
+    void columnConfiguration()
+    {
+        QFETCH(bool, saved);
+        TestHome home;
+        if (saved)
+            AddFixtureOrder(0);
+        auto *e = saved ? OpenEditor(1, FixtureOrderId) : OpenEditor();
+        QVERIFY(e);
+        const QPointer<TFrm_SS_SaleInfo1> guard(e);
+        MemTable &t = e->FDM_Detail1;
+        if (!saved)
+            AddLines(e);
+        const QStringList codes = ColumnTexts(t, u"tablecode"_s);
+        QCOMPARE(codes.size(), 3);
+        // An unsaved change, still being edited.
+        QVERIFY(t.moveTo(1));
+        QVERIFY(t.edit());
+        t.setValue(u"d_remark"_s, u"改过"_s);
+        RenameDefaultColumn(home, u"业务查询明细1"_s, u"d_remark"_s, u"新说明"_s);
+
+        bool shown = false;
+        OnModal<TFrm_Clt_GridCfg>(this, [&](TFrm_Clt_GridCfg *dialog) {
+            shown = dialog->GridName == u"业务查询明细1"_s;
+            dialog->Changed = true;
+            dialog->reject();
+        });
+        FocusOn(e->cxGDBTV_D1->treeView());
+        e->N1->trigger();
+        QVERIFY(shown);
+        QTRY_VERIFY(Idle(e));
+        QCOMPARE(e->cxGDBTV_D1->column(u"d_remark"_s)->caption, u"新说明"_s);
+        QCOMPARE(ColumnTexts(t, u"tablecode"_s), codes);
+        QVERIFY(t.isEditing());
+        QCOMPARE(t.currentRow(), 1);
+        QCOMPARE(t.value(u"d_remark"_s).toString(), u"改过"_s);
+        QCOMPARE(e->BillId, saved ? FixtureOrderId : 0);
+        if (saved) {
+            const int orders = DataScalar(u"select count(*) from ss_sale"_s).toInt();
+            home.answers = {false, false};
+            e->BitBtn1->click();
+            QTRY_COMPARE(DataScalar(u"select d_remark from ss_saledetail where saleid=701 and tablecode='%1'"_s
+                                        .arg(codes.at(1))).toString(),
+                         u"改过"_s);
+            QCOMPARE(DataScalar(u"select count(*) from ss_sale"_s).toInt(), orders);
+            QCOMPARE(DataScalar(u"select count(*) from ss_saledetail where saleid=701"_s).toInt(), 3);
+        }
+        if (guard)
+            guard->close();
+    }
+
     void filesNeedACustomer()
     {
         TestHome home;
