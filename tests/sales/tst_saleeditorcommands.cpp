@@ -6,6 +6,8 @@
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
 #include "partners/Clt_GoodsSel1.h"
+#include "platform/Prompts.h"
+#include "sales/OrderHosts.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/Clt_GridCfg.h"
@@ -14,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -476,6 +480,68 @@ private slots:
         }
         if (guard)
             guard->close();
+    }
+
+    // The lines go to the file the operator names, proposed after the window the editor is in;
+    // a locked order exports too.
+    void exportLines_data()
+    {
+        QTest::addColumn<int>("lockState");   // -1 the add window
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("add window") << -1 << u"业务开单"_s;
+        QTest::newRow("edit window") << 0 << u"修改单据"_s;
+        QTest::newRow("locked") << 1 << u"单据明细"_s;
+    }
+    void exportLines()
+    {
+        QFETCH(int, lockState);
+        QFETCH(QString, caption);
+        TestHome home;
+        WorkAreaWidth = 1000;
+        WorkAreaHeight = 600;
+        QString proposed;
+        const QString path = home.file(u"lines.txt"_s);
+        Prompts::handlers().saveFile = [&](QWidget *, const QString &, const QString &name, const QString &) {
+            proposed = name;
+            return path;
+        };
+        std::unique_ptr<TFrm_AA_ModalEdit1> dialog;
+        QPointer<TFrm_AA_ModalAdd1> add;
+        TOrderEditor *e = nullptr;
+        if (lockState < 0) {
+            NewBillKind = 0;
+            add = ShowAndSettle(new TFrm_AA_ModalAdd1);
+            QVERIFY(add);
+            e = add->editor();
+            QVERIFY(e);
+            QTRY_VERIFY(Idle(add));
+            AddLines(static_cast<TFrm_SS_SaleInfo1 *>(e));
+        } else {
+            AddFixtureOrder(0);
+            dialog = std::make_unique<TFrm_AA_ModalEdit1>();
+            dialog->BillId = FixtureOrderId;
+            dialog->BillKind = 0;
+            dialog->LockState = lockState;
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            QTRY_VERIFY(Idle(dialog.get()));
+            e = dialog->editor();
+            QVERIFY(e);
+            QCOMPARE(e->isLocked(), lockState != 0);
+        }
+        QVERIFY(e->N7->isEnabled());
+        e->N7->trigger();
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith(caption + u'_'), qPrintable(proposed));
+        QCOMPARE(home.infos, QStringList{u"导出成功！已保存到本机电脑上："_s + path});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QString &code : ColumnTexts(e->FDM_Detail1, u"tablecode"_s))
+            QVERIFY2(text.contains(code), qPrintable(code));
+        if (add)
+            add->close();
+        if (dialog)
+            dialog->close();
     }
 
     void filesNeedACustomer()
