@@ -1,5 +1,6 @@
 // The sales-order editor's commands, driven by the keyboard: the Enter chains, the line
 // commands of the buttons and the line menu with their shortcuts, and the locked editor.
+#include "PagedListKit.h"
 #include "SalesFixture.h"
 
 #include "platform/DateBox.h"
@@ -379,14 +380,17 @@ private slots:
         e->close();
     }
 
-    // Without the product-code column 新增 adds the line and opens no cell; the batch picker of
-    // an order without a customer gets key 0, the line table and the order's party.
+    // Without the product-code column 新增 adds the line and opens no cell. The batch picker of
+    // an order without a customer gets key 0, the line table and the order's party, and the
+    // products it takes are priced by that party and computed.
     void addWithoutCodeAndBatchPicker()
     {
         TestHome home;
+        AddPickData();
         auto *e = OpenEditor();
         QVERIFY(e);
         GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
         const GridColumn *code = grid->column(u"tablecode"_s);
         QVERIFY(code);
         GridColumn hidden = *code;
@@ -394,33 +398,44 @@ private slots:
         QVERIFY(grid->updateColumn(hidden));
         QVERIFY(!grid->shownFields().contains(u"tablecode"_s));
         e->SpBtAdd->click();
-        QCOMPARE(e->FDM_Detail1.recordCount(), 1);
-        QVERIFY(!e->FDM_Detail1.isEditing());
-        QTRY_VERIFY(grid->isAncestorOf(Focused()) || Focused() == grid);
+        QCOMPARE(t.recordCount(), 1);
+        QVERIFY(!t.isEditing());
+        QTRY_VERIFY(grid->isAncestorOf(Focused()));
         QVERIFY(!CellEditorOpen(grid));
 
-        e->Party = PriceCustomer{0, 3, 0.7};
+        e->Party = PriceCustomer{0, 2, 0.7};
         int companyId = -1;
         int selMode = -1;
         MemTable *host = nullptr;
         std::optional<PriceCustomer> customer;
+        QList<int> listed;
         OnModal<TFrm_Clt_GoodsSel1>(this, [&](TFrm_Clt_GoodsSel1 *picker) {
             companyId = picker->CompanyId;
             selMode = picker->SelMode;
             host = picker->HostTable;
             customer = picker->Customer;
-            picker->close();
+            listed = GridKeys(picker->cxGDBTV_M, u"goodsid"_s);
+            TickGridRows(picker->cxGDBTV_M, {0, 1});
+            picker->ToolButton1->click();
         });
         FocusOn(grid->treeView());
         Press(Qt::Key_F2);
         QCOMPARE(companyId, 0);
         QCOMPARE(selMode, 0);
-        QCOMPARE(host, &e->FDM_Detail1);
+        QCOMPARE(host, &t);
         QVERIFY(customer.has_value());
         QCOMPARE(customer->companyId, 0);
-        QCOMPARE(customer->usePrice, 3);
+        QCOMPARE(customer->usePrice, 2);
         QCOMPARE(customer->disc, 0.7);
-        QCOMPARE(e->FDM_Detail1.recordCount(), 1);
+        QCOMPARE(listed, (QList<int>{91, 92}));
+        // Taken last to first after the line there was, each at the third price level.
+        QCOMPARE(ColumnTexts(t, u"tablecode"_s), (QStringList{QString(), u"P02"_s, u"P01"_s}));
+        QCOMPARE(t.valueAt(1, u"price"_s).toDouble(), 36.0);
+        QCOMPARE(t.valueAt(2, u"price"_s).toDouble(), 25.0);
+        QCOMPARE(t.valueAt(2, u"disc"_s).toDouble(), 0.7);
+        QCOMPARE(t.valueAt(1, u"amt"_s).toDouble(), 25.2);
+        QCOMPARE(t.valueAt(2, u"amt"_s).toDouble(), 17.5);
+        QVERIFY(!t.isEditing());
         e->close();
     }
 
