@@ -559,6 +559,56 @@ private slots:
             dialog->close();
     }
 
+    // Each line shortcut acts with the focus in the grid and does nothing in a header box.
+    void lineShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("linesAfter");
+        QTest::addColumn<bool>("picker");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << 4 << false;
+        QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl << 4 << false;
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << ctrl << 4 << false;
+        QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << 2 << false;
+        QTest::newRow("Ctrl+Alt+D") << int(Qt::Key_D) << int(ctrl | Qt::AltModifier) << 0 << false;
+        QTest::newRow("F2") << int(Qt::Key_F2) << int(Qt::NoModifier) << 3 << true;
+    }
+    void lineShortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, linesAfter);
+        QFETCH(bool, picker);
+        TestHome home;
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        AddLines(e);
+        MemTable &t = e->FDM_Detail1;
+        QVERIFY(t.moveTo(1));
+        int pickers = 0;
+        QObject context;
+        auto watchPicker = [&] {
+            OnModal<TFrm_Clt_GoodsSel1>(&context, [&](TFrm_Clt_GoodsSel1 *p) {
+                ++pickers;
+                p->close();
+            });
+        };
+        watchPicker();
+        FocusOn(e->Edit5);
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(t.recordCount(), 3);
+        QCOMPARE(pickers, 0);
+        QCOMPARE(home.questions, QStringList());
+        QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit5));
+
+        FocusOn(e->cxGDBTV_D1->treeView());
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(t.recordCount(), linesAfter);
+        QCOMPARE(pickers, picker ? 1 : 0);
+        e->close();
+    }
+
     void filesNeedACustomer()
     {
         TestHome home;
