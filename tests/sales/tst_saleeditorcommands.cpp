@@ -6,6 +6,7 @@
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
+#include "organisation/AA_OneQuery.h"
 #include "partners/Clt_GoodsSel1.h"
 #include "platform/Prompts.h"
 #include "sales/OrderHosts.h"
@@ -606,6 +607,51 @@ private slots:
         Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(t.recordCount(), linesAfter);
         QCOMPARE(pickers, picker ? 1 : 0);
+        e->close();
+    }
+
+    // A dictionary cell's pick writes the name alone and leaves the line being edited; moving
+    // to another line posts it.
+    void dictionaryCellPicks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("texture") << u"texture_name"_s << u"aa_texture"_s;
+        QTest::newRow("colour") << u"color_name"_s << u"aa_color"_s;
+    }
+    void dictionaryCellPicks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, table);
+        TestHome home;
+        const QString key = table.mid(3) + u"id"_s;
+        ExecData({u"INSERT INTO %1 (%2, name, useflag) VALUES (61, '甲项', 0), (62, '乙项', 0)"_s.arg(table, key)});
+        auto *e = OpenEditor();
+        QVERIFY(e);
+        AddLines(e);
+        MemTable &t = e->FDM_Detail1;
+        GridView *grid = e->cxGDBTV_D1;
+        QVERIFY(grid->editCell(1, field));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        Press(Qt::Key_F4);
+        QTRY_VERIFY(e->PL_OneQuery->isVisible());
+        SearchAndPick(e->Frm_AA_OneQuery1, u"乙"_s, {});
+        QTRY_VERIFY(!e->PL_OneQuery->isVisible());
+        QVERIFY(t.isEditing());
+        QCOMPARE(t.currentRow(), 1);
+        QCOMPARE(t.value(field).toString(), u"乙项"_s);
+        QCOMPARE(t.value(u"tablecode"_s).toString(), u"B2"_s);
+        QCOMPARE(t.value(u"price"_s).toDouble(), 10.0);
+        QVERIFY(t.valueAt(1, field).toString().isEmpty());
+        QTRY_VERIFY(grid->isAncestorOf(Focused()));
+        Press(Qt::Key_Escape);   // the cell editor closes; the line stays being edited
+        QVERIFY(t.isEditing());
+        QCOMPARE(t.value(field).toString(), u"乙项"_s);
+        FocusOn(grid->treeView());
+        Press(Qt::Key_Up);
+        QTRY_VERIFY(!t.isEditing());
+        QCOMPARE(t.valueAt(1, field).toString(), u"乙项"_s);
+        QCOMPARE(t.valueAt(1, u"amt"_s).toDouble(), 20.0);
         e->close();
     }
 
