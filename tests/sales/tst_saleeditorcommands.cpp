@@ -76,17 +76,6 @@ void AddPickData()
     });
 }
 
-int CurrentColumn(GridView *grid)
-{
-    return grid->treeView()->currentIndex().column();
-}
-
-bool CellEditorOpen(GridView *grid)
-{
-    QWidget *focused = Focused();
-    return focused && focused != grid->treeView() && grid->treeView()->isAncestorOf(focused);
-}
-
 // In the open two-column picker: types the word and Enter to search, then the arrow keys
 // (true Down, false Up), then Ctrl+Enter to pick.
 void SearchAndPick(TFrm_AA_TwoQuery *picker, const QString &word, const QList<bool> &downs)
