@@ -4,11 +4,13 @@
 
 #include "KeyboardKit.h"
 #include "TestSupport.h"
+#include "platform/grid/GridView.h"
 #include "sales/OrderEditor.h"
 #include "shared/KVZ63Clt.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +56,19 @@ inline void AddFixtureOrder(int state = 0)
         "(802, 701, 'A1', '横幅', 1, 55, 0.9, 0, 45, 0, 0, ''), "
         "(803, 701, 'B2', '海报', 3, 10, 1, 0.13, 33.9, 0, 0, '')"_s,
     });
+}
+
+// The column of the grid's current cell, counted among the shown columns.
+inline int CurrentColumn(GridView *grid)
+{
+    return grid->treeView()->currentIndex().column();
+}
+
+// A cell editor of the grid holds the focus.
+inline bool CellEditorOpen(GridView *grid)
+{
+    QWidget *focused = Focused();
+    return focused && focused != grid->treeView() && grid->treeView()->isAncestorOf(focused);
 }
 
 // The texts of a line table's column, in row order.

@@ -46,17 +46,6 @@ bool Settled(QWidget *window)
     return RunningWorkerCount(window) == 0 && window->isEnabled();
 }
 
-int CurrentColumn(GridView *grid)
-{
-    return grid->treeView()->currentIndex().column();
-}
-
-bool CellEditorOpen(GridView *grid)
-{
-    QWidget *focused = Focused();
-    return focused && focused != grid->treeView() && grid->treeView()->isAncestorOf(focused);
-}
-
 } // namespace
 
 class TestOrderHosts : public QObject
