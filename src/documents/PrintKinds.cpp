@@ -5,8 +5,8 @@
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 
-#include <QComboBox>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QStringList>
