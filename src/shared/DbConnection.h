@@ -97,7 +97,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values);
     QSqlQuery select(const QString &sql, const QVariantList &values);
     // Runs a select straight into a memory table (MemTable::loadFromStatement): the way to
-    // read many rows, a third of the time of a QSqlQuery's per-value layers. One statement
+    // read many rows, without a QSqlQuery's per-value layers. One statement
     // only, as select() takes; throws DbError, the table then left closed.
     void loadInto(const QString &sql, MemTable *target);
 
