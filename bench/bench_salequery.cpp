@@ -39,11 +39,11 @@ int main(int argc, char **argv)
     // A word of a customer's name: the fuzzy search reads every order to count its matches.
     const QString word = LargeShopCompanyName(17).left(2);
 
-    const DocumentListSpec spec = SaleQuerySpec();
-    const PagedListSetup &l = spec.list;
+    const DocumentListKind listKind = SaleQueryKind();
+    const PagedListSetup &l = listKind.list;
     auto page = [&](const QString &name, double goal, const QString &search, const QString &period, int state,
                     bool lastPage) {
-        const QString where = DocumentListCondition(spec, search, period, state);
+        const QString where = DocumentListCondition(listKind, search, period, state);
         // The last page is the one the count of a first load names.
         int pageNo = 1;
         if (lastPage) {
@@ -69,11 +69,11 @@ int main(int argc, char **argv)
         page(QStringLiteral("待审核 under 全部"), 20, QStringLiteral("1=1"), QStringLiteral("全部"), 1, false),
         page(QStringLiteral("fuzzy search, 全部"), 0, fuzzy, QStringLiteral("全部"), 0, false),
         Case{QStringLiteral("one order's lines"), 20,
-             [&](MemTable *t) { return LoadDocumentLines(spec, t, order); },
+             [&](MemTable *t) { return LoadDocumentLines(listKind, t, order); },
              [&](const PagedResult &) {
-                 return BuildPagedStatements(PagedMode::AllRowsCounted, spec.linesFrom, spec.linesFields,
-                                             spec.linesOrder, false, QString(), 1,
-                                             spec.linesKey + QLatin1Char('=') + QString::number(order),
+                 return BuildPagedStatements(PagedMode::AllRowsCounted, listKind.linesFrom, listKind.linesFields,
+                                             listKind.linesOrder, false, QString(), 1,
+                                             listKind.linesKey + QLatin1Char('=') + QString::number(order),
                                              EffectivePageSize(), 0);
              }},
     };

@@ -43,7 +43,7 @@ QString KeyCondition(const QString &field, qint64 key)
 
 } // namespace
 
-QString DocumentListCondition(const DocumentListSpec &spec, const QString &searchCondition,
+QString DocumentListCondition(const DocumentListKind &listKind, const QString &searchCondition,
                               const QString &periodWord, int stateIndex)
 {
     QString where = searchCondition;
@@ -51,35 +51,35 @@ QString DocumentListCondition(const DocumentListSpec &spec, const QString &searc
     // from the newest (the count then reads every document). The shorter periods keep the index,
     // which also counts them at once.
     const bool year = periodWord == QStringLiteral("今年") || periodWord == QStringLiteral("去年");
-    const QString period = year ? ListPeriodKeyWalkFilter(periodWord, spec.periodField)
+    const QString period = year ? ListPeriodKeyWalkFilter(periodWord, listKind.periodField)
                                 : ListDatePeriod(periodWord, Prompts::today()).isValid()
-                                      ? BuildDatePeriodFilter(periodWord, spec.periodField)
+                                      ? BuildDatePeriodFilter(periodWord, listKind.periodField)
                                       : QString();
     if (!period.isEmpty())
         where += QStringLiteral(" and ") + period;
-    const QString state = spec.stateConditions.value(stateIndex);
+    const QString state = listKind.stateConditions.value(stateIndex);
     if (!state.isEmpty())
         where += QStringLiteral(" and ") + state;
     return where;
 }
 
-PagedResult LoadDocumentLines(const DocumentListSpec &spec, MemTable *target, qint64 key)
+PagedResult LoadDocumentLines(const DocumentListKind &listKind, MemTable *target, qint64 key)
 {
-    return LoadPagedData(target, PagedMode::AllRowsCounted, spec.linesFrom, spec.linesFields, spec.linesOrder,
-                         false, QString(), 1, KeyCondition(spec.linesKey, key));
+    return LoadPagedData(target, PagedMode::AllRowsCounted, listKind.linesFrom, listKind.linesFields, listKind.linesOrder,
+                         false, QString(), 1, KeyCondition(listKind.linesKey, key));
 }
 
-PagedResult LoadDocumentRow(const DocumentListSpec &spec, MemTable *target, qint64 key)
+PagedResult LoadDocumentRow(const DocumentListKind &listKind, MemTable *target, qint64 key)
 {
-    const QString keyField = QStringLiteral("a.") + spec.list.keyField;
-    return LoadPagedData(target, PagedMode::AllRowsCounted, spec.list.from, spec.list.fields,
-                         spec.list.order, false, spec.list.keyField, 1, KeyCondition(keyField, key));
+    const QString keyField = QStringLiteral("a.") + listKind.list.keyField;
+    return LoadPagedData(target, PagedMode::AllRowsCounted, listKind.list.from, listKind.list.fields,
+                         listKind.list.order, false, listKind.list.keyField, 1, KeyCondition(keyField, key));
 }
 
-TDocumentList::TDocumentList(const DocumentListSpec &spec, QWidget *owner)
-    : TPagedMasterList(spec.list, owner), Spec(spec)
+TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
+    : TPagedMasterList(listKind.list, owner), ListKind(listKind)
 {
-    LinesLoader = [spec](MemTable *target, qint64 key) { return LoadDocumentLines(spec, target, key).ok; };
+    LinesLoader = [listKind](MemTable *target, qint64 key) { return LoadDocumentLines(listKind, target, key).ok; };
     StateChanger = [](BillKind kind, BillOperation operation, int key) { return ChangeBillState(kind, operation, key); };
     PageControl1->setTabText(0, QStringLiteral("日期范围"));
     Splitter1->setSizes({160, qMax(width() - 160, 1)});
@@ -176,22 +176,22 @@ TDocumentList::~TDocumentList()
 
 int TDocumentList::FocusedBillId() const
 {
-    return FDM_Master1.currentRow() >= 0 ? FDM_Master1.asInt(Spec.list.keyField) : 0;
+    return FDM_Master1.currentRow() >= 0 ? FDM_Master1.asInt(ListKind.list.keyField) : 0;
 }
 
 // ---- grids ------------------------------------------------------------------------------------
 
 QString TDocumentList::BuildGridColumnsStep(const GridColumnSet &set)
 {
-    return BuildDocumentGrid(cxGDBTV_M, &FDM_Master1, set, Spec.listGrid ? *Spec.listGrid : ListLineGrid, 0,
-                             Spec.list.keyField);
+    return BuildDocumentGrid(cxGDBTV_M, &FDM_Master1, set, ListKind.listGrid ? *ListKind.listGrid : ListLineGrid, 0,
+                             ListKind.list.keyField);
 }
 
 void TDocumentList::SetupMoreGrids()
 {
     if (GridSetupScope == 1)
         return;
-    const GridColumnSet set = LoadGridColumns(Spec.linesGridName, true);
+    const GridColumnSet set = LoadGridColumns(ListKind.linesGridName, true);
     SyncStep([&] { BuildDocumentGrid(cxGDBTV_D1, &FDM_Detail1, set, ListLineGrid); });
 }
 
@@ -204,7 +204,7 @@ void TDocumentList::ReloadMoreGrids()
 
 void TDocumentList::N5Click()
 {
-    if (!OpenGridColumnConfig(Spec.list.gridName))
+    if (!OpenGridColumnConfig(ListKind.list.gridName))
         return;
     GridSetupScope = 1;
     StartGridSetup();
@@ -212,7 +212,7 @@ void TDocumentList::N5Click()
 
 void TDocumentList::MenuItem1Click()
 {
-    if (!OpenGridColumnConfig(Spec.linesGridName))
+    if (!OpenGridColumnConfig(ListKind.linesGridName))
         return;
     GridSetupScope = 2;
     StartGridSetup();
@@ -222,7 +222,7 @@ void TDocumentList::MenuItem1Click()
 
 QString TDocumentList::BuildListCondition()
 {
-    return DocumentListCondition(Spec, BaseCondition, SelectedPeriodWord(TreeView1), SelectedStateIndex());
+    return DocumentListCondition(ListKind, BaseCondition, SelectedPeriodWord(TreeView1), SelectedStateIndex());
 }
 
 void TDocumentList::ShowWait(bool show, const QString &text, int followUp)
@@ -288,17 +288,17 @@ void TDocumentList::StartRowRefresh()
     const qint64 key = FocusedBillId();
     if (key <= 0)
         return;
-    const DocumentListSpec spec = Spec;
-    RunWorker(this, [this, key, spec] {
+    const DocumentListKind listKind = ListKind;
+    RunWorker(this, [this, key, listKind] {
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
                        WaitTextLoading, [&] {
                            MemTable row;
-                           if (!LoadDocumentRow(spec, &row, key).ok)
+                           if (!LoadDocumentRow(listKind, &row, key).ok)
                                return;
                            SyncStep([&] {
                                // The row keeps its place even where it no longer matches.
                                CopySavedRowToHost(row, FDM_Master1, SaveActionKind::UpdateAndClose,
-                                                  spec.list.keyField, int(key));
+                                                  listKind.list.keyField, int(key));
                                CurrentBillId = int(key);
                                StartLinesLoad();
                            });
@@ -321,9 +321,9 @@ void TDocumentList::N8Click()
     const int state = FDM_Master1.asInt(QStringLiteral("billstate"));
     // The print count fresh from the database; the state as the row shows it.
     MemTable fresh;
-    LoadPagedData(&fresh, PagedMode::AllRowsCounted, Spec.list.table + QStringLiteral(" a"), QStringLiteral("*"),
-                  Spec.list.keyField + QStringLiteral(" asc"), false, QString(), 1,
-                  KeyCondition(Spec.list.keyField, key));
+    LoadPagedData(&fresh, PagedMode::AllRowsCounted, ListKind.list.table + QStringLiteral(" a"), QStringLiteral("*"),
+                  ListKind.list.keyField + QStringLiteral(" asc"), false, QString(), 1,
+                  KeyCondition(ListKind.list.keyField, key));
     if (fresh.recordCount() > 0 && fresh.asInt(QStringLiteral("printqty")) > 0
         && !Prompts::question(this, ReprintQuestionText))
         return;
@@ -331,7 +331,7 @@ void TDocumentList::N8Click()
     {
         TFrm_AA_ModalEdit1 editor(this);
         editor.BillId = key;
-        editor.BillKind = Spec.billKind;
+        editor.BillKind = ListKind.billKind;
         editor.LockState = state;
         editor.exec();
         changed = editor.Changed;
@@ -346,12 +346,12 @@ void TDocumentList::N9Click()
     if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
         return;
     if (TFrm_Main *main = TFrm_Main::instance())
-        main->ShowOperationLog(FocusedBillId(), Spec.billKind);
+        main->ShowOperationLog(FocusedBillId(), ListKind.billKind);
 }
 
 void TDocumentList::SpBtPayAmtClick()
 {
-    if (!Spec.chargeRights.check(Spec.chargeRights.add(), QStringLiteral("新增"), this))
+    if (!ListKind.chargeRights.check(ListKind.chargeRights.add(), QStringLiteral("新增"), this))
         return;
     if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
         return;
@@ -369,7 +369,7 @@ void TDocumentList::SpBtPayAmtClick()
     bool saved = false;
     if (QDialog *editor = opener(this)) {
         editor->setProperty("BillId", key);
-        editor->setProperty("BillKind", Spec.billKind);
+        editor->setProperty("BillKind", ListKind.billKind);
         editor->setProperty("OpenMode", 0);
         editor->setProperty("ChargeId", 0);
         editor->exec();
@@ -413,7 +413,7 @@ void TDocumentList::StateCommand(int operation)
     if (operation < int(BillOperation::Void) || operation > int(BillOperation::Unaudit))
         return;
     const StateCommandText &text = StateCommandTexts(operation);
-    if (!Spec.rights.check(Spec.rights.code(text.right), text.name, this))
+    if (!ListKind.rights.check(ListKind.rights.code(text.right), text.name, this))
         return;
     if (FDM_Master1.isEmpty())
         return;
@@ -429,16 +429,16 @@ void TDocumentList::StateCommand(int operation)
 void TDocumentList::StartBatchOperation()
 {
     // Positions and keys are read here: a shown table is not read from a worker.
-    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, Spec.list.keyField);
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, ListKind.list.keyField);
     if (ticked.positions.isEmpty()) {
         LinesFollowFocus = true;
         return;
     }
-    const DocumentListSpec spec = Spec;
+    const DocumentListKind listKind = ListKind;
     const auto change = StateChanger;
     const int operation = BatchOperation;
-    RunWorker(this, [this, ticked, spec, change, operation] {
-        const QString &keyField = spec.list.keyField;
+    RunWorker(this, [this, ticked, listKind, change, operation] {
+        const QString &keyField = listKind.list.keyField;
         QString failures;
         // However the batch ends, the table's controls come on again and the lines follow the
         // focused order (after deletions the shown lines may be a deleted order's).
@@ -455,7 +455,7 @@ void TDocumentList::StartBatchOperation()
                                failures = RunBatchOnRows(ticked.positions, [&](int position) {
                                    const qint64 key = ticked.keys.value(position);
                                    const QString answer =
-                                       change(BillKind(spec.billKind), BillOperation(operation), int(key));
+                                       change(BillKind(listKind.billKind), BillOperation(operation), int(key));
                                    if (!answer.isEmpty())
                                        return answer;
                                    if (operation == int(BillOperation::Delete)) {
@@ -464,7 +464,7 @@ void TDocumentList::StartBatchOperation()
                                    }
                                    // The row keeps its place even where it no longer matches.
                                    MemTable row;
-                                   if (LoadDocumentRow(spec, &row, key).ok)
+                                   if (LoadDocumentRow(listKind, &row, key).ok)
                                        SyncStep([&] {
                                            CopySavedRowToHost(row, FDM_Master1, SaveActionKind::UpdateAndClose,
                                                               keyField, int(key));
@@ -487,12 +487,12 @@ void TDocumentList::StartBatchOperation()
 
 void TDocumentList::PrintCommand()
 {
-    if (!Spec.rights.check(Spec.rights.code("07"), QStringLiteral("打印"), this))
+    if (!ListKind.rights.check(ListKind.rights.code("07"), QStringLiteral("打印"), this))
         return;
     delete PM_Print;
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
-    FillPrintStyleMenu(PM_Print, &FDM_PrintFile, {Spec.printKind}, [this](int key) { PrintMenuClick(key); });
+    FillPrintStyleMenu(PM_Print, &FDM_PrintFile, {ListKind.printKind}, [this](int key) { PrintMenuClick(key); });
     PopupMenuBelow(SpeedButton19, PM_Print);
 }
 
@@ -505,7 +505,7 @@ void TDocumentList::PrintMenuClick(int printCfgId)
         return;
     }
     // One print a document, the last ticked first; each raises its own row after its commit.
-    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, Spec.list.keyField);
+    const TickedRowKeys ticked = CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, ListKind.list.keyField);
     for (auto position = ticked.positions.crbegin(); position != ticked.positions.crend(); ++position)
         PrintBill(0, int(ticked.keys.value(*position)), QString(), &FDM_Master1, 1, PrintStyleId, this);
 }

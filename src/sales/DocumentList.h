@@ -1,7 +1,7 @@
 // The paged document list: the order lists (and the windows made like them) on the paged-list
 // base. A fixed period tree and the state radios narrow the list, the search box searches it,
 // the focused document's lines show in a second grid under it, a document edited or paid
-// elsewhere is re-read into its row. What differs between the lists is one DocumentListSpec.
+// elsewhere is re-read into its row. What differs between the lists is one DocumentListKind.
 #pragma once
 
 #include "documents/BillState.h"
@@ -12,7 +12,7 @@
 
 class QTabWidget;
 
-struct DocumentListSpec {
+struct DocumentListKind {
     int billKind = 0;            // the state engine's, the operation log's and the editor's kind
     // Caption, page table and fields, key and page order, the order grid's column set, the
     // search modes and the state texts.
@@ -30,14 +30,14 @@ struct DocumentListSpec {
     const DocumentGridMember *listGrid = nullptr;   // the order grid's member of the grid family
 };
 
-// The where text of a page: the search condition, the period of the word on the spec's date
+// The where text of a page: the search condition, the period of the word on the list's date
 // column (none for "全部" or no word) and the state radio's condition.
-QString DocumentListCondition(const DocumentListSpec &spec, const QString &searchCondition,
+QString DocumentListCondition(const DocumentListKind &listKind, const QString &searchCondition,
                               const QString &periodWord, int stateIndex);
-// The lines of one document, all of them, in the spec's line order. Any thread.
-PagedResult LoadDocumentLines(const DocumentListSpec &spec, MemTable *target, qint64 key);
+// The lines of one document, all of them, in the list's line order. Any thread.
+PagedResult LoadDocumentLines(const DocumentListKind &listKind, MemTable *target, qint64 key);
 // One document re-read by its key, as the list selects it. Any thread.
-PagedResult LoadDocumentRow(const DocumentListSpec &spec, MemTable *target, qint64 key);
+PagedResult LoadDocumentRow(const DocumentListKind &listKind, MemTable *target, qint64 key);
 
 // The line grid of the lists: no summaries, combo columns as text, no state images.
 extern const DocumentGridMember ListLineGrid;
@@ -50,10 +50,10 @@ class TDocumentList : public TPagedMasterList
 {
     Q_OBJECT
 public:
-    explicit TDocumentList(const DocumentListSpec &spec, QWidget *owner = nullptr);
+    explicit TDocumentList(const DocumentListKind &listKind, QWidget *owner = nullptr);
     ~TDocumentList() override;
 
-    const DocumentListSpec Spec;
+    const DocumentListKind ListKind;
 
     // While set, a change of the focused document loads its lines.
     bool LinesFollowFocus = false;

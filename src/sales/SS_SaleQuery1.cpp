@@ -4,11 +4,11 @@
 #include "shared/Rights.h"
 #include "shell/Main.h"
 
-DocumentListSpec SaleQuerySpec()
+DocumentListKind SaleQueryKind()
 {
-    DocumentListSpec spec;
-    spec.billKind = 0;
-    PagedListSetup &list = spec.list;
+    DocumentListKind listKind;
+    listKind.billKind = 0;
+    PagedListSetup &list = listKind.list;
     list.caption = SaleQueryCaption;
     list.gridName = QStringLiteral("业务查询主项");
     list.from = SaleSelectFrom;
@@ -46,23 +46,23 @@ DocumentListSpec SaleQuerySpec()
     list.exportRows = false;
     list.keepMinSize = false;
     list.emptyOnFailedLoad = true;
-    spec.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1"),
+    listKind.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1"),
                             QStringLiteral("a.billstate=2")};
-    spec.periodField = QStringLiteral("a.billdate");
-    spec.linesFrom = SaleLineSelectFrom;
-    spec.linesFields = SaleLineSelectFields;
-    spec.linesOrder = QStringLiteral("tablecode asc");
-    spec.linesKey = QStringLiteral("saleid");
-    spec.linesGridName = QStringLiteral("业务查询明细1");
-    spec.printKind = 0;
-    spec.rights = MasterRights{QStringLiteral("015"), SaleQueryCaption, StaffRightsPath};
-    spec.chargeRights = MasterRights{QStringLiteral("018"), QStringLiteral("业务收款"), StaffRightsPath};
-    spec.listGrid = &SaleListGrid;
-    return spec;
+    listKind.periodField = QStringLiteral("a.billdate");
+    listKind.linesFrom = SaleLineSelectFrom;
+    listKind.linesFields = SaleLineSelectFields;
+    listKind.linesOrder = QStringLiteral("tablecode asc");
+    listKind.linesKey = QStringLiteral("saleid");
+    listKind.linesGridName = QStringLiteral("业务查询明细1");
+    listKind.printKind = 0;
+    listKind.rights = MasterRights{QStringLiteral("015"), SaleQueryCaption, StaffRightsPath};
+    listKind.chargeRights = MasterRights{QStringLiteral("018"), QStringLiteral("业务收款"), StaffRightsPath};
+    listKind.listGrid = &SaleListGrid;
+    return listKind;
 }
 
 TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *owner)
-    : TDocumentList(SaleQuerySpec(), owner)
+    : TDocumentList(SaleQueryKind(), owner)
 {
     setObjectName(QStringLiteral("Frm_SS_SaleQuery1"));
 }

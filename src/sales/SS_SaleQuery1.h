@@ -9,7 +9,7 @@ inline const QString SaleQueryCaption = QStringLiteral("业务查询");
 inline const QString NewSaleRight = QStringLiteral("0101402");
 
 // The sales list's values of the frame.
-DocumentListSpec SaleQuerySpec();
+DocumentListKind SaleQueryKind();
 
 class TFrm_SS_SaleQuery1 : public TDocumentList
 {

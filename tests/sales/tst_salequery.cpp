@@ -275,17 +275,17 @@ private slots:
         TestHome home;
         AddDatedOrders();
         SetToday(today);
-        const DocumentListSpec spec = SaleQuerySpec();
-        const std::optional<QString> search = ListKeywordCondition(spec.list.searchItems, mode, word);
+        const DocumentListKind listKind = SaleQueryKind();
+        const std::optional<QString> search = ListKeywordCondition(listKind.list.searchItems, mode, word);
         if (word.isEmpty())
             QCOMPARE(*search, u" 1=1"_s);
         // No condition: the search keeps the one it had.
-        const QString where = DocumentListCondition(spec, search.value_or(u"1=1"_s), period, state);
+        const QString where = DocumentListCondition(listKind, search.value_or(u"1=1"_s), period, state);
         if (period == u"全部"_s && state == 0)
             QCOMPARE(where, search.value_or(u"1=1"_s));
         MemTable rows;
-        const PagedResult r = LoadPagedData(&rows, PagedMode::AllRowsCounted, spec.list.from, spec.list.fields,
-                                            spec.list.order, false, spec.list.keyField, 1, where);
+        const PagedResult r = LoadPagedData(&rows, PagedMode::AllRowsCounted, listKind.list.from, listKind.list.fields,
+                                            listKind.list.order, false, listKind.list.keyField, 1, where);
         QVERIFY(r.ok);
         QCOMPARE(Keys(rows), keys);
     }
@@ -662,7 +662,7 @@ private slots:
         QCOMPARE(list->CurrentBillId, focused);
         QTRY_COMPARE(RunningWorkerCount(list), 0);
         MemTable lines;
-        QVERIFY(LoadDocumentLines(list->Spec, &lines, focused).ok);
+        QVERIFY(LoadDocumentLines(list->ListKind, &lines, focused).ok);
         QCOMPARE(Keys(list->FDM_Detail1, u"saledetailid"_s), Keys(lines, u"saledetailid"_s));
 
         // A void under 待审核 stays listed, as 已作废; No to the question changes nothing.
