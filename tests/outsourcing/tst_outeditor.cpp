@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <typeinfo>
 
 namespace {
 
@@ -106,6 +107,38 @@ private slots:
         QCOMPARE(e->FDM_Detail1.valueAt(0, u"qty"_s).toDouble(), 1.0);
         QCOMPARE(e->FDM_Detail1.valueAt(0, u"price"_s).toDouble(), 0.0);
         QCOMPARE(e->FDM_Detail1.valueAt(0, u"amt"_s).toDouble(), 0.0);
+        e->close();
+    }
+
+    // The list's column set relabels the header: every label keeps its caption through a row
+    // of its own, and a renamed column renames its label and the messages made of it.
+    void listColumnsRelabelTheHeader()
+    {
+        TestHome home;
+        AddSuppliersAndProducts();
+        RenameDefaultColumn(home, u"外协查询主项"_s, u"by_companyname"_s, u"加工厂"_s);
+        RenameDefaultColumn(home, u"外协查询主项"_s, u"skfs_name"_s, u"结算方式"_s);
+        auto *e = OpenOutEditor();
+        QVERIFY(e);
+        QStringList captions;
+        for (QWidget *panel : {e->GridPanel1, e->GridPanel2})
+            for (QLabel *l : panel->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                if (typeid(*l) == typeid(QLabel))
+                    captions << l->text();
+        captions.sort();
+        QStringList expected{u"开单日期："_s, u"单据编号："_s, u"开单人："_s, u"加工厂："_s, u"联系人："_s,
+                             u"联系电话："_s, u"地址："_s, u"交货方式："_s, u"交货日期："_s, u"业务员："_s,
+                             u"业务部门："_s, u"备注："_s, u"优惠金额："_s, u"实际金额："_s, u"预付金额："_s,
+                             u"结算方式："_s};
+        expected.sort();
+        QCOMPARE(captions, expected);
+        e->SpdBillCnt->click();
+        TypeInto(e->Edit7, u"5"_s);
+        e->Box_SKFS->setText(QString());
+        e->Box_Company->setText(u"丙制作厂"_s);
+        AddProductLine(e, u"P01"_s);
+        e->BitBtn1->click();
+        QCOMPARE(home.infos, (QStringList{u"加工厂不能为空，请重新选择！"_s, u"结算方式不能为空，请重新选择！"_s}));
         e->close();
     }
 
