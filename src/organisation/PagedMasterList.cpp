@@ -22,6 +22,7 @@
 #include "shared/Workers.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -189,9 +190,11 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     LeftLayout = new QVBoxLayout(LeftPanel);
     LeftLayout->setContentsMargins(0, 0, 0, 0);
     LeftLayout->addWidget(PageControl1, 1);
-    // The second choice first, in a box of its own so that its radios exclude only each other;
-    // the radios are numbered on through both choices.
+    // The second choice first, in a box of its own; each choice is a group of its own (radios
+    // that share a parent would otherwise exclude each other across both). The radios are
+    // numbered on through both choices.
     if (!setup.filterTexts.isEmpty()) {
+        auto *group = new QButtonGroup(this);
         auto *box = new QWidget(LeftPanel);
         box->setObjectName(QStringLiteral("FilterBox"));
         auto *boxLayout = new QVBoxLayout(box);
@@ -200,6 +203,7 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
             auto *b = new QRadioButton(setup.filterTexts.at(i), box);
             b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
             boxLayout->addWidget(b);
+            group->addButton(b);
             connect(b, &QRadioButton::clicked, this, [this] { ResetListFilter(); });
             FilterButtons << b;
         }
@@ -209,8 +213,10 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
                                : setup.stateTexts.size() == 3 || setup.stateTexts.size() == 4
                                    ? setup.stateTexts
                                    : QStringList{QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")};
+    auto *stateGroup = new QButtonGroup(this);
     for (int i = 0; i < states.size(); ++i) {
         auto *b = new QRadioButton(states.at(i), LeftPanel);
+        stateGroup->addButton(b);
         b->setObjectName(QStringLiteral("RadioButton%1").arg(FilterButtons.size() + i + 1));
         if (i == setup.redState) {
             QPalette red = b->palette();
