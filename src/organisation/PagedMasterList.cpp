@@ -208,6 +208,7 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
             FilterButtons << b;
         }
         LeftLayout->addWidget(box);
+        LeftLayout->addSpacing(8);
     }
     const QStringList states = !setup.stateRadios ? QStringList()
                                : setup.stateTexts.size() == 3 || setup.stateTexts.size() == 4

@@ -312,6 +312,7 @@ private slots:
         QCOMPARE(TickedGridRows(list->cxGDBTV_M), QList<int>{0});
         QCOMPARE(list->cxGDBTV_M->focusedSourceRow(), 0);
         QCOMPARE(PagerPanels(list->Pager), panels);
+        list->resize(1280, 320);
         Screenshot(list, u"charge_query1_refreshed"_s);
 
         // A page load: the settled order is gone, the ticks and focus are the operator's.

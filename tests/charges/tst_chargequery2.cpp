@@ -340,8 +340,10 @@ private slots:
         AddCharges();
         RegisterModalOpener(VoucherEditorClass, StubEditor::For(VoucherEditorClass));
         RegisterModalOpener(ChargeEditorClass, StubEditor::For(ChargeEditorClass));
+        DataModule dataModule;   // the state images of the picture
         QPointer<TFrm_AC_ChargeQuery2> list = OpenAll();
         QVERIFY(list);
+        list->resize(1280, 420);
         Screenshot(list, u"charge_query2"_s);
         ExecData({u"UPDATE ac_charge SET printqty=2"_s});   // printed: still no question
 
