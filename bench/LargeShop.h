@@ -29,6 +29,9 @@ struct LargeShopSize {
     // Operation-log rows, spread evenly over the days from 08:00 to 20:00 with growing keys:
     // eight in ten on sales orders, one on outsourcing orders, one on receipts and payments.
     int logRows = 0;
+    // A shop that collects its money: nine in ten audited sales and outsourcing orders settled
+    // (paid in full, balance 0); otherwise every audited order still owes half its amount.
+    bool collected = false;
 };
 
 // The large shop of the price-rule benchmark: 20,000 products, 1,000,000 sales lines.
@@ -353,6 +356,10 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                     .integer(17, int(rng.bounded(10)) < 8 ? 1 : 0);
                 charge.run();
             }
+        }
+        if (size.collected) {
+            exec(db, "update ss_sale set payamt=factamt, balance=0 where billstate=1 and saleid%10<>0");
+            exec(db, "update ot_out set payamt=factamt, balance=0 where billstate=1 and outid%10<>0");
         }
         qint64 lineCount = 0, customerPrices = 0, supplierPrices = 0;
         // Name and material of every product (index goodsid - 1), copied onto its lines.

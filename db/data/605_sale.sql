@@ -43,6 +43,9 @@ CREATE TABLE ss_sale (
 );
 CREATE INDEX ix_ss_sale_billcode ON ss_sale (billcode);
 CREATE INDEX ix_ss_sale_billdate ON ss_sale (billdate);
+-- The open orders (audited, balance not 0) of the receipt and payment list, which tests
+-- "balance<>0 and billstate=1" as written: its count and its period pages read these alone.
+CREATE INDEX ix_ss_sale_open ON ss_sale (billdate) WHERE balance<>0 AND billstate=1;
 CREATE INDEX ix_ss_sale_companyid ON ss_sale (companyid);
 -- The next number of a rule: the code's head length, digit-run length and run value.
 CREATE INDEX ix_ss_sale_coderun ON ss_sale (length(rtrim(billcode,'0123456789')), length(billcode)-length(rtrim(billcode,'0123456789')), cast(substr(billcode,length(rtrim(billcode,'0123456789'))+1) as integer));

@@ -40,6 +40,9 @@ CREATE TABLE ot_out (
 );
 CREATE INDEX ix_ot_out_billcode ON ot_out (billcode);
 CREATE INDEX ix_ot_out_billdate ON ot_out (billdate);
+-- The open orders (audited, balance not 0) of the receipt and payment list, which tests
+-- "balance<>0 and billstate=1" as written: its count and its period pages read these alone.
+CREATE INDEX ix_ot_out_open ON ot_out (billdate) WHERE balance<>0 AND billstate=1;
 CREATE INDEX ix_ot_out_companyid ON ot_out (companyid);
 -- The next number of a rule: the code's head length, digit-run length and run value.
 CREATE INDEX ix_ot_out_coderun ON ot_out (length(rtrim(billcode,'0123456789')), length(billcode)-length(rtrim(billcode,'0123456789')), cast(substr(billcode,length(rtrim(billcode,'0123456789'))+1) as integer));

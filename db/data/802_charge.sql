@@ -38,5 +38,8 @@ CREATE INDEX ix_ac_charge_billcode ON ac_charge (billcode);
 CREATE INDEX ix_ac_charge_billdate ON ac_charge (billdate);
 CREATE INDEX ix_ac_charge_companyid ON ac_charge (companyid);
 CREATE INDEX ix_ac_charge_referbill ON ac_charge (referbilltype, referbillid);
+-- The pending rows of the receipts-and-payments list (待审核, by direction): their count and
+-- their pages by the key. Pending rows only, so the reports over audited rows keep the date index.
+CREATE INDEX ix_ac_charge_pending ON ac_charge (billtype) WHERE billstate=0;
 -- The next number of a rule: the code's head length, digit-run length and run value.
 CREATE INDEX ix_ac_charge_coderun ON ac_charge (length(rtrim(billcode,'0123456789')), length(billcode)-length(rtrim(billcode,'0123456789')), cast(substr(billcode,length(rtrim(billcode,'0123456789'))+1) as integer));

@@ -1,6 +1,8 @@
 // The executable: wires the windows of the higher folders into the shell, then runs the
 // shell's start-up sequence.
 #include "charges/AC_ChargeEdit1.h"
+#include "charges/AC_ChargeQuery1.h"
+#include "charges/AC_ChargeQuery2.h"
 #include "documents/PrintOpeners.h"
 #include "organisation/OrganisationOpeners.h"
 #include "outsourcing/OT_OutInfo1.h"
@@ -59,6 +61,9 @@ void RegisterWindowOpeners()
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_AC_ChargeDetail1(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_RE_AL_MonthTotal1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_AL_MonthTotal1(parent); });
+    // Both open-balance commands open it; ChargeQueryKind tells which side.
+    RegisterChildOpener(ChargeQuery1Class, [](QWidget *parent) -> QWidget * { return new TFrm_AC_ChargeQuery1(parent); });
+    RegisterChildOpener(ChargeQuery2Class, [](QWidget *parent) -> QWidget * { return new TFrm_AC_ChargeQuery2(parent); });
     // The two-column picker's add button on customers and suppliers.
     RegisterEditorOpener(EditorKind::Customer, OpenCustomerEditor);
     RegisterEditorOpener(EditorKind::Supplier, OpenProviderEditor);

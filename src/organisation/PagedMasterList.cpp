@@ -22,6 +22,7 @@
 #include "shared/Workers.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -188,12 +190,35 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     LeftLayout = new QVBoxLayout(LeftPanel);
     LeftLayout->setContentsMargins(0, 0, 0, 0);
     LeftLayout->addWidget(PageControl1, 1);
-    const QStringList states = setup.stateTexts.size() == 3 || setup.stateTexts.size() == 4
+    // The second choice first, in a box of its own; each choice is a group of its own (radios
+    // that share a parent would otherwise exclude each other across both). The radios are
+    // numbered on through both choices.
+    if (!setup.filterTexts.isEmpty()) {
+        auto *group = new QButtonGroup(this);
+        auto *box = new QWidget(LeftPanel);
+        box->setObjectName(QStringLiteral("FilterBox"));
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < setup.filterTexts.size(); ++i) {
+            auto *b = new QRadioButton(setup.filterTexts.at(i), box);
+            b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+            boxLayout->addWidget(b);
+            group->addButton(b);
+            connect(b, &QRadioButton::clicked, this, [this] { ResetListFilter(); });
+            FilterButtons << b;
+        }
+        LeftLayout->addWidget(box);
+        LeftLayout->addSpacing(8);
+    }
+    const QStringList states = !setup.stateRadios ? QStringList()
+                               : setup.stateTexts.size() == 3 || setup.stateTexts.size() == 4
                                    ? setup.stateTexts
                                    : QStringList{QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")};
+    auto *stateGroup = new QButtonGroup(this);
     for (int i = 0; i < states.size(); ++i) {
         auto *b = new QRadioButton(states.at(i), LeftPanel);
-        b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        stateGroup->addButton(b);
+        b->setObjectName(QStringLiteral("RadioButton%1").arg(FilterButtons.size() + i + 1));
         if (i == setup.redState) {
             QPalette red = b->palette();
             red.setColor(QPalette::WindowText, Qt::red);
@@ -203,9 +228,9 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
         connect(b, &QRadioButton::clicked, this, [this] { ResetListFilter(); });
         StateButtons << b;
     }
-    RadioButton1 = StateButtons.at(0);
-    RadioButton2 = StateButtons.at(1);
-    RadioButton3 = StateButtons.at(2);
+    RadioButton1 = StateButtons.value(0);
+    RadioButton2 = StateButtons.value(1);
+    RadioButton3 = StateButtons.value(2);
     RadioButton4 = StateButtons.value(3);
 
     PopupMenu2 = new QMenu(this);
@@ -250,7 +275,8 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
         SpBtAdd = MakeCommandButton("SpBtAdd", QStringLiteral("新增"));
         SpBtEdit = MakeCommandButton("SpBtEdit", QStringLiteral("修改"));
     }
-    SpBtDelete = MakeCommandButton("SpBtDelete", QStringLiteral("删除"));
+    if (setup.deleteRows)
+        SpBtDelete = MakeCommandButton("SpBtDelete", QStringLiteral("删除"));
     SpBtClose = MakeCommandButton("SpBtClose", QStringLiteral("退出"));
     auto *bar = new QHBoxLayout;
     CommandBar = bar;
@@ -306,7 +332,8 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
         connect(SpBtAdd, &QPushButton::clicked, this, &TPagedMasterList::SpBtAddClick);
         connect(SpBtEdit, &QPushButton::clicked, this, &TPagedMasterList::SpBtEditClick);
     }
-    connect(SpBtDelete, &QPushButton::clicked, this, [this] { SpBtDeleteClick(); });
+    if (SpBtDelete)
+        connect(SpBtDelete, &QPushButton::clicked, this, [this] { SpBtDeleteClick(); });
     connect(SpBtClose, &QPushButton::clicked, this, &TChildForm::closeForm);
     connect(cxGDBTV_M, &GridView::cellDoubleClicked, this, [this] { cxGDBTV_MDblClick(); });
     connect(N6, &QAction::triggered, this, &TPagedMasterList::N6Click);
@@ -331,7 +358,10 @@ void TPagedMasterList::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    StateButtons.value(m_setup.openingState, RadioButton2)->setChecked(true);
+    if (QRadioButton *state = StateButtons.value(m_setup.openingState, RadioButton2))
+        state->setChecked(true);
+    if (!FilterButtons.isEmpty())
+        FilterButtons.first()->setChecked(true);
     ComboBox1->setCurrentIndex(0);
     Pager->Start(PagerAction::First);
     BaseCondition = QStringLiteral("1=1");
@@ -347,6 +377,18 @@ void TPagedMasterList::showEvent(QShowEvent *event)
 
 bool TPagedMasterList::eventFilter(QObject *watched, QEvent *event)
 {
+    // A period walked to by the arrow keys loads as a click on it does (once the tree moved).
+    if (m_setup.periodTree && watched == TreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End
+            || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            const QTreeWidgetItem *before = TreeView1->currentItem();
+            QTimer::singleShot(0, this, [this, before] {
+                if (TreeView1->currentItem() != before)
+                    TreeView1Click();
+            });
+        }
+    }
     if (IsEnterKey(event)) {
         if (watched == ComboBox1) {
             Edit1->setFocus();
@@ -411,11 +453,19 @@ QPushButton *TPagedMasterList::MakeCommandButton(const char *name, const QString
     return b;
 }
 
+int TPagedMasterList::SelectedFilterIndex() const
+{
+    for (int i = 0; i < FilterButtons.size(); ++i)
+        if (FilterButtons.at(i)->isChecked())
+            return i;
+    return 0;
+}
+
 ListState TPagedMasterList::SelectedState() const
 {
-    if (RadioButton2->isChecked())
+    if (RadioButton2 && RadioButton2->isChecked())
         return ListState::Normal;
-    if (RadioButton3->isChecked())
+    if (RadioButton3 && RadioButton3->isChecked())
         return ListState::Stopped;
     return ListState::All;
 }
@@ -500,7 +550,7 @@ void TPagedMasterList::UpdatePagerState(const PagedResult &result)
 void TPagedMasterList::StartListLoad()
 {
     StartPageLoad(
-        this, [this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Load); },
+        this, [this](bool show, const QString &text) { ShowWait(show, text, m_setup.pageLoadWait); },
         [this] {
             ListCondition = BuildListCondition();
             return PageRequest{ListCondition, FieldList, Pager->PagedMode, Pager->CurrentPage};

@@ -73,6 +73,11 @@ struct PagedListSetup {
     QStringList stateTexts;
     int openingState = 1;
     int redState = -1;
+    // Without the state choice (a list that always shows one state) there are no state radios.
+    bool stateRadios = true;
+    // A second choice above the state choice, in a group of its own, its first text ("全部") on
+    // at opening (the direction of receipts and payments); empty: none.
+    QStringList filterTexts;
     // The footer row with the column set's summaries and the "合计" count.
     bool footers = true;
     // The fixed period tree (FillPeriodTree, 今日 at opening) in place of a loaded category
@@ -87,6 +92,11 @@ struct PagedListSetup {
     bool emptyOnFailedLoad = false;
     // The window keeps a minimum size (the document lists do not).
     bool keepMinSize = true;
+    // The command 删除 of the ticked rows (a list that deletes nothing leaves it out).
+    bool deleteRows = true;
+    // The wait mode a page load hides with (ListWaitMode): Load focuses and ticks the first
+    // row, Action leaves focus and ticks alone.
+    int pageLoadWait = 0;
 };
 
 // The state choice of a paged list, the three buttons under the tree: all, in use (staff on
@@ -166,6 +176,7 @@ public:
     QRadioButton *RadioButton3;  // state: stopped
     QRadioButton *RadioButton4 = nullptr;   // a fourth state, where the list has one
     QList<QRadioButton *> StateButtons;     // the state radios in order
+    QList<QRadioButton *> FilterButtons;    // the second choice, where the list has one
     QHBoxLayout *CommandBar;     // the search bar and the commands after it
     QLabel *Label1;              // "字段名："
     QComboBox *ComboBox1;
@@ -174,7 +185,7 @@ public:
     QPushButton *SpeedButton3;   // "查询"
     QPushButton *SpBtAdd = nullptr;    // without addAndEdit none
     QPushButton *SpBtEdit = nullptr;
-    QPushButton *SpBtDelete;
+    QPushButton *SpBtDelete = nullptr;  // without deleteRows none
     QPushButton *SpBtClose;
     GridView *cxGDBTV_M;
     QVBoxLayout *RightLayout;    // the search bar, the grid, the pager
@@ -212,6 +223,8 @@ public:
     ListState SelectedState() const;
     // The index of the checked state radio, 0 ("全部") when none is.
     int SelectedStateIndex() const;
+    // The same for the second choice.
+    int SelectedFilterIndex() const;
     // The category tree of the rows (key field keyField) with the root "全部".
     void FillCategoryNodes(const MemTable &rows, const QString &keyField);
 

@@ -43,8 +43,26 @@ QString KeyCondition(const QString &field, qint64 key)
 
 } // namespace
 
+const QStringList OrderFuzzyFields = {QStringLiteral("a.billcode"), QStringLiteral("a.billdate"),
+                                      QStringLiteral("b.name"),     QStringLiteral("b.namecode"),
+                                      QStringLiteral("a.linkman"),  QStringLiteral("a.phone"),
+                                      QStringLiteral("a.m_remark")};
+
+QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields)
+{
+    return {
+        SearchOverFields(QStringLiteral("模糊查询"), fuzzyFields),
+        SearchOverFields(QStringLiteral("按单据编号查询"), {QStringLiteral("a.billcode")}),
+        SearchOverFields(QStringLiteral("按开单日期查询"), {QStringLiteral("a.billdate")}),
+        SearchOverFields(QStringLiteral("按开单人查询"), {QStringLiteral("a.op_name")}),
+        SearchOverFields(QStringLiteral("按客户资料查询"),
+                         {QStringLiteral("b.name"), QStringLiteral("b.namecode"), QStringLiteral("a.linkman"),
+                          QStringLiteral("a.phone"), QStringLiteral("a.adr")}),
+    };
+}
+
 QString DocumentListCondition(const DocumentListKind &listKind, const QString &searchCondition,
-                              const QString &periodWord, int stateIndex)
+                              const QString &periodWord, int stateIndex, int filterIndex)
 {
     QString where = searchCondition;
     // A year is too many rows to fetch by the date index and sort: its page walks the keys back
@@ -57,9 +75,10 @@ QString DocumentListCondition(const DocumentListKind &listKind, const QString &s
                                       : QString();
     if (!period.isEmpty())
         where += QStringLiteral(" and ") + period;
-    const QString state = listKind.stateConditions.value(stateIndex);
-    if (!state.isEmpty())
-        where += QStringLiteral(" and ") + state;
+    for (const QString &choice : {listKind.filterConditions.value(filterIndex),
+                                  listKind.stateConditions.value(stateIndex), listKind.fixedCondition})
+        if (!choice.isEmpty())
+            where += QStringLiteral(" and ") + choice;
     return where;
 }
 
@@ -84,15 +103,23 @@ TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
     PageControl1->setTabText(0, QStringLiteral("日期范围"));
     Splitter1->setSizes({160, qMax(width() - 160, 1)});
 
-    // ---- the commands: 审核 before 删除, 业务收款 and 打印 after it
-    SpBtPass = MakeCommandButton("SpBtPass", QStringLiteral("审核"));
-    SpBtPayAmt = MakeCommandButton("SpBtPayAmt", QStringLiteral("业务收款"));
-    SpeedButton19 = MakeCommandButton("SpeedButton19", QStringLiteral("打印"));
-    CommandBar->insertWidget(CommandBar->indexOf(SpBtDelete), SpBtPass);
-    CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpBtPayAmt);
-    CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpeedButton19);
+    const QList<int> &operations = listKind.stateOperations;
 
-    // ---- the order grid's menu: 刷新, the state items, the row items, 表格列配置
+    // ---- the commands: 审核 before 删除, 业务收款 and 打印 after it
+    if (operations.contains(int(BillOperation::Audit))) {
+        SpBtPass = MakeCommandButton("SpBtPass", QStringLiteral("审核"));
+        CommandBar->insertWidget(CommandBar->indexOf(SpBtDelete ? SpBtDelete : SpBtClose), SpBtPass);
+    }
+    if (!listKind.payCaption.isEmpty()) {
+        SpBtPayAmt = MakeCommandButton("SpBtPayAmt", listKind.payCaption);
+        CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpBtPayAmt);
+    }
+    if (listKind.printing) {
+        SpeedButton19 = MakeCommandButton("SpeedButton19", QStringLiteral("打印"));
+        CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpeedButton19);
+    }
+
+    // ---- the order grid's menu: 刷新, the state items, the row items, 导出数据, 表格列配置
     Refresh1 = N6;
     Refresh1->setObjectName(QStringLiteral("Refresh1"));
     N5 = TPagedMasterList::N1;
@@ -105,73 +132,94 @@ TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
     };
     auto separator = [this] { PopupMenu1->insertSeparator(N5); };
     separator();
-    N11 = item("N11", QStringLiteral("反审核"));
+    if (operations.contains(int(BillOperation::Unaudit))) {
+        N11 = item("N11", QStringLiteral("反审核"));
+        separator();
+    }
+    if (operations.contains(int(BillOperation::Void)))
+        N1 = item("N1", QStringLiteral("作废"));
+    if (operations.contains(int(BillOperation::Unvoid)))
+        N2 = item("N2", QStringLiteral("反作废"));
     separator();
-    N1 = item("N1", QStringLiteral("作废"));
-    N2 = item("N2", QStringLiteral("反作废"));
-    separator();
-    N7 = item("N7", QStringLiteral("复制单据"));
-    N8 = item("N8", QStringLiteral("修改单据"));
-    N9 = item("N9", QStringLiteral("操作日志"));
+    if (listKind.copyRows)
+        N7 = item("N7", QStringLiteral("复制单据"));
+    N8 = item("N8", listKind.editCaption);
+    if (listKind.operationLog)
+        N9 = item("N9", QStringLiteral("操作日志"));
+    if (QAction *exportRows = TPagedMasterList::N8) {
+        PopupMenu1->removeAction(exportRows);
+        PopupMenu1->insertAction(N5, exportRows);
+    }
     separator();
 
     // ---- the line grid on its page under the order grid
-    cxGDBTV_D1 = new GridView;
-    cxGDBTV_D1->setObjectName(QStringLiteral("cxGDBTV_D1"));
-    cxGDBTV_D1->setEditable(false);
-    cxGDBTV_D1->setFooterVisible(false);
-    cxGDBTV_D1->setIndicatorVisible(true);
-    cxGDBTV_D1->setIndicatorWidth(35);
-    cxGDBTV_D1->setRowCheckBoxesVisible(false);
-    cxGDBTV_D1->setToolTip(GridHintText);
-    UseGridIndicatorCells(cxGDBTV_D1);
-    ApplyGridStyles(cxGDBTV_D1);
-    cxGDBTV_D1->setTable(&FDM_Detail1);
-    AID_Detail1 = new TActivityIndicator(cxGDBTV_D1);
-    AID_Detail1->setObjectName(QStringLiteral("AID_Detail1"));
-    AID_Detail1->move(200, 30);
-    AID_Detail1->setActive(false);
-    PageControl2 = new QTabWidget;
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->addTab(cxGDBTV_D1, QStringLiteral("业务明细"));
-    DetailPop1 = new QMenu(this);
-    DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
-    MenuItem1 = DetailPop1->addAction(QStringLiteral("表格列配置"));
-    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-    QTreeView *lines = cxGDBTV_D1->treeView();
-    lines->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lines, &QWidget::customContextMenuRequested, this,
-            [this, lines](const QPoint &at) { DetailPop1->popup(lines->viewport()->mapToGlobal(at)); });
+    if (!listKind.linesGridName.isEmpty()) {
+        cxGDBTV_D1 = new GridView;
+        cxGDBTV_D1->setObjectName(QStringLiteral("cxGDBTV_D1"));
+        cxGDBTV_D1->setEditable(false);
+        cxGDBTV_D1->setFooterVisible(false);
+        cxGDBTV_D1->setIndicatorVisible(true);
+        cxGDBTV_D1->setIndicatorWidth(35);
+        cxGDBTV_D1->setRowCheckBoxesVisible(false);
+        cxGDBTV_D1->setToolTip(GridHintText);
+        UseGridIndicatorCells(cxGDBTV_D1);
+        ApplyGridStyles(cxGDBTV_D1);
+        cxGDBTV_D1->setTable(&FDM_Detail1);
+        AID_Detail1 = new TActivityIndicator(cxGDBTV_D1);
+        AID_Detail1->setObjectName(QStringLiteral("AID_Detail1"));
+        AID_Detail1->move(200, 30);
+        AID_Detail1->setActive(false);
+        PageControl2 = new QTabWidget;
+        PageControl2->setObjectName(QStringLiteral("PageControl2"));
+        PageControl2->addTab(cxGDBTV_D1, QStringLiteral("业务明细"));
+        DetailPop1 = new QMenu(this);
+        DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
+        MenuItem1 = DetailPop1->addAction(QStringLiteral("表格列配置"));
+        MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+        QTreeView *lines = cxGDBTV_D1->treeView();
+        lines->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(lines, &QWidget::customContextMenuRequested, this,
+                [this, lines](const QPoint &at) { DetailPop1->popup(lines->viewport()->mapToGlobal(at)); });
 
-    Splitter2 = new QSplitter(Qt::Vertical);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    const int at = RightLayout->indexOf(cxGDBTV_M);
-    RightLayout->removeWidget(cxGDBTV_M);
-    Splitter2->addWidget(cxGDBTV_M);
-    Splitter2->addWidget(PageControl2);
-    Splitter2->setStretchFactor(0, 2);
-    Splitter2->setStretchFactor(1, 1);
-    RightLayout->insertWidget(at, Splitter2, 1);
+        Splitter2 = new QSplitter(Qt::Vertical);
+        Splitter2->setObjectName(QStringLiteral("Splitter2"));
+        const int at = RightLayout->indexOf(cxGDBTV_M);
+        RightLayout->removeWidget(cxGDBTV_M);
+        Splitter2->addWidget(cxGDBTV_M);
+        Splitter2->addWidget(PageControl2);
+        Splitter2->setStretchFactor(0, 2);
+        Splitter2->setStretchFactor(1, 1);
+        RightLayout->insertWidget(at, Splitter2, 1);
+        connect(MenuItem1, &QAction::triggered, this, &TDocumentList::MenuItem1Click);
+        connect(cxGDBTV_M, &GridView::focusedRowChanged, this, &TDocumentList::FocusedOrderChanged);
+    }
 
     // The base's column item goes through the frame's (which rebuilds one grid).
     disconnect(N5, &QAction::triggered, nullptr, nullptr);
     connect(N5, &QAction::triggered, this, &TDocumentList::N5Click);
-    connect(MenuItem1, &QAction::triggered, this, &TDocumentList::MenuItem1Click);
-    connect(N8, &QAction::triggered, this, &TDocumentList::N8Click);
-    connect(N9, &QAction::triggered, this, &TDocumentList::N9Click);
-    connect(N7, &QAction::triggered, this, [this] { CopyCommand(); });
-    connect(SpBtPayAmt, &QPushButton::clicked, this, &TDocumentList::SpBtPayAmtClick);
-    connect(SpBtPass, &QPushButton::clicked, this, [this] { StateCommand(3); });
-    connect(N11, &QAction::triggered, this, [this] { StateCommand(4); });
-    connect(N1, &QAction::triggered, this, [this] { StateCommand(0); });
-    connect(N2, &QAction::triggered, this, [this] { StateCommand(1); });
-    connect(SpeedButton19, &QPushButton::clicked, this, [this] { PrintCommand(); });
-    connect(cxGDBTV_M, &GridView::focusedRowChanged, this, &TDocumentList::FocusedOrderChanged);
+    connect(N8, &QAction::triggered, this, [this] { N8Click(); });
+    if (N9)
+        connect(N9, &QAction::triggered, this, &TDocumentList::N9Click);
+    if (N7)
+        connect(N7, &QAction::triggered, this, [this] { CopyCommand(); });
+    if (SpBtPayAmt)
+        connect(SpBtPayAmt, &QPushButton::clicked, this, &TDocumentList::SpBtPayAmtClick);
+    if (SpBtPass)
+        connect(SpBtPass, &QPushButton::clicked, this, [this] { StateCommand(3); });
+    if (N11)
+        connect(N11, &QAction::triggered, this, [this] { StateCommand(4); });
+    if (N1)
+        connect(N1, &QAction::triggered, this, [this] { StateCommand(0); });
+    if (N2)
+        connect(N2, &QAction::triggered, this, [this] { StateCommand(1); });
+    if (SpeedButton19)
+        connect(SpeedButton19, &QPushButton::clicked, this, [this] { PrintCommand(); });
 }
 
 TDocumentList::~TDocumentList()
 {
-    cxGDBTV_D1->setTable(nullptr);
+    if (cxGDBTV_D1)
+        cxGDBTV_D1->setTable(nullptr);
 }
 
 int TDocumentList::FocusedBillId() const
@@ -189,7 +237,7 @@ QString TDocumentList::BuildGridColumnsStep(const GridColumnSet &set)
 
 void TDocumentList::SetupMoreGrids()
 {
-    if (GridSetupScope == 1)
+    if (GridSetupScope == 1 || !cxGDBTV_D1)
         return;
     const GridColumnSet set = LoadGridColumns(ListKind.linesGridName, true);
     SyncStep([&] { BuildDocumentGrid(cxGDBTV_D1, &FDM_Detail1, set, ListLineGrid); });
@@ -222,11 +270,16 @@ void TDocumentList::MenuItem1Click()
 
 QString TDocumentList::BuildListCondition()
 {
-    return DocumentListCondition(ListKind, BaseCondition, SelectedPeriodWord(TreeView1), SelectedStateIndex());
+    return DocumentListCondition(ListKind, BaseCondition, SelectedPeriodWord(TreeView1), SelectedStateIndex(),
+                                 SelectedFilterIndex());
 }
 
 void TDocumentList::ShowWait(bool show, const QString &text, int followUp)
 {
+    if (!cxGDBTV_D1) {
+        TPagedMasterList::ShowWait(show, text, followUp);
+        return;
+    }
     if (followUp == ListWaitMode::Load && show)
         LinesFollowFocus = false;
     const QList<GridView *> details =
@@ -251,7 +304,7 @@ void TDocumentList::ShowWait(bool show, const QString &text, int followUp)
 
 void TDocumentList::FocusedOrderChanged()
 {
-    if (!LinesFollowFocus)
+    if (!LinesFollowFocus || !cxGDBTV_D1)
         return;
     m_linesPending = false;
     CurrentBillId = FocusedBillId();
@@ -263,6 +316,8 @@ void TDocumentList::FocusedOrderChanged()
 
 void TDocumentList::StartLinesLoad()
 {
+    if (!cxGDBTV_D1)
+        return;
     const qint64 key = CurrentBillId;
     const auto loader = LinesLoader;
     RunWorker(this, [this, key, loader] {
@@ -290,7 +345,7 @@ void TDocumentList::StartRowRefresh()
         return;
     const DocumentListKind listKind = ListKind;
     RunWorker(this, [this, key, listKind] {
-        WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, ListWaitMode::Action); },
+        WorkBehindWait([this, mode = listKind.rowRefreshWait](bool show, const QString &text) { ShowWait(show, text, mode); },
                        WaitTextLoading, [&] {
                            MemTable row;
                            if (!LoadDocumentRow(listKind, &row, key).ok)
@@ -359,26 +414,32 @@ void TDocumentList::SpBtPayAmtClick()
         ShowInfoBox(AuditFirstText, this);
         return;
     }
-    const ModalOpener opener = FindModalOpener(ChargeEditorClass);
+    // The focused row's document, for the state test and the editor alike.
+    const bool saved = RunRegisteredEditor(ChargeEditorClass, {{QStringLiteral("BillId"), FocusedBillId()},
+                                                               {QStringLiteral("BillKind"), ListKind.billKind},
+                                                               {QStringLiteral("OpenMode"), 0},
+                                                               {QStringLiteral("ChargeId"), 0}});
+    if (saved)
+        StartRowRefresh();
+}
+
+bool TDocumentList::RunRegisteredEditor(const QString &windowClass, const QVariantMap &properties)
+{
+    const ModalOpener opener = FindModalOpener(windowClass);
     if (!opener) {
         ShowInfoBox(NotAvailableText, this);
-        return;
+        return false;
     }
-    // The focused row's document, for the state test and the editor alike.
-    const int key = FocusedBillId();
     bool saved = false;
     if (QDialog *editor = opener(this)) {
-        editor->setProperty("BillId", key);
-        editor->setProperty("BillKind", ListKind.billKind);
-        editor->setProperty("OpenMode", 0);
-        editor->setProperty("ChargeId", 0);
+        for (auto p = properties.cbegin(); p != properties.cend(); ++p)
+            editor->setProperty(p.key().toLatin1().constData(), p.value());
         editor->exec();
         saved = editor->property("Saved").toBool();
         delete editor;
     }
     activateWindow();
-    if (saved)
-        StartRowRefresh();
+    return saved;
 }
 
 void TDocumentList::SpBtDeleteClick()
@@ -410,7 +471,7 @@ const StateCommandText &StateCommandTexts(int operation)
 
 void TDocumentList::StateCommand(int operation)
 {
-    if (operation < int(BillOperation::Void) || operation > int(BillOperation::Unaudit))
+    if (!ListKind.stateOperations.contains(operation))
         return;
     const StateCommandText &text = StateCommandTexts(operation);
     if (!ListKind.rights.check(ListKind.rights.code(text.right), text.name, this))
@@ -487,12 +548,15 @@ void TDocumentList::StartBatchOperation()
 
 void TDocumentList::PrintCommand()
 {
+    if (!SpeedButton19)
+        return;
     if (!ListKind.rights.check(ListKind.rights.code("07"), QStringLiteral("打印"), this))
         return;
     delete PM_Print;
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
-    FillPrintStyleMenu(PM_Print, &FDM_PrintFile, {ListKind.printKind}, [this](int key) { PrintMenuClick(key); });
+    const QList<int> kinds = ListKind.printKinds.isEmpty() ? QList<int>{ListKind.printKind} : ListKind.printKinds;
+    FillPrintStyleMenu(PM_Print, &FDM_PrintFile, kinds, [this](int key) { PrintMenuClick(key); });
     PopupMenuBelow(SpeedButton19, PM_Print);
 }
 

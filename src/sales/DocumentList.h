@@ -7,6 +7,7 @@
 #include "documents/BillState.h"
 #include "organisation/PagedMasterList.h"
 #include "sales/DocumentGrids.h"
+#include "shared/WaitLoading1.h"
 
 #include <functional>
 
@@ -23,17 +24,42 @@ struct DocumentListKind {
     QString linesFields;
     QString linesOrder;          // "tablecode asc"
     QString linesKey;            // the lines' column holding the document's key, "saleid"
-    QString linesGridName;       // "业务查询明细1"
+    QString linesGridName;       // "业务查询明细1"; empty: the list has no line grid
     int printKind = 0;           // the print styles offered
     MasterRights rights;         // 05 delete, 07 print, 08 audit, 09 un-audit, 10 void, 11 un-void
     MasterRights chargeRights;   // its 新增 opens the receipt or payment editor
     const DocumentGridMember *listGrid = nullptr;   // the order grid's member of the grid family
+
+    // Per radio of the list's second choice (list.filterTexts); empty for "全部".
+    QStringList filterConditions;
+    // Added to every page after the radios' conditions (" and " before it); empty: nothing.
+    QString fixedCondition;
+    // The commands the list offers: the batch state operations (BillOperation numbers; 删除 also
+    // needs list.deleteRows), 打印, 复制单据, 操作日志, the receipt or payment button (none
+    // when its caption is empty) and the caption of the row command N8.
+    QList<int> stateOperations{0, 1, 2, 3, 4};
+    bool printing = true;
+    QList<int> printKinds;       // the print menu's kinds when several; empty: printKind alone
+    bool copyRows = true;
+    bool operationLog = true;
+    QString payCaption = QStringLiteral("业务收款");
+    QString editCaption = QStringLiteral("修改单据");
+    // The wait mode a row refresh hides with (the page load's is list.pageLoadWait).
+    int rowRefreshWait = ListWaitMode::Action;
 };
+
+// The search modes the document lists begin with: 模糊查询 over the fields, then by number, by
+// date, by issuer and by customer (name, initials, contact, phone, address).
+QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields);
+// The fields of an order list's 模糊查询: number, date, customer name and initials, contact,
+// phone, remark.
+extern const QStringList OrderFuzzyFields;
 
 // The where text of a page: the search condition, the period of the word on the list's date
 // column (none for "全部" or no word) and the state radio's condition.
+// Then the second choice's condition and the list's fixed condition.
 QString DocumentListCondition(const DocumentListKind &listKind, const QString &searchCondition,
-                              const QString &periodWord, int stateIndex);
+                              const QString &periodWord, int stateIndex, int filterIndex = 0);
 // The lines of one document, all of them, in the list's line order. Any thread.
 PagedResult LoadDocumentLines(const DocumentListKind &listKind, MemTable *target, qint64 key);
 // One document re-read by its key, as the list selects it. Any thread.
@@ -60,26 +86,29 @@ public:
     int CurrentBillId = 0;       // the document whose lines are shown or loading
     MemTable FDM_Detail1{QStringLiteral("FDM_Detail1")};
 
-    QPushButton *SpBtPass;       // "审核"
-    QPushButton *SpBtPayAmt;     // "业务收款"
-    QPushButton *SpeedButton19;  // "打印"
-    QSplitter *Splitter2;        // the order grid over the lines
-    QTabWidget *PageControl2;    // the page "业务明细"
-    GridView *cxGDBTV_D1;
-    TActivityIndicator *AID_Detail1;
-    QMenu *DetailPop1;
-    QAction *MenuItem1;          // "表格列配置" of the line grid
+    // A command the list does not offer (DocumentListKind) has no control: null.
+    QPushButton *SpBtPass = nullptr;       // "审核"
+    QPushButton *SpBtPayAmt = nullptr;     // "业务收款"
+    QPushButton *SpeedButton19 = nullptr;  // "打印"
+    // The line grid, where the list has one.
+    QSplitter *Splitter2 = nullptr;        // the order grid over the lines
+    QTabWidget *PageControl2 = nullptr;    // the page "业务明细"
+    GridView *cxGDBTV_D1 = nullptr;
+    TActivityIndicator *AID_Detail1 = nullptr;
+    QMenu *DetailPop1 = nullptr;
+    QAction *MenuItem1 = nullptr;          // "表格列配置" of the line grid
     // The order grid's menu: the base's refresh and column items under these names, and the
     // list's own. N1 and N8 here are the list's 作废 and 修改单据 (the base's names for its
-    // column and export items do not apply to this list).
-    QAction *Refresh1;           // "刷新" (F5)
-    QAction *N11;                // "反审核"
-    QAction *N1;                 // "作废"
-    QAction *N2;                 // "反作废"
-    QAction *N7;                 // "复制单据"
-    QAction *N8;                 // "修改单据"
-    QAction *N9;                 // "操作日志"
-    QAction *N5;                 // "表格列配置"
+    // column and export items do not apply to this list; its export item, where the list
+    // exports, is TPagedMasterList::N8).
+    QAction *Refresh1;                     // "刷新" (F5)
+    QAction *N11 = nullptr;                // "反审核"
+    QAction *N1 = nullptr;                 // "作废"
+    QAction *N2 = nullptr;                 // "反作废"
+    QAction *N7 = nullptr;                 // "复制单据"
+    QAction *N8;                           // "修改单据" (editCaption)
+    QAction *N9 = nullptr;                 // "操作日志"
+    QAction *N5;                           // "表格列配置"
 
     // The lines of one document into a table of the worker's own (tests answer late).
     std::function<bool(MemTable *target, qint64 key)> LinesLoader;
@@ -102,7 +131,7 @@ public:
     void StartBatchOperation();      // BatchOperation on the ticked rows, last to first
 
     // Commands.
-    void N8Click();                  // 修改单据, double click, Enter on a row
+    virtual void N8Click();          // 修改单据, double click, Enter on a row
     void N9Click();                  // 操作日志
     void SpBtPayAmtClick();          // 业务收款
     void N5Click();                  // the order grid's column set
@@ -117,6 +146,11 @@ public:
     virtual void CopyCommand() {}
 
 protected:
+    // Runs the modal editor registered for the class with these properties set (the opener
+    // registry; "not available" when none is registered); answers its "Saved". The keyboard
+    // comes back to the list afterwards.
+    bool RunRegisteredEditor(const QString &windowClass, const QVariantMap &properties);
+
     QString BuildGridColumnsStep(const GridColumnSet &set) override;
     void SetupMoreGrids() override;
     void ReloadMoreGrids() override;

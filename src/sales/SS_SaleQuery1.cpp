@@ -18,17 +18,8 @@ DocumentListKind SaleQueryKind()
     list.order = QStringLiteral("saleid desc");
     list.descending = true;
     list.treeCaption = QStringLiteral("日期范围");
-    list.searchItems = {
-        SearchOverFields(QStringLiteral("模糊查询"),
-                         {QStringLiteral("a.billcode"), QStringLiteral("a.billdate"), QStringLiteral("b.name"),
-                          QStringLiteral("b.namecode"), QStringLiteral("a.linkman"), QStringLiteral("a.phone"),
-                          QStringLiteral("a.m_remark")}),
-        SearchOverFields(QStringLiteral("按单据编号查询"), {QStringLiteral("a.billcode")}),
-        SearchOverFields(QStringLiteral("按开单日期查询"), {QStringLiteral("a.billdate")}),
-        SearchOverFields(QStringLiteral("按开单人查询"), {QStringLiteral("a.op_name")}),
-        SearchOverFields(QStringLiteral("按客户资料查询"),
-                         {QStringLiteral("b.name"), QStringLiteral("b.namecode"), QStringLiteral("a.linkman"),
-                          QStringLiteral("a.phone"), QStringLiteral("a.adr")}),
+    list.searchItems = DocumentSearchModes(OrderFuzzyFields);
+    list.searchItems += QList<ListSearchItem>{
         SearchOverFields(QStringLiteral("按交货方式查询"), {QStringLiteral("a.jhfs_name")}),
         SearchOverFields(QStringLiteral("按业务员查询"), {QStringLiteral("a.ywy_name")}),
         SearchOverFields(QStringLiteral("按业务部门查询"), {QStringLiteral("a.department_name")}),
