@@ -29,9 +29,12 @@ PagedStatements BuildPagedStatements(int mode, const QString &from, const QStrin
         st.page = "select " + fields + body;
         break;
     case PagedMode::OnePage: {
-        // The count reads every matching row: no walk hint, and joins that add no row left out.
+        // The count reads every matching row: no walk hint, and joins that add no row left out
+        // (a count of one table needs no inner select for that).
         const QString plain = condition.isEmpty() ? where : "where " + SqlWithoutLikely(condition);
-        st.count = SqlCountRows(from + " " + plain);
+        st.count = from.contains(QLatin1String("join"), Qt::CaseInsensitive)
+                       ? SqlCountRows(from + " " + plain)
+                       : "select count(*) as iCnt from " + from + " " + plain;
         // The page starts at the ((page-1)*N+1)-th key of the order, or at the last key when
         // the page lies beyond the end. Walking the keys costs one step per key, so the walk
         // starts from whichever end of the order is nearer.
