@@ -47,5 +47,8 @@ CREATE INDEX ix_ss_sale_billdate ON ss_sale (billdate);
 -- "balance<>0 and billstate=1" as written: its count and its period pages read these alone.
 CREATE INDEX ix_ss_sale_open ON ss_sale (billdate) WHERE balance<>0 AND billstate=1;
 CREATE INDEX ix_ss_sale_companyid ON ss_sale (companyid);
+-- The pending orders in key order: the lists' 待审核 page and its count. Partial, so that it serves
+-- only a condition naming that state and never steals a plan from the date index.
+CREATE INDEX ix_ss_sale_pending ON ss_sale (saleid) WHERE billstate=0;
 -- The next number of a rule: the code's head length, digit-run length and run value.
 CREATE INDEX ix_ss_sale_coderun ON ss_sale (length(rtrim(billcode,'0123456789')), length(billcode)-length(rtrim(billcode,'0123456789')), cast(substr(billcode,length(rtrim(billcode,'0123456789'))+1) as integer));

@@ -29,7 +29,12 @@ PagedStatements BuildPagedStatements(int mode, const QString &from, const QStrin
         st.page = "select " + fields + body;
         break;
     case PagedMode::OnePage: {
-        st.count = "select count(*) as iCnt" + body;
+        // The count reads every matching row: no walk hint, and joins that add no row left out
+        // (a count of one table needs no inner select for that).
+        const QString plain = condition.isEmpty() ? where : "where " + SqlWithoutLikely(condition);
+        st.count = from.contains(QLatin1String("join"), Qt::CaseInsensitive)
+                       ? SqlCountRows(from + " " + plain)
+                       : "select count(*) as iCnt from " + from + " " + plain;
         // The page starts at the ((page-1)*N+1)-th key of the order, or at the last key when
         // the page lies beyond the end. Walking the keys costs one step per key, so the walk
         // starts from whichever end of the order is nearer.
@@ -38,15 +43,21 @@ PagedStatements BuildPagedStatements(int mode, const QString &from, const QStrin
         const qint64 index = qMin((qMax(page, 1) - 1) * n, last);
         QString anchor;
         if (index > last / 2) {
+            // From the far end a hint to walk the key (matching rows lie near the order's start)
+            // does not hold: the condition's indexes find the key instead.
             const QString reverse = key + (descending ? " asc" : " desc");
-            anchor = "select " + key + body + " order by " + reverse + SqlLimit(1, int(last - index));
+            anchor = "select " + key + " from " + from + " " + plain + " order by " + reverse
+                     + SqlLimit(1, int(last - index));
         } else {
             anchor = "select " + key + body + " order by " + order + SqlLimit(1, int(index));
         }
+        // The page holds no more rows than the count leaves after its start, so that the walk
+        // of a last page stops at its last row instead of reading on to the end of the table.
+        const qint64 rows = totalRows > 0 ? qMin(n, qint64(totalRows) - index) : n;
         const QString bounded = condition.isEmpty() ? where : "where (" + condition + ")";
         st.page = "select " + fields + " from " + from + " " + bounded + " and " + key
                   + (descending ? " <= (" : " >= (") + anchor + ") order by " + order
-                  + SqlLimit(int(n));
+                  + SqlLimit(int(rows));
         break;
     }
     default:

@@ -43,6 +43,37 @@ QString SqlLikely(const QString &term)
     return "likely(" + term + ")";
 }
 
+QString SqlWithoutLikely(const QString &condition)
+{
+    static const QString hint = QStringLiteral("likely(");
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    QString out;
+    out.reserve(condition.size());
+    QChar closing;   // the quote that ends the quoted text being read; null outside one
+    for (qsizetype i = 0; i < condition.size(); ++i) {
+        const QChar c = condition.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();   // a doubled quote closes and opens again
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            closing = c;
+        } else if (c == u'[') {
+            closing = u']';
+        } else if (QStringView(condition).mid(i, hint.size()).compare(hint, Qt::CaseInsensitive) == 0
+                   && (i == 0 || !isNameChar(condition.at(i - 1)))) {
+            i += hint.size() - 2;   // the word goes, its parenthesis stays
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString SqlCountRows(const QString &fromAndWhere)
+{
+    return "select count(*) as iCnt from (select 1 from " + fromAndWhere + " limit -1)";
+}
+
 QString SqlYearText(const QString &expr)
 {
     return SqlMid(expr, "1", "4");

@@ -31,6 +31,16 @@ QString SqlDayRange(const QString &field, const QDate &first, const QDate &last)
 // the table's key then walks the key from its end instead of sorting every row that a date
 // index finds for a long period, while the count still reads that index. PostgreSQL: the term.
 QString SqlLikely(const QString &term);
+// The condition without its likely() hints, which change no row it selects: for the statements
+// that read every matching row (a count) or walk from the far end of the order, where an index
+// serves better than the walk the hint asks for. Quoted texts and names are left as they are.
+QString SqlWithoutLikely(const QString &condition);
+
+// "select count(*) as iCnt from (select 1 from FROM WHERE limit -1)": the row count of a select.
+// The limit keeps SQLite from merging the inner select into the count, so that its planner drops
+// every left join that can neither drop nor repeat a row (on the joined table's unique key, no
+// column of it named) and counts from the main table's indexes. PostgreSQL: "limit all".
+QString SqlCountRows(const QString &fromAndWhere);
 
 // Pieces of a stored date or time text, in place of format(field,'yyyy'), 'yyyy-mm', 'mm'
 // and 'dd': "2024", "2024-03", "03", "05".

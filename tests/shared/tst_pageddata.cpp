@@ -6,8 +6,10 @@
 #include "shared/DbConnection.h"
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/SqlDialect.h"
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
 
@@ -130,6 +132,93 @@ private slots:
                     QVERIFY(t.hasField("by_companyname"));
                 }
             }
+        }
+    }
+
+    // The count leaves out joins that add no row and the walk hints, and a last page stops at
+    // its last row: the counts and pages stay those of the plain statements, whatever the join
+    // does to the rows and wherever a hint or a quoted "likely(" stands.
+    void countsAndPagesAsThePlainStatements_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("keysUnique");   // false: the join repeats orders, count only
+        const QString lines = QStringLiteral("(ss_sale a left join ss_saledetail d on a.saleid=d.saleid)");
+        const QString inner = QStringLiteral("(ss_sale a join aa_company b on a.companyid=b.companyid)");
+        const QString year = SqlLikely("a.billdate>='2024-01-01'") + " and " + SqlLikely("a.billdate<'2025-01-01'");
+        QTest::newRow("left join on the unique key") << SaleSelectFrom << "a.billstate=0" << true;
+        QTest::newRow("left join, the joined table named") << SaleSelectFrom << "b.companyid is null" << true;
+        QTest::newRow("inner join drops orders") << inner << "1=1" << true;
+        QTest::newRow("left join repeats orders") << lines << "a.billstate=0" << false;
+        QTest::newRow("walk hints, the newest year") << SaleSelectFrom << year << true;
+        QTest::newRow("walk hints and a state") << SaleSelectFrom << year + " and a.billstate=0" << true;
+        QTest::newRow("an older year, hinted") << SaleSelectFrom
+                                               << SqlLikely("a.billdate>='2023-01-01'") + " and "
+                                                      + SqlLikely("a.billdate<'2024-01-01'")
+                                               << true;
+        QTest::newRow("the hint's word quoted") << SaleSelectFrom << SqlContains("a.billcode", "likely(") << true;
+        QTest::newRow("a hint and a quoted word") << SaleSelectFrom
+                                                  << year + " or " + SqlContains("a.billcode", "y(") << true;
+    }
+
+    void countsAndPagesAsThePlainStatements()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, condition);
+        QFETCH(bool, keysUnique);
+        TestHome home;
+        {
+            // 120 orders: 2022 and 2023 under the low keys, 2024 under the high ones; companies
+            // 1 to 3 of the keys' 0 to 4; two lines on every fourth order; two codes with "(".
+            DbConnection c(DataConnDefName);
+            c.begin();
+            for (int k = 1; k <= 120; ++k) {
+                const QString date = k <= 30 ? "2022-06-01" : k <= 60 ? "2023-06-01" : "2024-06-01";
+                const QString code = k == 77 ? "likely(x" : k == 78 ? "(y" : "XS" + QString::number(k);
+                c.exec("insert into ss_sale(saleid,billcode,billdate,companyid,billstate) values(?,?,?,?,?)",
+                       {k, code, date, k % 5, k % 3 == 0 ? 1 : 0});
+                for (int line = 0; k % 4 == 0 && line < 2; ++line)
+                    c.exec("insert into ss_saledetail(saleid,tablecode) values(?,?)", {k, "P" + QString::number(line)});
+            }
+            for (int id = 1; id <= 3; ++id)
+                c.exec("insert into aa_company(companyid,name) values(?,?)", {id, "C" + QString::number(id)});
+            c.commit();
+        }
+        DbConnection c(DataConnDefName);
+        const int count = c.scalar("select count(*) from " + from + " where " + condition).toInt();
+        QVERIFY(count > 0);
+        PageSize = 7;
+        for (bool descending : {true, false}) {
+            QList<int> ordered;
+            QSqlQuery q = c.select("select a.saleid from " + from + " where " + condition + " order by a.saleid"
+                                   + (descending ? " desc" : " asc"));
+            while (q.next())
+                ordered << q.value(0).toInt();
+            const int pages = (count + 6) / 7;
+            for (int page = 1; page <= pages + 1; ++page) {
+                MemTable t;
+                const PagedResult r = LoadPagedData(&t, PagedMode::OnePage, from, "a.saleid",
+                                                    descending ? "a.saleid desc" : "a.saleid asc", descending,
+                                                    "a.saleid", page, condition);
+                QVERIFY(r.ok);
+                QCOMPARE(r.totalRows, count);
+                QCOMPARE(r.pageCount, pages);
+                if (keysUnique) {
+                    const QList<int> expected = page <= pages ? ordered.mid((page - 1) * 7, 7) : QList<int>{ordered.last()};
+                    QVERIFY2(keysOf(t) == expected,
+                             qPrintable(QStringLiteral("page %1 desc %2").arg(page).arg(descending)));
+                }
+            }
+        }
+        // A join that adds no row is left out of the count.
+        if (QByteArray(QTest::currentDataTag()) == "left join on the unique key") {
+            const PagedStatements st = BuildPagedStatements(PagedMode::OnePage, from, "a.*", "a.saleid desc", true,
+                                                            "a.saleid", 1, condition, 7, count);
+            QSqlQuery plan = c.select("explain query plan " + st.count);
+            QString steps;
+            while (plan.next())
+                steps += plan.value(3).toString() + '\n';
+            QVERIFY2(!steps.contains("aa_company") && !steps.contains(" b "), qPrintable(steps));
         }
     }
 

@@ -89,6 +89,58 @@ private slots:
         QCOMPARE(rows.join(u'|'), found);
     }
 
+    // The hints go, their parentheses and everything quoted stay; the condition still selects
+    // the same rows.
+    void withoutLikelyDropsOnlyTheHints_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("one hint") << SqlLikely("x>=2") << "(x>=2)";
+        QTest::newRow("two, nested") << SqlLikely("x>=2") + " and " + SqlLikely(SqlLikely("x<5")) << "(x>=2) and ((x<5))";
+        QTest::newRow("upper case, no space") << "LIKELY(x=1)or likely(x=3)" << "(x=1)or (x=3)";
+        QTest::newRow("other functions stay") << "unlikely(x=1) or my_likely(x) or likelyx(x)"
+                                              << "unlikely(x=1) or my_likely(x) or likelyx(x)";
+        QTest::newRow("quoted text") << "t='likely(' and " + SqlLikely("x>0") << "t='likely(' and (x>0)";
+        QTest::newRow("doubled quote") << "t='it''s likely(' or likely(x=4)" << "t='it''s likely(' or (x=4)";
+        QTest::newRow("quoted names") << "\"likely(\"=1 or [likely(]=1 or `likely(`=1"
+                                      << "\"likely(\"=1 or [likely(]=1 or `likely(`=1";
+        QTest::newRow("search word") << SqlContains("t", "likely(") + " and " + SqlLikely("x>2")
+                                     << SqlContains("t", "likely(") + " and (x>2)";
+    }
+
+    void withoutLikelyDropsOnlyTheHints()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, plain);
+        QCOMPARE(SqlWithoutLikely(condition), plain);
+        TestHome home;
+        DbConnection c(DataConnDefName);
+        c.exec("create temp table t(x int, t text, \"likely(\" int, my_likely int, likelyx int)");
+        for (int x = 0; x < 6; ++x)
+            c.exec("insert into t values(?,?,?,0,0)", {x, x % 2 ? "likely(" : "it's likely(", x == 1 ? 1 : 0});
+        const auto rows = [&](const QString &where) {
+            QStringList out;
+            QSqlQuery q = c.select("select x from t where " + where + " order by x");
+            while (q.next())
+                out << q.value(0).toString();
+            return out.join(u',');
+        };
+        // SQLite has no function named like the kept ones: only conditions it can run are run.
+        if (!condition.contains("unlikely"))
+            QCOMPARE(rows(SqlWithoutLikely(condition)), rows(condition));
+    }
+
+    void countRowsCountsTheInnerSelect()
+    {
+        TestHome home;
+        DbConnection c(DataConnDefName);
+        c.exec("create temp table t(x int)");
+        for (int x = 0; x < 6; ++x)
+            c.exec("insert into t values(?)", {x});
+        QCOMPARE(c.scalar(SqlCountRows("t where x>1")).toInt(), 4);
+        QCOMPARE(c.scalar(SqlCountRows("t a join t b on a.x<b.x where a.x>=4")).toInt(), 1);
+    }
+
     void datesComeFromTheLocalClock()
     {
         TestHome home;
