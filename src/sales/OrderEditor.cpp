@@ -7,6 +7,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
+#include "sales/Clt_SS_FileInfo1.h"
 #include "sales/DocumentGrids.h"
 #include "sales/OrderLineComputation.h"
 #include "sales/OrderSave.h"
@@ -1172,7 +1173,16 @@ void TOrderEditor::SpdBillCntClick()
         ShowInfoBox(DropLastChar(Label1->text()) + QStringLiteral("不能为空，请重新选择！"), this);
         return;
     }
-    ShowInfoBox(NotAvailableText, this);
+    if (m_values.kind != 0) {
+        ShowInfoBox(NotAvailableText, this);
+        return;
+    }
+    TFrm_Clt_SS_FileInfo1 dialog(this);
+    dialog.CompanyId = int(Box_Company->tag());
+    dialog.HostGrid = cxGDBTV_D1;
+    dialog.HostTable = &FDM_Detail1;
+    dialog.Party = Party;
+    dialog.exec();
 }
 
 void TOrderEditor::SpdOperatorClick()
