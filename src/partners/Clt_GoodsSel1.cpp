@@ -211,14 +211,7 @@ int TFrm_Clt_GoodsSel1::exec()
         loop.exec();
     m_loop = nullptr;
     // The window's workers hold it: it is freed only after them.
-    bool workersDone = false;
-    QEventLoop wait;
-    WhenWorkersDone(this, [&] {
-        workersDone = true;
-        wait.quit();
-    });
-    if (!workersDone)
-        wait.exec();
+    WaitForWindowWorkers(this);
     return 0;
 }
 

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -327,14 +326,7 @@ int TFrm_Clt_SS_FileInfo1::exec()
 {
     const int result = QDialog::exec();
     // The dialog's workers hold it: the opener frees it only after them.
-    bool workersDone = false;
-    QEventLoop wait;
-    WhenWorkersDone(this, [&] {
-        workersDone = true;
-        wait.quit();
-    });
-    if (!workersDone)
-        wait.exec();
+    WaitForWindowWorkers(this);
     return result;
 }
 

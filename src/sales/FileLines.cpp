@@ -153,7 +153,7 @@ qint64 CompareFileRows(const QStringList &a, const QStringList &b, int column, b
         result = -qint64(QString::compare(left, right, Qt::CaseInsensitive));
     } else {
         // Cut toward zero to a whole number that fits: the sign is all a sort needs.
-        const double scaled = (NumberOrZero(left) - NumberOrZero(right)) * 10000.0;
+        const double scaled = (left.toDouble() - right.toDouble()) * 10000.0;
         constexpr double limit = double(std::numeric_limits<qint64>::max() / 2);
         if (std::isnan(scaled))
             result = 0;
