@@ -6,8 +6,10 @@
 #include "sales/FileLines.h"
 #include "sales/OrderLineComputation.h"
 #include "sales/SS_SaleInfo1.h"
+#include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
 #include "shared/AA_TwoQuery.h"
+#include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
 #include "shared/ErrorLog.h"
 
