@@ -178,9 +178,10 @@ void TFrm_Clt_SS_FileInfo1::BuildControls()
         if (!FileListColumnIsText(c))
             ListView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
+    // The list sorts itself on a header click; the view's own sorting would turn the header off.
+    ListView1->setSortingEnabled(false);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setStretchLastSection(false);
-    ListView1->setSortingEnabled(false);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

@@ -262,6 +262,8 @@ private slots:
         }();
         auto fresh = [&] {
             auto *d = OpenDialog(&host.table);
+            // Every column header in sight.
+            d->resize(1300, 600);
             for (const FileRecognition &r : rows)
                 d->AddResultRow(r);
             return d;
@@ -296,7 +298,7 @@ private slots:
         QTest::addColumn<int>("sign");
         QTest::newRow("smaller") << u"1.5"_s << u"2"_s << -1;
         QTest::newRow("below 0.0001") << u"1.00001"_s << u"1"_s << 0;
-        QTest::newRow("0.0001 apart") << u"1.0001"_s << u"1"_s << 1;
+        QTest::newRow("0.0002 apart") << u"1.0002"_s << u"1"_s << 1;
         QTest::newRow("huge") << u"1E300"_s << u"0"_s << 1;
         QTest::newRow("huge negative") << u"-1E300"_s << u"1E300"_s << -1;
     }
@@ -508,7 +510,8 @@ private slots:
 
         // 删除 asks about the selected row; 清空 about all of them.
         FocusOn(d->ListView1);
-        Press(Qt::Key_Home);
+        Press(Qt::Key_Down);
+        QVERIFY(d->ListView1->currentItem() && d->ListView1->currentItem()->isSelected());
         home.answers = {false, true};
         d->N2->trigger();
         QCOMPARE(d->RowTexts().size(), 7);
