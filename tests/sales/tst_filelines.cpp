@@ -262,6 +262,8 @@ private slots:
         }();
         auto fresh = [&] {
             auto *d = OpenDialog(&host.table);
+            if (!d)
+                return d;
             // Every column header in sight.
             d->resize(1300, 600);
             for (const FileRecognition &r : rows)
@@ -283,6 +285,7 @@ private slots:
         QCOMPARE(ColumnOf(d, 2), (QStringList{u"a"_s, u"b"_s, u"C"_s}));
         d->close();
         d = fresh();
+        QVERIFY(d);
         click(d, 5);
         click(d, 2);
         QCOMPARE(ColumnOf(d, 2), (QStringList{u"C"_s, u"b"_s, u"a"_s}));
