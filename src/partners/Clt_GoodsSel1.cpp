@@ -27,7 +27,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <exception>
 
 QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCode)
 {
@@ -36,24 +35,16 @@ QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCod
 
 namespace {
 
-// The tables repaint once, at the end, whatever happened.
-struct ControlsOff {
-    MemTable &table;
-    explicit ControlsOff(MemTable &t) : table(t) { table.disableControls(); }
-    ~ControlsOff() { table.enableControls(); }
-};
-
 QString RaiseQuantity(MemTable &host)
 {
     if (!host.edit())
         return host.lastError();
     const double qty = host.asString(QStringLiteral("qty")).toDouble();
-    if (!host.setValue(QStringLiteral("qty"), QString::number(qty + 1, 'g', 15)) || !host.post()) {
+    if (!host.setValue(QStringLiteral("qty"), QString::number(qty + 1, 'g', 15))) {
         const QString why = host.lastError();
-        host.cancel();
         return why.isEmpty() ? TwoQueryLineRefusedText : why;
     }
-    return {};
+    return PostHostLine(host);
 }
 
 } // namespace
@@ -65,28 +56,19 @@ GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const Q
     ControlsOff hostOff(host);
     ControlsOff productsOff(products);
     for (int i = int(keys.size()) - 1; i >= 0; --i) {
-        QString why;
-        try {
-            const int row = products.findRow({GoodsKey}, {keys.at(i)});
-            if (row < 0)
-                continue;
+        const int row = products.findRow({GoodsKey}, {keys.at(i)});
+        if (row < 0)
+            continue;
+        const QString why = GuardedLineStep(host, [&]() -> QString {
             const QString code = products.valueAt(row, QStringLiteral("tablecode")).toString();
-            if (host.locate(QStringLiteral("tablecode"), code, MemTable::CaseInsensitive)) {
-                why = RaiseQuantity(host);
-            } else if (!host.append()) {
-                why = host.lastError();
-            } else {
-                why = FillTwoQueryLine(host, TwoQueryKind::Products, products, row, side, customer, taxRate);
-                if (!why.isEmpty())
-                    host.cancel();
-            }
-        } catch (const std::exception &e) {
-            why = QString::fromUtf8(e.what());
-            if (host.isEditing())
-                host.cancel();
-        }
+            if (host.locate(QStringLiteral("tablecode"), code, MemTable::CaseInsensitive))
+                return RaiseQuantity(host);
+            if (!host.append())
+                return host.lastError();
+            return FillTwoQueryLine(host, TwoQueryKind::Products, products, row, side, customer, taxRate);
+        });
         if (!why.isEmpty()) {
-            result.failure = QStringLiteral("操作失败：") + why + QStringLiteral("！");
+            result.failure = LineStepFailureText(why);
             break;
         }
         result.taken << i;
@@ -229,14 +211,7 @@ int TFrm_Clt_GoodsSel1::exec()
         loop.exec();
     m_loop = nullptr;
     // The window's workers hold it: it is freed only after them.
-    bool workersDone = false;
-    QEventLoop wait;
-    WhenWorkersDone(this, [&] {
-        workersDone = true;
-        wait.quit();
-    });
-    if (!workersDone)
-        wait.exec();
+    WaitForWindowWorkers(this);
     return 0;
 }
 

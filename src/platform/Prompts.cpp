@@ -112,6 +112,13 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &dir
     return onWindowThreadWait([&] { return QFileDialog::getOpenFileName(parent, caption, dir, filter); });
 }
 
+QStringList openFileNames(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (store().openFiles)
+        return store().openFiles(parent, caption, dir);
+    return onWindowThreadWait([&] { return QFileDialog::getOpenFileNames(parent, caption, dir); });
+}
+
 QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath, const QString &filter)
 {
     if (store().saveFile)

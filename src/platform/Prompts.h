@@ -24,6 +24,8 @@ struct Handlers {
     // Return an empty text for "cancelled".
     std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
                           const QString &filter)> openFile;
+    // Several existing files; an empty list for "cancelled".
+    std::function<QStringList(QWidget *parent, const QString &caption, const QString &dir)> openFiles;
     std::function<QString(QWidget *parent, const QString &caption, const QString &defaultPath,
                           const QString &filter)> saveFile;
     std::function<QString(QWidget *parent, const QString &caption, const QString &dir)> folder;
@@ -55,6 +57,8 @@ Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons,
 bool confirm(QWidget *parent, const QString &text, const QString &caption = QString());
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                      const QString &filter = QString());
+// Several existing files of any type, in the order the dialog gives them; empty when cancelled.
+QStringList openFileNames(QWidget *parent, const QString &caption, const QString &dir = QString());
 QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath = QString(),
                      const QString &filter = QString());
 QString folderName(QWidget *parent, const QString &caption, const QString &dir = QString());

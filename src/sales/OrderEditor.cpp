@@ -7,6 +7,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
+#include "sales/Clt_SS_FileInfo1.h"
 #include "sales/DocumentGrids.h"
 #include "sales/OrderLineComputation.h"
 #include "sales/OrderSave.h"
@@ -1207,7 +1208,12 @@ void TOrderEditor::SpdBillCntClick()
 {
     if (!RequireParty())
         return;
-    ShowInfoBox(NotAvailableText, this);
+    TFrm_Clt_SS_FileInfo1 dialog(this);
+    dialog.CompanyId = int(Box_Company->tag());
+    dialog.HostGrid = cxGDBTV_D1;
+    dialog.HostTable = &FDM_Detail1;
+    dialog.Party = Party;
+    dialog.exec();
 }
 
 void TOrderEditor::SpdOperatorClick()

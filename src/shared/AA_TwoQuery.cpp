@@ -19,6 +19,8 @@
 #include <QTreeView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 #include <optional>
 
 // ---- Kinds of list --------------------------------------------------------------------------
@@ -159,18 +161,9 @@ QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &pick
         copy("by_goodsunit", "name");
         copy("by_calcformula", "calcformula");
         break;
-    case TwoQueryKind::Products: {
-        for (const char *f : {"goodsid", "tablecode", "name", "unitid", "by_goodsunit",
-                              "by_calcformula", "goodsmodal", "texture_name", "craftwork_name",
-                              "bind_name", "parea_name", "brand_name", "color_name"})
-            copy(QLatin1String(f), QLatin1String(f));
-        put("qty", QStringLiteral("1"));
-        if (!ApplyPriceRule(line, side, PriceProductFromRow(picked, row), customer, taxRate))
-            ok = false;
-        for (int i = 1; i <= 6; ++i)
-            copy("suserdef" + QString::number(i), "suserdef" + QString::number(i));
+    case TwoQueryKind::Products:
+        ok = FillProductLine(line, picked, row, side, customer, taxRate);
         break;
-    }
     case TwoQueryKind::Staff:
     case TwoQueryKind::Other:
         break;
@@ -179,9 +172,61 @@ QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &pick
     // the program. A refusal of the host's checks on post is already the operator's text.
     if (!ok)
         return TwoQueryLineRefusedText;
-    if (!line.post())
-        return line.lastError();
-    return {};
+    return PostHostLine(line);
+}
+
+bool FillProductLine(MemTable &line, const MemTable &picked, int row, PriceSide side,
+                     const PriceCustomer &customer, double taxRate, const std::optional<QVariant> &rulePrice)
+{
+    if (row < 0 || row >= picked.recordCount() || !line.isEditing())
+        return false;
+    bool ok = true;
+    auto copy = [&](const QString &field) {
+        const QVariant value = picked.hasField(field) ? picked.valueAt(row, field) : QVariant();
+        if (line.hasField(field) && !line.setValue(field, value))
+            ok = false;
+    };
+    for (const char *f : {"goodsid", "tablecode", "name", "unitid", "by_goodsunit", "by_calcformula",
+                          "goodsmodal", "texture_name", "craftwork_name", "bind_name", "parea_name",
+                          "brand_name", "color_name"})
+        copy(QLatin1String(f));
+    if (line.hasField(QStringLiteral("qty")) && !line.setValue(QStringLiteral("qty"), QStringLiteral("1")))
+        ok = false;
+    const PriceProduct product = PriceProductFromRow(picked, row);
+    const bool priced = rulePrice ? ApplyPriceRule(line, side, product, *rulePrice, customer, taxRate)
+                                  : ApplyPriceRule(line, side, product, customer, taxRate);
+    ok = priced && ok;
+    for (int i = 1; i <= 6; ++i)
+        copy(QStringLiteral("suserdef") + QString::number(i));
+    return ok;
+}
+
+QString PostHostLine(MemTable &line)
+{
+    if (line.post())
+        return {};
+    const QString why = line.lastError();
+    return why.isEmpty() ? TwoQueryLineRefusedText : why;
+}
+
+QString GuardedLineStep(MemTable &host, const std::function<QString()> &step)
+{
+    QString why;
+    try {
+        why = step();
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+        if (why.isEmpty())
+            why = TwoQueryLineRefusedText;
+    }
+    if (!why.isEmpty() && host.isEditing())
+        host.cancel();
+    return why;
+}
+
+QString LineStepFailureText(const QString &why)
+{
+    return QStringLiteral("操作失败：") + why + QStringLiteral("！");
 }
 
 // ---- The frame ------------------------------------------------------------------------------

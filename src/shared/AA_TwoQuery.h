@@ -20,6 +20,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class GridView;
 class MemTableModel;
@@ -87,6 +88,26 @@ inline const QString TwoQueryLineRefusedText = QStringLiteral("所选数据无�
 // TwoQueryLineRefusedText, or the host's own message when its checks refused the post.
 QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &picked, int row,
                          PriceSide side, const PriceCustomer &customer, double taxRate);
+
+// The product part of that fill, without the post, for every place that makes a line of a
+// product (the picker's cell, the product picker, the order-from-files dialog): row `row`
+// of `picked` into the line being edited, with the price rule's fields. rulePrice: the price
+// RulePrice gave already (looked up on a worker); none looks it up here. False when the line
+// refused a value.
+bool FillProductLine(MemTable &line, const MemTable &picked, int row, PriceSide side,
+                     const PriceCustomer &customer, double taxRate,
+                     const std::optional<QVariant> &rulePrice = std::nullopt);
+
+// Posts the line being edited through the host's checks: empty, or why it was refused (the
+// host's own message, else TwoQueryLineRefusedText). A refused line stays in edit state.
+QString PostHostLine(MemTable &line);
+
+// One step that writes a line of a host's line table (append or edit, fill, post), answering
+// why it failed or an empty text. Any exception is caught and answered by its text; a line
+// the failed step left being edited is cancelled, so no half line stays.
+QString GuardedLineStep(MemTable &host, const std::function<QString()> &step);
+// What the operator is told when such a step failed: "操作失败：" + why + "！".
+QString LineStepFailureText(const QString &why);
 
 // ---- The frame ------------------------------------------------------------------------------
 

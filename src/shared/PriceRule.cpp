@@ -135,13 +135,22 @@ bool ApplyPriceRule(MemTable &line, PriceSide side, const PriceProduct &product,
 {
     if (!line.isEditing())
         return false;
+    return ApplyPriceRule(line, side, product, RulePrice(side, product, customer, connection), customer,
+                          taxRate);
+}
+
+bool ApplyPriceRule(MemTable &line, PriceSide side, const PriceProduct &product,
+                    const QVariant &rulePrice, const PriceCustomer &customer, double taxRate)
+{
+    if (!line.isEditing())
+        return false;
     auto put = [&](const QString &field, const QVariant &value) {
         return !line.hasField(field) || line.setValue(field, value);
     };
     bool ok = true;
     if (side == PriceSide::Sales)
         ok = put(QStringLiteral("myprocessflag"), product.myProcessFlag) && ok;
-    ok = put(QStringLiteral("price"), RulePrice(side, product, customer, connection)) && ok;
+    ok = put(QStringLiteral("price"), rulePrice) && ok;
     if (side == PriceSide::Sales)
         ok = put(QStringLiteral("costprice"), product.costPrice) && ok;
     ok = put(QStringLiteral("d_width"), QStringLiteral("0")) && ok;

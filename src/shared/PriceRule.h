@@ -77,3 +77,6 @@ QVariant RulePrice(PriceSide side, const PriceProduct &product, const PriceCusto
 bool ApplyPriceRule(MemTable &line, PriceSide side, const PriceProduct &product,
                     const PriceCustomer &customer, double taxRate,
                     DbConnection *connection = nullptr);
+// The same with the price the rule gave already (RulePrice run earlier, on a worker).
+bool ApplyPriceRule(MemTable &line, PriceSide side, const PriceProduct &product,
+                    const QVariant &rulePrice, const PriceCustomer &customer, double taxRate);

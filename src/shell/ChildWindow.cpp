@@ -4,6 +4,7 @@
 #include "shared/Workers.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -53,6 +54,18 @@ void WhenWorkersDone(QObject *window, std::function<void()> done)
                                    });
     if (RunningWorkerCount(window) == 0)
         finish();
+}
+
+void WaitForWindowWorkers(QObject *window)
+{
+    bool workersDone = false;
+    QEventLoop wait;
+    WhenWorkersDone(window, [&] {
+        workersDone = true;
+        wait.quit();
+    });
+    if (!workersDone)
+        wait.exec();
 }
 
 // ---- TChildForm ------------------------------------------------------------------------

@@ -26,6 +26,9 @@ void CentreOnWorkArea(QWidget *form);
 // Runs done on the window thread once no worker of the window runs any more (at once
 // when none runs); never when the window is destroyed first.
 void WhenWorkersDone(QObject *window, std::function<void()> done);
+// Keeps the window thread's events running until no worker of the window runs any more: a
+// modal window waits so before its opener frees it.
+void WaitForWindowWorkers(QObject *window);
 
 // Base of every child window: its caption is fixed once it is shown (the tab and the child
 // are matched by caption), Esc closes it, it keeps the minimum size unless told otherwise,

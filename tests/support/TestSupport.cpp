@@ -63,6 +63,7 @@ TestHome::TestHome(bool withDatabases)
                    : a;
     };
     h.openFile = [this](QWidget *, const QString &, const QString &, const QString &) { return fileAnswer; };
+    h.openFiles = [this](QWidget *, const QString &, const QString &) { return filesAnswer; };
     h.saveFile = [this](QWidget *, const QString &, const QString &, const QString &) { return fileAnswer; };
     h.folder = [this](QWidget *, const QString &, const QString &) { return fileAnswer; };
     h.openUrl = [](const QString &) { return true; };

@@ -43,6 +43,8 @@ public:
     QVector<TestAnswer> answers;
     // Answer to save/open/folder dialogs; empty means cancelled.
     QString fileAnswer;
+    // Answer to the open dialog of several files; empty means cancelled.
+    QStringList filesAnswer;
     // Every time the program tried to set the computer's clock to, in order; the attempts
     // are refused (the clock is never touched) unless allowClockSet is true.
     QList<QDateTime> clockSets;

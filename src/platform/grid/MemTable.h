@@ -332,3 +332,17 @@ private:
 
 // Every field's read-only flag becomes the flag.
 void SetFieldsReadOnly(MemTable &table, bool readOnly);
+
+// A table's controls held off for a scope: its views repaint once, at the end, however the
+// scope is left.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(MemTable &table) : m_table(table) { m_table.disableControls(); }
+    ~ControlsOff() { m_table.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    MemTable &m_table;
+};
