@@ -53,5 +53,5 @@ private:
     bool m_shown = false;
 };
 
-// Registers the modal opener "TFrm_AC_ChargeEdit1".
+// Registers the modal openers "TFrm_AC_ChargeEdit1" and "TFrm_AC_ChargeEdit2".
 void RegisterChargeOpeners();

@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,16 +20,6 @@
 
 namespace {
 constexpr int RemarkLength = 255;
-
-TDropDownBox *PickerBox(QWidget *owner, const char *name)
-{
-    auto *b = new TDropDownBox(owner);
-    b->setObjectName(QLatin1String(name));
-    b->setTextEditable(false);
-    b->setPlaceholderText(ChargePickerHint);
-    b->setToolTip(ChargePickerHint);
-    return b;
-}
 
 QPushButton *Button(QWidget *owner, const char *name, const QString &text)
 {
@@ -47,14 +36,14 @@ TChargeEditor::TChargeEditor(QWidget *parent)
     Edit13 = new QLineEdit(this);
     Edit13->setObjectName(QStringLiteral("Edit13"));
     Edit13->setMaxLength(50);
-    Box_SKR = PickerBox(this, "Box_SKR");
-    Box_SKFS = PickerBox(this, "Box_SKFS");
+    Box_SKR = MakePickerBox(this, "Box_SKR");
+    Box_SKFS = MakePickerBox(this, "Box_SKFS");
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDate(Prompts::today());
-    Box_Invoice = PickerBox(this, "Box_Invoice");
+    Box_Invoice = MakePickerBox(this, "Box_Invoice");
     Edit14 = new QLineEdit(this);
     Edit14->setObjectName(QStringLiteral("Edit14"));
     Edit14->setMaxLength(50);
@@ -93,6 +82,17 @@ TChargeEditor::TChargeEditor(QWidget *parent)
 
 TChargeEditor::~TChargeEditor() = default;
 
+TDropDownBox *TChargeEditor::MakePickerBox(QWidget *owner, const char *name)
+{
+    auto *b = new TDropDownBox(owner);
+    b->setObjectName(QLatin1String(name));
+    b->setTextEditable(false);
+    b->setOpensOnDown(true);
+    b->setPlaceholderText(ChargePickerHint);
+    b->setToolTip(ChargePickerHint);
+    return b;
+}
+
 void TChargeEditor::InstallPickers()
 {
     // Each drop-down prepares its picker afresh, in box mode.
@@ -125,26 +125,22 @@ bool TChargeEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (FollowEnterChain(watched, event, EnterLinks()))
         return true;
-    // Down opens a picker box.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
-        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-        for (TDropDownBox *box : {Box_SKR, Box_SKFS, Box_Invoice}) {
-            if (watched == box && !box->isDroppedDown()) {
-                box->showPopup();
-                return true;
-            }
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }
 
 void TChargeEditor::ShowWait(bool show, const QString &text, int mode)
 {
     ShowWaitStep(this, show, text);
-    if (!show && mode == 1 && isEnabled()) {
-        Edit13->setFocus(Qt::OtherFocusReason);
-        Edit13->setCursorPosition(Edit13->text().size());
-    }
+    if (!show && mode == 1)
+        FocusAmountBox();
+}
+
+void TChargeEditor::FocusAmountBox()
+{
+    if (!isEnabled())
+        return;
+    Edit13->setFocus(Qt::OtherFocusReason);
+    Edit13->setCursorPosition(Edit13->text().size());
 }
 
 void TChargeEditor::ShowSaveMessage(const QString &text)
@@ -206,14 +202,20 @@ void TChargeEditor::StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot 
         outcome.answer = ChargeSaveFailedText;
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 0); },
                        WaitTextSaving, [&] { outcome = RunChargeSave(saver, snapshot, audit); });
-        SyncStep([&] { FinishChargeSave(outcome); });
+        SyncStep([&] { FinishChargeSave(outcome, snapshot); });
     });
 }
 
-void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome)
+void TChargeEditor::ChargeInserted(const ChargeSaveSnapshot &, const ChargeSaveOutcome &)
+{
+}
+
+void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const ChargeSaveSnapshot &snapshot)
 {
     // A new row whose audit was refused keeps its key: Print and a second save see it.
     ChargeId = outcome.chargeId;
+    if (snapshot.openMode == 0 && outcome.chargeId != 0)
+        ChargeInserted(snapshot, outcome);
     if (!outcome.saved()) {
         ShowSaveMessage(outcome.answer);
         return;

@@ -62,6 +62,8 @@ public:
     // Shows or hides the wait window over this window; hiding with mode 1 then puts the focus
     // into the amount box with the caret after its text.
     void ShowWait(bool show, const QString &text, int mode);
+    // The focus into the amount box with the caret after its text, unless the window is locked.
+    void FocusAmountBox();
     void ShowSaveMessage(const QString &text);
     // After a save: Save off, Print on; the window stays open.
     void ShowSavedState();
@@ -74,13 +76,17 @@ public:
     QString RemarkText() const;
 
 protected:
+    // A read-only picker box with the hint; Down opens it.
+    static TDropDownBox *MakePickerBox(QWidget *owner, const char *name);
     // The Enter chain of the derived editor, as a table.
     virtual QList<EnterLink> EnterLinks() const = 0;
     // Installs the chain's filter; call when the derived boxes are made.
     void InstallEnterChain();
     // Runs the builder and the audit behind the wait window, then FinishChargeSave.
     void StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &snapshot);
-    void FinishChargeSave(const ChargeSaveOutcome &outcome);
+    void FinishChargeSave(const ChargeSaveOutcome &outcome, const ChargeSaveSnapshot &snapshot);
+    // A new row was stored (also when the audit after it failed), before the result shows.
+    virtual void ChargeInserted(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome);
     // What every snapshot holds of the common boxes.
     ChargeSaveSnapshot CommonSnapshot() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
