@@ -625,46 +625,64 @@ private slots:
         QCOMPARE(ChargeRows(), 1);
     }
 
-    // Print is off until the voucher is stored, then prints it with the style of its kind.
-    void printAfterSaving()
+    // "开支单" from the main window: the expense captions; Print is off until the voucher is
+    // stored, then prints it with the style of its kind.
+    void expenseFromTheMainWindowPrinted()
     {
         TestHome home;
         AddDictionaries();
         QVERIFY(QDir(AppDir).mkpath(u"Print"_s));
         QVERIFY(QFile::copy(QStringLiteral(TERVOLA_BUILD_HOME "/Print/ac_cashout1.fr3"),
                             QDir(AppDir).filePath(u"Print/ac_cashout1.fr3"_s)));
+        RegisterChargeOpeners();
+        TFrm_Main main;
+        main.resize(1280, 860);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTRY_VERIFY(Idle(&main));
+        Defaults();
         Outputs outputs;
         CurRole = OtherRoleText;
-        CurRights = u"0102103-0102107"_s;
-        auto *e = OpenVoucher(1);
-        QVERIFY(e);
-        QCOMPARE(e->windowTitle(), u"开支单"_s);
-        const QList<std::pair<QLabel *, QString>> captions = {
-            {e->Label23, u"开单日期："_s}, {e->Label30, u"单据编号："_s}, {e->Label3, u"开单人："_s},
-            {e->Label11, u"付款项目："_s}, {e->Label27, u"付款金额："_s}, {e->Label2, u"付款人："_s},
-            {e->Label28, u"付款方式："_s}, {e->Label31, u"发票类别："_s}, {e->Label32, u"发票号码："_s},
-            {e->Label34, u"备注："_s}};
-        for (const auto &[label, text] : captions)
-            QCOMPARE(label->text(), text);
-        QCOMPARE(e->Edit1->maxLength(), 50);
-        QCOMPARE(e->Edit13->maxLength(), 50);
-        QCOMPARE(e->Edit14->maxLength(), 50);
-        QCOMPARE(e->BoxPrintStyle->itemText(0), u"开支单"_s);
-        QVERIFY(!e->BitBtn2->isEnabled());
-        TypeOver(e->Edit13, u"1280"_s);
-        e->cxRichEdit1->setFocus();
-        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->cxRichEdit1));
-        Type(u"门头灯箱电费"_s);
-        Save(e);
-        QVERIFY(e->Saved);
-        QCOMPARE(home.questions, QStringList());
-        QVERIFY(e->BitBtn2->isEnabled());
-        Screenshot(e, u"expense_voucher"_s);
-        QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_P));
-        QTRY_COMPARE(outputs.kinds, QList<ReportOutputKind>{ReportOutputKind::Print});
-        QCOMPARE(Stored(e->ChargeId, u"printqty"_s).toInt(), 1);
+        CurRights = u"0102102-0102103-0102107"_s;
+
+        bool printed = false;
+        OnModal<TFrm_AC_ChargeEdit2>(this, [&](TFrm_AC_ChargeEdit2 *e) {
+            const auto closeAnyway = qScopeGuard([e] { e->reject(); });
+            QCOMPARE(e->windowTitle(), u"开支单"_s);
+            QCOMPARE(e->BillType, 1);
+            const QList<std::pair<QLabel *, QString>> captions = {
+                {e->Label23, u"开单日期："_s}, {e->Label30, u"单据编号："_s}, {e->Label3, u"开单人："_s},
+                {e->Label11, u"付款项目："_s}, {e->Label27, u"付款金额："_s}, {e->Label2, u"付款人："_s},
+                {e->Label28, u"付款方式："_s}, {e->Label31, u"发票类别："_s}, {e->Label32, u"发票号码："_s},
+                {e->Label34, u"备注："_s}};
+            for (const auto &[label, text] : captions)
+                QCOMPARE(label->text(), text);
+            QCOMPARE(e->Edit1->maxLength(), 50);
+            QCOMPARE(e->Edit13->maxLength(), 50);
+            QCOMPARE(e->Edit14->maxLength(), 50);
+            QVERIFY(e->Edit1->text().startsWith(u"FK-"_s));
+            QCOMPARE(e->Box_JSKM->text(), u"房租"_s);
+            QCOMPARE(e->BoxPrintStyle->itemText(0), u"开支单"_s);
+            QVERIFY(!e->BitBtn2->isEnabled());
+            TypeOver(e->Edit13, u"1280"_s);
+            e->cxRichEdit1->setFocus();
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->cxRichEdit1));
+            Type(u"门头灯箱电费"_s);
+            Save(e);
+            QVERIFY(e->Saved);
+            QCOMPARE(home.questions, QStringList());
+            QVERIFY(e->BitBtn2->isEnabled());
+            Screenshot(e, u"expense_voucher"_s);
+            QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_P));
+            QTRY_COMPARE(outputs.kinds, QList<ReportOutputKind>{ReportOutputKind::Print});
+            QCOMPARE(Stored(e->ChargeId, u"printqty"_s).toInt(), 1);
+            QCOMPARE(Stored(e->ChargeId, u"f_amt"_s).toDouble(), 1280.0);
+            printed = true;
+        });
+        main.RunCommand(u"dxBarLargeButton7Click"_s);
+        QVERIFY(printed);
         QCOMPARE(home.infos, QStringList());
-        e->close();
     }
 
     // The receipts-and-payments list opens a voucher through the registry with its members as
