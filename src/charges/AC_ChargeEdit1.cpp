@@ -7,7 +7,6 @@
 #include "sales/OrderSave.h"
 #include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
-#include "shared/Rights.h"
 #include "shared/TextHelpers.h"
 #include "shell/WindowOpeners.h"
 #include "shared/Workers.h"
@@ -17,12 +16,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 void SetBold(QWidget *w)
@@ -45,12 +42,7 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Frm_AC_ChargeEdit1"));
     setWindowTitle(QStringLiteral("业务收款"));
-    auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto label = [this](const char *name, const QString &text) { return MakeCaption(name, text); };
     auto orderBox = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -76,7 +68,6 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
     Label31 = label("Label31", QStringLiteral("发票类别："));
     Label32 = label("Label32", QStringLiteral("发票号码："));
     Label34 = label("Label34", QStringLiteral("收款备注："));
-    Label35 = label("Label35", QStringLiteral("打印样式："));
     Edit8 = orderBox("Edit8");
     Edit1 = orderBox("Edit1");
     Edit2 = orderBox("Edit2");
@@ -106,10 +97,7 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
     SetBold(Edit13);
 
     auto *g = new QGridLayout;
-    auto pair = [g](QLabel *l, QWidget *w, int row, int col, int span = 1) {
-        g->addWidget(l, row, col * 2);
-        g->addWidget(w, row, col * 2 + 1, 1, span);
-    };
+    auto pair = [g](QLabel *l, QWidget *w, int row, int col, int span = 1) { AddCaptioned(g, l, w, row, col, span); };
     pair(Label7, Edit8, 0, 0);
     pair(Label9, Edit1, 0, 1, 3);
     pair(Label11, Edit2, 1, 0);
@@ -129,23 +117,10 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
     pair(Label31, Box_Invoice, 6, 1);
     pair(Label32, Edit14, 6, 2);
     pair(Label34, cxRichEdit1, 7, 0, 5);
-    for (int c = 1; c < 6; c += 2)
-        g->setColumnStretch(c, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label35);
-    bottom->addWidget(BoxPrintStyle);
-    bottom->addStretch(1);
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn2);
-    bottom->addWidget(BitBtn3);
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(g);
-    main->addStretch(1);
-    main->addLayout(bottom);
+    LayOutEditor(g);
     resize(760, 420);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_AC_ChargeEdit1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFrm_AC_ChargeEdit1::BitBtn2Click);
     InstallEnterChain();
 }
 
@@ -278,20 +253,8 @@ void TFrm_AC_ChargeEdit1::BitBtn1Click()
             return;
         }
     }
-    AuditAfterSave = HasRight(k.auditRight) && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"))
-                         ? 1
-                         : 0;
+    AskAuditAfterSave();
     StartChargeSave(SaveChargeAgainstOrder, TakeSaveSnapshot());
-}
-
-void TFrm_AC_ChargeEdit1::BitBtn2Click()
-{
-    const QString refusal = ChargePrintRightRefusal(kind());
-    if (!refusal.isEmpty()) {
-        ShowInfoBox(refusal, this);
-        return;
-    }
-    PrintCharge();
 }
 
 ChargeSaveSnapshot TFrm_AC_ChargeEdit1::TakeSaveSnapshot() const

@@ -8,19 +8,16 @@
 #include "sales/OrderSave.h"
 #include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
-#include "shared/Rights.h"
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 // A one-row table of texts, as a loaded row reads.
@@ -46,12 +43,7 @@ TFrm_AC_ChargeEdit2::TFrm_AC_ChargeEdit2(QWidget *parent)
 {
     setObjectName(QStringLiteral("Frm_AC_ChargeEdit2"));
     setWindowTitle(QStringLiteral("收入单"));
-    auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto label = [this](const char *name, const QString &text) { return MakeCaption(name, text); };
     auto lineBox = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -68,7 +60,6 @@ TFrm_AC_ChargeEdit2::TFrm_AC_ChargeEdit2(QWidget *parent)
     Label31 = label("Label31", QStringLiteral("发票类别："));
     Label32 = label("Label32", QStringLiteral("发票号码："));
     Label34 = label("Label34", QStringLiteral("备注："));
-    Label35 = label("Label35", QStringLiteral("打印样式："));
     Edit1 = lineBox("Edit1");
     EditOP = lineBox("EditOP");
     EditOP->setReadOnly(true);
@@ -79,10 +70,7 @@ TFrm_AC_ChargeEdit2::TFrm_AC_ChargeEdit2(QWidget *parent)
 
     // Three caption-and-box pairs a row, the remark over two rows, the indicator below it.
     auto *g = new QGridLayout;
-    auto pair = [g](QLabel *l, QWidget *w, int row, int col, int span = 1) {
-        g->addWidget(l, row, col * 2);
-        g->addWidget(w, row, col * 2 + 1, 1, span);
-    };
+    auto pair = [g](QLabel *l, QWidget *w, int row, int col) { AddCaptioned(g, l, w, row, col); };
     pair(Label23, DateTimePicker1, 0, 0);
     pair(Label30, Edit1, 0, 1);
     pair(Label3, EditOP, 0, 2);
@@ -95,19 +83,7 @@ TFrm_AC_ChargeEdit2::TFrm_AC_ChargeEdit2(QWidget *parent)
     g->addWidget(Label34, 3, 0, Qt::AlignRight | Qt::AlignTop);
     g->addWidget(cxRichEdit1, 3, 1, 2, 5);
     g->addWidget(AID_Cmmon, 5, 1, Qt::AlignLeft);
-    for (int c = 1; c < 6; c += 2)
-        g->setColumnStretch(c, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label35);
-    bottom->addWidget(BoxPrintStyle);
-    bottom->addStretch(1);
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn2);
-    bottom->addWidget(BitBtn3);
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(g);
-    main->addStretch(1);
-    main->addLayout(bottom);
+    LayOutEditor(g);
     resize(720, 280);
 
     // The item picker: the items of the voucher's side only.
@@ -118,7 +94,6 @@ TFrm_AC_ChargeEdit2::TFrm_AC_ChargeEdit2(QWidget *parent)
                         QStringLiteral("chargeitemid"), QStringLiteral(" typeflag=") + QString::number(kind().billKind));
     });
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_AC_ChargeEdit2::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFrm_AC_ChargeEdit2::BitBtn2Click);
     InstallEnterChain();
 }
 
@@ -251,20 +226,8 @@ void TFrm_AC_ChargeEdit2::BitBtn1Click()
         return;
     }
     NormalizeAmountText(Edit13);
-    AuditAfterSave = HasRight(k.auditRight) && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"))
-                         ? 1
-                         : 0;
+    AskAuditAfterSave();
     StartChargeSave(SaveChargeVoucher, TakeSaveSnapshot());
-}
-
-void TFrm_AC_ChargeEdit2::BitBtn2Click()
-{
-    const QString refusal = ChargePrintRightRefusal(kind());
-    if (!refusal.isEmpty()) {
-        ShowInfoBox(refusal, this);
-        return;
-    }
-    PrintCharge();
 }
 
 ChargeSaveSnapshot TFrm_AC_ChargeEdit2::TakeSaveSnapshot() const

@@ -25,14 +25,14 @@ public:
 
     QLabel *Label23 = nullptr, *Label30 = nullptr, *Label3 = nullptr, *Label11 = nullptr,
            *Label27 = nullptr, *Label2 = nullptr, *Label28 = nullptr, *Label31 = nullptr,
-           *Label32 = nullptr, *Label34 = nullptr, *Label35 = nullptr;
+           *Label32 = nullptr, *Label34 = nullptr;
     QLineEdit *Edit1 = nullptr;    // number
     QLineEdit *EditOP = nullptr;   // biller, read-only
     TDropDownBox *Box_JSKM = nullptr; // item
     TActivityIndicator *AID_Cmmon = nullptr;
     MemTable FDM_Master1;          // the voucher as loaded, or as stored by this window
 
-    ChargeOrderKind kind() const { return ChargeVoucherKindOf(BillType); }
+    ChargeOrderKind kind() const override { return ChargeVoucherKindOf(BillType); }
 
     // The captions of the kind, the settings, then the opening worker of the mode.
     void FormShow();
@@ -47,8 +47,6 @@ public:
     void FocusAmount(int mode);
     // Save: the right, the method, the amount normalised, the audit question, the worker.
     void BitBtn1Click();
-    // Print: the right, then the print of the row.
-    void BitBtn2Click();
     ChargeSaveSnapshot TakeSaveSnapshot() const;
 
     QVariant viewOnlyValue() const { return ViewOnly; }

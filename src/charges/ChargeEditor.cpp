@@ -6,16 +6,22 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "shared/AA_TwoQuery.h"
+#include "sales/OrderSave.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <tuple>
 
 namespace {
@@ -60,6 +66,7 @@ TChargeEditor::TChargeEditor(QWidget *parent)
         }
     });
 
+    Label35 = MakeCaption("Label35", QStringLiteral("打印样式："));
     BoxPrintStyle = new QComboBox(this);
     BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
     BoxPrintStyle->setMaxVisibleItems(50);
@@ -68,6 +75,7 @@ TChargeEditor::TChargeEditor(QWidget *parent)
     BitBtn2 = Button(this, "BitBtn2", QStringLiteral("打印(&P)"));
     BitBtn3 = Button(this, "BitBtn3", QStringLiteral("退出(&C)"));
     BitBtn2->setEnabled(false);
+    connect(BitBtn2, &QPushButton::clicked, this, &TChargeEditor::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
 
     Frm_AA_OneQuery1 = new TFrm_AA_OneQuery;
@@ -91,6 +99,54 @@ TDropDownBox *TChargeEditor::MakePickerBox(QWidget *owner, const char *name)
     b->setPlaceholderText(ChargePickerHint);
     b->setToolTip(ChargePickerHint);
     return b;
+}
+
+QLabel *TChargeEditor::MakeCaption(const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+void TChargeEditor::AddCaptioned(QGridLayout *grid, QLabel *caption, QWidget *box, int row, int column, int span)
+{
+    grid->addWidget(caption, row, column * 2);
+    grid->addWidget(box, row, column * 2 + 1, 1, span);
+}
+
+void TChargeEditor::LayOutEditor(QGridLayout *boxes)
+{
+    for (int c = 1; c < boxes->columnCount(); c += 2)
+        boxes->setColumnStretch(c, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label35);
+    bottom->addWidget(BoxPrintStyle);
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn1);
+    bottom->addWidget(BitBtn2);
+    bottom->addWidget(BitBtn3);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(boxes);
+    main->addStretch(1);
+    main->addLayout(bottom);
+}
+
+void TChargeEditor::AskAuditAfterSave()
+{
+    AuditAfterSave = HasRight(kind().auditRight) && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"))
+                         ? 1
+                         : 0;
+}
+
+void TChargeEditor::BitBtn2Click()
+{
+    const QString refusal = ChargePrintRightRefusal(kind());
+    if (!refusal.isEmpty()) {
+        ShowInfoBox(refusal, this);
+        return;
+    }
+    PrintCharge();
 }
 
 void TChargeEditor::InstallPickers()

@@ -187,41 +187,40 @@ QString SaveCharge(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode
 
 } // namespace
 
-ChargeOrderKind ChargeOrderKindOf(int billKind)
+namespace {
+// What every kind has by its side: rights under the module's code, amount column, rule.
+ChargeOrderKind ChargeKindOf(int billType, const QString &rightHead, int printKind)
 {
     ChargeOrderKind k;
-    k.billKind = billKind == 1 ? 1 : 0;
-    const bool receipt = k.billKind == 0;
+    k.billKind = billType == 1 ? 1 : 0;
+    k.addRight = rightHead + QStringLiteral("03");
+    k.editRight = rightHead + QStringLiteral("04");
+    k.printRight = rightHead + QStringLiteral("07");
+    k.auditRight = rightHead + QStringLiteral("08");
+    k.amountColumn = AmountColumnOf(k.billKind);
+    k.rule = k.billKind == 0 ? 7 : 8;
+    k.printKind = printKind + k.billKind;
+    return k;
+}
+} // namespace
+
+ChargeOrderKind ChargeOrderKindOf(int billKind)
+{
+    const bool receipt = billKind != 1;
+    ChargeOrderKind k = ChargeKindOf(billKind, receipt ? QStringLiteral("01018") : QStringLiteral("01019"), 2);
     k.caption = receipt ? QStringLiteral("业务收款") : QStringLiteral("外协付款");
     k.rightModule = receipt ? QStringLiteral("业务收款") : QStringLiteral("业务付款");
-    const QString head = receipt ? QStringLiteral("01018") : QStringLiteral("01019");
-    k.addRight = head + QStringLiteral("03");
-    k.editRight = head + QStringLiteral("04");
-    k.printRight = head + QStringLiteral("07");
-    k.auditRight = head + QStringLiteral("08");
-    k.amountColumn = AmountColumnOf(k.billKind);
     k.tooMuchText = receipt ? QStringLiteral("本次收款不能大于应收金额！")
                             : QStringLiteral("本次付款不能大于应付金额！");
-    k.rule = receipt ? 7 : 8;
-    k.printKind = k.billKind + 2;
     return k;
 }
 
 ChargeOrderKind ChargeVoucherKindOf(int billType)
 {
-    ChargeOrderKind k;
-    k.billKind = billType == 1 ? 1 : 0;
-    const bool income = k.billKind == 0;
+    const bool income = billType != 1;
+    ChargeOrderKind k = ChargeKindOf(billType, income ? QStringLiteral("01020") : QStringLiteral("01021"), 4);
     k.caption = income ? QStringLiteral("收入单") : QStringLiteral("开支单");
     k.rightModule = k.caption;
-    const QString head = income ? QStringLiteral("01020") : QStringLiteral("01021");
-    k.addRight = head + QStringLiteral("03");
-    k.editRight = head + QStringLiteral("04");
-    k.printRight = head + QStringLiteral("07");
-    k.auditRight = head + QStringLiteral("08");
-    k.amountColumn = AmountColumnOf(k.billKind);
-    k.rule = income ? 7 : 8;
-    k.printKind = k.billKind + 4;
     return k;
 }
 
