@@ -3,6 +3,7 @@
 // amounts, the item picker, the audit that moves nothing else, the loaded voucher's buttons,
 // a refused audit after an insert, the rights, the keyboard from the main window, printing and
 // the opener registry.
+#include "ChargeFixture.h"
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 #include "charges/AC_ChargeEdit1.h" // RegisterChargeOpeners
@@ -104,18 +105,7 @@ QString Refusal(const QString &module, const QString &action)
            + u"中添加【"_s + action + u"】权限！"_s;
 }
 
-struct Outputs
-{
-    QList<ReportOutputKind> kinds;
-    Outputs()
-    {
-        ReportOutput::hooks().output = [this](const ReportOutputRequest &r) {
-            kinds.append(r.kind);
-            return true;
-        };
-    }
-    ~Outputs() { ReportOutput::resetHooks(); }
-};
+using Outputs = CapturedOutputs;
 
 enum class NumberCase { Unchanged, TakenMeanwhile, TypedOver, TypedAndTaken, Emptied, DrawFailed };
 
@@ -129,20 +119,9 @@ class TestChargeEdit2 : public QObject
 
     void Defaults()
     {
-        CurOperatorName = u"王开单"_s;
-        CurRole = AdminRoleText;
-        CurRights.clear();
-        DefaultChargeType = u"现金"_s;
-        DefaultReceiver = u"张收款"_s;
-        DefaultPayer = u"李付款"_s;
-        DefaultInvoiceType = u"普通发票"_s;
+        SetChargeDefaults();
         DefaultIncomeItem = u"利息收入"_s;
         DefaultExpenseItem = u"房租"_s;
-        AmountUnit = u"¥"_s;
-        AllowNegativeAmount = false;
-        AllowEditBillCode = false;
-        AllowEditBillDate = false;
-        PreviewBeforePrint = false;
     }
 
 private slots:
