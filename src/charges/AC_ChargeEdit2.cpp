@@ -95,6 +95,11 @@ TFrm_AC_ChargeEdit2::TFrm_AC_ChargeEdit2(QWidget *parent)
     });
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_AC_ChargeEdit2::BitBtn1Click);
     InstallEnterChain();
+    // Tab follows the boxes as they stand, not the order they were made in.
+    const QList<QWidget *> tabs = {DateTimePicker1, Edit1, EditOP, Box_JSKM, Edit13, Box_SKR, Box_SKFS,
+                                   Box_Invoice, Edit14, cxRichEdit1, BoxPrintStyle, BitBtn1, BitBtn2, BitBtn3};
+    for (int i = 0; i + 1 < tabs.size(); ++i)
+        setTabOrder(tabs.at(i), tabs.at(i + 1));
 }
 
 QList<EnterLink> TFrm_AC_ChargeEdit2::EnterLinks() const
