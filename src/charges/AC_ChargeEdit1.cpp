@@ -1,11 +1,12 @@
 #include "charges/AC_ChargeEdit1.h"
+#include "charges/AC_ChargeEdit2.h"
 
+#include "documents/BillBoxes.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "sales/OrderSave.h"
 #include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
-#include "shared/Rights.h"
 #include "shared/TextHelpers.h"
 #include "shell/WindowOpeners.h"
 #include "shared/Workers.h"
@@ -15,23 +16,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
-const QColor GreyText(128, 128, 128);
-
-void SetTextColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(role, color);
-    w->setPalette(p);
-}
-
 void SetBold(QWidget *w)
 {
     QFont f = w->font();
@@ -39,15 +29,9 @@ void SetBold(QWidget *w)
     w->setFont(f);
 }
 
-// A field of the first row as text ("" without a row or field).
-QString FieldText(const MemTable &t, const QString &field)
-{
-    return t.recordCount() > 0 ? t.textAt(0, t.fieldIndex(field)) : QString();
-}
-
 double FieldNumber(const MemTable &t, const QString &field)
 {
-    return NumberOrZero(FieldText(t, field));
+    return NumberOrZero(ChargeRowText(t, field));
 }
 } // namespace
 
@@ -58,12 +42,7 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Frm_AC_ChargeEdit1"));
     setWindowTitle(QStringLiteral("业务收款"));
-    auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto label = [this](const char *name, const QString &text) { return MakeCaption(name, text); };
     auto orderBox = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -89,7 +68,6 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
     Label31 = label("Label31", QStringLiteral("发票类别："));
     Label32 = label("Label32", QStringLiteral("发票号码："));
     Label34 = label("Label34", QStringLiteral("收款备注："));
-    Label35 = label("Label35", QStringLiteral("打印样式："));
     Edit8 = orderBox("Edit8");
     Edit1 = orderBox("Edit1");
     Edit2 = orderBox("Edit2");
@@ -119,10 +97,7 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
     SetBold(Edit13);
 
     auto *g = new QGridLayout;
-    auto pair = [g](QLabel *l, QWidget *w, int row, int col, int span = 1) {
-        g->addWidget(l, row, col * 2);
-        g->addWidget(w, row, col * 2 + 1, 1, span);
-    };
+    auto pair = [g](QLabel *l, QWidget *w, int row, int col, int span = 1) { AddCaptioned(g, l, w, row, col, span); };
     pair(Label7, Edit8, 0, 0);
     pair(Label9, Edit1, 0, 1, 3);
     pair(Label11, Edit2, 1, 0);
@@ -142,23 +117,10 @@ TFrm_AC_ChargeEdit1::TFrm_AC_ChargeEdit1(QWidget *parent)
     pair(Label31, Box_Invoice, 6, 1);
     pair(Label32, Edit14, 6, 2);
     pair(Label34, cxRichEdit1, 7, 0, 5);
-    for (int c = 1; c < 6; c += 2)
-        g->setColumnStretch(c, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label35);
-    bottom->addWidget(BoxPrintStyle);
-    bottom->addStretch(1);
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn2);
-    bottom->addWidget(BitBtn3);
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(g);
-    main->addStretch(1);
-    main->addLayout(bottom);
+    LayOutEditor(g);
     resize(760, 420);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_AC_ChargeEdit1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFrm_AC_ChargeEdit1::BitBtn2Click);
     InstallEnterChain();
 }
 
@@ -197,7 +159,7 @@ void TFrm_AC_ChargeEdit1::FormShow()
         for (const auto &[l, text] : payment)
             l->setText(text);
     }
-    StaffCondition = k.billKind == 0 ? QStringLiteral("sk_flag=1") : QStringLiteral("fk_flag=1");
+    StaffCondition = ChargeStaffCondition(k.billKind);
     StartChargeEdit1Load();
 }
 
@@ -222,12 +184,12 @@ void TFrm_AC_ChargeEdit1::FillChargeEdit1Controls(ChargeEdit1Load &load)
     FDM_Master1.assign(std::move(load.order));
     FDM_Master2.assign(std::move(load.charge));
     const MemTable &o = FDM_Master1;
-    Edit8->setText(FieldText(o, QStringLiteral("billcode")));
-    Edit1->setText(FieldText(o, QStringLiteral("by_companyname")));
-    Edit2->setText(FieldText(o, QStringLiteral("linkman")));
-    Edit3->setText(FieldText(o, QStringLiteral("phone")));
-    Edit4->setText(FieldText(o, QStringLiteral("adr")));
-    RichEdit1->setPlainText(FieldText(o, QStringLiteral("m_remark")));
+    Edit8->setText(ChargeRowText(o, QStringLiteral("billcode")));
+    Edit1->setText(ChargeRowText(o, QStringLiteral("by_companyname")));
+    Edit2->setText(ChargeRowText(o, QStringLiteral("linkman")));
+    Edit3->setText(ChargeRowText(o, QStringLiteral("phone")));
+    Edit4->setText(ChargeRowText(o, QStringLiteral("adr")));
+    RichEdit1->setPlainText(ChargeRowText(o, QStringLiteral("m_remark")));
     const double factamt = FieldNumber(o, QStringLiteral("factamt"));
     const double balance = FieldNumber(o, QStringLiteral("balance"));
     Edit6->setText(GeneralNumberText(FieldNumber(o, QStringLiteral("totalamt"))));
@@ -236,12 +198,12 @@ void TFrm_AC_ChargeEdit1::FillChargeEdit1Controls(ChargeEdit1Load &load)
     Edit10->setText(GeneralNumberText(FieldNumber(o, QStringLiteral("payamt"))));
     Edit11->setText(GeneralNumberText(ChargeReceivedAmount(factamt, balance)));
     Edit12->setText(GeneralNumberText(RoundStoredAmount(balance)));
-    CompanyId = FieldText(o, QStringLiteral("companyid")).toInt();
+    CompanyId = ChargeRowText(o, QStringLiteral("companyid")).toInt();
 
     const ChargeOrderKind k = kind();
     if (OpenMode == 0) {
         Edit13->setText(Edit12->text());
-        const QString method = FieldText(o, QStringLiteral("skfs_name"));
+        const QString method = ChargeRowText(o, QStringLiteral("skfs_name"));
         Box_SKFS->setText(method.isEmpty() ? DefaultChargeType : method);
         DateTimePicker1->setDate(Prompts::today());
         Box_SKR->setText(k.billKind == 0 ? DefaultReceiver : DefaultPayer);
@@ -249,19 +211,19 @@ void TFrm_AC_ChargeEdit1::FillChargeEdit1Controls(ChargeEdit1Load &load)
         Edit14->clear();
         cxRichEdit1->clear();
         // Only an audited order takes a receipt or payment: a void one has no balance to lower.
-        BitBtn1->setEnabled(o.recordCount() > 0 && FieldText(o, QStringLiteral("billstate")) == QStringLiteral("1"));
+        BitBtn1->setEnabled(o.recordCount() > 0 && ChargeRowText(o, QStringLiteral("billstate")) == QStringLiteral("1"));
         BitBtn2->setEnabled(ChargeId != 0);
     } else {
         const MemTable &c = FDM_Master2;
-        Edit13->setText(FieldText(c, k.amountColumn));
-        DateTimePicker1->setDate(QDate::fromString(FieldText(c, QStringLiteral("billdate")).left(10),
+        Edit13->setText(ChargeRowText(c, k.amountColumn));
+        DateTimePicker1->setDate(QDate::fromString(ChargeRowText(c, QStringLiteral("billdate")).left(10),
                                                    QStringLiteral("yyyy-MM-dd")));
-        Box_SKR->setText(FieldText(c, QStringLiteral("skr_name")));
-        Box_SKFS->setText(FieldText(c, QStringLiteral("skfs_name")));
-        Box_Invoice->setText(FieldText(c, QStringLiteral("fplb_name")));
-        Edit14->setText(FieldText(c, QStringLiteral("fplb_no")));
-        cxRichEdit1->setPlainText(FieldText(c, QStringLiteral("m_remark")));
-        BitBtn1->setEnabled(c.recordCount() > 0 && FieldText(c, QStringLiteral("billstate")) == QStringLiteral("0"));
+        Box_SKR->setText(ChargeRowText(c, QStringLiteral("skr_name")));
+        Box_SKFS->setText(ChargeRowText(c, QStringLiteral("skfs_name")));
+        Box_Invoice->setText(ChargeRowText(c, QStringLiteral("fplb_name")));
+        Edit14->setText(ChargeRowText(c, QStringLiteral("fplb_no")));
+        cxRichEdit1->setPlainText(ChargeRowText(c, QStringLiteral("m_remark")));
+        BitBtn1->setEnabled(c.recordCount() > 0 && ChargeRowText(c, QStringLiteral("billstate")) == QStringLiteral("0"));
         BitBtn2->setEnabled(true);
     }
     FillPrintStyles(load.printStyles);
@@ -291,20 +253,8 @@ void TFrm_AC_ChargeEdit1::BitBtn1Click()
             return;
         }
     }
-    AuditAfterSave = HasRight(k.auditRight) && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"))
-                         ? 1
-                         : 0;
+    AskAuditAfterSave();
     StartChargeSave(SaveChargeAgainstOrder, TakeSaveSnapshot());
-}
-
-void TFrm_AC_ChargeEdit1::BitBtn2Click()
-{
-    const QString refusal = ChargePrintRightRefusal(kind());
-    if (!refusal.isEmpty()) {
-        ShowInfoBox(refusal, this);
-        return;
-    }
-    PrintCharge();
 }
 
 ChargeSaveSnapshot TFrm_AC_ChargeEdit1::TakeSaveSnapshot() const
@@ -327,4 +277,7 @@ void RegisterChargeOpeners()
 {
     RegisterModalOpener(QStringLiteral("TFrm_AC_ChargeEdit1"),
                         [](QWidget *parent) -> QDialog * { return new TFrm_AC_ChargeEdit1(parent); });
+    // The vouchers: the main window's "收入单" and "开支单", and the receipts-and-payments list.
+    RegisterModalOpener(QStringLiteral("TFrm_AC_ChargeEdit2"),
+                        [](QWidget *parent) -> QDialog * { return new TFrm_AC_ChargeEdit2(parent); });
 }

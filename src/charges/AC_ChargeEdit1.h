@@ -25,7 +25,7 @@ public:
            *Label13 = nullptr, *Label15 = nullptr, *Label19 = nullptr, *Label20 = nullptr,
            *Label21 = nullptr, *Label23 = nullptr, *Label24 = nullptr, *Label25 = nullptr,
            *Label27 = nullptr, *Label2 = nullptr, *Label28 = nullptr, *Label29 = nullptr,
-           *Label31 = nullptr, *Label32 = nullptr, *Label34 = nullptr, *Label35 = nullptr;
+           *Label31 = nullptr, *Label32 = nullptr, *Label34 = nullptr;
     QLineEdit *Edit8 = nullptr, *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr,
               *Edit6 = nullptr, *Edit7 = nullptr, *Edit9 = nullptr, *Edit10 = nullptr,
               *Edit11 = nullptr, *Edit12 = nullptr;
@@ -33,7 +33,7 @@ public:
     MemTable FDM_Master1;  // the order
     MemTable FDM_Master2;  // modify mode: the row
 
-    ChargeOrderKind kind() const { return ChargeOrderKindOf(BillKind); }
+    ChargeOrderKind kind() const override { return ChargeOrderKindOf(BillKind); }
 
     // The captions of the kind, then the load worker.
     void FormShow();
@@ -41,8 +41,6 @@ public:
     void FillChargeEdit1Controls(ChargeEdit1Load &load);
     // Save: the checks in their order, the audit question, the save worker.
     void BitBtn1Click();
-    // Print: the right, then the print of the row.
-    void BitBtn2Click();
     ChargeSaveSnapshot TakeSaveSnapshot() const;
 
 protected:
@@ -53,5 +51,5 @@ private:
     bool m_shown = false;
 };
 
-// Registers the modal opener "TFrm_AC_ChargeEdit1".
+// Registers the modal openers "TFrm_AC_ChargeEdit1" and "TFrm_AC_ChargeEdit2".
 void RegisterChargeOpeners();

@@ -6,31 +6,26 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "shared/AA_TwoQuery.h"
+#include "sales/OrderSave.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/Rights.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeyEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <tuple>
 
 namespace {
 constexpr int RemarkLength = 255;
-
-TDropDownBox *PickerBox(QWidget *owner, const char *name)
-{
-    auto *b = new TDropDownBox(owner);
-    b->setObjectName(QLatin1String(name));
-    b->setTextEditable(false);
-    b->setPlaceholderText(ChargePickerHint);
-    b->setToolTip(ChargePickerHint);
-    return b;
-}
 
 QPushButton *Button(QWidget *owner, const char *name, const QString &text)
 {
@@ -47,14 +42,14 @@ TChargeEditor::TChargeEditor(QWidget *parent)
     Edit13 = new QLineEdit(this);
     Edit13->setObjectName(QStringLiteral("Edit13"));
     Edit13->setMaxLength(50);
-    Box_SKR = PickerBox(this, "Box_SKR");
-    Box_SKFS = PickerBox(this, "Box_SKFS");
+    Box_SKR = MakePickerBox(this, "Box_SKR");
+    Box_SKFS = MakePickerBox(this, "Box_SKFS");
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDate(Prompts::today());
-    Box_Invoice = PickerBox(this, "Box_Invoice");
+    Box_Invoice = MakePickerBox(this, "Box_Invoice");
     Edit14 = new QLineEdit(this);
     Edit14->setObjectName(QStringLiteral("Edit14"));
     Edit14->setMaxLength(50);
@@ -71,6 +66,7 @@ TChargeEditor::TChargeEditor(QWidget *parent)
         }
     });
 
+    Label35 = MakeCaption("Label35", QStringLiteral("打印样式："));
     BoxPrintStyle = new QComboBox(this);
     BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
     BoxPrintStyle->setMaxVisibleItems(50);
@@ -79,6 +75,7 @@ TChargeEditor::TChargeEditor(QWidget *parent)
     BitBtn2 = Button(this, "BitBtn2", QStringLiteral("打印(&P)"));
     BitBtn3 = Button(this, "BitBtn3", QStringLiteral("退出(&C)"));
     BitBtn2->setEnabled(false);
+    connect(BitBtn2, &QPushButton::clicked, this, &TChargeEditor::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
 
     Frm_AA_OneQuery1 = new TFrm_AA_OneQuery;
@@ -92,6 +89,65 @@ TChargeEditor::TChargeEditor(QWidget *parent)
 }
 
 TChargeEditor::~TChargeEditor() = default;
+
+TDropDownBox *TChargeEditor::MakePickerBox(QWidget *owner, const char *name)
+{
+    auto *b = new TDropDownBox(owner);
+    b->setObjectName(QLatin1String(name));
+    b->setTextEditable(false);
+    b->setOpensOnDown(true);
+    b->setPlaceholderText(ChargePickerHint);
+    b->setToolTip(ChargePickerHint);
+    return b;
+}
+
+QLabel *TChargeEditor::MakeCaption(const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+void TChargeEditor::AddCaptioned(QGridLayout *grid, QLabel *caption, QWidget *box, int row, int column, int span)
+{
+    grid->addWidget(caption, row, column * 2);
+    grid->addWidget(box, row, column * 2 + 1, 1, span);
+}
+
+void TChargeEditor::LayOutEditor(QGridLayout *boxes)
+{
+    for (int c = 1; c < boxes->columnCount(); c += 2)
+        boxes->setColumnStretch(c, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label35);
+    bottom->addWidget(BoxPrintStyle);
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn1);
+    bottom->addWidget(BitBtn2);
+    bottom->addWidget(BitBtn3);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(boxes);
+    main->addStretch(1);
+    main->addLayout(bottom);
+}
+
+void TChargeEditor::AskAuditAfterSave()
+{
+    AuditAfterSave = HasRight(kind().auditRight) && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"))
+                         ? 1
+                         : 0;
+}
+
+void TChargeEditor::BitBtn2Click()
+{
+    const QString refusal = ChargePrintRightRefusal(kind());
+    if (!refusal.isEmpty()) {
+        ShowInfoBox(refusal, this);
+        return;
+    }
+    PrintCharge();
+}
 
 void TChargeEditor::InstallPickers()
 {
@@ -125,26 +181,22 @@ bool TChargeEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (FollowEnterChain(watched, event, EnterLinks()))
         return true;
-    // Down opens a picker box.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
-        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-        for (TDropDownBox *box : {Box_SKR, Box_SKFS, Box_Invoice}) {
-            if (watched == box && !box->isDroppedDown()) {
-                box->showPopup();
-                return true;
-            }
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }
 
 void TChargeEditor::ShowWait(bool show, const QString &text, int mode)
 {
     ShowWaitStep(this, show, text);
-    if (!show && mode == 1 && isEnabled()) {
-        Edit13->setFocus(Qt::OtherFocusReason);
-        Edit13->setCursorPosition(Edit13->text().size());
-    }
+    if (!show && mode == 1)
+        FocusAmountBox();
+}
+
+void TChargeEditor::FocusAmountBox()
+{
+    if (!isEnabled())
+        return;
+    Edit13->setFocus(Qt::OtherFocusReason);
+    Edit13->setCursorPosition(Edit13->text().size());
 }
 
 void TChargeEditor::ShowSaveMessage(const QString &text)
@@ -206,14 +258,20 @@ void TChargeEditor::StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot 
         outcome.answer = ChargeSaveFailedText;
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text, 0); },
                        WaitTextSaving, [&] { outcome = RunChargeSave(saver, snapshot, audit); });
-        SyncStep([&] { FinishChargeSave(outcome); });
+        SyncStep([&] { FinishChargeSave(outcome, snapshot); });
     });
 }
 
-void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome)
+void TChargeEditor::ChargeInserted(const ChargeSaveSnapshot &, const ChargeSaveOutcome &)
+{
+}
+
+void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const ChargeSaveSnapshot &snapshot)
 {
     // A new row whose audit was refused keeps its key: Print and a second save see it.
     ChargeId = outcome.chargeId;
+    if (snapshot.openMode == 0 && outcome.chargeId != 0)
+        ChargeInserted(snapshot, outcome);
     if (!outcome.saved()) {
         ShowSaveMessage(outcome.answer);
         return;

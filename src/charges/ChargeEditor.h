@@ -15,6 +15,8 @@
 
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -48,6 +50,7 @@ public:
     TDropDownBox *Box_Invoice = nullptr;  // invoice kind
     QLineEdit *Edit14 = nullptr;          // invoice number
     QPlainTextEdit *cxRichEdit1 = nullptr; // remark, at most 255 characters
+    QLabel *Label35 = nullptr;            // "打印样式："
     QComboBox *BoxPrintStyle = nullptr;
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
     QWidget *PL_OneQuery = nullptr;
@@ -62,6 +65,8 @@ public:
     // Shows or hides the wait window over this window; hiding with mode 1 then puts the focus
     // into the amount box with the caret after its text.
     void ShowWait(bool show, const QString &text, int mode);
+    // The focus into the amount box with the caret after its text, unless the window is locked.
+    void FocusAmountBox();
     void ShowSaveMessage(const QString &text);
     // After a save: Save off, Print on; the window stays open.
     void ShowSavedState();
@@ -73,14 +78,31 @@ public:
     // The remark box's text, cut to its length.
     QString RemarkText() const;
 
+    // The kind of document the editor holds: its captions, rights, rule and print kind.
+    virtual ChargeOrderKind kind() const = 0;
+    // Print (BitBtn2Click): the right, then the print of the row.
+    void BitBtn2Click();
+
 protected:
+    // A read-only picker box with the hint; Down opens it.
+    static TDropDownBox *MakePickerBox(QWidget *owner, const char *name);
+    // A caption, right-aligned before its box.
+    QLabel *MakeCaption(const char *name, const QString &text);
+    // A caption and its box in the grid of caption-and-box columns.
+    static void AddCaptioned(QGridLayout *grid, QLabel *caption, QWidget *box, int row, int column, int span = 1);
+    // The boxes over the bottom bar: print style, Save, Print, Exit.
+    void LayOutEditor(QGridLayout *boxes);
+    // Right "audit" held and the question answered yes: AuditAfterSave 1, else 0.
+    void AskAuditAfterSave();
     // The Enter chain of the derived editor, as a table.
     virtual QList<EnterLink> EnterLinks() const = 0;
     // Installs the chain's filter; call when the derived boxes are made.
     void InstallEnterChain();
     // Runs the builder and the audit behind the wait window, then FinishChargeSave.
     void StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &snapshot);
-    void FinishChargeSave(const ChargeSaveOutcome &outcome);
+    void FinishChargeSave(const ChargeSaveOutcome &outcome, const ChargeSaveSnapshot &snapshot);
+    // A new row was stored (also when the audit after it failed), before the result shows.
+    virtual void ChargeInserted(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome);
     // What every snapshot holds of the common boxes.
     ChargeSaveSnapshot CommonSnapshot() const;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -19,6 +19,11 @@ double TypedAmount(const QString &text)
     return ReadTypedNumber(text, value) ? value : 0;
 }
 
+QString AmountColumnOf(int billType)
+{
+    return billType == 0 ? QStringLiteral("s_amt") : QStringLiteral("f_amt");
+}
+
 QString Bare(int value)
 {
     return QString::number(value);
@@ -111,7 +116,7 @@ QString ChangedColumns(const ChargeSaveSnapshot &s, bool voucher)
         text(QStringLiteral("jskm_name"), s.itemName);
     }
     // A textual comparison: a typed "100.00" against a stored 100 rewrites the same value.
-    const QString amountColumn = s.billType == 0 ? QStringLiteral("s_amt") : QStringLiteral("f_amt");
+    const QString amountColumn = AmountColumnOf(s.billType);
     if (s.amountText != stored(amountColumn)) {
         const double amount = TypedAmount(s.amountText);
         set << amountColumn + QLatin1Char('=') + GeneralNumberText(amount);
@@ -157,20 +162,24 @@ std::optional<SaveRequest> BuildChargeRequest(const ChargeSaveSnapshot &s, bool 
     return SaveRequest(m);
 }
 
-QString ExecuteChargeRequest(const std::optional<SaveRequest> &request, int openMode, int &chargeId)
+QString ExecuteChargeRequest(const std::optional<SaveRequest> &request, int openMode, int &chargeId,
+                             QString *billCode)
 {
     if (!request)
         return QStringLiteral("no");
     const SaveReply reply = ExecuteSaveRequest(*request);
-    if (reply.ok() && openMode == 0)
+    if (reply.ok() && openMode == 0) {
         chargeId = reply.key;
+        if (billCode)
+            *billCode = reply.billCode;
+    }
     return reply.msg;
 }
 
-QString SaveCharge(const ChargeSaveSnapshot &s, int &chargeId, bool voucher)
+QString SaveCharge(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode, bool voucher)
 {
     try {
-        return ExecuteChargeRequest(BuildChargeRequest(s, voucher), s.openMode, chargeId);
+        return ExecuteChargeRequest(BuildChargeRequest(s, voucher), s.openMode, chargeId, billCode);
     } catch (...) {
         return ChargeSaveFailedText;
     }
@@ -178,24 +187,46 @@ QString SaveCharge(const ChargeSaveSnapshot &s, int &chargeId, bool voucher)
 
 } // namespace
 
-ChargeOrderKind ChargeOrderKindOf(int billKind)
+namespace {
+// What every kind has by its side: rights under the module's code, amount column, rule.
+ChargeOrderKind ChargeKindOf(int billType, const QString &rightHead, int printKind)
 {
     ChargeOrderKind k;
-    k.billKind = billKind == 1 ? 1 : 0;
-    const bool receipt = k.billKind == 0;
+    k.billKind = billType == 1 ? 1 : 0;
+    k.addRight = rightHead + QStringLiteral("03");
+    k.editRight = rightHead + QStringLiteral("04");
+    k.printRight = rightHead + QStringLiteral("07");
+    k.auditRight = rightHead + QStringLiteral("08");
+    k.amountColumn = AmountColumnOf(k.billKind);
+    k.rule = k.billKind == 0 ? 7 : 8;
+    k.printKind = printKind + k.billKind;
+    return k;
+}
+} // namespace
+
+ChargeOrderKind ChargeOrderKindOf(int billKind)
+{
+    const bool receipt = billKind != 1;
+    ChargeOrderKind k = ChargeKindOf(billKind, receipt ? QStringLiteral("01018") : QStringLiteral("01019"), 2);
     k.caption = receipt ? QStringLiteral("业务收款") : QStringLiteral("外协付款");
     k.rightModule = receipt ? QStringLiteral("业务收款") : QStringLiteral("业务付款");
-    const QString head = receipt ? QStringLiteral("01018") : QStringLiteral("01019");
-    k.addRight = head + QStringLiteral("03");
-    k.editRight = head + QStringLiteral("04");
-    k.printRight = head + QStringLiteral("07");
-    k.auditRight = head + QStringLiteral("08");
-    k.amountColumn = receipt ? QStringLiteral("s_amt") : QStringLiteral("f_amt");
     k.tooMuchText = receipt ? QStringLiteral("本次收款不能大于应收金额！")
                             : QStringLiteral("本次付款不能大于应付金额！");
-    k.rule = receipt ? 7 : 8;
-    k.printKind = k.billKind + 2;
     return k;
+}
+
+ChargeOrderKind ChargeVoucherKindOf(int billType)
+{
+    const bool income = billType != 1;
+    ChargeOrderKind k = ChargeKindOf(billType, income ? QStringLiteral("01020") : QStringLiteral("01021"), 4);
+    k.caption = income ? QStringLiteral("收入单") : QStringLiteral("开支单");
+    k.rightModule = k.caption;
+    return k;
+}
+
+QString ChargeStaffCondition(int billType)
+{
+    return billType == 0 ? QStringLiteral("sk_flag=1") : QStringLiteral("fk_flag=1");
 }
 
 std::optional<SaveRequest> BuildChargeAgainstOrderRequest(const ChargeSaveSnapshot &s)
@@ -208,14 +239,14 @@ std::optional<SaveRequest> BuildChargeVoucherRequest(const ChargeSaveSnapshot &s
     return BuildChargeRequest(s, true);
 }
 
-QString SaveChargeAgainstOrder(const ChargeSaveSnapshot &s, int &chargeId)
+QString SaveChargeAgainstOrder(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode)
 {
-    return SaveCharge(s, chargeId, false);
+    return SaveCharge(s, chargeId, billCode, false);
 }
 
-QString SaveChargeVoucher(const ChargeSaveSnapshot &s, int &chargeId)
+QString SaveChargeVoucher(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode)
 {
-    return SaveCharge(s, chargeId, true);
+    return SaveCharge(s, chargeId, billCode, true);
 }
 
 bool ChargeSaveOutcome::saved() const
@@ -227,7 +258,7 @@ ChargeSaveOutcome RunChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &s, 
 {
     ChargeSaveOutcome out;
     out.chargeId = s.chargeId;
-    out.answer = saver(s, out.chargeId);
+    out.answer = saver(s, out.chargeId, &out.billCode);
     if (auditAfterSave) {
         try {
             out.answer = AuditAfterSave(BillKind::Charge, out.answer, out.chargeId);
@@ -258,9 +289,21 @@ ChargeCheck CheckChargeAmountAndMethod(const ChargeOrderKind &kind, const Charge
     // The due is a stored balance, rounded so at every change: compare at that precision.
     if (RoundStoredAmount(TypedAmount(c.amountText)) > RoundStoredAmount(TypedAmount(in.dueText)))
         c.message = kind.tooMuchText;
-    else if (in.methodText.isEmpty())
-        c.message = DropLastChar(in.methodCaption) + QStringLiteral("不能为空，请重新选择！");
+    else
+        c.message = ChargeMethodRefusal(in.methodText, in.methodCaption);
     return c;
+}
+
+QString ChargeRowText(const MemTable &row, const QString &field)
+{
+    return row.recordCount() > 0 ? row.textAt(0, row.fieldIndex(field)) : QString();
+}
+
+QString ChargeMethodRefusal(const QString &methodText, const QString &methodCaption)
+{
+    if (!methodText.isEmpty())
+        return {};
+    return DropLastChar(methodCaption) + QStringLiteral("不能为空，请重新选择！");
 }
 
 QString OldestPendingChargeCode(const ChargeOrderKind &kind, int billId)
@@ -300,4 +343,37 @@ ChargeEdit1Load LoadChargeEdit1Data(const ChargeOrderKind &kind, int billId, int
                       QStringLiteral("chargeid=") + QString::number(chargeId));
     LoadPrintStyleChoices(&load.printStyles, {kind.printKind});
     return load;
+}
+
+ChargeEdit2Load LoadChargeEdit2Data(const ChargeOrderKind &kind, int openMode, int chargeId)
+{
+    ChargeEdit2Load load;
+    if (openMode == 0)
+        load.billCode = NewBillCode(kind.rule);
+    else
+        LoadPagedData(&load.charge, PagedMode::AllRows, ChargeSelectFrom, ChargeSelectFields,
+                      QStringLiteral("chargeid asc"), false, ChargeKeyColumn, 1,
+                      QStringLiteral("chargeid=") + QString::number(chargeId));
+    LoadPrintStyleChoices(&load.printStyles, {kind.printKind});
+    return load;
+}
+
+QHash<QString, QString> StoredVoucherTexts(const ChargeSaveSnapshot &s, const QString &billCode)
+{
+    QHash<QString, QString> row{{QStringLiteral("billdate"), SqlDateText(s.billDate)},
+                                {QStringLiteral("billcode"), billCode},
+                                {QStringLiteral("op_name"), s.operatorName},
+                                {QStringLiteral("billtype"), Bare(s.billType)},
+                                {QStringLiteral("referbilltype"), Bare(s.billType)},
+                                {QStringLiteral("billstate"), QStringLiteral("0")},
+                                {QStringLiteral("jskm_name"), s.itemName},
+                                {QStringLiteral("skr_name"), s.receiver},
+                                {QStringLiteral("skfs_name"), s.method},
+                                {QStringLiteral("fplb_name"), s.invoiceKind},
+                                {QStringLiteral("fplb_no"), s.invoiceNo},
+                                {QStringLiteral("m_remark"), s.remark}};
+    // The amount as the box held it, so that the box unchanged compares equal.
+    row.insert(AmountColumnOf(s.billType), s.amountText);
+    row.insert(AmountColumnOf(1 - s.billType), QStringLiteral("0"));
+    return row;
 }

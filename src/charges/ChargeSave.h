@@ -25,20 +25,25 @@ inline const QString ChargeTable = QStringLiteral("ac_charge");
 inline const QString ChargeKeyColumn = QStringLiteral("chargeid");
 inline const QString ChargeSaveFailedText = QStringLiteral("保存失败！");
 
-// What a receipt or a payment against an order is called and needs, by BillKind (0 receipt
-// against a sales order, 1 payment against an outsourcing order).
+// What a kind of charge document is called and needs: a receipt or a payment against an
+// order by BillKind (0 receipt against a sales order, 1 payment against an outsourcing order),
+// or a voucher by BillType (0 income, 1 expense).
 struct ChargeOrderKind
 {
-    int billKind = 0;
-    QString caption;      // window caption and item name: "业务收款" / "外协付款"
-    QString rightModule;  // named in the refusals: "业务收款" / "业务付款"
+    int billKind = 0;     // billtype: 0 money in, 1 money out
+    QString caption;      // window caption: "业务收款" / "外协付款", "收入单" / "开支单"
+    QString rightModule;  // named in the refusals: "业务收款" / "业务付款", "收入单" / "开支单"
     QString addRight, editRight, auditRight, printRight;
     QString amountColumn; // s_amt / f_amt
-    QString tooMuchText;  // the amount above the due
+    QString tooMuchText;  // the amount above the due (against an order)
     int rule = 7;         // numbering rule
     int printKind = 2;
 };
 ChargeOrderKind ChargeOrderKindOf(int billKind);
+ChargeOrderKind ChargeVoucherKindOf(int billType);
+
+// The staff who may receive (billType 0) or pay (1) money: the staff picker's condition.
+QString ChargeStaffCondition(int billType);
 
 // What a save reads of its editor, taken on the window thread.
 struct ChargeSaveSnapshot
@@ -69,21 +74,30 @@ std::optional<SaveRequest> BuildChargeAgainstOrderRequest(const ChargeSaveSnapsh
 // The same for a voucher (28 insert columns; its number sent in both modes).
 std::optional<SaveRequest> BuildChargeVoucherRequest(const ChargeSaveSnapshot &s);
 
-// Builds and executes: "" saved (chargeId the new key in add mode), "no" nothing changed,
-// otherwise the message; an unexpected failure answers "保存失败！".
-QString SaveChargeAgainstOrder(const ChargeSaveSnapshot &s, int &chargeId);
-QString SaveChargeVoucher(const ChargeSaveSnapshot &s, int &chargeId);
+// Builds and executes: "" saved (chargeId the new key in add mode, billCode when given the
+// number stored), "no" nothing changed, otherwise the message; an unexpected failure answers
+// "保存失败！".
+QString SaveChargeAgainstOrder(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode = nullptr);
+QString SaveChargeVoucher(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode = nullptr);
 
-using ChargeSaver = QString (*)(const ChargeSaveSnapshot &, int &);
+using ChargeSaver = QString (*)(const ChargeSaveSnapshot &, int &, QString *);
 
 // The save worker's work: the builder, then the audit of the saved row when it was asked for.
 struct ChargeSaveOutcome
 {
     QString answer;   // "" or "no" saved, else the message to show
     int chargeId = 0; // the row's key (the new one after an insert, also when the audit failed)
+    QString billCode; // after an insert: the number stored
     bool saved() const;
 };
 ChargeSaveOutcome RunChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &s, bool auditAfterSave);
+
+// A field of a loaded row's first row as text ("" without a row or such a field).
+QString ChargeRowText(const MemTable &row, const QString &field);
+
+// The method box left empty: its caption without the last character + "不能为空，请重新选择！";
+// empty when a method is chosen.
+QString ChargeMethodRefusal(const QString &methodText, const QString &methodCaption);
 
 // ---- the receipt or payment against an order ------------------------------------------------
 
@@ -121,3 +135,19 @@ struct ChargeEdit1Load
     MemTable printStyles;  // printcfgid and stylename of the kind's styles
 };
 ChargeEdit1Load LoadChargeEdit1Data(const ChargeOrderKind &kind, int billId, int openMode, int chargeId);
+
+// ---- the income or expense voucher ------------------------------------------------------------
+
+// What the voucher editor loads on opening: in add mode the number it proposes (empty when
+// none could be drawn), in modify mode the row (ChargeSelectFrom); the styles of its kind.
+struct ChargeEdit2Load
+{
+    QString billCode;
+    MemTable charge;
+    MemTable printStyles;
+};
+ChargeEdit2Load LoadChargeEdit2Data(const ChargeOrderKind &kind, int openMode, int chargeId);
+
+// The row a voucher insert stored, as the texts a later modification compares with: what
+// the snapshot sent, under the number stored.
+QHash<QString, QString> StoredVoucherTexts(const ChargeSaveSnapshot &s, const QString &billCode);

@@ -1,5 +1,6 @@
 #include "sales/OrderEditor.h"
 
+#include "documents/BillBoxes.h"
 #include "documents/PrintKinds.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/ActivityIndicator.h"
@@ -43,20 +44,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor GreyText(128, 128, 128);
 const QString PopupHint = QStringLiteral("下拉选择");
-
-QColor WindowTextColor()
-{
-    return QApplication::palette().color(QPalette::WindowText);
-}
-
-void SetTextColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(role, color);
-    w->setPalette(p);
-}
 
 // The host window the frame lives in (a child window or a dialog), else the frame itself.
 QObject *HostFormOf(QWidget *frame)
@@ -677,14 +665,8 @@ void TOrderEditor::LoadBill()
         CheckBox1->setEnabled(false);
         CheckBox1->setChecked(false);
     }
-    // 2. The date.
-    DateTimePicker1->setEnabled(AllowEditBillDate);
-    SetTextColor(Label23, QPalette::WindowText, AllowEditBillDate ? WindowTextColor() : GreyText);
-    // 3. The number.
-    Edit1->setReadOnly(!AllowEditBillCode);
-    const QColor codeColor = AllowEditBillCode ? WindowTextColor() : GreyText;
-    SetTextColor(Edit1, QPalette::Text, codeColor);
-    SetTextColor(Label30, QPalette::WindowText, codeColor);
+    // 2. and 3. The date and the number.
+    ApplyBillBoxSettings(DateTimePicker1, Label23, Edit1, Label30);
 
     // 4. and 5. The workers. Only a new order takes the pending copy, once.
     int copyLines = 0;

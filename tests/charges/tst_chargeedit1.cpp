@@ -2,6 +2,7 @@
 // state engine: opening and its focus, the Enter chain, the pickers, saving with the audit and
 // the balance it lowers, a refused audit, the pending test, printing, a void order, the
 // payment captions, Esc and the opener registry.
+#include "ChargeFixture.h"
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 #include "charges/AC_ChargeEdit1.h"
@@ -78,18 +79,7 @@ void Save(TFrm_AC_ChargeEdit1 *e)
     QTRY_VERIFY(Idle(e));
 }
 
-struct Outputs
-{
-    QList<ReportOutputKind> kinds;
-    Outputs()
-    {
-        ReportOutput::hooks().output = [this](const ReportOutputRequest &r) {
-            kinds.append(r.kind);
-            return true;
-        };
-    }
-    ~Outputs() { ReportOutput::resetHooks(); }
-};
+using Outputs = CapturedOutputs;
 
 } // namespace
 
@@ -98,19 +88,7 @@ class TestChargeEdit1 : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        CurOperatorName = u"王开单"_s;
-        CurRole = AdminRoleText;
-        CurRights.clear();
-        DefaultChargeType = u"现金"_s;
-        DefaultReceiver = u"张收款"_s;
-        DefaultPayer = u"李付款"_s;
-        DefaultInvoiceType = u"普通发票"_s;
-        AmountUnit = u"¥"_s;
-        AllowNegativeAmount = false;
-        PreviewBeforePrint = false;
-    }
+    void init() { SetChargeDefaults(); }
 
     void opensWithTheDueProposed()
     {
