@@ -332,3 +332,8 @@ private:
 
 // Every field's read-only flag becomes the flag.
 void SetFieldsReadOnly(MemTable &table, bool readOnly);
+
+// Called once at program start: memory freed when a large table goes stays with the program
+// (up to a bound) for the next load, instead of going back to the system and being faulted in
+// afresh page by page, which cost a large report more than reading its rows.
+void KeepFreedHeapForLoads();

@@ -129,6 +129,7 @@ private slots:
     void emptyResultKeepsStructure();
     void loadFailures();
     void statementLoadReadsAsTheQuery();
+    void statementLoadSharesRepeatedTexts();
     void repeatedColumnNames();
     void cursorMoves();
     void locate();
@@ -312,6 +313,55 @@ void TestMemTable::statementLoadReadsAsTheQuery()
     QSqlQuery count(db.db());
     QVERIFY(count.exec(QStringLiteral("select count(*) from w")) && count.next());
     QCOMPARE(count.value(0).toInt(), 0);
+}
+
+// Repeated texts are made once and shared: every value still reads as the query gives it,
+// past the point where a column of distinct texts stops sharing, and editing one row leaves
+// the rows that shared its text alone.
+void TestMemTable::statementLoadSharesRepeatedTexts()
+{
+    Db db;
+    const QString select = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<6000)"
+        " select i, 'c' || (i % 7) as repeated, 'u' || i as distinctText,"
+        " case i % 3 when 0 then '' when 1 then null else '中文' end as sparse,"
+        " case when i % 2 then 'x' else cast(i as text) end as halfShared,"
+        " case when i < 3000 then 'early' else 'u' || i end as turning,"
+        " cast('a' || char(0) || (i % 2) as text) as withNul from n order by i");
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(select));
+    MemTable byQuery;
+    QVERIFY(byQuery.loadFromQuery(q));
+
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.db().driver()->handle().constData());
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(handle, select.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+    MemTable t;
+    QString error;
+    const bool loaded = t.loadFromStatement(stmt, &error);
+    sqlite3_finalize(stmt);
+    QVERIFY2(loaded, qPrintable(error));
+
+    QCOMPARE(t.recordCount(), 6000);
+    QCOMPARE(t.fieldNames(), byQuery.fieldNames());
+    for (int f = 0; f < t.fieldCount(); ++f) {
+        QCOMPARE(int(t.field(f).type), int(byQuery.field(f).type));
+        for (int r = 0; r < t.recordCount(); ++r) {
+            const QVariant a = t.valueAt(r, f), b = byQuery.valueAt(r, f);
+            if (a.typeId() != b.typeId() || a.isNull() != b.isNull() || a != b)
+                QFAIL(qPrintable(QStringLiteral("%1 row %2: %3 / %4").arg(t.field(f).name).arg(r).arg(a.toString(), b.toString())));
+        }
+    }
+    QCOMPARE(t.valueAt(4, 6).toString().size(), 3);   // the NUL kept inside the text
+
+    const int repeated = t.fieldIndex(QStringLiteral("repeated"));
+    QVERIFY(t.moveTo(0) && t.edit());
+    QVERIFY(t.setValue(repeated, QStringLiteral("changed")));
+    QVERIFY(t.post());
+    QCOMPARE(t.textAt(0, repeated), QStringLiteral("changed"));
+    QCOMPARE(t.textAt(7, repeated), QStringLiteral("c1"));
+    QCOMPARE(t.changeCount(), 1);
+    QCOMPARE(t.changes().first().original.at(repeated).toString(), QStringLiteral("c1"));
 }
 
 void TestMemTable::repeatedColumnNames()
