@@ -36,6 +36,8 @@ struct Case {
 
 int main(int argc, char **argv)
 {
+    // As the program does at start.
+    KeepFreedHeapForLoads();
     QApplication app(argc, argv);
     const int runs = BenchOption("--runs", 11);
     const LargeShopSize size = LargeShopForReports();

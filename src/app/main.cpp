@@ -13,6 +13,7 @@
 #include "partners/AA_ProviderEdit1.h"
 #include "partners/AA_ProviderList.h"
 #include "partners/GoodsOpeners.h"
+#include "platform/grid/MemTable.h"
 #include "reports/RE_AC_ChargeDetail1.h"
 #include "reports/RE_AL_MonthTotal1.h"
 #include "reports/RE_SO_SODetail1.h"
@@ -75,6 +76,7 @@ void RegisterWindowOpeners()
 
 int main(int argc, char *argv[])
 {
+    KeepFreedHeapForLoads();
     QApplication app(argc, argv);
     RegisterWindowOpeners();
     return RunStartup(app, app.arguments());

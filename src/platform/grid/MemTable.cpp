@@ -9,6 +9,9 @@
 #include <QtMath>
 #include <algorithm>
 #include <sqlite3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -452,6 +455,39 @@ unsigned seenKindOfColumn(int sqliteType)
     }
 }
 
+// One column's texts of a load. Texts repeat down a column (the order's number, date and
+// customer on each of its lines, a product on many orders): each distinct text is made once and
+// shared, which saves most of a large load's allocations and memory. A column whose texts hardly
+// repeat stops pooling.
+class TextPool
+{
+public:
+    QString take(sqlite3_stmt *stmt, int column)
+    {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        // Judged once, on a fair sample.
+        if (m_pooling && ++m_taken == Sample && m_made.size() > Sample / 2) {
+            m_pooling = false;
+            m_made.clear();
+        }
+        if (!m_pooling)
+            return QString::fromUtf8(text, bytes);
+        const auto it = m_made.constFind(QByteArray::fromRawData(text, bytes));
+        if (it != m_made.constEnd())
+            return it.value();
+        QString made = QString::fromUtf8(text, bytes);
+        m_made.insert(QByteArray(text, bytes), made);
+        return made;
+    }
+
+private:
+    static constexpr int Sample = 4096;
+    QHash<QByteArray, QString> m_made;
+    int m_taken = 0;
+    bool m_pooling = true;
+};
+
 } // namespace
 
 QVariant SqliteColumnValue(sqlite3_stmt *stmt, int column)
@@ -619,13 +655,18 @@ bool MemTable::loadFromStatement(sqlite3_stmt *stmt, QString *error)
 
     std::vector<QList<QVariant>> raw;
     std::vector<unsigned> seen(columns, 0);
+    std::vector<TextPool> texts(static_cast<size_t>(columns));
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QList<QVariant> values;
         values.reserve(columns);
         for (int i = 0; i < columns; ++i) {
-            seen[i] |= seenKindOfColumn(sqlite3_column_type(stmt, i));
-            values.append(SqliteColumnValue(stmt, i));
+            const int kind = sqlite3_column_type(stmt, i);
+            seen[i] |= seenKindOfColumn(kind);
+            if (kind == SQLITE_TEXT)
+                values.append(texts[size_t(i)].take(stmt, i));
+            else
+                values.append(SqliteColumnValue(stmt, i));
         }
         raw.push_back(std::move(values));
     }
@@ -1392,4 +1433,14 @@ QString MemTable::valueText(const QVariant &value, MemFieldType type)
         break;
     }
     return anyText(value);
+}
+
+void KeepFreedHeapForLoads()
+{
+#if defined(__GLIBC__)
+    // Fixed thresholds: blocks up to the largest the allocator allows come from the heap, and
+    // the heap's free top goes back to the system only past half a gigabyte.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
 }

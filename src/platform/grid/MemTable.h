@@ -346,3 +346,8 @@ public:
 private:
     MemTable &m_table;
 };
+
+// Called once at program start: memory freed when a large table goes stays with the program
+// (up to a bound) for the next load, instead of going back to the system and being faulted in
+// afresh page by page, which cost a large report more than reading its rows.
+void KeepFreedHeapForLoads();

@@ -56,6 +56,42 @@ const char *TypesRows =
     "insert into t values(2, 3, 2.5, 12.34, 'it''s', 'C01', '2024-05-06', '2024-05-06 07:08:09',"
     " '2024-05-06 10:11:12', 1, x'4142', 'n/a')";
 
+// The select loaded through Qt's query and through a statement of the sqlite3 interface; the
+// statement load's error, empty when both loaded.
+QString loadBothWays(const Db &db, const QString &select, MemTable *byQuery, MemTable *byStatement)
+{
+    QSqlQuery q(db.db());
+    if (!q.exec(select) || !byQuery->loadFromQuery(q))
+        return QStringLiteral("the query load failed");
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.db().driver()->handle().constData());
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, select.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(handle));
+    QString error;
+    const bool loaded = byStatement->loadFromStatement(stmt, &error);
+    sqlite3_finalize(stmt);
+    return loaded ? QString() : error;
+}
+
+// The first field or value in which the two tables differ (kind, nullness or value); empty
+// when they hold the same.
+QString firstDifference(const MemTable &a, const MemTable &b)
+{
+    if (a.fieldNames() != b.fieldNames() || a.recordCount() != b.recordCount())
+        return QStringLiteral("fields or row counts differ");
+    for (int f = 0; f < a.fieldCount(); ++f) {
+        const QString name = a.field(f).name;
+        if (a.field(f).type != b.field(f).type || a.field(f).declaredType != b.field(f).declaredType)
+            return name + QStringLiteral(": the field's kind differs");
+        for (int r = 0; r < a.recordCount(); ++r) {
+            const QVariant x = a.valueAt(r, f), y = b.valueAt(r, f);
+            if (x.typeId() != y.typeId() || x.isNull() != y.isNull() || x != y)
+                return QStringLiteral("%1 row %2: %3 / %4").arg(name).arg(r).arg(x.toString(), y.toString());
+        }
+    }
+    return {};
+}
+
 // id, name, qty rows 1/a/10, 2/b/20, 3/c/30, loaded (no pending changes).
 void fillThreeRows(MemTable &t)
 {
@@ -129,6 +165,7 @@ private slots:
     void emptyResultKeepsStructure();
     void loadFailures();
     void statementLoadReadsAsTheQuery();
+    void statementLoadSharesRepeatedTexts();
     void repeatedColumnNames();
     void cursorMoves();
     void locate();
@@ -271,47 +308,61 @@ void TestMemTable::statementLoadReadsAsTheQuery()
         " case when tid=1 then 1 else 2.5 end as mixed, case when tid=2 then x'00ff' end as bytes,"
         " 1 as tid from t order by tid");
 
-    QSqlQuery q(db.db());
-    QVERIFY(q.exec(select));
-    MemTable byQuery;
-    QVERIFY(byQuery.loadFromQuery(q));
-
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.db().driver()->handle().constData());
-    sqlite3_stmt *stmt = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(handle, select.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
-    MemTable byStatement;
-    QString error;
-    const bool loaded = byStatement.loadFromStatement(stmt, &error);
-    sqlite3_finalize(stmt);
-    QVERIFY2(loaded, qPrintable(error));
-
-    QCOMPARE(byStatement.fieldNames(), byQuery.fieldNames());
+    MemTable byQuery, byStatement;
+    const QString error = loadBothWays(db, select, &byQuery, &byStatement);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(byStatement.recordCount(), 3);
-    QCOMPARE(byStatement.recordCount(), byQuery.recordCount());
-    for (int f = 0; f < byQuery.fieldCount(); ++f) {
-        const QString name = byQuery.field(f).name;
-        QCOMPARE(int(byStatement.field(f).type), int(byQuery.field(f).type));
-        QCOMPARE(byStatement.field(f).declaredType, byQuery.field(f).declaredType);
-        for (int r = 0; r < byQuery.recordCount(); ++r) {
-            const QVariant a = byStatement.valueAt(r, f), b = byQuery.valueAt(r, f);
-            QVERIFY2(a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b,
-                     qPrintable(QStringLiteral("%1 row %2: %3 / %4").arg(name).arg(r).arg(a.toString(), b.toString())));
-        }
-    }
+    const QString difference = firstDifference(byStatement, byQuery);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The stored values that break their kinds keep those columns as text, nothing lost.
     QCOMPARE(byStatement.field(byStatement.fieldIndex(QStringLiteral("billdate"))).type, MemFieldType::Text);
     QCOMPARE(byStatement.textAt(2, byStatement.fieldIndex(QStringLiteral("name"))), QStringLiteral("中文"));
 
     // A statement without a result set is not run.
     QVERIFY(db.exec(QStringLiteral("create table w(n INTEGER)")));
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.db().driver()->handle().constData());
+    sqlite3_stmt *stmt = nullptr;
     QCOMPARE(sqlite3_prepare_v2(handle, "insert into w values(1)", -1, &stmt, nullptr), SQLITE_OK);
-    QVERIFY(!byStatement.loadFromStatement(stmt, &error));
+    QString writeError;
+    QVERIFY(!byStatement.loadFromStatement(stmt, &writeError));
+    QVERIFY(!writeError.isEmpty());
     sqlite3_finalize(stmt);
     QVERIFY(!byStatement.isActive());
     QCOMPARE(byStatement.fieldCount(), 0);
     QSqlQuery count(db.db());
     QVERIFY(count.exec(QStringLiteral("select count(*) from w")) && count.next());
     QCOMPARE(count.value(0).toInt(), 0);
+}
+
+// Repeated texts are made once and shared: every value still reads as the query gives it,
+// past the point where a column of distinct texts stops sharing, and editing one row leaves
+// the rows that shared its text alone.
+void TestMemTable::statementLoadSharesRepeatedTexts()
+{
+    Db db;
+    const QString select = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<6000)"
+        " select i, 'c' || (i % 7) as repeated, 'u' || i as distinctText,"
+        " case i % 3 when 0 then '' when 1 then null else '中文' end as sparse,"
+        " case when i % 2 then 'x' else cast(i as text) end as halfShared,"
+        " case when i < 3000 then 'early' else 'u' || i end as turning,"
+        " cast('a' || char(0) || (i % 2) as text) as withNul from n order by i");
+    MemTable byQuery, t;
+    const QString error = loadBothWays(db, select, &byQuery, &t);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(t.recordCount(), 6000);
+    const QString difference = firstDifference(t, byQuery);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(t.valueAt(4, 6).toString().size(), 3);   // the NUL kept inside the text
+
+    const int repeated = t.fieldIndex(QStringLiteral("repeated"));
+    QVERIFY(t.moveTo(0) && t.edit());
+    QVERIFY(t.setValue(repeated, QStringLiteral("changed")));
+    QVERIFY(t.post());
+    QCOMPARE(t.textAt(0, repeated), QStringLiteral("changed"));
+    QCOMPARE(t.textAt(7, repeated), QStringLiteral("c1"));
+    QCOMPARE(t.changeCount(), 1);
+    QCOMPARE(t.changes().first().original.at(repeated).toString(), QStringLiteral("c1"));
 }
 
 void TestMemTable::repeatedColumnNames()
