@@ -22,7 +22,9 @@
 #include "shared/Workers.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -343,6 +345,33 @@ void TPagedMasterList::showEvent(QShowEvent *event)
         StartTreeLoad();
     }
     StartGridSetup();
+}
+
+int TPagedMasterList::exec()
+{
+    show();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    if (isVisible())
+        loop.exec();
+    m_modalLoop = nullptr;
+    // The window's workers hold it: it is freed only after them.
+    bool workersDone = false;
+    QEventLoop wait;
+    WhenWorkersDone(this, [&] {
+        workersDone = true;
+        wait.quit();
+    });
+    if (!workersDone)
+        wait.exec();
+    return 0;
+}
+
+void TPagedMasterList::closeEvent(QCloseEvent *event)
+{
+    TChildForm::closeEvent(event);
+    if (event->isAccepted() && m_modalLoop)
+        m_modalLoop->quit();
 }
 
 bool TPagedMasterList::eventFilter(QObject *watched, QEvent *event)

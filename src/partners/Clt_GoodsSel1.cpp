@@ -14,9 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -35,13 +33,6 @@ QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCod
 }
 
 namespace {
-
-// The tables repaint once, at the end, whatever happened.
-struct ControlsOff {
-    MemTable &table;
-    explicit ControlsOff(MemTable &t) : table(t) { table.disableControls(); }
-    ~ControlsOff() { table.enableControls(); }
-};
 
 QString RaiseQuantity(MemTable &host)
 {
@@ -62,8 +53,8 @@ GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const Q
                                      PriceSide side, const PriceCustomer &customer, double taxRate)
 {
     GoodsChooseResult result;
-    ControlsOff hostOff(host);
-    ControlsOff productsOff(products);
+    TableControlsOff hostOff(host);
+    TableControlsOff productsOff(products);
     for (int i = int(keys.size()) - 1; i >= 0; --i) {
         QString why;
         try {
@@ -218,31 +209,4 @@ void TFrm_Clt_GoodsSel1::ToolButton1Click()
         ShowInfoBox(result.failure, this);
     if (!CheckBox1->isChecked())
         close();
-}
-
-int TFrm_Clt_GoodsSel1::exec()
-{
-    show();
-    QEventLoop loop;
-    m_loop = &loop;
-    if (isVisible())
-        loop.exec();
-    m_loop = nullptr;
-    // The window's workers hold it: it is freed only after them.
-    bool workersDone = false;
-    QEventLoop wait;
-    WhenWorkersDone(this, [&] {
-        workersDone = true;
-        wait.quit();
-    });
-    if (!workersDone)
-        wait.exec();
-    return 0;
-}
-
-void TFrm_Clt_GoodsSel1::closeEvent(QCloseEvent *event)
-{
-    TPagedMasterList::closeEvent(event);
-    if (event->isAccepted() && m_loop)
-        m_loop->quit();
 }

@@ -9,7 +9,6 @@
 #include <optional>
 
 class QCheckBox;
-class QEventLoop;
 class QToolButton;
 
 inline const QString GoodsSelGridName = QStringLiteral("选择产品主项");
@@ -18,6 +17,16 @@ inline const QString NothingTickedText = QStringLiteral("请先勾选！");
 // The whole condition of a load: the keyword part, the category's level code (empty: none),
 // and never a stopped product.
 QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCode);
+
+// A table's controls off for a step that appends to it, on again however the step ends: the
+// views repaint once, at the end.
+struct TableControlsOff {
+    MemTable &table;
+    explicit TableControlsOff(MemTable &t) : table(t) { table.disableControls(); }
+    ~TableControlsOff() { table.enableControls(); }
+    TableControlsOff(const TableControlsOff &) = delete;
+    TableControlsOff &operator=(const TableControlsOff &) = delete;
+};
 
 // What a choose step did: the products taken (their positions among the ticked rows) and,
 // when a product could not be taken, the text for the operator; that product and those
@@ -59,16 +68,10 @@ public:
 
     PriceCustomer EffectiveCustomer() const;
     void ToolButton1Click();
-    // Modal until closed; the window's workers have ended when it returns.
-    int exec();
 
 protected:
     bool LoadTreeRows(MemTable *rows) override;
     void FillTree(MemTable &rows) override;
     QString BuildListCondition() override;
     void OpenItemEditor(int openMode) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    QEventLoop *m_loop = nullptr;
 };

@@ -43,6 +43,45 @@ QString KeyCondition(const QString &field, qint64 key)
 
 } // namespace
 
+DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentMode)
+{
+    DocumentListKind listKind;
+    PagedListSetup &list = listKind.list;
+    list.treeCaption = QStringLiteral("日期范围");
+    list.searchItems = {
+        SearchOverFields(QStringLiteral("模糊查询"),
+                         {QStringLiteral("a.billcode"), QStringLiteral("a.billdate"), QStringLiteral("b.name"),
+                          QStringLiteral("b.namecode"), QStringLiteral("a.linkman"), QStringLiteral("a.phone"),
+                          QStringLiteral("a.m_remark")}),
+        SearchOverFields(QStringLiteral("按单据编号查询"), {QStringLiteral("a.billcode")}),
+        SearchOverFields(QStringLiteral("按开单日期查询"), {QStringLiteral("a.billdate")}),
+        SearchOverFields(QStringLiteral("按开单人查询"), {QStringLiteral("a.op_name")}),
+        SearchOverFields(partyMode, {QStringLiteral("b.name"), QStringLiteral("b.namecode"), QStringLiteral("a.linkman"),
+                                     QStringLiteral("a.phone"), QStringLiteral("a.adr")}),
+        SearchOverFields(QStringLiteral("按交货方式查询"), {QStringLiteral("a.jhfs_name")}),
+        SearchOverFields(QStringLiteral("按业务员查询"), {QStringLiteral("a.ywy_name")}),
+        SearchOverFields(QStringLiteral("按业务部门查询"), {QStringLiteral("a.department_name")}),
+        SearchOverFields(paymentMode, {QStringLiteral("a.skfs_name")}),
+        SearchOverFields(QStringLiteral("按单据备注查询"), {QStringLiteral("a.m_remark")}),
+        SearchOverFields(ShowAllSearchItem, {}),
+    };
+    list.stateTexts = {QStringLiteral("全部"), QStringLiteral("待审核"), QStringLiteral("已审核"),
+                       QStringLiteral("已作废")};
+    list.openingState = 0;
+    list.redState = 1;
+    list.footers = false;
+    list.periodTree = true;
+    list.addAndEdit = false;
+    list.exportRows = false;
+    list.keepMinSize = false;
+    list.emptyOnFailedLoad = true;
+    listKind.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1"),
+                                QStringLiteral("a.billstate=2")};
+    listKind.periodField = QStringLiteral("a.billdate");
+    listKind.linesOrder = QStringLiteral("tablecode asc");
+    return listKind;
+}
+
 QString DocumentListCondition(const DocumentListKind &listKind, const QString &searchCondition,
                               const QString &periodWord, int stateIndex)
 {
@@ -86,7 +125,7 @@ TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
 
     // ---- the commands: 审核 before 删除, 业务收款 and 打印 after it
     SpBtPass = MakeCommandButton("SpBtPass", QStringLiteral("审核"));
-    SpBtPayAmt = MakeCommandButton("SpBtPayAmt", QStringLiteral("业务收款"));
+    SpBtPayAmt = MakeCommandButton("SpBtPayAmt", listKind.chargeCaption);
     SpeedButton19 = MakeCommandButton("SpeedButton19", QStringLiteral("打印"));
     CommandBar->insertWidget(CommandBar->indexOf(SpBtDelete), SpBtPass);
     CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpBtPayAmt);
@@ -110,7 +149,8 @@ TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
     N1 = item("N1", QStringLiteral("作废"));
     N2 = item("N2", QStringLiteral("反作废"));
     separator();
-    N7 = item("N7", QStringLiteral("复制单据"));
+    if (listKind.copyCommand)
+        N7 = item("N7", QStringLiteral("复制单据"));
     N8 = item("N8", QStringLiteral("修改单据"));
     N9 = item("N9", QStringLiteral("操作日志"));
     separator();
@@ -133,7 +173,7 @@ TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
     AID_Detail1->setActive(false);
     PageControl2 = new QTabWidget;
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->addTab(cxGDBTV_D1, QStringLiteral("业务明细"));
+    PageControl2->addTab(cxGDBTV_D1, listKind.linesCaption);
     DetailPop1 = new QMenu(this);
     DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
     MenuItem1 = DetailPop1->addAction(QStringLiteral("表格列配置"));
@@ -159,7 +199,8 @@ TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
     connect(MenuItem1, &QAction::triggered, this, &TDocumentList::MenuItem1Click);
     connect(N8, &QAction::triggered, this, &TDocumentList::N8Click);
     connect(N9, &QAction::triggered, this, &TDocumentList::N9Click);
-    connect(N7, &QAction::triggered, this, [this] { CopyCommand(); });
+    if (N7)
+        connect(N7, &QAction::triggered, this, [this] { CopyCommand(); });
     connect(SpBtPayAmt, &QPushButton::clicked, this, &TDocumentList::SpBtPayAmtClick);
     connect(SpBtPass, &QPushButton::clicked, this, [this] { StateCommand(3); });
     connect(N11, &QAction::triggered, this, [this] { StateCommand(4); });

@@ -27,8 +27,18 @@ struct DocumentListKind {
     int printKind = 0;           // the print styles offered
     MasterRights rights;         // 05 delete, 07 print, 08 audit, 09 un-audit, 10 void, 11 un-void
     MasterRights chargeRights;   // its 新增 opens the receipt or payment editor
+    QString chargeCaption = QStringLiteral("业务收款");   // SpBtPayAmt
+    QString linesCaption = QStringLiteral("业务明细");    // the line grid's page
+    bool copyCommand = true;     // the menu offers 复制单据
     const DocumentGridMember *listGrid = nullptr;   // the order grid's member of the grid family
 };
+
+// What the order lists share: the eleven search modes over the order "a" and its party "b"
+// (the party's mode at index 4 and the payment method's at 8 named by the list), the period
+// tree opening on 今日, the four state radios opening on 全部 with 待审核 in red, no footers,
+// no add, edit or export, no minimum size, an empty grid after a failed load; the date column
+// "a.billdate" and the line order "tablecode asc".
+DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentMode);
 
 // The where text of a page: the search condition, the period of the word on the list's date
 // column (none for "全部" or no word) and the state radio's condition.
@@ -61,7 +71,7 @@ public:
     MemTable FDM_Detail1{QStringLiteral("FDM_Detail1")};
 
     QPushButton *SpBtPass;       // "审核"
-    QPushButton *SpBtPayAmt;     // "业务收款"
+    QPushButton *SpBtPayAmt;     // "业务收款" (the kind's chargeCaption)
     QPushButton *SpeedButton19;  // "打印"
     QSplitter *Splitter2;        // the order grid over the lines
     QTabWidget *PageControl2;    // the page "业务明细"
@@ -76,7 +86,7 @@ public:
     QAction *N11;                // "反审核"
     QAction *N1;                 // "作废"
     QAction *N2;                 // "反作废"
-    QAction *N7;                 // "复制单据"
+    QAction *N7 = nullptr;       // "复制单据", where the kind copies
     QAction *N8;                 // "修改单据"
     QAction *N9;                 // "操作日志"
     QAction *N5;                 // "表格列配置"
