@@ -183,9 +183,6 @@ TFrm_OT_OutDetail1::TFrm_OT_OutDetail1(QWidget *owner)
     SpeedButton2 = MakeCommandButton("SpeedButton2", QStringLiteral("导出"));
     CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpeedButton3);
     CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpeedButton2);
-    // 刷新, a separator, 表格列配置.
-    PopupMenu1->insertSeparator(N1);
-
     connect(SpeedButton3, &QPushButton::clicked, this, &TFrm_OT_OutDetail1::SpeedButton3Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TFrm_OT_OutDetail1::SpeedButton2Click);
 }

@@ -89,6 +89,8 @@ private slots:
     {
         home = std::make_unique<PagedListHome>();
         PageSize = 30;
+        AmountDecimals = 2;
+        AreaDecimals = 2;
         AddPendingLines();
         host = std::make_unique<OutLineHost>();
     }

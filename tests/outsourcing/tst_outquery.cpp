@@ -62,11 +62,13 @@ int Stored(const QString &sql)
     return v.isValid() ? v.toInt() : -1;
 }
 
+// The items as the menu shows them (a run of separators shows as one).
 QStringList MenuTexts(QMenu *menu)
 {
     QStringList texts;
     for (QAction *a : menu->actions())
-        texts << (a->isSeparator() ? u"-"_s : a->text());
+        if (!a->isSeparator() || texts.value(texts.size() - 1) != u"-"_s)
+            texts << (a->isSeparator() ? u"-"_s : a->text());
     return texts;
 }
 
