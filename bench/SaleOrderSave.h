@@ -1,5 +1,7 @@
-// A new sales order with its lines, as the benchmarks of saving write it: through the save
-// request from an editor's line table, and the same rows inserted directly through SQLite.
+// A new order with its lines, as the benchmarks of saving write it: through the save request
+// from an editor's line table, and the same rows inserted directly through SQLite. A sales
+// order by default; the outsourcing twin (OutOrderTables) writes the same lines without cost
+// or profit, every other line taken from a sales line.
 #pragma once
 
 #include "BenchSupport.h"
@@ -57,8 +59,34 @@ inline const QString MasterValues = QStringLiteral(
     "0,'2024-03-05','张伟',0,12,'王经理','13800000012','某市某区某路12号','送货上门','张伟','销售一部',"
     "'转账','加急',0,5230.5,1000,5230.5,120,260.4,0,5230.5,1800,3430.5,'伍仟贰佰叁拾元伍角'");
 
-inline void fillLineTable(MemTable &t, const std::vector<Line> &lines)
+// What differs between the sales order and its outsourcing twin.
+struct OrderTables {
+    const char *master, *masterKey, *lines, *lineKey;
+    QString masterFields, masterValues;
+    bool withCost;      // the lines carry cost and profit
+    int logFlag;        // the document kind of the log row
+};
+
+inline const OrderTables SaleOrderTables{"ss_sale", "saleid", "ss_saledetail", "saledetailid", MasterFields,
+                                         MasterValues, true, 0};
+inline const OrderTables OutOrderTables{
+    "ot_out", "outid", "ot_outdetail", "outdetailid",
+    QStringLiteral("billsource,billdate,op_name,billtype,companyid,linkman,phone,adr,jhfs_name,ywy_name,"
+                   "department_name,skfs_name,m_remark,discamt,factamt,payamt,balance,totalqty,totalmarea,"
+                   "totaltaxamt,totalamt,cnamt"),
+    QStringLiteral("0,'2024-03-05','张伟',0,12,'王经理','13800000012','某市某区某路12号','送货上门','张伟','销售一部',"
+                   "'转账','加急',0,5230.5,1000,5230.5,120,260.4,0,5230.5,'伍仟贰佰叁拾元伍角'"),
+    false, 1};
+
+// Every other outsourcing line is taken from a sales line.
+inline bool TakenFromSalesLine(size_t line)
 {
+    return line % 2 == 0;
+}
+
+inline void fillLineTable(MemTable &t, const std::vector<Line> &lines, const OrderTables &kind = SaleOrderTables)
+{
+    size_t n = 0;
     for (const Line &l : lines) {
         t.append();
         t.setValue("goodsid", 7);
@@ -78,9 +106,16 @@ inline void fillLineTable(MemTable &t, const std::vector<Line> &lines)
         t.setValue("d_marea", l.area);
         t.setValue("t_marea", l.area * l.qty);
         t.setValue("amt", l.amt);
-        t.setValue("costprice", 12);
-        t.setValue("costamt", l.cost);
-        t.setValue("profit", l.amt - l.cost);
+        if (kind.withCost) {
+            t.setValue("costprice", 12);
+            t.setValue("costamt", l.cost);
+            t.setValue("profit", l.amt - l.cost);
+        } else if (TakenFromSalesLine(n)) {
+            t.setValue("referbilltype", 1);
+            t.setValue("referbillid", qint64(n + 1));
+            t.setValue("referbillcode", QStringLiteral("XS-20240305-0001"));
+        }
+        ++n;
         if (!t.post())
             throw std::runtime_error(t.lastError().toStdString());
     }
@@ -88,22 +123,29 @@ inline void fillLineTable(MemTable &t, const std::vector<Line> &lines)
 
 // The same rows as the executor writes, with keys and the number handed in, in one
 // transaction.
-inline void directSave(sqlite3 *db, const std::vector<Line> &lines, int saleId, int firstLineId, int logId,
-                const QString &billCode)
+inline void directSave(sqlite3 *db, const std::vector<Line> &lines, int orderId, int firstLineId, int logId,
+                       const QString &billCode, const OrderTables &kind = SaleOrderTables)
 {
     largeshop::exec(db, "BEGIN IMMEDIATE");
     {
-        const QByteArray masterSql =
-            ("insert into ss_sale(" + MasterFields + ",billcode,saleid)values(" + MasterValues + ",?,?)").toUtf8();
+        const QByteArray masterSql = (QStringLiteral("insert into ") + kind.master + "(" + kind.masterFields
+                                      + ",billcode," + kind.masterKey + ")values(" + kind.masterValues + ",?,?)")
+                                         .toUtf8();
         largeshop::Statement master(db, masterSql.constData());
         master.text(1, billCode);
-        master.integer(2, saleId);
+        master.integer(2, orderId);
         master.run();
-        largeshop::Statement line(db, "insert into ss_saledetail(goodsid,tablecode,name,goodsmodal,unitid,texture_name,"
-                           "craftwork_name,d_remark,qty,price,disc,newprice,d_width,d_height,d_marea,t_marea,"
-                           "amt,costprice,costamt,profit,saleid,saledetailid)"
-                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        const QString extra = kind.withCost ? QStringLiteral("costprice,costamt,profit,")
+                                            : QStringLiteral("referbilltype,referbillid,referbillcode,");
+        const QByteArray lineSql = (QStringLiteral("insert into ") + kind.lines
+                                    + "(goodsid,tablecode,name,goodsmodal,unitid,texture_name,craftwork_name,"
+                                      "d_remark,qty,price,disc,newprice,d_width,d_height,d_marea,t_marea,amt,"
+                                    + extra + kind.masterKey + "," + kind.lineKey
+                                    + ")values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                                       .toUtf8();
+        largeshop::Statement line(db, lineSql.constData());
         int id = firstLineId;
+        size_t n = 0;
         for (const Line &l : lines) {
             line.integer(1, 7);
             line.text(2, l.tablecode);
@@ -122,21 +164,31 @@ inline void directSave(sqlite3 *db, const std::vector<Line> &lines, int saleId, 
             line.real(15, l.area);
             line.real(16, l.area * l.qty);
             line.real(17, l.amt);
-            line.real(18, 12);
-            line.real(19, l.cost);
-            line.real(20, l.amt - l.cost);
-            line.integer(21, saleId);
+            if (kind.withCost) {
+                line.real(18, 12);
+                line.real(19, l.cost);
+                line.real(20, l.amt - l.cost);
+            } else if (TakenFromSalesLine(n)) {
+                line.integer(18, 1);
+                line.integer(19, int(n + 1));
+                line.text(20, QStringLiteral("XS-20240305-0001"));
+            } else {
+                line.null(18).null(19).text(20, QString());
+            }
+            line.integer(21, orderId);
             line.integer(22, id++);
             line.run();
+            ++n;
         }
         largeshop::Statement log(db, "insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)"
-                          "values(?,?,?,?,?,0,?)");
+                          "values(?,?,?,?,?,?,?)");
         log.text(1, QStringLiteral("张伟"));
         log.text(2, QStringLiteral("2024-03-05 10:00:00"));
         log.text(3, QStringLiteral("【新增】单据"));
         log.text(4, billCode);
-        log.integer(5, saleId);
-        log.integer(6, logId);
+        log.integer(5, orderId);
+        log.integer(6, kind.logFlag);
+        log.integer(7, logId);
         log.run();
     }
     largeshop::exec(db, "COMMIT");
@@ -145,15 +197,16 @@ inline void directSave(sqlite3 *db, const std::vector<Line> &lines, int saleId, 
 
 // The editor's line tables, filled beforehand as the operator does: the structure of the
 // stored lines with the new lines pending; one per save.
-inline std::vector<MemTable> filledLineTables(int count, const std::vector<Line> &lines)
+inline std::vector<MemTable> filledLineTables(int count, const std::vector<Line> &lines,
+                                              const OrderTables &kind = SaleOrderTables)
 {
     std::vector<MemTable> tables;
     tables.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         tables.emplace_back();
-        LoadPagedData(&tables.back(), PagedMode::AllRows, "ss_saledetail", "*", "saledetailid", false, "", 1,
-                      "saleid=0");
-        fillLineTable(tables.back(), lines);
+        LoadPagedData(&tables.back(), PagedMode::AllRows, kind.lines, "*", kind.lineKey, false, "", 1,
+                      QString(kind.masterKey) + "=0");
+        fillLineTable(tables.back(), lines, kind);
     }
     return tables;
 }

@@ -3,6 +3,7 @@
 #include "charges/AC_ChargeEdit1.h"
 #include "documents/PrintOpeners.h"
 #include "organisation/OrganisationOpeners.h"
+#include "outsourcing/OT_OutInfo1.h"
 #include "outsourcing/OT_OutQuery1.h"
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_CustomerList.h"
@@ -37,6 +38,7 @@ void RegisterWindowOpeners()
     RegisterGoodsOpeners();
     RegisterPrintOpeners();
     RegisterSalesOpeners();
+    RegisterOutsourcingOpeners();
     RegisterChargeOpeners();
     RegisterChildOpener(QStringLiteral("TFrm_AA_CustomerList"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_CustomerList(parent); });

@@ -79,6 +79,9 @@ OrderEditorValues SalesEditorValues()
     v.kind = 0;
     v.title = QStringLiteral("业务单");
     v.partyCaption = QStringLiteral("客户名称：");
+    v.advanceCaption = QStringLiteral("预收金额：");
+    v.chargeCaption = QStringLiteral("收款方式：");
+    v.linesFromCaption = QStringLiteral("文件开单");
     v.labelSet = QStringLiteral("业务查询主项");
     v.lineColumnSet = QStringLiteral("业务查询明细1");
     v.lineGrid = &SaleLineGrid;
@@ -101,6 +104,7 @@ OrderEditorValues SalesEditorValues()
     v.auditRight = QStringLiteral("0101408");
     v.goodsCondition = QStringLiteral("1=1");
     v.hasDesigner = true;
+    v.copiesOrders = true;
     return v;
 }
 
@@ -208,7 +212,9 @@ bool AddDefaultLine(MemTable &lines, bool beforeCurrent)
         return false;
     if (!(beforeCurrent && !lines.isEmpty() ? lines.insert() : lines.append()))
         return false;
-    lines.setValue(QStringLiteral("myprocessflag"), 0);
+    // Only sales lines are marked for outside work.
+    if (lines.hasField(QStringLiteral("myprocessflag")))
+        lines.setValue(QStringLiteral("myprocessflag"), 0);
     lines.setValue(QStringLiteral("qty"), 1);
     lines.setValue(QStringLiteral("price"), 0);
     if (!lines.post()) {
@@ -302,12 +308,13 @@ void TOrderEditor::BuildControls()
     Label12 = label("Label12", QStringLiteral("交货日期："));
     Label19 = label("Label19", QStringLiteral("业务员："));
     Label18 = label("Label18", QStringLiteral("业务部门："));
-    Label6 = label("Label6", QStringLiteral("设计员："));
+    if (m_values.hasDesigner)
+        Label6 = label("Label6", QStringLiteral("设计员："));
     Label9 = label("Label9", QStringLiteral("备注："));
     Label7 = label("Label7", QStringLiteral("优惠金额："));
     Label10 = label("Label10", QStringLiteral("实际金额："));
-    Label13 = label("Label13", QStringLiteral("预收金额："));
-    Label8 = label("Label8", QStringLiteral("收款方式："));
+    Label13 = label("Label13", m_values.advanceCaption);
+    Label8 = label("Label8", m_values.chargeCaption);
     SetTextColor(Label1, QPalette::WindowText, Qt::red);
 
     DateTimePicker1 = new QDateEdit(this);
@@ -327,7 +334,8 @@ void TOrderEditor::BuildControls()
     Edit_D1->setObjectName(QStringLiteral("Edit_D1"));
     Box_YWY = box("Box_YWY");
     Box_Department = box("Box_Department");
-    Box_SJY = box("Box_SJY");
+    if (m_values.hasDesigner)
+        Box_SJY = box("Box_SJY");
     Edit2 = new QComboBox(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEditable(true);
@@ -343,11 +351,13 @@ void TOrderEditor::BuildControls()
     GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
     auto *g1 = new QGridLayout(GridPanel1);
     g1->setContentsMargins(0, 0, 0, 0);
-    const QList<QPair<QLabel *, QWidget *>> header = {
+    QList<QPair<QLabel *, QWidget *>> header = {
         {Label23, DateTimePicker1}, {Label30, Edit1},     {Label31, EditOP},
         {Label1, Box_Company},      {Label4, Edit5},      {Label5, Edit3},
         {Label2, Edit4},            {Label11, Box_Deliverytype}, {Label12, Edit_D1},
-        {Label19, Box_YWY},         {Label18, Box_Department},   {Label6, Box_SJY}};
+        {Label19, Box_YWY},         {Label18, Box_Department}};
+    if (Box_SJY)
+        header.append({Label6, Box_SJY});
     for (int i = 0; i < header.size(); ++i) {
         g1->addWidget(header[i].first, i / 3, (i % 3) * 2);
         g1->addWidget(header[i].second, i / 3, (i % 3) * 2 + 1);
@@ -372,7 +382,7 @@ void TOrderEditor::BuildControls()
     SpBtAdd = button("SpBtAdd", QStringLiteral("添加(&A)"));
     SpBtDelete = button("SpBtDelete", QStringLiteral("删除(&D)"));
     SpdOperator = button("SpdOperator", QStringLiteral("其它操作"));
-    SpdBillCnt = button("SpdBillCnt", QStringLiteral("文件开单"));
+    SpdBillCnt = button("SpdBillCnt", m_values.linesFromCaption);
     for (QWidget *w : {static_cast<QWidget *>(SpBtAdd), static_cast<QWidget *>(SpBtDelete),
                        static_cast<QWidget *>(SpdBillCnt)})
         AddLineCommand(w);
@@ -473,15 +483,21 @@ void TOrderEditor::BuildControls()
 namespace {
 QList<EnterLink> HeaderEnterLinks(TOrderEditor *e)
 {
-    return {{e->DateTimePicker1, e->Edit1},   {e->Edit1, e->EditOP},
-            {e->EditOP, e->Box_Company},      {e->Box_Company, e->Edit5},
-            {e->Edit5, e->Edit3},             {e->Edit3, e->Edit4},
-            {e->Edit4, e->Box_Deliverytype},  {e->Box_Deliverytype, e->Edit_D1},
-            {e->Edit_D1, e->Box_YWY},         {e->Box_YWY, e->Box_Department},
-            {e->Box_Department, e->Box_SJY},  {e->Box_SJY, e->Edit2},
-            {e->Edit2, e->BitBtn1, e->BitBtn3},
-            {e->Edit8, e->Edit6},             {e->Edit6, e->Edit7},
-            {e->Edit7, e->Box_SKFS},          {e->Box_SKFS, e->BitBtn1, e->BitBtn3}};
+    // Without a designer box 业务部门 goes on to 备注.
+    QWidget *afterDepartment = e->Box_SJY ? static_cast<QWidget *>(e->Box_SJY) : e->Edit2;
+    QList<EnterLink> links = {
+        {e->DateTimePicker1, e->Edit1},   {e->Edit1, e->EditOP},
+        {e->EditOP, e->Box_Company, e->Edit5}, {e->Box_Company, e->Edit5},
+        {e->Edit5, e->Edit3},             {e->Edit3, e->Edit4},
+        {e->Edit4, e->Box_Deliverytype},  {e->Box_Deliverytype, e->Edit_D1},
+        {e->Edit_D1, e->Box_YWY},         {e->Box_YWY, e->Box_Department},
+        {e->Box_Department, afterDepartment},
+        {e->Edit2, e->BitBtn1, e->BitBtn3},
+        {e->Edit8, e->Edit6},             {e->Edit6, e->Edit7},
+        {e->Edit7, e->Box_SKFS},          {e->Box_SKFS, e->BitBtn1, e->BitBtn3}};
+    if (e->Box_SJY)
+        links.append({e->Box_SJY, e->Edit2});
+    return links;
 }
 } // namespace
 
@@ -506,13 +522,11 @@ void TOrderEditor::InstallPickers()
         QString table, key, fields, order, condition;
     };
     const QString staffFields = QStringLiteral("staffid,tablecode,name,department_name");
-    const QList<BoxPicker> boxes = {
+    QList<BoxPicker> boxes = {
         {Box_Company, true, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("*"),
          QStringLiteral("companyid"), m_values.partyCondition},
         {Box_YWY, true, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields,
          QStringLiteral("staffid"), QStringLiteral("ywy_flag=1")},
-        {Box_SJY, true, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields,
-         QStringLiteral("staffid"), QStringLiteral("sjy_flag=1")},
         {Box_Department, false, QStringLiteral("aa_department"), QStringLiteral("departmentid"),
          QStringLiteral("*"), QStringLiteral("departmentid"), QString()},
         {Box_Deliverytype, false, QStringLiteral("aa_deliverytype"), QStringLiteral("deliverytypeid"),
@@ -520,6 +534,9 @@ void TOrderEditor::InstallPickers()
         {Box_SKFS, false, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"),
          QStringLiteral("*"), QStringLiteral("chargetypeid"), QString()},
     };
+    if (Box_SJY)
+        boxes.append({Box_SJY, true, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields,
+                      QStringLiteral("staffid"), QStringLiteral("sjy_flag=1")});
     for (const BoxPicker &p : boxes) {
         p.box->setPopupControl(p.twoColumns ? PL_TwoQuery : PL_OneQuery);
         connect(p.box, &TDropDownBox::initPopup, this, [this, p] {
@@ -584,7 +601,8 @@ void TOrderEditor::BuildLineMenu()
     DetailPop1->addSeparator();
     N3 = item("N3", QStringLiteral("新增一行"), QKeySequence(Qt::CTRL | Qt::Key_A), &TOrderEditor::SpBtAddClick);
     N4 = item("N4", QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_I), &TOrderEditor::N4Click);
-    N10 = item("N10", QStringLiteral("复制一行"), QKeySequence(Qt::CTRL | Qt::Key_P), &TOrderEditor::N10Click);
+    if (m_values.copiesOrders)
+        N10 = item("N10", QStringLiteral("复制一行"), QKeySequence(Qt::CTRL | Qt::Key_P), &TOrderEditor::N10Click);
     N5 = item("N5", QStringLiteral("删除一行"), QKeySequence(Qt::CTRL | Qt::Key_D), &TOrderEditor::SpBtDeleteClick);
     N13 = item("N13", QStringLiteral("删除全部行"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D),
                &TOrderEditor::N13Click);
@@ -593,7 +611,8 @@ void TOrderEditor::BuildLineMenu()
     DetailPop1->addSeparator();
     N7 = item("N7", QStringLiteral("导出明细到文件"), {}, &TOrderEditor::N7Click);
     for (QAction *a : {N1, N3, N4, N10, N5, N13, N11})
-        AddLineCommand(a);
+        if (a)
+            AddLineCommand(a);
 
     for (QWidget *w : {static_cast<QWidget *>(cxGDBTV_D1), static_cast<QWidget *>(SpdBillCnt)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -670,10 +689,14 @@ void TOrderEditor::LoadBill()
     int copyLines = 0;
     if (EditMode == 0) {
         BillId = 0;
-        const int copyHeader = CopySourceHeaderId;
-        copyLines = CopySourceLinesId;
-        CopySourceHeaderId = 0;
-        CopySourceLinesId = 0;
+        // A copy pending for an editor that copies no orders stays for the one that does.
+        int copyHeader = 0;
+        if (m_values.copiesOrders) {
+            copyHeader = CopySourceHeaderId;
+            copyLines = CopySourceLinesId;
+            CopySourceHeaderId = 0;
+            CopySourceLinesId = 0;
+        }
         ShowNewBillControls(true);
         SetLocked(false);
         StartNewBill(copyHeader);
@@ -789,7 +812,8 @@ void TOrderEditor::PrepareNewBill(const QString &code, MemTable &printStyles)
     Box_YWY->setText(CurOperatorName);
     Box_Department->setTag(0);
     Box_Department->setText(CurDepartment);
-    Box_SJY->setText(DefaultDesigner);
+    if (Box_SJY)
+        Box_SJY->setText(DefaultDesigner);
     Box_SKFS->setTag(0);
     Box_SKFS->setText(DefaultChargeType);
     {
@@ -825,7 +849,8 @@ void TOrderEditor::ShowHeaderRow(const MemTable &row)
     Edit_D1->setDate(delivery.isNull() || delivery.toString().isEmpty() ? QDate() : delivery.toDate());
     Box_YWY->setText(text("ywy_name"));
     Box_Department->setText(text("department_name"));
-    Box_SJY->setText(text("sjy_name"));
+    if (Box_SJY)
+        Box_SJY->setText(text("sjy_name"));
     Edit2->setEditText(text("m_remark"));
     Edit6->setText(text("factamt"));
     {
@@ -1014,7 +1039,7 @@ OrderSaveSnapshot TOrderEditor::TakeSaveSnapshot(const OrderValidation &validati
     s.deliveryDate = Edit_D1->date();
     s.salesman = Box_YWY->text();
     s.department = Box_Department->text();
-    s.designer = Box_SJY->text();
+    s.designer = Box_SJY ? Box_SJY->text() : QString();
     s.chargeType = Box_SKFS->text();
     s.remark = Edit2->currentText();
     s.discamt = validation.discamt;
@@ -1077,17 +1102,21 @@ void TOrderEditor::PrintSavedBill()
 
 void TOrderEditor::AddLine(bool beforeCurrent)
 {
+    // A cell editor still open (the one a product pick moved on to) writes into its own line
+    // now; later it would make that line current again, and the new line's product would
+    // overwrite it.
+    cxGDBTV_D1->setFocus();
     if (!AddDefaultLine(FDM_Detail1, beforeCurrent) || cxGDBTV_D1->columns().isEmpty())
         return;
+    const int row = FDM_Detail1.currentRow();
     const QStringList shown = cxGDBTV_D1->shownFields();
     // A new line at the end starts with its product, one put in with the first column.
     const QString field = beforeCurrent ? shown.value(0)
                           : shown.contains(QStringLiteral("tablecode"), Qt::CaseInsensitive)
                               ? QStringLiteral("tablecode")
                               : QString();
-    cxGDBTV_D1->setFocus();
     if (!field.isEmpty())
-        cxGDBTV_D1->editCell(FDM_Detail1.currentRow(), field);
+        cxGDBTV_D1->editCell(row, field);
 }
 
 void TOrderEditor::SpBtAddClick()
@@ -1166,12 +1195,18 @@ void TOrderEditor::N1Click()
     });
 }
 
+bool TOrderEditor::RequireParty()
+{
+    if (!Box_Company->text().isEmpty())
+        return true;
+    ShowInfoBox(DropLastChar(Label1->text()) + QStringLiteral("不能为空，请重新选择！"), this);
+    return false;
+}
+
 void TOrderEditor::SpdBillCntClick()
 {
-    if (Box_Company->text().isEmpty()) {
-        ShowInfoBox(DropLastChar(Label1->text()) + QStringLiteral("不能为空，请重新选择！"), this);
+    if (!RequireParty())
         return;
-    }
     ShowInfoBox(NotAvailableText, this);
 }
 

@@ -44,6 +44,9 @@ struct OrderEditorValues
     int kind = 0;                  // 0 sales order, 1 outsourcing order
     QString title;                 // LB_BillTitle
     QString partyCaption;          // Label1, the party box's label
+    QString advanceCaption;        // Label13, the advance paid with the order
+    QString chargeCaption;         // Label8, how it is paid
+    QString linesFromCaption;      // SpdBillCnt, the button that makes lines from elsewhere
     QString labelSet;              // label set relabelling the header
     QString lineColumnSet;         // column set of the line grid
     const DocumentGridMember *lineGrid = nullptr;   // its choices on top of the grid rule
@@ -59,7 +62,8 @@ struct OrderEditorValues
     QString masterTable, lineTable;
     QString rightModule;
     QString newRight, editRight, auditRight;
-    bool hasDesigner = true;
+    bool hasDesigner = true;       // false: no designer box at all
+    bool copiesOrders = true;      // copies of orders and "复制一行"
     // The product cell picker's condition: "1=1" prices by the customer's rule.
     QString goodsCondition;
 };
@@ -233,7 +237,10 @@ public:
     void N11Click();
     void N7Click();
     void N1Click();
-    void SpdBillCntClick();
+    // The button beside the lines that makes lines from elsewhere; each editor has its own.
+    virtual void SpdBillCntClick();
+    // Those lines need the order's party: false, after telling the operator, when none is picked.
+    bool RequireParty();
     void SpdOperatorClick();
 
     // ---- buttons and boxes ----
