@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-inline constexpr int FixtureSupplierId = 601;
+inline constexpr int PendingSupplierId = 601;
 
 // Orders: 1 and 2 audited (customers 501 and 502), 3 pending, 4 void. Lines made outside
 // (myprocessflag 1) unless said otherwise:

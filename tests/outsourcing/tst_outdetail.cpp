@@ -64,7 +64,7 @@ class TestOutDetail : public QObject
     TFrm_OT_OutDetail1 *Open()
     {
         picker = new TFrm_OT_OutDetail1;
-        picker->CompanyId = FixtureSupplierId;
+        picker->CompanyId = PendingSupplierId;
         picker->HostTable = &host->table;
         return ShowPagedList(picker.data());
     }
