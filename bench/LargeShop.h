@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct LargeShopSize {
     int companies = 5000;       // every tenth also a supplier
@@ -26,6 +27,10 @@ struct LargeShopSize {
     // Lines of every outsourcing order, taken from random sales lines (referbilltype 1) when
     // there are sales lines, otherwise typed.
     int linesPerOut = 0;
+    // A shop that works its outside work off: the sales lines of products made outside carry
+    // myprocessflag 1, and the lines of audited outsourcing orders take them oldest first (the
+    // other outsourcing lines are typed), so that only the last month's stay pending.
+    bool outsideWorkTaken = false;
     // Operation-log rows, spread evenly over the days from 08:00 to 20:00 with growing keys:
     // eight in ten on sales orders, one on outsourcing orders, one on receipts and payments.
     int logRows = 0;
@@ -50,6 +55,23 @@ inline LargeShopSize LargeShopForReports()
     LargeShopSize size = LargeShopWithLines();
     size.linesPerOut = 4;
     return size;
+}
+
+// The shop of the pending-lines benchmark: the sales lines above, 200,000 outsourcing orders
+// of one line each, outside work taken as it comes.
+inline LargeShopSize LargeShopWithOutsideWork()
+{
+    LargeShopSize size = LargeShopWithLines();
+    size.outsourcing = 200000;
+    size.linesPerOut = 1;
+    size.outsideWorkTaken = true;
+    return size;
+}
+
+// Whether a generated product is made outside.
+inline bool LargeShopMadeOutside(int goodsId)
+{
+    return goodsId % 8 == 0;
 }
 
 // Code of a generated product.
@@ -265,6 +287,7 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                 company.run();
             }
         }
+        std::vector<bool> outAudited;   // by outid - 1
         const QString orderColumns = "billcode,billdate,op_name,companyid,linkman,phone,adr,jhfs_name,ywy_name,"
                                      "department_name,skfs_name,m_remark,discamt,factamt,payamt,balance,totalqty,"
                                      "totalmarea,totaltaxamt,totalamt,cnamt," + digitNames + ",billstate,printqty";
@@ -320,9 +343,13 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             const QString sql = "insert into ot_out(outid," + orderColumns + ")values(?,"
                                 + QString("?,").repeated(orderFixed) + digitMarks + ",?,?)";
             Statement out(db, sql.toUtf8().constData());
-            for (int key = 1; key <= size.outsourcing; ++key)
-                fillOrder(out, key, "WXD-", size.outsourcing, 10 * (1 + int(rng.bounded(size.companies / 10))),
-                          int(rng.bounded(10)) < 7 ? 1 : 0, false);
+            for (int key = 1; key <= size.outsourcing; ++key) {
+                // Drawn in the order the generated shops have always been made in.
+                const int state = int(rng.bounded(10)) < 7 ? 1 : 0;
+                const int company = 10 * (1 + int(rng.bounded(size.companies / 10)));
+                outAudited.push_back(state == 1);
+                fillOrder(out, key, "WXD-", size.outsourcing, company, state, false);
+            }
         }
         {
             const QString sql = "insert into ac_charge(chargeid,billcode,billdate,op_name,billtype,referbilltype,"
@@ -362,6 +389,10 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             exec(db, "update ot_out set payamt=factamt, balance=0 where billstate=1 and outid%10<>0");
         }
         qint64 lineCount = 0, customerPrices = 0, supplierPrices = 0;
+        // The sales lines made outside (outsideWorkTaken), oldest first, and the first of them
+        // whose order lies in the last month.
+        std::vector<qint64> outsideLines;
+        size_t lastMonthLine = 0;
         // Name and material of every product (index goodsid - 1), copied onto its lines.
         QStringList goodsNames, goodsMaterials;
         if (size.products > 0) {
@@ -389,7 +420,7 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                         .text(7, goodsMaterials.last());
                     for (int level = 0; level < 6; ++level)
                         goods.real(8 + level, base * (1.0 - 0.05 * level));
-                    goods.real(14, base * 0.6).integer(15, id % 8 == 0 ? 1 : 0)
+                    goods.real(14, base * 0.6).integer(15, LargeShopMadeOutside(id) ? 1 : 0)
                         .integer(16, LargeShopLeafCategory(id, LargeShopGoodsTree)).run();
                 }
             }
@@ -411,10 +442,14 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             }
             if (size.linesPerSale > 0) {
                 Statement line(db, "insert into ss_saledetail(saledetailid,saleid,goodsid,tablecode,name,unitid,"
-                                   "qty,price,disc,newprice,amt,costprice,texture_name,workcontent)"
-                                   " values(?,?,?,?,?,?,?,?,1,?,?,?,?,?)");
+                                   "qty,price,disc,newprice,amt,costprice,texture_name,workcontent,myprocessflag)"
+                                   " values(?,?,?,?,?,?,?,?,1,?,?,?,?,?,?)");
                 const int best = qMin(100, size.products);
+                // The first order of the last month (orders are dated by key).
+                const int lastMonthSale = int(qint64(days - 30) * size.sales / days);
                 for (int sale = 1; sale <= size.sales; ++sale) {
+                    if (sale == lastMonthSale)
+                        lastMonthLine = outsideLines.size();
                     for (int i = 0; i < size.linesPerSale; ++i) {
                         const int goods = rng.bounded(5) == 0 ? 1 + int(rng.bounded(best))
                                                               : 1 + int(rng.bounded(size.products));
@@ -424,7 +459,11 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                             .text(4, LargeShopProductCode(goods)).text(5, goodsNames.at(goods - 1))
                             .integer(6, 1 + goods % 10).real(7, qty).real(8, price).real(9, price)
                             .real(10, qty * price).real(11, price * 0.6).text(12, goodsMaterials.at(goods - 1))
-                            .text(13, pick(side, works)).run();
+                            .text(13, pick(side, works));
+                        const bool outside = size.outsideWorkTaken && LargeShopMadeOutside(goods);
+                        line.integer(14, outside ? 1 : 0).run();
+                        if (outside)
+                            outsideLines.push_back(lineCount);
                     }
                 }
             }
@@ -434,9 +473,10 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
             Statement line(db, "insert into ot_outdetail(outdetailid,outid,goodsid,tablecode,name,unitid,qty,price,"
                                "disc,newprice,amt,referbilltype,referbillid,referbillcode,texture_name,workcontent)"
                                " values(?,?,?,?,?,?,?,?,1,?,?,?,?,?,?,?)");
+            size_t nextOutside = 0;
             for (int out = 1; out <= size.outsourcing; ++out) {
                 for (int i = 0; i < size.linesPerOut; ++i) {
-                    const qint64 from = lineCount > 0 ? 1 + qint64(rng.bounded(quint64(lineCount))) : 0;
+                    const qint64 drawn = lineCount > 0 ? 1 + qint64(rng.bounded(quint64(lineCount))) : 0;
                     const int goods = size.products > 0 ? 1 + int(rng.bounded(size.products)) : 0;
                     const double qty = double(rng.bounded(1, 20));
                     const double price = double(rng.bounded(10, 2000)) / 10.0;
@@ -445,6 +485,9 @@ inline LargeShopFigures GenerateLargeShop(const QString &shippedDb, const QStrin
                         .text(5, goods > 0 ? goodsNames.at(goods - 1) : QStringLiteral("外协%1").arg(goods))
                         .integer(6, 1 + goods % 10).real(7, qty).real(8, price).real(9, price).real(10, qty * price)
                         .text(14, goods > 0 ? goodsMaterials.at(goods - 1) : QString()).text(15, pick(side, works));
+                    qint64 from = drawn;
+                    if (size.outsideWorkTaken)
+                        from = outAudited[size_t(out - 1)] && nextOutside < lastMonthLine ? outsideLines[nextOutside++] : 0;
                     if (from > 0) {
                         const qint64 sale = (from - 1) / qMax(1, size.linesPerSale) + 1;
                         line.integer(11, 1).integer(12, from).text(13, QStringLiteral("XS-%1").arg(sale));

@@ -6,6 +6,7 @@
 #include "documents/PrintOpeners.h"
 #include "organisation/OrganisationOpeners.h"
 #include "outsourcing/OT_OutInfo1.h"
+#include "outsourcing/OT_OutQuery1.h"
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_CustomerList.h"
 #include "partners/AA_GoodsList.h"
@@ -50,6 +51,8 @@ void RegisterWindowOpeners()
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_GoodsList(parent); });
     RegisterChildOpener(QStringLiteral("TFrm_SS_SaleQuery1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_SS_SaleQuery1(parent); });
+    RegisterChildOpener(QStringLiteral("TFrm_OT_OutQuery1"),
+                        [](QWidget *parent) -> QWidget * { return new TFrm_OT_OutQuery1(parent); });
     // Both statement commands open it; StatementKind tells which.
     RegisterChildOpener(QStringLiteral("TFrm_RE_SO_SODetail1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_RE_SO_SODetail1(parent); });

@@ -23,7 +23,9 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -373,6 +375,26 @@ void TPagedMasterList::showEvent(QShowEvent *event)
         StartTreeLoad();
     }
     StartGridSetup();
+}
+
+int TPagedMasterList::exec()
+{
+    show();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    if (isVisible())
+        loop.exec();
+    m_modalLoop = nullptr;
+    // The window's workers hold it: it is freed only after them.
+    WaitForWindowWorkers(this);
+    return 0;
+}
+
+void TPagedMasterList::closeEvent(QCloseEvent *event)
+{
+    TChildForm::closeEvent(event);
+    if (event->isAccepted() && m_modalLoop)
+        m_modalLoop->quit();
 }
 
 bool TPagedMasterList::eventFilter(QObject *watched, QEvent *event)

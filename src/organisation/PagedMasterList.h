@@ -18,6 +18,7 @@
 class GridView;
 class QAction;
 class QComboBox;
+class QEventLoop;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -203,6 +204,10 @@ public:
     // set of it), 2 the further grids only (SetupMoreGrids reads it too).
     int GridSetupScope = 0;
 
+    // Shown as a modal window (the pickers): until it is closed; its workers have ended when
+    // it returns.
+    int exec();
+
     // Workers; each returns at once.
     void StartTreeLoad();
     // Loads the first page afterwards; with GridSetupScope 2 ReloadMoreGrids instead.
@@ -282,10 +287,12 @@ protected:
     QPushButton *MakeCommandButton(const char *name, const QString &text);
 
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     PagedListSetup m_setup;
 
 private:
     bool m_shown = false;
+    QEventLoop *m_modalLoop = nullptr;   // while exec runs
 };

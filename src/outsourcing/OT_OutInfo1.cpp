@@ -1,5 +1,9 @@
 #include "outsourcing/OT_OutInfo1.h"
 
+#include "outsourcing/OT_OutDetail1.h"
+#include "platform/DropDownBox.h"
+#include "platform/grid/GridView.h"
+
 #include "sales/DocumentGrids.h"
 #include "sales/OrderHosts.h"
 #include "shared/EditorOpeners.h"
@@ -54,8 +58,14 @@ void TFrm_OT_OutInfo1::SpdBillCntClick()
 {
     if (!RequireParty())
         return;
-    // The pending-lines picker (CompanyId, HostGrid, HostTable) comes here.
-    ShowInfoBox(NotAvailableText, this);
+    TFrm_OT_OutDetail1 picker(this);
+    picker.CompanyId = int(Box_Company->tag());
+    picker.HostGrid = cxGDBTV_D1;
+    picker.HostTable = &FDM_Detail1;
+    picker.exec();
+    // The keyboard comes back to the lines, also where no window manager hands it back.
+    window()->activateWindow();
+    cxGDBTV_D1->setFocus();
 }
 
 void RegisterOutsourcingOpeners()

@@ -14,9 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -200,24 +198,4 @@ void TFrm_Clt_GoodsSel1::ToolButton1Click()
         ShowInfoBox(result.failure, this);
     if (!CheckBox1->isChecked())
         close();
-}
-
-int TFrm_Clt_GoodsSel1::exec()
-{
-    show();
-    QEventLoop loop;
-    m_loop = &loop;
-    if (isVisible())
-        loop.exec();
-    m_loop = nullptr;
-    // The window's workers hold it: it is freed only after them.
-    WaitForWindowWorkers(this);
-    return 0;
-}
-
-void TFrm_Clt_GoodsSel1::closeEvent(QCloseEvent *event)
-{
-    TPagedMasterList::closeEvent(event);
-    if (event->isAccepted() && m_loop)
-        m_loop->quit();
 }

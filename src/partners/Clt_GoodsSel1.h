@@ -9,7 +9,6 @@
 #include <optional>
 
 class QCheckBox;
-class QEventLoop;
 class QToolButton;
 
 inline const QString GoodsSelGridName = QStringLiteral("选择产品主项");
@@ -59,16 +58,10 @@ public:
 
     PriceCustomer EffectiveCustomer() const;
     void ToolButton1Click();
-    // Modal until closed; the window's workers have ended when it returns.
-    int exec();
 
 protected:
     bool LoadTreeRows(MemTable *rows) override;
     void FillTree(MemTable &rows) override;
     QString BuildListCondition() override;
     void OpenItemEditor(int openMode) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    QEventLoop *m_loop = nullptr;
 };

@@ -48,17 +48,47 @@ const QStringList OrderFuzzyFields = {QStringLiteral("a.billcode"), QStringLiter
                                       QStringLiteral("a.linkman"),  QStringLiteral("a.phone"),
                                       QStringLiteral("a.m_remark")};
 
-QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields)
+QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields, const QString &partyMode)
 {
     return {
         SearchOverFields(QStringLiteral("模糊查询"), fuzzyFields),
         SearchOverFields(QStringLiteral("按单据编号查询"), {QStringLiteral("a.billcode")}),
         SearchOverFields(QStringLiteral("按开单日期查询"), {QStringLiteral("a.billdate")}),
         SearchOverFields(QStringLiteral("按开单人查询"), {QStringLiteral("a.op_name")}),
-        SearchOverFields(QStringLiteral("按客户资料查询"),
-                         {QStringLiteral("b.name"), QStringLiteral("b.namecode"), QStringLiteral("a.linkman"),
-                          QStringLiteral("a.phone"), QStringLiteral("a.adr")}),
+        SearchOverFields(partyMode, {QStringLiteral("b.name"), QStringLiteral("b.namecode"), QStringLiteral("a.linkman"),
+                                     QStringLiteral("a.phone"), QStringLiteral("a.adr")}),
     };
+}
+
+DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentMode)
+{
+    DocumentListKind listKind;
+    PagedListSetup &list = listKind.list;
+    list.treeCaption = QStringLiteral("日期范围");
+    list.searchItems = DocumentSearchModes(OrderFuzzyFields, partyMode);
+    list.searchItems += QList<ListSearchItem>{
+        SearchOverFields(QStringLiteral("按交货方式查询"), {QStringLiteral("a.jhfs_name")}),
+        SearchOverFields(QStringLiteral("按业务员查询"), {QStringLiteral("a.ywy_name")}),
+        SearchOverFields(QStringLiteral("按业务部门查询"), {QStringLiteral("a.department_name")}),
+        SearchOverFields(paymentMode, {QStringLiteral("a.skfs_name")}),
+        SearchOverFields(QStringLiteral("按单据备注查询"), {QStringLiteral("a.m_remark")}),
+        SearchOverFields(ShowAllSearchItem, {}),
+    };
+    list.stateTexts = {QStringLiteral("全部"), QStringLiteral("待审核"), QStringLiteral("已审核"),
+                       QStringLiteral("已作废")};
+    list.openingState = 0;
+    list.redState = 1;
+    list.footers = false;
+    list.periodTree = true;
+    list.addAndEdit = false;
+    list.exportRows = false;
+    list.keepMinSize = false;
+    list.emptyOnFailedLoad = true;
+    listKind.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1"),
+                                QStringLiteral("a.billstate=2")};
+    listKind.periodField = QStringLiteral("a.billdate");
+    listKind.linesOrder = QStringLiteral("tablecode asc");
+    return listKind;
 }
 
 QString DocumentListCondition(const DocumentListKind &listKind, const QString &searchCondition,
@@ -171,7 +201,7 @@ TDocumentList::TDocumentList(const DocumentListKind &listKind, QWidget *owner)
         AID_Detail1->setActive(false);
         PageControl2 = new QTabWidget;
         PageControl2->setObjectName(QStringLiteral("PageControl2"));
-        PageControl2->addTab(cxGDBTV_D1, QStringLiteral("业务明细"));
+        PageControl2->addTab(cxGDBTV_D1, listKind.linesCaption);
         DetailPop1 = new QMenu(this);
         DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
         MenuItem1 = DetailPop1->addAction(QStringLiteral("表格列配置"));

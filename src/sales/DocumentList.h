@@ -28,6 +28,7 @@ struct DocumentListKind {
     int printKind = 0;           // the print styles offered
     MasterRights rights;         // 05 delete, 07 print, 08 audit, 09 un-audit, 10 void, 11 un-void
     MasterRights chargeRights;   // its 新增 opens the receipt or payment editor
+    QString linesCaption = QStringLiteral("业务明细");    // the line grid's page
     const DocumentGridMember *listGrid = nullptr;   // the order grid's member of the grid family
 
     // Per radio of the list's second choice (list.filterTexts); empty for "全部".
@@ -49,11 +50,18 @@ struct DocumentListKind {
 };
 
 // The search modes the document lists begin with: 模糊查询 over the fields, then by number, by
-// date, by issuer and by customer (name, initials, contact, phone, address).
-QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields);
+// date, by issuer and by the party (the mode's caption; name, initials, contact, phone, address).
+QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields,
+                                          const QString &partyMode = QStringLiteral("按客户资料查询"));
 // The fields of an order list's 模糊查询: number, date, customer name and initials, contact,
 // phone, remark.
 extern const QStringList OrderFuzzyFields;
+// What the order lists share: the eleven search modes over the order "a" and its party "b"
+// (the party's mode at index 4 and the payment method's at 8 named by the list), the period
+// tree opening on 今日, the four state radios opening on 全部 with 待审核 in red, no footers,
+// no add, edit or export, no minimum size, an empty grid after a failed load; the date column
+// "a.billdate" and the line order "tablecode asc".
+DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentMode);
 
 // The where text of a page: the search condition, the period of the word on the list's date
 // column (none for "全部" or no word) and the state radio's condition.

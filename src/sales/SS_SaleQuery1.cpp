@@ -6,7 +6,7 @@
 
 DocumentListKind SaleQueryKind()
 {
-    DocumentListKind listKind;
+    DocumentListKind listKind = OrderListKind(QStringLiteral("按客户资料查询"), QStringLiteral("按收款方式查询"));
     listKind.billKind = 0;
     PagedListSetup &list = listKind.list;
     list.caption = SaleQueryCaption;
@@ -17,32 +17,8 @@ DocumentListKind SaleQueryKind()
     list.keyField = QStringLiteral("saleid");
     list.order = QStringLiteral("saleid desc");
     list.descending = true;
-    list.treeCaption = QStringLiteral("日期范围");
-    list.searchItems = DocumentSearchModes(OrderFuzzyFields);
-    list.searchItems += QList<ListSearchItem>{
-        SearchOverFields(QStringLiteral("按交货方式查询"), {QStringLiteral("a.jhfs_name")}),
-        SearchOverFields(QStringLiteral("按业务员查询"), {QStringLiteral("a.ywy_name")}),
-        SearchOverFields(QStringLiteral("按业务部门查询"), {QStringLiteral("a.department_name")}),
-        SearchOverFields(QStringLiteral("按收款方式查询"), {QStringLiteral("a.skfs_name")}),
-        SearchOverFields(QStringLiteral("按单据备注查询"), {QStringLiteral("a.m_remark")}),
-        SearchOverFields(ShowAllSearchItem, {}),
-    };
-    list.stateTexts = {QStringLiteral("全部"), QStringLiteral("待审核"), QStringLiteral("已审核"),
-                       QStringLiteral("已作废")};
-    list.openingState = 0;
-    list.redState = 1;
-    list.footers = false;
-    list.periodTree = true;
-    list.addAndEdit = false;
-    list.exportRows = false;
-    list.keepMinSize = false;
-    list.emptyOnFailedLoad = true;
-    listKind.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1"),
-                            QStringLiteral("a.billstate=2")};
-    listKind.periodField = QStringLiteral("a.billdate");
     listKind.linesFrom = SaleLineSelectFrom;
     listKind.linesFields = SaleLineSelectFields;
-    listKind.linesOrder = QStringLiteral("tablecode asc");
     listKind.linesKey = QStringLiteral("saleid");
     listKind.linesGridName = QStringLiteral("业务查询明细1");
     listKind.printKind = 0;

@@ -3,6 +3,8 @@
 // prices from the supplier's price list in the product cell and the batch picker, and
 // "待外协明细".
 #include "OutFixture.h"
+
+#include "outsourcing/OT_OutDetail1.h"
 #include "PagedListKit.h"
 
 #include "partners/Clt_GoodsSel1.h"
@@ -369,7 +371,7 @@ private slots:
         loaded->close();
     }
 
-    // "待外协明细" needs a supplier; with one, the picker is not here yet.
+    // "待外协明细" needs a supplier; with one, the pending-lines picker opens for it.
     void pendingLinesNeedASupplier()
     {
         TestHome home;
@@ -378,13 +380,18 @@ private slots:
         QVERIFY(e);
         int shown = 0;
         QObject context;
-        OnModal<QDialog>(&context, [&](QDialog *d) { ++shown; d->close(); });
+        OnModal<TFrm_OT_OutDetail1>(&context, [&](TFrm_OT_OutDetail1 *d) {
+            ++shown;
+            QCOMPARE(d->CompanyId, FixtureSupplierId);
+            d->close();
+        });
         e->SpdBillCnt->click();
         QCOMPARE(home.infos, QStringList{u"外协名称不能为空，请重新选择！"_s});
+        QCOMPARE(shown, 0);
         PickSupplierByKeys(e, u"丙"_s);
         e->SpdBillCnt->click();
-        QCOMPARE(home.infos, (QStringList{u"外协名称不能为空，请重新选择！"_s, NotAvailableText}));
-        QCOMPARE(shown, 0);
+        QCOMPARE(home.infos, QStringList{u"外协名称不能为空，请重新选择！"_s});
+        QCOMPARE(shown, 1);
         e->close();
     }
 };
