@@ -44,5 +44,8 @@ CREATE INDEX ix_ot_out_billdate ON ot_out (billdate);
 -- "balance<>0 and billstate=1" as written: its count and its period pages read these alone.
 CREATE INDEX ix_ot_out_open ON ot_out (billdate) WHERE balance<>0 AND billstate=1;
 CREATE INDEX ix_ot_out_companyid ON ot_out (companyid);
+-- The pending orders in key order: the list's 待审核 page and its count. Partial, so that it serves
+-- only a condition naming that state and never steals a plan from the date index.
+CREATE INDEX ix_ot_out_pending ON ot_out (outid) WHERE billstate=0;
 -- The next number of a rule: the code's head length, digit-run length and run value.
 CREATE INDEX ix_ot_out_coderun ON ot_out (length(rtrim(billcode,'0123456789')), length(billcode)-length(rtrim(billcode,'0123456789')), cast(substr(billcode,length(rtrim(billcode,'0123456789'))+1) as integer));
