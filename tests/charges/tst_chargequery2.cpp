@@ -7,6 +7,7 @@
 
 #include "charges/AC_ChargeQuery2.h"
 #include "documents/BillState.h"
+#include "platform/grid/GridModel.h"
 #include "platform/report/ReportOutput.h"
 #include "shared/Clt_DM2.h"
 #include "shared/Clt_ShowBillInfo.h"
@@ -366,6 +367,20 @@ private slots:
                                                  {u"BillKind"_s, 1}}));
         QCOMPARE(list->FDM_Master1.valueAt(3, u"m_remark"_s).toString(), u"改过"_s);
         QVERIFY(home.questions.isEmpty());
+
+        // Receipt 2 sent back to pending meanwhile: its re-read row shows the pending state,
+        // text and picture, as receipt 4 (SR004, row 2) does.
+        ExecData({u"UPDATE ac_charge SET billstate=0 WHERE chargeid=2"_s});
+        list->cxGDBTV_M->setFocusedSourceRow(4);
+        list->N8->trigger();
+        QTRY_VERIFY(Idle(list));
+        QTRY_COMPARE(RunningWorkerCount(list), 0);
+        const GridModel *grid = list->cxGDBTV_M->gridModel();
+        const QModelIndex state = grid->indexOfSourceRow(4, grid->columnOfField(u"billstate"_s));
+        const QModelIndex pending = grid->indexOfSourceRow(2, state.column());
+        QCOMPARE(state.data().toString(), u"待审核"_s);
+        QVERIFY(!state.data(Qt::DecorationRole).value<QImage>().isNull());
+        QCOMPARE(state.data(Qt::DecorationRole).value<QImage>(), pending.data(Qt::DecorationRole).value<QImage>());
 
         // Not saved: the row stays as it was.
         StubEditor::saved = false;

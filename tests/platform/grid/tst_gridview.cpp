@@ -872,6 +872,69 @@ private slots:
         QCOMPARE(grid->treeView()->currentIndex().column(), 2);
     }
 
+    // A row rewritten in place, as a list writes a document it re-read after an edit, shows its
+    // new state at once: the model announces the row and the cell paints the new picture and
+    // text, whether the value comes as a number or as text and inside a batch or not.
+    void rewrittenRowRepaintsItsStateCell_data()
+    {
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<bool>("batched");
+        QTest::newRow("number") << QVariant(1) << false;
+        QTest::newRow("text") << QVariant(QStringLiteral("1")) << false;
+        QTest::newRow("number, controls off") << QVariant(qint64(1)) << true;
+    }
+
+    void rewrittenRowRepaintsItsStateCell()
+    {
+        QFETCH(QVariant, written);
+        QFETCH(bool, batched);
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.resize(900, 400);
+        grid.setTable(&t);
+        QList<GridColumn> cols = SampleColumns();
+        GridColumn &state = cols[6];
+        state.images = {};
+        for (const QColor colour : {QColor(Qt::darkYellow), QColor(Qt::darkGreen), QColor(Qt::gray)}) {
+            QImage dot(12, 12, QImage::Format_ARGB32);
+            dot.fill(colour);
+            state.images << dot;
+        }
+        grid.setColumns(cols);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        GridModel *m = grid.gridModel();
+        const int column = m->columnOfField("billstate");
+        QWidget *viewport = grid.treeView()->viewport();
+        auto cell = [&](int sourceRow) {
+            const QRect r = grid.treeView()->visualRect(m->indexOfSourceRow(sourceRow, column));
+            return viewport->grab(r).toImage();
+        };
+        // Rows 1 and 3 share the row colour and are neither current nor ticked; 3 is pending.
+        const QImage audited = cell(1);
+        QVERIFY(cell(3) != audited);
+
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        if (batched)
+            t.disableControls();
+        QVERIFY(t.moveTo(3) && t.edit());
+        QVERIFY(t.setValue("billstate", written));
+        QVERIFY(t.post());
+        if (batched)
+            t.enableControls();
+        QVERIFY(t.moveTo(0));   // the focus off the row, so that it paints as row 1 does
+        const QModelIndex index = m->indexOfSourceRow(3, column);
+        QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [&](const QList<QVariant> &args) {
+            const QModelIndex from = args.at(0).toModelIndex(), to = args.at(1).toModelIndex();
+            return from.row() <= index.row() && index.row() <= to.row() && from.column() <= column
+                   && column <= to.column();
+        }));
+        QCOMPARE(index.data().toString(), "已审核");
+        QCOMPARE(index.data(Qt::DecorationRole).value<QImage>(), state.images.at(1));
+        QCOMPARE(cell(3), audited);
+    }
+
     void noDataTextShowsOnAnEmptyGrid()
     {
         MemTable t;
