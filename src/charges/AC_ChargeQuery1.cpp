@@ -7,7 +7,7 @@
 DocumentListKind ChargeQuery1Kind(int side)
 {
     const bool sales = side == 0;
-    DocumentListKind listKind;
+    DocumentListKind listKind = DatedListKind();
     listKind.billKind = sales ? 0 : 1;
     PagedListSetup &list = listKind.list;
     list.caption = sales ? QStringLiteral("业务收款") : QStringLiteral("外协付款");
@@ -17,17 +17,11 @@ DocumentListKind ChargeQuery1Kind(int side)
     list.table = sales ? QStringLiteral("ss_sale") : QStringLiteral("ot_out");
     list.keyField = sales ? QStringLiteral("saleid") : QStringLiteral("outid");
     list.order = list.keyField + QStringLiteral(" desc");
-    list.descending = true;
-    list.treeCaption = QStringLiteral("日期范围");
     list.searchItems = DocumentSearchModes(OrderFuzzyFields);
     list.searchItems += QList<ListSearchItem>{SearchOverFields(QStringLiteral("按单据备注查询"), {QStringLiteral("a.m_remark")}),
                                           SearchOverFields(ShowAllSearchItem, {})};
     list.stateRadios = false;
-    list.periodTree = true;
-    list.addAndEdit = false;
     list.deleteRows = false;
-    list.keepMinSize = false;
-    list.emptyOnFailedLoad = true;
     // The first row is focused and ticked after a row refresh, not after a page load.
     list.pageLoadWait = ListWaitMode::Action;
     listKind.rowRefreshWait = ListWaitMode::Load;
@@ -36,7 +30,6 @@ DocumentListKind ChargeQuery1Kind(int side)
                                   sales ? QStringLiteral("业务收款") : QStringLiteral("业务付款"), StaffRightsPath};
     list.rights = sideRights;
     listKind.chargeRights = sideRights;
-    listKind.periodField = QStringLiteral("a.billdate");
     listKind.fixedCondition = OpenBalanceCondition;
     listKind.stateOperations = {};
     listKind.printing = false;

@@ -6,7 +6,7 @@
 
 DocumentListKind ChargeQuery2Kind()
 {
-    DocumentListKind listKind;
+    DocumentListKind listKind = DatedListKind();
     listKind.billKind = int(BillKind::Charge);
     PagedListSetup &list = listKind.list;
     list.caption = ChargeQuery2Caption;
@@ -16,8 +16,6 @@ DocumentListKind ChargeQuery2Kind()
     list.table = QStringLiteral("ac_charge");
     list.keyField = QStringLiteral("chargeid");
     list.order = QStringLiteral("chargeid desc");
-    list.descending = true;
-    list.treeCaption = QStringLiteral("日期范围");
     // 模糊查询 also finds the order a receipt or payment was taken against.
     QStringList fuzzy = OrderFuzzyFields;
     fuzzy.insert(fuzzy.indexOf(QStringLiteral("a.m_remark")), QStringLiteral("a.referbillcode"));
@@ -35,16 +33,11 @@ DocumentListKind ChargeQuery2Kind()
     list.stateTexts = {QStringLiteral("全部"), QStringLiteral("待审核"), QStringLiteral("已审核")};
     list.openingState = 0;
     list.redState = 1;
-    list.periodTree = true;
-    list.addAndEdit = false;
-    list.keepMinSize = false;
-    list.emptyOnFailedLoad = true;
     // The export's refusal names the base-data path; the other commands' the staff path.
     list.rights = MasterRights{QStringLiteral("022"), ChargeQuery2Caption, BaseDataRightsPath};
     listKind.rights = MasterRights{QStringLiteral("022"), ChargeQuery2Caption, StaffRightsPath};
     listKind.filterConditions = {QString(), QStringLiteral("a.billtype=0"), QStringLiteral("a.billtype=1")};
     listKind.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1")};
-    listKind.periodField = QStringLiteral("a.billdate");
     listKind.stateOperations = {int(BillOperation::Delete), int(BillOperation::Audit), int(BillOperation::Unaudit)};
     listKind.printKinds = ChargePrintKinds;
     listKind.copyRows = false;

@@ -15,7 +15,6 @@ DocumentListKind OutQueryKind()
     list.table = QStringLiteral("ot_out");
     list.keyField = QStringLiteral("outid");
     list.order = QStringLiteral("outid desc");
-    list.descending = true;
     listKind.linesFrom = OutLineSelectFrom;
     listKind.linesFields = OutLineSelectFields;
     listKind.linesKey = QStringLiteral("outid");

@@ -60,11 +60,24 @@ QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields, const 
     };
 }
 
-DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentMode)
+DocumentListKind DatedListKind()
 {
     DocumentListKind listKind;
     PagedListSetup &list = listKind.list;
     list.treeCaption = QStringLiteral("日期范围");
+    list.periodTree = true;
+    list.descending = true;
+    list.addAndEdit = false;
+    list.keepMinSize = false;
+    list.emptyOnFailedLoad = true;
+    listKind.periodField = QStringLiteral("a.billdate");
+    return listKind;
+}
+
+DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentMode)
+{
+    DocumentListKind listKind = DatedListKind();
+    PagedListSetup &list = listKind.list;
     list.searchItems = DocumentSearchModes(OrderFuzzyFields, partyMode);
     list.searchItems += QList<ListSearchItem>{
         SearchOverFields(QStringLiteral("按交货方式查询"), {QStringLiteral("a.jhfs_name")}),
@@ -79,14 +92,9 @@ DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentM
     list.openingState = 0;
     list.redState = 1;
     list.footers = false;
-    list.periodTree = true;
-    list.addAndEdit = false;
     list.exportRows = false;
-    list.keepMinSize = false;
-    list.emptyOnFailedLoad = true;
     listKind.stateConditions = {QString(), QStringLiteral("a.billstate=0"), QStringLiteral("a.billstate=1"),
                                 QStringLiteral("a.billstate=2")};
-    listKind.periodField = QStringLiteral("a.billdate");
     listKind.linesOrder = QStringLiteral("tablecode asc");
     return listKind;
 }

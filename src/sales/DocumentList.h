@@ -56,11 +56,14 @@ QList<ListSearchItem> DocumentSearchModes(const QStringList &fuzzyFields,
 // The fields of an order list's 模糊查询: number, date, customer name and initials, contact,
 // phone, remark.
 extern const QStringList OrderFuzzyFields;
-// What the order lists share: the eleven search modes over the order "a" and its party "b"
-// (the party's mode at index 4 and the payment method's at 8 named by the list), the period
-// tree opening on 今日, the four state radios opening on 全部 with 待审核 in red, no footers,
-// no add, edit or export, no minimum size, an empty grid after a failed load; the date column
-// "a.billdate" and the line order "tablecode asc".
+// What every document list shares: the period tree "日期范围" (opening on 今日) over the date
+// column "a.billdate", newest first, no add or edit, no minimum size, an empty grid after a
+// failed load.
+DocumentListKind DatedListKind();
+// What the order lists add to it: the eleven search modes over the order "a" and its party "b"
+// (the party's mode at index 4 and the payment method's at 8 named by the list), the four state
+// radios opening on 全部 with 待审核 in red, no footers, no export; the line order
+// "tablecode asc".
 DocumentListKind OrderListKind(const QString &partyMode, const QString &paymentMode);
 
 // The where text of a page: the search condition, the period of the word on the list's date

@@ -16,7 +16,6 @@ DocumentListKind SaleQueryKind()
     list.table = QStringLiteral("ss_sale");
     list.keyField = QStringLiteral("saleid");
     list.order = QStringLiteral("saleid desc");
-    list.descending = true;
     listKind.linesFrom = SaleLineSelectFrom;
     listKind.linesFields = SaleLineSelectFields;
     listKind.linesKey = QStringLiteral("saleid");
