@@ -178,9 +178,15 @@ bool ImportLookup::load(const QString &table, const QString &key)
     return true;
 }
 
+ImportStamp ImportStamp::of(const QDateTime &now, const QString &operatorName)
+{
+    // An empty operator is stored as an empty text, as its quoted literal was.
+    return {SqlDateText(now.date()), SqlDateTimeText(now), operatorName.isNull() ? QStringLiteral("") : operatorName};
+}
+
 ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, const QStringList &cells,
                                      const ImportLookup &units, const ImportLookup &types,
-                                     const QDateTime &now, const QString &operatorName)
+                                     const ImportStamp &stamp)
 {
     const ImportKindInfo &info = ImportKindOf(kind);
     const QList<ImportField> &fields = ImportFields(kind);
@@ -259,9 +265,9 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
     // Without its unit or category table the row would be stored with the key 0.
     if (lookupFailed)
         s.refusal = SaveFailedText;
-    add(QStringLiteral("startdate"), SqlDateText(now.date()));
-    add(QStringLiteral("updatetime"), SqlDateTimeText(now));
-    add(QStringLiteral("updateop"), text(operatorName));
+    add(QStringLiteral("startdate"), stamp.startDate);
+    add(QStringLiteral("updatetime"), stamp.updateTime);
+    add(QStringLiteral("updateop"), stamp.updateOp);
     s.columns = columns.join(QLatin1Char(',')) + info.extraColumns;
     QStringList marks(s.boundValues.size(), QStringLiteral("?"));
     s.values = marks.join(QLatin1Char(',')) + info.extraValues;
@@ -309,6 +315,9 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
     QList<ImportLine> batch;   // lines of the rows since the last commit
     // The numbering rule and the table's triggers are read once a batch.
     BillCodeDraws draws(info.numberingRule);
+    TableKeyDraws keys(info.table);
+    Prompts::SecondClock clock;
+    ImportStamp stamp;
     bool firesTriggers = true;
     QElapsedTimer batchTime;
     // A batch the database lost: the rows it had taken are not stored.
@@ -322,6 +331,7 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
     const auto endBatch = [&] {
         if (connection && connection->inTransaction()) {
             try {
+                keys.flush(*connection);
                 connection->commit();
             } catch (const DbError &e) {
                 connection->rollback();
@@ -341,8 +351,11 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
         line.row = firstRow + int(i);
         bool blank = false;
         try {
-            const ImportStatement s = BuildImportStatement(kind, mapping, table.rows.at(i), units, types,
-                                                           Prompts::now(), CurOperatorName);
+            if (clock.tick()) {
+                stamp = ImportStamp::of(clock.time(), CurOperatorName);
+                draws.setDay(clock.time().date());
+            }
+            const ImportStatement s = BuildImportStatement(kind, mapping, table.rows.at(i), units, types, stamp);
             blank = s.blank;
             if (!s.blank && !s.refusal.isEmpty()) {
                 line.message = s.refusal;
@@ -354,6 +367,7 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                 }
                 if (!connection->inTransaction()) {
                     draws.forget();
+                    keys.forget();
                     connection->begin();
                     batchTime.start();
                     firesTriggers = true;   // the safe way until known
@@ -371,13 +385,17 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                 row.numbering = s.drawCode ? 1 : 0;
                 row.rule = info.numberingRule;
                 row.draws = &draws;
+                row.keys = &keys;
                 row.firesTriggers = firesTriggers;
                 line.message = InsertRecord(*connection, row);
                 if (line.message.isEmpty()) {
+                    // An imported row is always of its rule's kind (the kind's flags).
                     if (firesTriggers)
                         draws.written();
+                    else if (s.drawCode)
+                        draws.drawnStored();
                     else
-                        draws.stored(*connection, s.drawCode ? QString() : s.duplicateValues.value(0).toString());
+                        draws.stored(*connection, s.duplicateValues.value(0).toString());
                 }
                 if (!connection->inTransaction()) {
                     batchLost();

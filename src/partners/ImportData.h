@@ -93,6 +93,14 @@ private:
 // for none; as many entries as the kind has mapping rows.
 using ImportMapping = QList<int>;
 
+// What every row stores of when and by whom it was written, as the database's texts.
+struct ImportStamp {
+    QString startDate;
+    QString updateTime;
+    QString updateOp;
+    static ImportStamp of(const QDateTime &now, const QString &operatorName);
+};
+
 // The insert of one sheet row, built from the row's cells: the cells' values bound, so that
 // every row of a run has the same statement texts.
 struct ImportStatement {
@@ -107,7 +115,7 @@ struct ImportStatement {
 };
 ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, const QStringList &cells,
                                      const ImportLookup &units, const ImportLookup &types,
-                                     const QDateTime &now, const QString &operatorName);
+                                     const ImportStamp &stamp);
 
 // ---- the run ----------------------------------------------------------------------------
 

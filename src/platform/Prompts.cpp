@@ -167,6 +167,16 @@ QDateTime now()
 
 QDate today() { return now().date(); }
 
+bool SecondClock::tick()
+{
+    if (m_since.isValid() && m_since.elapsed() < m_secondEnds)
+        return false;
+    m_time = now();
+    m_since.start();
+    m_secondEnds = 1000 - m_time.time().msec();
+    return true;
+}
+
 bool installChineseTranslations()
 {
     static QTranslator *installed = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -77,6 +78,21 @@ bool installChineseTranslations();
 // The clock: local date and time now.
 QDateTime now();
 QDate today();
+// now() for a loop that wants it row after row: read again only once the second it answered
+// has passed, since each reading of the wall clock looks up the time zone (as dear as writing
+// a row). One thread.
+class SecondClock
+{
+public:
+    // Reads the clock when the second has passed (or at the first call): then true.
+    bool tick();
+    const QDateTime &time() const { return m_time; }
+
+private:
+    QDateTime m_time;
+    QElapsedTimer m_since;
+    qint64 m_secondEnds = 0;
+};
 // Sets the computer's clock to time (in any time zone); false when the process may not.
 bool setClock(const QDateTime &time);
 

@@ -141,6 +141,39 @@ void ReturnTableKey(const QString &table, int key, DbConnection &connection)
         throw DbError(QStringLiteral("key counter of %1 moved past %2").arg(table).arg(key));
 }
 
+int TableKeyDraws::draw(DbConnection &connection)
+{
+    if (!m_stored) {
+        const QVariant stored =
+            connection.scalar(QStringLiteral("select maxkey from xt_tablekey where tablename=?"), {m_table});
+        bool ok = stored.isNull();
+        const qlonglong value = ok ? 0 : stored.toLongLong(&ok);
+        if (!ok || value < 0)
+            throw DbError(QStringLiteral("key counter of %1 unreadable").arg(m_table));
+        m_stored = value;
+        m_last = value;
+    }
+    if (m_last >= std::numeric_limits<int>::max())
+        throw DbError(QStringLiteral("key out of range for ") + m_table);
+    return int(++m_last);
+}
+
+void TableKeyDraws::giveBack(int key)
+{
+    if (m_stored && key == m_last && m_last > *m_stored)
+        --m_last;
+}
+
+void TableKeyDraws::flush(DbConnection &connection)
+{
+    if (!m_stored || m_last == *m_stored)
+        return;
+    connection.exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?,?)"
+                                   " on conflict(tablename) do update set maxkey=excluded.maxkey"),
+                    {m_table, m_last});
+    m_stored = m_last;
+}
+
 int NextTableKey(const QString &table)
 {
     DbConnection c(DataConnDefName);
@@ -174,7 +207,7 @@ QString ZeroPadNumber(const QString &templateText, int number)
     return templateText.left(qMax(0, templateText.size() - digits.size())) + digits;
 }
 
-BillCodePlan PlanBillCode(int rule, DbConnection &connection)
+BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
 {
     const NumberingRule r = readRule(rule, connection);
     if (!IsSqlIdentifier(r.table))
@@ -192,7 +225,7 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection)
                                : QStringLiteral("billcode");
     const QString e = r.dateSeparator ? r.separator : QString();
 
-    const QDate today = Prompts::today();
+    const QDate today = day.isValid() ? day : Prompts::today();
     const QString rulePrefix = datePrefix(r, e, today);
     QString prefix = rulePrefix;
     QStringList marks;
@@ -323,8 +356,9 @@ QString BillCodeDraws::draw(DbConnection &connection)
 {
     // The rule and the marks cannot change under the caller's transaction; the day and the
     // operator's department can.
-    if (!m_plan || m_plan->day != Prompts::today() || m_plan->department != CurDepartment) {
-        m_plan = PlanBillCode(m_rule, connection);
+    const QDate day = m_day.isValid() ? m_day : Prompts::today();
+    if (!m_plan || m_plan->day != day || m_plan->department != CurDepartment) {
+        m_plan = PlanBillCode(m_rule, connection, day);
         m_known = false;
     }
     if (!m_known) {
@@ -348,8 +382,10 @@ void BillCodeDraws::stored(DbConnection &connection, const QString &code) noexce
                            .scalar("select count(*) from " + m_plan->table + " where rowid=last_insert_rowid() and "
                                    + m_plan->where)
                            .toLongLong()
-                       > 0)
-                ++m_greatest;
+                       > 0) {
+                drawnStored();
+                return;
+            }
         } catch (const DbError &) {
             m_known = false;
         }
@@ -359,6 +395,12 @@ void BillCodeDraws::stored(DbConnection &connection, const QString &code) noexce
     m_known = !code.isEmpty() && headTooLong(*m_plan, code);
 }
 
+void BillCodeDraws::drawnStored()
+{
+    if (m_known && m_plan && !m_drawn.isEmpty())
+        ++m_greatest;
+    m_drawn.clear();
+}
 
 QString GenerateBillCode(int rule, DbConnection &connection)
 {

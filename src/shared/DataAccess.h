@@ -85,6 +85,27 @@ int NextTableKeys(const QString &table, int count, DbConnection &connection);
 // written: the counter goes back by one (a counter NextTableKey created goes). Throws DbError
 // when the counter is no longer at key.
 void ReturnTableKey(const QString &table, int key, DbConnection &connection);
+// Keys of one table drawn row after row inside one transaction of the caller's (a batch of an
+// import), as NextTableKey draws them: the counter is read at the first draw and written once,
+// by flush() before the commit. Only where nothing else draws the table's keys in that
+// transaction and no trigger watches the counter; forget() when the transaction ends.
+class TableKeyDraws
+{
+public:
+    explicit TableKeyDraws(const QString &table) : m_table(table) {}
+    // Throws DbError.
+    int draw(DbConnection &connection);
+    // The key drawn last, whose row was not written: drawn again next.
+    void giveBack(int key);
+    // Writes the counter when keys were drawn since it was read or written. Throws DbError.
+    void flush(DbConnection &connection);
+    void forget() { m_stored.reset(); }
+
+private:
+    QString m_table;
+    std::optional<qlonglong> m_stored;   // the counter as the database holds it
+    qlonglong m_last = 0;                // the key drawn last
+};
 
 // The next number of numbering rule `rule` (1 to 8 of "xt_billconfig"), read on the
 // caller's connection; nothing is written. Empty text on any failure.
@@ -105,8 +126,8 @@ struct BillCodePlan {
     QString where;   // the rows of the rule's kind
     bool runsOn = false;   // the number runs on across prefixes (no restart per prefix)
 };
-// Throws DbError.
-BillCodePlan PlanBillCode(int rule, DbConnection &connection);
+// For the day given (null: today). Throws DbError.
+BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day = {});
 // The next number by the plan: the greatest stored running number read afresh.
 QString DrawBillCode(const BillCodePlan &plan, DbConnection &connection);
 
@@ -122,9 +143,14 @@ public:
     explicit BillCodeDraws(int rule) : m_rule(rule) {}
     // As DrawBillCode answers it now; throws DbError.
     QString draw(DbConnection &connection);
+    // The day of the draws to come, for a caller that reads the clock itself; until set,
+    // each draw reads it.
+    void setDay(const QDate &day) { m_day = day; }
     // The row the connection inserted last: its own code, or an empty text for the number
     // drawn last.
     void stored(DbConnection &connection, const QString &code) noexcept;
+    // The number drawn last was stored on a row the caller knows to be of the rule's kind.
+    void drawnStored();
     void written() { m_known = false; }
     void forget()
     {
@@ -134,6 +160,7 @@ public:
 
 private:
     int m_rule;
+    QDate m_day;
     std::optional<BillCodePlan> m_plan;
     bool m_known = false;       // m_greatest is the greatest stored running number
     qlonglong m_greatest = 0;
@@ -199,8 +226,11 @@ struct RecordInsert {
     int numbering = 0;
     int rule = 0;
     // For rows inside the caller's transaction, what it found out once in that transaction:
-    // its draws of the rule (null: drawn afresh), and InsertFiresTriggers (unset: asked per row).
+    // its draws of the rule (null: drawn afresh), its draws of the table's keys (null: each
+    // drawn by NextTableKey; not used where a trigger fires) and InsertFiresTriggers (unset:
+    // asked per row).
     BillCodeDraws *draws = nullptr;
+    TableKeyDraws *keys = nullptr;
     std::optional<bool> firesTriggers;
 };
 QString InsertRecord(DbConnection &connection, const RecordInsert &row, int *newKey = nullptr);

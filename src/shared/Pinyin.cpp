@@ -65,7 +65,10 @@ QString PinyinInitials(const QString &text)
     if (text.isEmpty())
         return {};
 
-    QStringEncoder toGbk("GBK"); // unmappable characters become "?"
+    // Opening a converter costs more than the whole conversion of a name: one each per
+    // thread, without state carried from one text to the next. Unmappable characters
+    // become "?".
+    thread_local QStringEncoder toGbk("GBK", QStringConverter::Flag::Stateless);
     const QByteArray gbk = toGbk.encode(text);
 
     QByteArray out;
@@ -108,6 +111,6 @@ QString PinyinInitials(const QString &text)
             out.append(char(trail));
         }
     }
-    QStringDecoder fromGbk("GBK");
+    thread_local QStringDecoder fromGbk("GBK", QStringConverter::Flag::Stateless);
     return fromGbk.decode(out);
 }

@@ -45,6 +45,7 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
     // the row runs in a savepoint, which copies every page the row touches.
     const bool nested = c.inTransaction();
     bool savepoint = false, keyDrawn = false;
+    TableKeyDraws *keys = nullptr;   // set once known that no savepoint is needed
     const auto undo = [&] {
         if (!nested) {
             c.rollback();
@@ -54,6 +55,8 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
             if (savepoint) {
                 c.exec(QStringLiteral("ROLLBACK TO insert_record"));
                 c.exec(QStringLiteral("RELEASE insert_record"));
+            } else if (keyDrawn && keys) {
+                keys->giveBack(drawnKey);
             } else if (keyDrawn && c.inTransaction()) {
                 // Outside the transaction (the database ended it) there is nothing to take back.
                 ReturnTableKey(row.table, drawnKey, c);
@@ -93,7 +96,8 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
         }
         // Marked first: a key refused as out of range may have been written all the same.
         keyDrawn = nested && !savepoint;
-        drawnKey = NextTableKey(row.table, c);
+        keys = keyDrawn ? row.keys : nullptr;
+        drawnKey = keys ? keys->draw(c) : NextTableKey(row.table, c);
         values << drawnKey;
         c.exec("insert into " + row.table + "(" + row.columns + "," + row.key + ")values(" + row.values + marks
                    + ",?)",
@@ -103,7 +107,9 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
         else if (!nested)
             c.commit();
     } catch (const DbError &e) {
-        if (keyDrawn && drawnKey == 0)
+        // A key the counter refused may have been written all the same; the key draws
+        // write nothing until flushed.
+        if (keyDrawn && drawnKey == 0 && !keys)
             c.rollback();
         else
             undo();

@@ -513,6 +513,9 @@ private slots:
         }
         QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), rows - 2 - (lost - batchStart));
         QCOMPARE(DataScalar(u"select price from aa_goods where name='K%1'"_s.arg(rows - 1)).toInt(), rows - 1);
+        // The key counter went on past every stored row, also after the lost batch.
+        QCOMPARE(DataScalar(u"select maxkey from xt_tablekey where tablename='aa_goods'"_s).toInt(),
+                 DataScalar(u"select max(goodsid) from aa_goods"_s).toInt());
     }
 
     // A kill -9 in the middle of an import leaves whole rows only: the committed batches,

@@ -69,6 +69,37 @@ private slots:
             QCOMPARE(caption, QStringLiteral("提示"));
         }
     }
+
+    // The second clock asks the clock once per second it answered: a reading in the same
+    // second gives the same time; once that second has passed, the clock is read again.
+    void secondClockReadsOncePerSecond()
+    {
+        int readings = 0;
+        QTime at(10, 0, 0);
+        Prompts::handlers().now = [&] {
+            ++readings;
+            return QDateTime(QDate(2024, 3, 5), at);
+        };
+        Prompts::SecondClock clock;
+        // QTRY asks its condition once more after it held: a tick once seen stays seen.
+        bool ticked = false;
+        const auto tickSeen = [&] { return ticked = ticked || clock.tick(); };
+        QVERIFY(clock.tick());
+        QCOMPARE(clock.time(), QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(!clock.tick());
+        QCOMPARE(readings, 1);
+        // Read a millisecond before the next second: the next second comes a millisecond on.
+        at = QTime(10, 0, 1, 999);
+        QTRY_VERIFY_WITH_TIMEOUT(tickSeen(), 1500);
+        const int second = readings;
+        at = QTime(10, 0, 2);
+        ticked = false;
+        QTRY_VERIFY_WITH_TIMEOUT(tickSeen(), 100);
+        QCOMPARE(clock.time(), QDateTime(QDate(2024, 3, 5), QTime(10, 0, 2)));
+        QCOMPARE(readings, second + 1);
+        Prompts::handlers().now = nullptr;
+    }
 };
 
 QTEST_MAIN(TestPrompts)

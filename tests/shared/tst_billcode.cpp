@@ -153,6 +153,54 @@ private slots:
         QCOMPARE(DataScalar("select count(*) from xt_tablekey where tablename='ss_sale'").toInt(), 0);
     }
 
+    // Keys drawn in memory through a transaction continue the counter, a key given back is
+    // drawn again, and the counter is written once, by the flush, in the same transaction: a
+    // rollback leaves it as it was. A counter out of range refuses the draw as NextTableKey does.
+    void keyDrawsContinueTheCounter()
+    {
+        TestHome home;
+        QCOMPARE(NextTableKey("aa_goods"), 1);
+        TableKeyDraws keys("AA_GOODS");   // the counter's name ignores case
+        {
+            DbConnection c(DataConnDefName);
+            c.begin();
+            QCOMPARE(keys.draw(c), 2);
+            QCOMPARE(keys.draw(c), 3);
+            keys.giveBack(3);
+            keys.giveBack(3);   // no longer the last drawn: kept
+            QCOMPARE(keys.draw(c), 3);
+            keys.flush(c);
+            QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='aa_goods'").toInt(), 1);
+        }   // rolled back
+        keys.forget();
+        QCOMPARE(DataScalar("select maxkey from xt_tablekey where tablename='aa_goods'").toInt(), 1);
+        {
+            DbConnection c(DataConnDefName);
+            c.begin();
+            QCOMPARE(keys.draw(c), 2);
+            keys.flush(c);
+            c.commit();
+        }
+        keys.forget();
+        QCOMPARE(NextTableKey("aa_goods"), 3);
+        // A table without a counter: drawn from 1, and one key given back writes none.
+        TableKeyDraws fresh("ss_sale");
+        {
+            DbConnection c(DataConnDefName);
+            c.begin();
+            QCOMPARE(fresh.draw(c), 1);
+            fresh.giveBack(1);
+            fresh.flush(c);
+            c.commit();
+        }
+        QCOMPARE(DataScalar("select count(*) from xt_tablekey where tablename='ss_sale'").toInt(), 0);
+        ExecData({"update xt_tablekey set maxkey=2147483647 where tablename='aa_goods'"});
+        TableKeyDraws full("aa_goods");
+        DbConnection c(DataConnDefName);
+        c.begin();
+        QVERIFY_THROWS_EXCEPTION(DbError, full.draw(c));
+    }
+
     void aFailingKeyDrawRaises()
     {
         TestHome home;

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include <thread>
+
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -67,6 +69,25 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, initials);
         QCOMPARE(PinyinInitials(text), initials);
+    }
+
+    // Nothing of one text carries into the next (a half character at the end, dropped as it
+    // always was; a character without a GBK form), also when read on another thread.
+    void eachTextReadAlone()
+    {
+        const auto sequence = [] {
+            QStringList out;
+            for (const QString &text : {QStringLiteral("a") + QChar(0xD83D), QStringLiteral("上海"),
+                                        QStringLiteral("a😀b"), QStringLiteral("上海")})
+                out << PinyinInitials(text);
+            return out;
+        };
+        const QStringList expected{QStringLiteral("a"), QStringLiteral("SH"), QStringLiteral("a?b"),
+                                   QStringLiteral("SH")};
+        QCOMPARE(sequence(), expected);
+        QStringList onWorker;
+        std::thread([&] { onWorker = sequence(); }).join();
+        QCOMPARE(onWorker, expected);
     }
 
     void readsAtMost255GbkBytes()
