@@ -41,8 +41,9 @@ QString InsertRecord(DbConnection &c, const RecordInsert &row, int *newKey)
     // Inside the caller's transaction (a batch) a refused or failed row leaves nothing of
     // itself and the batch goes on. The database undoes a failed insert statement whole, and
     // without a trigger on the table or the key counter nothing else runs with it: then the
-    // row's only other write, the raised key counter, is taken back by hand. With triggers
-    // the row runs in a savepoint, which copies every page the row touches.
+    // row's only other write, the raised key counter, is taken back by hand (or its key given
+    // back to the caller's key draws). With triggers the row runs in a savepoint, which copies
+    // every page the row touches.
     const bool nested = c.inTransaction();
     bool savepoint = false, keyDrawn = false;
     TableKeyDraws *keys = nullptr;   // set once known that no savepoint is needed

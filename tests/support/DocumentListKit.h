@@ -104,9 +104,10 @@ inline QStringList PrintWithFirstStyle(TDocumentList *list, const QString &scree
     const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
     if (!screenshot.isEmpty() && !folder.isEmpty()) {
         // Only for the picture: the screen is read once the menu is painted on it.
-        QTest::qWaitForWindowExposed(list->PM_Print);
-        QTest::qWait(300);
-        list->screen()->grabWindow(0).save(folder + u'/' + screenshot + u".png"_s);
+        if (QTest::qWaitForWindowExposed(list->PM_Print)) {
+            QTest::qWait(300);
+            list->screen()->grabWindow(0).save(folder + u'/' + screenshot + u".png"_s);
+        }
     }
     QTest::keyClick(list->PM_Print, Qt::Key_Down);
     QTest::keyClick(list->PM_Print, Qt::Key_Return);
