@@ -87,8 +87,10 @@ int NextTableKeys(const QString &table, int count, DbConnection &connection);
 void ReturnTableKey(const QString &table, int key, DbConnection &connection);
 // Keys of one table drawn row after row inside one transaction of the caller's (a batch of an
 // import), as NextTableKey draws them: the counter is read at the first draw and written once,
-// by flush() before the commit. Only where nothing else draws the table's keys in that
-// transaction and no trigger watches the counter; forget() when the transaction ends.
+// by flush() before the commit. The transaction holds the write lock from its start
+// (DbConnection::begin), so no other writer draws meanwhile. Only where nothing else draws the
+// table's keys in that transaction and no trigger watches the counter; forget() when the
+// transaction ends.
 class TableKeyDraws
 {
 public:
