@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 const QString FileMissingText = QStringLiteral("您要导入的文件不存在，请重新选择！");
@@ -458,17 +460,25 @@ void TFrm_AA_InputData1::StartImport()
             }
             const SheetTable table = SheetTableOf(std::move(sheet));
             ImportCallbacks callbacks;
-            callbacks.progress = [this](int mode, int rows) {
+            // The bar moves in hundredths of the rows: a window step per row made the worker
+            // wait for the window at every row.
+            callbacks.progress = [this, total = 0, pending = 0](int mode, int rows) mutable {
+                if (mode == 0)
+                    total = rows;
+                else if (mode == 1 && ++pending < qMax(1, total / 100))
+                    return;
+                const int steps = std::exchange(pending, 0);
                 SyncStep([&] {
                     if (mode == 0)
                         m_progressRows = rows;
-                    ShowImportProgress(mode);
+                    ShowImportProgress(mode, steps);
                 });
             };
-            callbacks.post = [this](const ImportLine &line) {
-                MakeSyncProcedure3<int, int, QString>(this, &TFrm_AA_InputData1::PostImportResult,
-                                                       line.failed ? 1 : 0, line.row, line.message)
-                    ->Invoke();
+            callbacks.post = [this](const QList<ImportLine> &lines) {
+                SyncStep([&] {
+                    for (const ImportLine &line : lines)
+                        PostImportResult(line.failed ? 1 : 0, line.row, line.message);
+                });
             };
             RunImportRows(kind, mapping, table, callbacks);
         });
@@ -485,14 +495,14 @@ void TFrm_AA_InputData1::ShowWait(bool show, const QString &text)
     ShowWaitStep(this, show, text);
 }
 
-void TFrm_AA_InputData1::ShowImportProgress(int mode)
+void TFrm_AA_InputData1::ShowImportProgress(int mode, int steps)
 {
     if (mode == 0) {
         ProgressBar1->setRange(0, m_progressRows);
         ProgressBar1->setValue(0);
         ProgressBar1->show();
     } else if (mode == 1) {
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        ProgressBar1->setValue(ProgressBar1->value() + steps);
     } else {
         ProgressBar1->setValue(0);
         ProgressBar1->hide();

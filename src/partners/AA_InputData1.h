@@ -67,7 +67,8 @@ public:
 
     // Steps of the run, on the window thread.
     void ShowWait(bool show, const QString &text);
-    void ShowImportProgress(int mode);
+    // 0 the bar from 0 to the rows, shown; 1 steps forward; 2 back to 0, hidden.
+    void ShowImportProgress(int mode, int steps = 1);
     void PostImportResult(int failed, int row, const QString &message);
 
 protected:

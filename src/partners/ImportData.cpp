@@ -339,11 +339,9 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
                 batchLost();
             }
         }
-        for (const ImportLine &l : std::as_const(batch)) {
-            lines << l;
-            if (callbacks.post)
-                callbacks.post(l);
-        }
+        lines << batch;
+        if (callbacks.post && !batch.isEmpty())
+            callbacks.post(batch);
         batch.clear();
     };
     for (qsizetype i = 0; i < table.rows.size(); ++i) {

@@ -130,7 +130,9 @@ struct ImportLine {
 // its synchronised steps).
 struct ImportCallbacks {
     std::function<void(int mode, int rows)> progress;   // 0 start (rows), 1 step, 2 end
-    std::function<void(const ImportLine &line)> post;
+    // The lines of a batch once it is committed (or lost), in order, all at once: a window
+    // step per line let the lists lay out all their lines again between two lines.
+    std::function<void(const QList<ImportLine> &lines)> post;
 };
 
 // Rows written in one transaction: a commit waits for the disk, so one per row made the

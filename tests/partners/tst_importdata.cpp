@@ -182,8 +182,9 @@ int importChild(const QString &home, int rows)
     RegisterProgramConnections();
     const SheetTable table = productTable(rows);
     ImportCallbacks callbacks;
-    callbacks.post = [](const ImportLine &l) {
-        std::printf("%d %d\n", l.row, l.failed ? 1 : 0);
+    callbacks.post = [](const QList<ImportLine> &lines) {
+        for (const ImportLine &l : lines)
+            std::printf("%d %d\n", l.row, l.failed ? 1 : 0);
         std::fflush(stdout);
     };
     RunImportRows(0, prefilled(0, table.columns), table, callbacks);
@@ -285,7 +286,7 @@ private slots:
         QList<int> progress;
         QStringList posted;
         const ImportCallbacks callbacks{[&](int mode, int count) { progress << mode << count; },
-                                        [&](const ImportLine &l) { posted << l.text(); }};
+                                        [&](const QList<ImportLine> &ls) { posted << texts(ls); }};
         const QStringList expected{u"导入成功！行(2)"_s, u"导入失败！行(3)产品编号重复！"_s, u"导入成功！行(4)"_s,
                                    u"导入失败！行(6)产品名称不能为空！"_s, u"导入成功！行(7)"_s};
         QCOMPARE(texts(RunImportRows(0, mapping, table, callbacks)), expected);
@@ -495,7 +496,7 @@ private slots:
         const SheetTable table = productTable(rows);
         QStringList posted;
         const QList<ImportLine> lines = RunImportRows(0, prefilled(0, table.columns), table,
-                                                      {{}, [&](const ImportLine &l) { posted << l.text(); }});
+                                                      {{}, [&](const QList<ImportLine> &ls) { posted << texts(ls); }});
         QCOMPARE(lines.size(), rows);
         QCOMPARE(posted, texts(lines));
         // Rows of the batch the rollback ended: from the batch's first row to the failing one.
@@ -566,7 +567,7 @@ private slots:
         int posted = 0;
         QVERIFY(RunImportRows(0, prefilled(0, table.columns), table,
                               {[&](int mode, int count) { progress << mode << count; },
-                               [&](const ImportLine &) { ++posted; }})
+                               [&](const QList<ImportLine> &) { ++posted; }})
                     .isEmpty());
         QCOMPARE(progress, (QList<int>{0, 0, 2, 0}));
         QCOMPARE(posted, 0);

@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -400,6 +401,59 @@ private slots:
         QCOMPARE(home.infos.size(), 1);
         QVERIFY(w->isEnabled());
         QCOMPARE(lines(w->ListView3), QStringList{});
+        QVERIFY(PressMnemonic(w->BitBtn4, Qt::Key_C));
+        QTRY_VERIFY(!alive);
+    }
+
+    // A run of many rows: the bar moves in hundredths of the rows, and the lines of a batch
+    // reach the lists in one window step (the window's event loop never runs between two of
+    // them), so the lists do not lay out every line again at each line. A window step per row
+    // made 3,000 rows take seconds.
+    void aLargeRunPostsEachBatchAtOnce()
+    {
+        TestHome home;
+        constexpr int rows = 3000;
+        const QString book = home.file(u"many.xlsx"_s);
+        const QString written = RunPythonFixture(home.path(), uR"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(['产品编号', '产品名称'])
+for r in range(int(sys.argv[2])):
+    ws.append([None if r % 2 else 'C%d' % r, '产品%d' % r])
+ws.append(['C0', '重复'])
+wb.save(sys.argv[1])
+)"_s, {book, QString::number(rows)});
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        auto *w = new TFrm_AA_InputData1;
+        QVERIFY(ShowAndSettle(w));
+        QPointer<TFrm_AA_InputData1> alive(w);
+        home.fileAnswer = book;
+        Press(Qt::Key_Space);
+        QTRY_COMPARE(w->Box_Sheet->count(), 1);
+        QTRY_VERIFY(Idle(w));
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QTRY_COMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QTRY_VERIFY(Idle(w));
+
+        int loopPasses = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&loopPasses] { ++loopPasses; });
+        ticker.start(0);
+        QSet<int> postedAt;
+        connect(w->ListView3->model(), &QAbstractItemModel::rowsInserted, w,
+                [&] { postedAt.insert(loopPasses); });
+        int barMoves = 0;
+        connect(w->ProgressBar1, &QProgressBar::valueChanged, w, [&barMoves] { ++barMoves; });
+        QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(w) && !w->ProgressBar1->isVisible(), 60000);
+        QCOMPARE(w->ListView3->count(), rows);
+        QCOMPARE(lines(w->ListView2), QStringList{u"导入失败！行(%1)产品编号重复！"_s.arg(rows + 2)});
+        QCOMPARE(w->ListView3->item(rows - 1)->text(), u"导入成功！行(%1)"_s.arg(rows + 1));
+        // Batches end at 2,500 rows or half a second: a slow machine makes a few more.
+        QVERIFY2(postedAt.size() <= 10, qPrintable(QString::number(postedAt.size())));
+        QVERIFY2(barMoves <= 105, qPrintable(QString::number(barMoves)));
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), rows);
         QVERIFY(PressMnemonic(w->BitBtn4, Qt::Key_C));
         QTRY_VERIFY(!alive);
     }
