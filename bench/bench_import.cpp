@@ -32,7 +32,7 @@ QString categoryName(int kind, int i)
 
 // The workbook of one run: code (every other row empty), name, then for products the unit,
 // category and price, for customers the phone and category.
-QString writeBook(const QString &dir, int kind, int rows, int pass, bool allCoded)
+QString writeBook(const QString &dir, int kind, int rows, int pass, bool allCoded, int shopCodes)
 {
     SheetData sheet;
     if (kind == 0)
@@ -42,7 +42,10 @@ QString writeBook(const QString &dir, int kind, int rows, int pass, bool allCode
         sheet.rows << QList<SheetCell>{SheetCell::ofText("客户编号"), SheetCell::ofText("客户名称"),
                                        SheetCell::ofText("联系电话"), SheetCell::ofText("类别")};
     for (int r = 0; r < rows; ++r) {
-        const QString code = r % 2 && !allCoded ? QString() : QStringLiteral("IMP%1-%2").arg(r).arg(pass);
+        const QString code = r % 2 && !allCoded ? QString()
+                             : shopCodes == 1 ? QStringLiteral("%1%2").arg(kind == 0 ? "CP" : "KH").arg(pass * 100000 + r, 7, 10, QChar('0'))
+                             : shopCodes == 2 ? QString::number(pass * 100000 + r)
+                                         : QStringLiteral("IMP%1-%2").arg(r).arg(pass);
         if (kind == 0)
             sheet.rows << QList<SheetCell>{SheetCell::ofText(code), SheetCell::ofText(QStringLiteral("导入产品%1").arg(r)),
                                            SheetCell::ofText(Units.at(r % Units.size())),
@@ -76,6 +79,9 @@ int main(int argc, char *argv[])
     const int runs = std::max(1, BenchOption("--runs", 5));
     // Every row with a code of its own: the import without the number draws.
     const bool allCoded = BenchOption("--all-coded", 0) != 0;
+    // Typed codes the number draws must count: 1 in the numbering rules' own form
+    // ("CP0100002"), 2 plain numbers ("100002").
+    const int shopCodes = BenchOption("--shop-codes", 0);
     const BenchHome home;
     LargeShopSize size = LargeShopWithLines();
     size.sales = BenchOption("--sales", size.sales);
@@ -159,7 +165,7 @@ int main(int argc, char *argv[])
         std::vector<double> whole, readOnly, direct;
         int imported = 0, refused = 0;
         for (int pass = 1; pass <= runs; ++pass) {
-            const QString book = writeBook(home.path, kind, rows, pass, allCoded);
+            const QString book = writeBook(home.path, kind, rows, pass, allCoded, shopCodes);
             if (book.isEmpty()) {
                 std::fprintf(stderr, "cannot write the workbook\n");
                 return 1;

@@ -253,55 +253,65 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
     // only codes containing this prefix count: those that begin with it or with a
     // department's mark before it, found through the number column's index.
     const QString prefixLength = QString::number(characterCount(prefix));
-    auto greatestOf = [&](const QString &tail, const QString &condition) {
-        return "select max(" + SqlToInteger(tail) + ") as n from " + r.table + " where " + where + " and "
-               + condition + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
-               + "<=" + QString::number(longestTail);
-    };
-    auto startsWith = [&](const QString &lead) {
-        return "(" + column + ">=" + SqlQuoted(lead) + " and " + column + "<"
-               + SqlQuoted(lead + QString::fromUcs4(U"\U0010FFFF")) + ")";
-    };
-    QString sql;
-    if (!prefix.isEmpty() && r.restartPerPrefix) {
-        // Codes beginning with the prefix have their running number right after it.
-        sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(prefix));
-        QStringList leads{rulePrefix};
-        for (const QString &mark : std::as_const(marks))
-            leads << mark + e + rulePrefix;
-        leads.removeDuplicates();
-        leads.removeAll(prefix);
-        QStringList ranges;
-        for (const QString &lead : std::as_const(leads))
-            ranges << startsWith(lead);
-        if (!ranges.isEmpty()) {
-            const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
-            sql = "select max(n) from (" + sql + " union all "
-                  + greatestOf(SqlMid(column, pos + "+" + prefixLength),
-                               "(" + ranges.join(QStringLiteral(" or ")) + ") and " + pos + ">0")
-                  + ") as t";
+    // The query over the rows meeting `rows`: the rule's kind, or only the row inserted last
+    // (oneRow: found by its key, so without the probes of each run length).
+    const auto greatestQuery = [&](const QString &rows, bool oneRow) {
+        auto greatestOf = [&](const QString &tail, const QString &condition) {
+            return "select max(" + SqlToInteger(tail) + ") as n from " + r.table + " where " + rows + " and "
+                   + condition + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
+                   + "<=" + QString::number(longestTail);
+        };
+        auto startsWith = [&](const QString &lead) {
+            return "(" + column + ">=" + SqlQuoted(lead) + " and " + column + "<"
+                   + SqlQuoted(lead + QString::fromUcs4(U"\U0010FFFF")) + ")";
+        };
+        QString sql;
+        if (!prefix.isEmpty() && r.restartPerPrefix) {
+            // Codes beginning with the prefix have their running number right after it.
+            sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(prefix));
+            QStringList leads{rulePrefix};
+            for (const QString &mark : std::as_const(marks))
+                leads << mark + e + rulePrefix;
+            leads.removeDuplicates();
+            leads.removeAll(prefix);
+            QStringList ranges;
+            for (const QString &lead : std::as_const(leads))
+                ranges << startsWith(lead);
+            if (!ranges.isEmpty()) {
+                const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
+                sql = "select max(n) from (" + sql + " union all "
+                      + greatestOf(SqlMid(column, pos + "+" + prefixLength),
+                                   "(" + ranges.join(QStringLiteral(" or ")) + ") and " + pos + ">0")
+                      + ") as t";
+            }
+        } else {
+            // Running on across prefixes, the number is whatever follows the prefix's length.
+            // Codes whose head is exactly that long hold it as their digit run: one index probe
+            // per run length finds the greatest. Codes with a shorter head (plain numbers) hold
+            // it in the run's last digits; the index finds those, and only they are read.
+            const QString sameHead = " and " + headLength(column) + "=" + prefixLength + " and ";
+            QStringList parts{oneRow ? "select " + runValue(column) + " as n from " + r.table + " where " + rows
+                                           + sameHead + runLength(column) + " between 1 and "
+                                           + QString::number(longestTail)
+                                     : "select (select max(" + runValue(column) + ") from " + r.table + " where "
+                                           + rows + sameHead + runLength(column) + "=runs.n) as n from runs"};
+            if (!prefix.isEmpty())
+                parts << greatestOf(SqlMid(column, prefixLength + "+1"), headLength(column) + "<" + prefixLength);
+            sql = (oneRow ? QString()
+                          : "with recursive runs(n) as (select 1 union all select n+1 from runs where n<"
+                                + QString::number(longestTail) + ") ")
+                  + "select max(n) from (" + parts.join(QStringLiteral(" union all ")) + ") as t";
         }
-    } else {
-        // Running on across prefixes, the number is whatever follows the prefix's length.
-        // Codes whose head is exactly that long hold it as their digit run: one index probe
-        // per run length finds the greatest. Codes with a shorter head (plain numbers) hold
-        // it in the run's last digits; the index finds those few, and only they are read.
-        QStringList parts{"select (select max(" + runValue(column) + ") from " + r.table + " where " + where
-                          + " and " + headLength(column) + "=" + prefixLength + " and " + runLength(column)
-                          + "=runs.n) as n from runs"};
-        if (!prefix.isEmpty())
-            parts << greatestOf(SqlMid(column, prefixLength + "+1"), headLength(column) + "<" + prefixLength);
-        sql = "with recursive runs(n) as (select 1 union all select n+1 from runs where n<"
-              + QString::number(longestTail) + ") "
-              + "select max(n) from (" + parts.join(QStringLiteral(" union all ")) + ") as t";
-    }
+        return sql;
+    };
     BillCodePlan plan;
     plan.rule = rule;
     plan.day = today;
     plan.department = CurDepartment;
     plan.prefix = prefix;
     plan.width = width;
-    plan.sql = sql;
+    plan.sql = greatestQuery(where, false);
+    plan.lastRowSql = greatestQuery(where + QStringLiteral(" and rowid=last_insert_rowid()"), true);
     plan.table = r.table;
     plan.where = where;
     plan.runsOn = prefix.isEmpty() || !r.restartPerPrefix;
@@ -324,20 +334,6 @@ QString numberAfter(const BillCodePlan &plan, qlonglong greatest)
     if (digits.size() > plan.width)
         return plan.prefix + digits;
     return plan.prefix + ZeroPadNumber(QString(plan.width, QLatin1Char('0')), int(next));
-}
-
-// Whether the code is too long before its digit run to hold a running number of the plan:
-// running on, only codes whose head (the code without its trailing digits) is at most as
-// long as the prefix count. Measured as the database measures it; a NUL, where its length
-// stops counting, leaves it unknown.
-bool headTooLong(const BillCodePlan &plan, const QString &code)
-{
-    if (!plan.runsOn || code.contains(QChar(0)))
-        return false;
-    qsizetype end = code.size();
-    while (end > 0 && code.at(end - 1) >= QLatin1Char('0') && code.at(end - 1) <= QLatin1Char('9'))
-        --end;
-    return characterCount(code.left(end)) > characterCount(plan.prefix);
 }
 
 } // namespace
@@ -373,26 +369,20 @@ void BillCodeDraws::stored(DbConnection &connection, const QString &code) noexce
 {
     if (!m_known || !m_plan)
         return;
-    if (code.isEmpty() && !m_drawn.isEmpty()) {
-        // The number drawn last: its running number is the one after the greatest, and it
-        // counts when the row is of the rule's kind.
-        try {
-            if (m_plan->where == QLatin1String("1=1")
-                || connection
-                           .scalar("select count(*) from " + m_plan->table + " where rowid=last_insert_rowid() and "
-                                   + m_plan->where)
-                           .toLongLong()
-                       > 0) {
-                drawnStored();
-                return;
-            }
-        } catch (const DbError &) {
-            m_known = false;
-        }
-        m_drawn.clear();
+    if (code.isEmpty() && !m_drawn.isEmpty() && m_plan->where == QLatin1String("1=1")) {
+        drawnStored();
         return;
     }
-    m_known = !code.isEmpty() && headTooLong(*m_plan, code);
+    m_drawn.clear();
+    // The row counts as the greatest query counts it: the same query over that row alone. A
+    // new greatest is the old one or the row's own.
+    try {
+        const QVariant own = connection.scalar(m_plan->lastRowSql);
+        if (!own.isNull())
+            m_greatest = qMax(m_greatest, own.toLongLong());
+    } catch (const DbError &) {
+        m_known = false;
+    }
 }
 
 void BillCodeDraws::drawnStored()

@@ -376,6 +376,16 @@ private slots:
                                   << QStringList{"", "IMP0-1", "", "CP0042", "", "CPX12", "", "7", "",
                                                  "C9999", "", "cp10000", "", "写真99999", "", "", "ABC"};
         QTest::newRow("customers") << 2 << QStringList{"", "-", "", "KH0001X", "", "-", "KH12", "", "K77", ""};
+        // Plain numbers hold the running number in their last digits; too many digits count
+        // for nothing.
+        QTest::newRow("plain numbers") << 1
+                                       << QStringList{"", "100002", "", "0", "", "CP", "", "99999999999", "",
+                                                      "CP00000000001", "", "100003", "100004", ""};
+        // Sales orders restarting at each prefix, with department marks before it.
+        QTest::newRow("restart per prefix") << 4
+                                            << QStringList{"", "XS-2024-0007", "", "A-XS-2024-0020", "",
+                                                           "XS-2023-0100", "", "B-XS-2024-0009X", "",
+                                                           "QXS-2024-0050", ""};
     }
 
     void drawsToldOfStoredRowsAnswerAsFreshDraws()
@@ -383,9 +393,15 @@ private slots:
         QFETCH(int, rule);
         QFETCH(QStringList, rows);
         TestHome home;
-        const bool goods = rule == 1;
-        const QString insert = goods ? "insert into aa_goods(goodsid,tablecode) values(?,?)"
-                                     : "insert into aa_company(companyid,tablecode,customerflag) values(?,?,?)";
+        if (rule == 4) {
+            fixToday();
+            addDepartments();
+            setSaleRule("XS", "年", "-", "0001", true, true, true);
+        }
+        const bool company = rule == 2;
+        const QString insert = rule == 1   ? "insert into aa_goods(goodsid,tablecode) values(?,?)"
+                               : rule == 4 ? "insert into ss_sale(saleid,billcode) values(?,?)"
+                                           : "insert into aa_company(companyid,tablecode,customerflag) values(?,?,?)";
         DbConnection c(DataConnDefName);
         c.setStatementCache(true);
         BillCodeDraws draws(rule);
@@ -398,7 +414,7 @@ private slots:
                 QCOMPARE(code, DrawBillCode(rule, c));
             }
             QVariantList values{++key, code};
-            if (!goods)
+            if (company)
                 values << (row == "-" ? 0 : 1);
             c.exec(insert, values);
             draws.stored(c, row.isEmpty() || row == "-" ? QString() : code);
@@ -621,6 +637,42 @@ private slots:
         sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
         QCOMPARE(steps.fullScan, 0);
         QVERIFY2(steps.vm > 0 && steps.vm < 2000, qPrintable(QString::number(steps.vm)));
+    }
+
+    // Told of a stored code, the draws read that row alone, however many plain numbers the
+    // table holds (reading them all again at each typed code made an import of numbered rows
+    // take seconds), and the next draw reads nothing.
+    void drawsReadOnlyTheStoredRow()
+    {
+        TestHome home;
+        {
+            DbConnection writer(DataConnDefName);
+            writer.begin();
+            for (int key = 1; key <= 2000; ++key)
+                writer.exec(QStringLiteral("insert into aa_goods(goodsid,tablecode) values(%1,'%2')").arg(key).arg(key));
+            writer.commit();
+        }
+        DbConnection c(DataConnDefName);
+        c.begin();
+        BillCodeDraws draws(1);
+        QCOMPARE(draws.draw(c), QStringLiteral("CP0100"));   // what follows two characters
+        StatementSteps steps;
+        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, countSteps, &steps);
+        int key = 2000;
+        for (const char *code : {"5000", "123456", "CP4999", "X9"}) {
+            c.exec(QStringLiteral("insert into aa_goods(goodsid,tablecode) values(?,?)"),
+                   {++key, QString::fromLatin1(code)});
+            steps = {};
+            draws.stored(c, QString::fromLatin1(code));
+            QCOMPARE(steps.fullScan, 0);
+            QVERIFY2(steps.vm < 200, qPrintable(QString::number(steps.vm)));
+            steps = {};
+            const QString next = draws.draw(c);
+            QCOMPARE(steps.vm, 0);
+            QCOMPARE(next, DrawBillCode(1, c));
+        }
+        sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+        QCOMPARE(draws.draw(c), QStringLiteral("CP5000"));
     }
 
     void failuresGiveAnEmptyNumber_data()
