@@ -312,9 +312,7 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
     plan.width = width;
     plan.sql = greatestQuery(where, false);
     plan.lastRowSql = greatestQuery(where + QStringLiteral(" and rowid=last_insert_rowid()"), true);
-    plan.table = r.table;
     plan.where = where;
-    plan.runsOn = prefix.isEmpty() || !r.restartPerPrefix;
     return plan;
 }
 

@@ -125,9 +125,7 @@ struct BillCodePlan {
     int width = 0;
     QString sql;     // the greatest running number stored
     QString lastRowSql;   // the same of the row the connection inserted last alone
-    QString table;
     QString where;   // the rows of the rule's kind
-    bool runsOn = false;   // the number runs on across prefixes (no restart per prefix)
 };
 // For the day given (null: today). Throws DbError.
 BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day = {});
