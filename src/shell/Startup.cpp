@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "platform/ButtonKeys.h"
 #include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
@@ -41,6 +42,7 @@ int Start(QApplication &app, const QStringList &arguments)
     AppDir = ResolveAppDir(arguments);
     app.setApplicationName(ApplicationTitle());
     Prompts::installChineseTranslations();
+    InstallButtonEnterKey();
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "SheetFixtures.h"
 
+#include "platform/ButtonKeys.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
@@ -51,6 +52,7 @@ TestHome::TestHome(bool withDatabases)
     AppDir = path();
     InitProgramTexts();
     RegisterProgramConnections();
+    InstallButtonEnterKey();
 
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();

@@ -1,0 +1,45 @@
+#include "platform/ButtonKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class ButtonEnterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        // Tick boxes and radio buttons keep their windows' own Enter handling.
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !(qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button)))
+            return false;
+        if (!button->hasFocus() || !button->isEnabled())
+            return false;
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+};
+
+}   // namespace
+
+void InstallButtonEnterKey()
+{
+    auto *app = qApp;
+    if (!app || app->findChild<ButtonEnterFilter *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new ButtonEnterFilter(app));
+}
