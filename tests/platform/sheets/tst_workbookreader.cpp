@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 SheetCell CellAt(const SheetData &sheet, const QString &ref)
@@ -320,6 +322,49 @@ wb.save(sys.argv[1])
         QCOMPARE(CellAt(one, "C5").kind, SheetCell::Logical);
         QCOMPARE(CellAt(one, "D5").number, 2.0);
         QCOMPARE(one.rows.size(), 5);
+    }
+
+    // A NUL character inside a text keeps the rest of the text, from either format: in the
+    // shared strings, in Chinese, and in a string the .xls table continues in the next record.
+    void textsKeepNulCharacters_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("xls") << "nul.xls" << uR"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('s')
+ws.write(0, 0, u'N\x00Z')
+ws.write(0, 1, u'地址\x00后面')
+ws.write(0, 2, u'长' * 5000 + u'\x00尾')
+ws.write(1, 0, u'\x00')
+wb.save(sys.argv[1])
+)"_s;
+        // The format escapes characters XML cannot carry: "_x0000_".
+        QTest::newRow("xlsx") << "nul.xlsx" << uR"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = 'N_x0000_Z'
+ws['B1'] = u'地址_x0000_后面'
+ws['C1'] = u'长' * 5000 + u'_x0000_尾'
+ws['A2'] = '_x0000_'
+wb.save(sys.argv[1])
+)"_s;
+    }
+
+    void textsKeepNulCharacters()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, script);
+        const QString written = RunPythonFixture(m_dir.path(), script, {path(file)});
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        const Opened r = ReadFirst(path(file));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(CellAt(r.sheet, "A1").text, u"N\0Z"_s);
+        QCOMPARE(CellAt(r.sheet, "B1").text, u"地址\0后面"_s);
+        QCOMPARE(CellAt(r.sheet, "C1").text, QString(5000, u'长') + u"\0尾"_s);
+        QCOMPARE(CellAt(r.sheet, "A2").text, QString(1, QChar(0)));
     }
 
     // The format is told by the content, not by the name.
