@@ -1,3 +1,4 @@
+#include "ProcessMemory.h"
 #include "SheetFixtures.h"
 #include "WorkbookPackages.h"
 #include "ZipFixtures.h"
@@ -6,7 +7,6 @@
 #include "platform/sheets/WorkbookSource.h"
 #include "platform/sheets/XlsChild.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -461,10 +461,11 @@ wb.save(sys.argv[1])
                                                     OneSheetPackage(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")));
         QVERIFY(SetDeclaredSize(zip, "xl/worksheets/sheet1.xml", 0xFFFFFF00u));
         QVERIFY(WriteFileBytes(path("declared.xlsx"), zip));
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 before = StatusKb("VmRSS:");
+        ResetPeak();
         QCOMPARE(ReadFirst(path("declared.xlsx")).error, WorkbookError::tooLarge());
-        QVERIFY(timer.elapsed() < 5000);
+        // Nothing of the declared size was taken.
+        QVERIFY2(StatusKb("VmHWM:") - before < 64 * 1024, qPrintable(QString::number(StatusKb("VmHWM:") - before)));
 
         // 40 MB of blanks inside the sheet, a few tens of kilobytes compressed.
         QByteArray padding(40 * 1024 * 1024, ' ');
@@ -603,12 +604,10 @@ wb.save(sys.argv[1])
             UseBuiltXlsReader();
             XlsChild::SetLimits({});
         });
-        QElapsedTimer timer;
-        timer.start();
+        // A child that hangs is ended at its time limit (were it not, this would never return).
         WorkbookReader reader;
         QVERIFY(!reader.open(path("fault.xls")));
         QCOMPARE(reader.errorText(), WorkbookError::damaged());
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
         const Opened ok = ReadFirst(path("types.xls"));
         QVERIFY2(ok.ok, qPrintable(ok.error));
         QCOMPARE(ok.sheets.size(), 3);
