@@ -205,7 +205,8 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
         if (at < 0)
             continue;
         const ImportField &f = fields.at(i);
-        const QString cell = cells.value(at).trimmed();
+        // A NUL character is no part of any value and would hide the rest from searches.
+        const QString cell = QString(cells.value(at)).remove(QChar(0)).trimmed();
         anyValue = anyValue || !cell.isEmpty();
         switch (f.conversion) {
         case C::Code:

@@ -228,7 +228,6 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
     const QDate today = day.isValid() ? day : Prompts::today();
     const QString rulePrefix = datePrefix(r, e, today);
     QString prefix = rulePrefix;
-    QStringList marks;
     if (r.departmentLimit && !CurDepartment.isEmpty()) {
         const QString mark = connection
                                  .scalar("select billmark from aa_department where useflag=0 and name="
@@ -238,20 +237,11 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
         if (!mark.isEmpty())
             prefix = mark + e + rulePrefix;
     }
-    // Codes drawn while the department limit was on keep their marks after it is turned off,
-    // and still contain the prefix.
-    if (r.restartPerPrefix && !rulePrefix.isEmpty()) {
-        QSqlQuery &q = connection.query(QStringLiteral(
-            "select distinct billmark from aa_department where billmark is not null and billmark<>''"));
-        while (q.next())
-            marks << q.value(0).toString();
-    }
 
     // The running number of a stored code is the number after the prefix, compared as a
     // number so that it goes on growing past its padded width (9999, 10000, 10001).
     // Without the restart flag it runs on across every prefix of the same layout; with it,
-    // only codes containing this prefix count: those that begin with it or with a
-    // department's mark before it, found through the number column's index.
+    // only codes holding this prefix count, whatever text stands before it.
     const QString prefixLength = QString::number(characterCount(prefix));
     // The query over the rows meeting `rows`: the rule's kind, or only the row inserted last
     // (oneRow: found by its key, so without the probes of each run length).
@@ -267,23 +257,30 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
         };
         QString sql;
         if (!prefix.isEmpty() && r.restartPerPrefix) {
-            // Codes beginning with the prefix have their running number right after it.
+            // Codes beginning with the prefix have their running number right after it; the
+            // number column's index finds them.
             sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(prefix));
-            QStringList leads{rulePrefix};
-            for (const QString &mark : std::as_const(marks))
-                leads << mark + e + rulePrefix;
-            leads.removeDuplicates();
-            leads.removeAll(prefix);
-            QStringList ranges;
-            for (const QString &lead : std::as_const(leads))
-                ranges << startsWith(lead);
-            if (!ranges.isEmpty()) {
-                const QString pos = SqlPosition(SqlUpper(SqlQuoted(prefix)), SqlUpper(column));
-                sql = "select max(n) from (" + sql + " union all "
-                      + greatestOf(SqlMid(column, pos + "+" + prefixLength),
-                                   "(" + ranges.join(QStringLiteral(" or ")) + ") and " + pos + ">0")
-                      + ") as t";
-            }
+            // Codes with text before the prefix (a department's mark, with or without the
+            // separator, of a department that may be gone, or any other) end in the prefix and
+            // the number. Their head, the code before its last digits, is the prefix's own head
+            // with that text in front, so longer: the head-length index finds them, and only
+            // them. A prefix ending in date digits leaves those at the start of the code's run.
+            qsizetype headEnd = prefix.size();
+            while (headEnd > 0 && prefix.at(headEnd - 1).isDigit() && prefix.at(headEnd - 1).unicode() < 128)
+                --headEnd;
+            const QString prefixHead = prefix.left(headEnd);
+            const QString prefixDigits = prefix.mid(headEnd);
+            const QString head = headLength(column);
+            const QString headChars = QString::number(characterCount(prefixHead));
+            QString led = head + ">" + headChars + " and "
+                          + SqlUpper(SqlMid(column, head + "-" + headChars + "+1", headChars)) + "="
+                          + SqlUpper(SqlQuoted(prefixHead));
+            if (!prefixDigits.isEmpty())
+                led += " and " + SqlMid(column, head + "+1", QString::number(prefixDigits.size())) + "="
+                       + SqlQuoted(prefixDigits);
+            sql = "select max(n) from (" + sql + " union all "
+                  + greatestOf(SqlMid(column, head + "+" + QString::number(prefixDigits.size() + 1)), led)
+                  + ") as t";
         } else {
             // Running on across prefixes, the number is whatever follows the prefix's length.
             // Codes whose head is exactly that long hold it as their digit run: one index probe
@@ -348,8 +345,8 @@ QString DrawBillCode(int rule, DbConnection &connection)
 
 QString BillCodeDraws::draw(DbConnection &connection)
 {
-    // The rule and the marks cannot change under the caller's transaction; the day and the
-    // operator's department can.
+    // The rule cannot change under the caller's transaction; the day and the operator's
+    // department can.
     const QDate day = m_day.isValid() ? m_day : Prompts::today();
     if (!m_plan || m_plan->day != day || m_plan->department != CurDepartment) {
         m_plan = PlanBillCode(m_rule, connection, day);

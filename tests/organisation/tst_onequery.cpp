@@ -83,7 +83,7 @@ struct BoxHost {
             return false;
         box->setFocus();
         QTest::keyClick(box, Qt::Key_F4);
-        return QTest::qWaitFor([this] { return box->isDroppedDown() && !frame->isLoading(); }, 5000);
+        return QTest::qWaitFor([this] { return box->isDroppedDown() && !frame->isLoading(); }, TestWaitMs);
     }
     QList<int> shownKeys() const { return keys(frame->FDM_Pop, key); }
 };

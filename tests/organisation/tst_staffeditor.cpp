@@ -103,7 +103,7 @@ class TestStaffEditor : public QObject
         editor->SetHost(&host->view);
         if (!ShowAndSettle(editor))
             return nullptr;
-        if (!QTest::qWaitFor([editor] { return editor->StringGrid1->Rights->RightsShown(); }, 5000)
+        if (!QTest::qWaitFor([editor] { return editor->StringGrid1->Rights->RightsShown(); }, TestWaitMs)
             || !WaitForAllWorkers(5000))
             return nullptr;
         return editor;

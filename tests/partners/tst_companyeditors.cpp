@@ -120,7 +120,7 @@ bool saveBy(TCompanyEdit *e, QPushButton *button, Qt::Key key)
     QPointer<TCompanyEdit> alive(e);
     if (!PressMnemonic(button, key))
         return false;
-    return QTest::qWaitFor([&] { return !alive || Idle(alive); }, 5000);
+    return QTest::qWaitFor([&] { return !alive || Idle(alive); }, TestWaitMs);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ class TestGoodsEdit : public QObject
         editor->PresetTypeName = u"写真"_s;
         editor->show();
         return QTest::qWaitForWindowActive(editor)
-               && QTest::qWaitFor([this] { return Idle(editor); }, 5000);
+               && QTest::qWaitFor([this] { return Idle(editor); }, TestWaitMs);
     }
     // Opens the company cell of a new row of the customer prices and picks the first company.
     void addCustomerPrice(bool pick)

@@ -320,6 +320,43 @@ private slots:
         QCOMPARE(importLogRecords(), 6);
     }
 
+    // NUL characters in a sheet's texts are dropped and the rest kept: the code is found as
+    // typed, the address after the NUL stays.
+    void nulCharactersAreDropped_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("nul");   // a NUL as the writer takes it
+        QTest::newRow("xls") << "nul.xls" << u"\\x00"_s;
+        QTest::newRow("xlsx") << "nul.xlsx" << u"_x0000_"_s;
+    }
+
+    void nulCharactersAreDropped()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, nul);
+        TestHome home;
+        const QString path = home.file(file);
+        const QList<QVariantList> rows{
+            {u"产品编号"_s, u"*产品名称"_s, u"备注"_s},
+            {u"N"_s + nul + u"Z"_s, u"名"_s + nul + u"称"_s, u"地址"_s + nul + u"后面"_s},
+            {nul + u"K7"_s + nul, nul + u" 写真"_s, nul},
+        };
+        const QString written = writeWithPython(path, rows);
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        QString error;
+        const SheetTable table = readTable(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(table.rows.value(0).value(0), u"N\0Z"_s);   // the reader keeps the whole text
+        QCOMPARE(texts(RunImportRows(0, prefilled(0, table.columns), table, {})),
+                 (QStringList{u"导入成功！行(2)"_s, u"导入成功！行(3)"_s}));
+        QCOMPARE(goods(u"name"_s, u"NZ"_s).toString(), u"名称"_s);
+        QCOMPARE(goods(u"namecode"_s, u"NZ"_s).toString(), PinyinInitials(u"名称"_s));
+        QCOMPARE(goods(u"remark"_s, u"NZ"_s).toString(), u"地址后面"_s);
+        QCOMPARE(goods(u"name"_s, u"K7"_s).toString(), u"写真"_s);
+        QCOMPARE(goods(u"remark"_s, u"K7"_s).toString(), QString());
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), 2);
+    }
+
     // A row the database refuses fails alone: the rows after it go in through the same run,
     // and the number it would have taken goes to the next row.
     void aRowTheDatabaseRefusesFailsAlone()

@@ -25,7 +25,42 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Write transactions committed on the business database by the connections opened while
+// counted: how many batches an import committed, whatever the machine's speed made of them.
+std::atomic<int> dataCommits{0};
+
+int countCommit(void *)
+{
+    ++dataCommits;
+    return 0;
+}
+
+int hookDataConnection(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    const char *file = sqlite3_db_filename(db, "main");
+    if (file && QByteArray(file).contains("TP_datacfg"))
+        sqlite3_commit_hook(db, countCommit, nullptr);
+    return SQLITE_OK;
+}
+
+struct CommitCount {
+    CommitCount()
+    {
+        dataCommits = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(hookDataConnection));
+    }
+    ~CommitCount() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(hookDataConnection)); }
+    int commits() const { return dataCommits; }
+};
+
+} // namespace
 
 namespace {
 
@@ -445,13 +480,18 @@ wb.save(sys.argv[1])
                 [&] { postedAt.insert(loopPasses); });
         int barMoves = 0;
         connect(w->ProgressBar1, &QProgressBar::valueChanged, w, [&barMoves] { ++barMoves; });
+        // The run opens its own connection, counted from here.
+        const CommitCount batches;
         QVERIFY(PressMnemonic(w->BitBtn2, Qt::Key_N));
         QTRY_VERIFY_WITH_TIMEOUT(Idle(w) && !w->ProgressBar1->isVisible(), 60000);
         QCOMPARE(w->ListView3->count(), rows);
         QCOMPARE(lines(w->ListView2), QStringList{u"导入失败！行(%1)产品编号重复！"_s.arg(rows + 2)});
         QCOMPARE(w->ListView3->item(rows - 1)->text(), u"导入成功！行(%1)"_s.arg(rows + 1));
-        // Batches end at 2,500 rows or half a second: a slow machine makes a few more.
-        QVERIFY2(postedAt.size() <= 10, qPrintable(QString::number(postedAt.size())));
+        // Batches end at 2,500 rows or half a second, so a slow machine makes more of them: the
+        // lines reach the lists in no more window steps than the batches committed.
+        QVERIFY2(batches.commits() >= 2, qPrintable(QString::number(batches.commits())));
+        QVERIFY2(postedAt.size() <= batches.commits(),
+                 qPrintable(u"%1 steps, %2 batches"_s.arg(postedAt.size()).arg(batches.commits())));
         QVERIFY2(barMoves <= 105, qPrintable(QString::number(barMoves)));
         QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), rows);
         QVERIFY(PressMnemonic(w->BitBtn4, Qt::Key_C));

@@ -1,6 +1,8 @@
 // The desktop's idle time from an X server of its own (Xvfb), moved by xdotool.
 #include "platform/IdleSource.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -50,7 +52,7 @@ private slots:
         if (first < 0)
             QSKIP(qPrintable(why));
         // Grows while nothing happens.
-        QTRY_VERIFY_WITH_TIMEOUT(IdleSource::X11IdleMilliseconds(display) >= first + 600, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(IdleSource::X11IdleMilliseconds(display) >= first + 600, TestWaitMs);
 
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xdotool.isEmpty())

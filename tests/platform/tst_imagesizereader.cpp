@@ -165,16 +165,19 @@ private slots:
         ResetPeak();
         QElapsedTimer clock;
         clock.start();
+        const qint64 readBefore = ReadBytesSoFar();
         const ImageSize s = ReadImageSize(file);
+        const qint64 readKb = (ReadBytesSoFar() - readBefore) / 1024;
         const double ms = clock.nsecsElapsed() / 1e6;
         const qint64 peakAddedKb = StatusKb("VmHWM:") - before;
         QVERIFY2(s.ok, qPrintable(s.error));
         QCOMPARE(s.width, 12000);
         QCOMPARE(s.height, 12000);
         QCOMPARE(s.dpiX, 300.0);
-        qInfo("%s of %.1f MB: %.2f ms, peak resident memory added %lld KB", qPrintable(name),
-              QFileInfo(file).size() / 1048576.0, ms, peakAddedKb);
-        QVERIFY2(ms < 250 * (SanitizedBuild ? 10 : 1), qPrintable(QString::number(ms)));
+        qInfo("%s of %.1f MB: %.2f ms, %lld KB read, peak resident memory added %lld KB", qPrintable(name),
+              QFileInfo(file).size() / 1048576.0, ms, readKb, peakAddedKb);
+        // What was read, not how long it took: the header, never the pixels.
+        QVERIFY2(readKb >= 0 && readKb < 256, qPrintable(QString::number(readKb)));
         QVERIFY2(peakAddedKb < 32 * 1024, qPrintable(QString::number(peakAddedKb)));
     }
 

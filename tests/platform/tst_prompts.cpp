@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
@@ -84,11 +85,16 @@ private slots:
         // QTRY asks its condition once more after it held: a tick once seen stays seen.
         bool ticked = false;
         const auto tickSeen = [&] { return ticked = ticked || clock.tick(); };
+        QElapsedTimer spent;
+        spent.start();
         QVERIFY(clock.tick());
         QCOMPARE(clock.time(), QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+        int ticks = 0;
         for (int i = 0; i < 1000; ++i)
-            QVERIFY(!clock.tick());
-        QCOMPARE(readings, 1);
+            ticks += clock.tick() ? 1 : 0;
+        // However long the loop took, the clock was read again only for each second that passed.
+        QVERIFY2(ticks <= spent.elapsed() / 1000, qPrintable(QString::number(ticks)));
+        QCOMPARE(readings, 1 + ticks);
         // Read a millisecond before the next second: the next second comes a millisecond on.
         at = QTime(10, 0, 1, 999);
         QTRY_VERIFY_WITH_TIMEOUT(tickSeen(), 1500);

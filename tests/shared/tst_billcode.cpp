@@ -45,27 +45,32 @@ void addDepartments()
               "(5,'二部','B',0)"});
 }
 
-// The next number as a read of every stored code gives it: the running number after the
-// first occurrence of the prefix (restart) or after the prefix's length (run on), at most
-// as many digits as the rule's width or ten.
+// The next number as a read of every stored code gives it: with the restart flag, the
+// running number of a code that ends in the prefix and digits, whatever text stands before
+// the prefix; running on, the number after the prefix's length. At most as many digits as the
+// rule's width or ten.
 QString numberByFullRead(const QStringList &codes, const QString &prefix, bool restart, int width)
 {
     const int longest = qMax(width, 10);
+    const auto isNumber = [longest](const QString &tail) {
+        return !tail.isEmpty() && tail.size() <= longest
+               && std::all_of(tail.begin(), tail.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
     qlonglong greatest = 0;
     for (const QString &code : codes) {
         QString tail = code;
         if (!prefix.isEmpty() && restart) {
-            const qsizetype at = code.toUpper().indexOf(prefix.toUpper());
-            if (at < 0)
-                continue;
-            tail = code.mid(at + prefix.size());
+            tail.clear();
+            for (qsizetype at = 0; at + prefix.size() <= code.size(); ++at)
+                if (code.mid(at, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0
+                    && isNumber(code.mid(at + prefix.size()))) {
+                    tail = code.mid(at + prefix.size());
+                    break;
+                }
         } else if (!prefix.isEmpty()) {
             tail = code.mid(prefix.size());
         }
-        const bool digits = !tail.isEmpty() && tail.size() <= longest
-                            && std::all_of(tail.begin(), tail.end(),
-                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (digits)
+        if (isNumber(tail))
             greatest = qMax(greatest, tail.toLongLong());
     }
     const QString next = QString::number(greatest + 1);
@@ -252,6 +257,9 @@ private slots:
                                             << "XS-20240305-10001";
         QTest::newRow("no separator, grown") << "XS" << "年月日" << "" << "0001" << false << true
                                              << QStringList{"XS2024030510000", "XS202403059999"} << "XS2024030510001";
+        QTest::newRow("no separator, text before the prefix")
+            << "XS" << "年" << "" << "0001" << false << true << QStringList{"BXS20240007", "B-XS20240003", "XS20230099"}
+            << "XS20240008";
 
         // Codes that are no running numbers of this layout do not count.
         QTest::newRow("typed code ignored") << "XS" << "年月日" << "-" << "0001" << false << true
@@ -439,8 +447,9 @@ private slots:
         QCOMPARE(NewBillCode(4), QStringLiteral("XS-2024-0012"));
     }
 
-    // Stored numbers with and without department marks, the department limit on and off:
-    // the index gives the number a read of every stored code gives.
+    // Stored numbers with and without text before the prefix (marks of departments that
+    // exist, are stopped, were deleted or never existed, with and without the separator), the
+    // department limit on and off: the index gives the number a read of every stored code gives.
     void departmentMarksWithLimitOnAndOff_data()
     {
         QTest::addColumn<QStringList>("stored");
@@ -448,23 +457,60 @@ private slots:
         QTest::addColumn<bool>("restart");
         QTest::addColumn<bool>("dateSeparator");
         QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("deleted");   // a department deleted before the draw
         QTest::addColumn<QString>("expected");
+        const auto row = [](const char *name, const QStringList &stored, bool limit, bool restart,
+                            bool dateSeparator, const QString &department, const QString &expected,
+                            const QString &deleted = {}) {
+            QTest::newRow(name) << stored << limit << restart << dateSeparator << department << deleted << expected;
+        };
         const QStringList marked{"B-XS-2024-0007", "XS-2024-0003"};
-        QTest::newRow("limit off, marked code counts") << marked << false << true << true << "" << "XS-2024-0008";
-        QTest::newRow("limit off, operator in a department") << marked << false << true << true << "销售部" << "XS-2024-0008";
-        QTest::newRow("limit on, no department") << marked << true << true << true << "" << "XS-2024-0008";
-        QTest::newRow("limit on, own mark") << marked << true << true << true << "销售部" << "A-XS-2024-0001";
-        QTest::newRow("limit on, the marked code's department") << marked << true << true << true << "二部" << "B-XS-2024-0008";
-        QTest::newRow("limit off, stopped department's mark")
-            << QStringList{"A-XS-2024-0004", "OLD-XS-2024-0009", "XS-2024-0002"} << false << true << true << ""
-            << "XS-2024-0010";
-        QTest::newRow("limit off, mark without separator")
-            << QStringList{"AXS-2024-0006", "XS-2024-0001"} << false << true << false << "" << "XS-2024-0007";
-        QTest::newRow("limit off, marked code of another year")
-            << QStringList{"B-XS-2023-0040", "XS-2024-0002"} << false << true << true << "" << "XS-2024-0003";
-        QTest::newRow("limit off, no marked codes") << QStringList{"XS-2024-0003"} << false << true << true << "" << "XS-2024-0004";
-        QTest::newRow("run on, limit off") << marked << false << false << true << "" << "XS-2024-0004";
-        QTest::newRow("run on, limit on, own mark") << marked << true << false << true << "销售部" << "A-XS-2024-0008";
+        row("limit off, marked code counts", marked, false, true, true, "", "XS-2024-0008");
+        row("limit off, operator in a department", marked, false, true, true, "销售部", "XS-2024-0008");
+        row("limit on, no department", marked, true, true, true, "", "XS-2024-0008");
+        row("limit on, own mark", marked, true, true, true, "销售部", "A-XS-2024-0001");
+        row("limit on, the marked code's department", marked, true, true, true, "二部", "B-XS-2024-0008");
+        row("limit off, stopped department's mark", {"A-XS-2024-0004", "OLD-XS-2024-0009", "XS-2024-0002"}, false,
+            true, true, "", "XS-2024-0010");
+        row("limit off, mark without separator", {"AXS-2024-0006", "XS-2024-0001"}, false, true, false, "",
+            "XS-2024-0007");
+        row("limit off, marked code of another year", {"B-XS-2023-0040", "XS-2024-0002"}, false, true, true, "",
+            "XS-2024-0003");
+        row("limit off, no marked codes", {"XS-2024-0003"}, false, true, true, "", "XS-2024-0004");
+        row("run on, limit off", marked, false, false, true, "", "XS-2024-0004");
+        row("run on, limit on, own mark", marked, true, false, true, "销售部", "A-XS-2024-0008");
+
+        // Drawn with the date separator on, read with it off, and the other way round.
+        row("separated mark, separator now off", {"B-XS-2024-0007"}, false, true, false, "", "XS-2024-0008");
+        row("separated mark, separator now off, operator in its department", {"B-XS-2024-0007"}, false, true,
+            false, "二部", "XS-2024-0008");
+        row("separated mark, separator now off, its department deleted", {"B-XS-2024-0007"}, false, true, false,
+            "", "XS-2024-0008", "二部");
+        row("joined mark, separator now on", {"BXS-2024-0011", "XS-2024-0002"}, false, true, true, "",
+            "XS-2024-0012");
+        // Marks of departments that are gone or never were, and other leading text.
+        row("deleted department's mark", {"B-XS-2024-0015", "XS-2024-0002"}, false, true, true, "",
+            "XS-2024-0016", "二部");
+        row("never a department's mark", {"Q-XS-2024-0021", "QZ-XS-2024-0004"}, false, true, true, "",
+            "XS-2024-0022");
+        row("never a department's mark, no separator", {"QXS-2024-0013"}, false, true, false, "",
+            "XS-2024-0014");
+        row("leading text with digits", {"A1-XS-2024-0031", "2023/XS-2024-0005"}, false, true, true, "",
+            "XS-2024-0032");
+        row("marked code with letters after the number", {"B-XS-2024-0077X", "B-XS-2024-0004"}, false, true,
+            true, "", "XS-2024-0005");
+        row("prefix twice", {"XS-2024-XS-2024-0009"}, false, true, true, "", "XS-2024-0010");
+        // With the limit on, the codes holding the operator's own marked prefix count.
+        row("limit on, own mark behind other text", {"X-A-XS-2024-0005", "B-XS-2024-0040"}, true, true, true,
+            "销售部", "A-XS-2024-0006");
+        row("limit on, own mark joined", {"AXS-2024-0004", "A-XS-2024-0009"}, true, true, false, "销售部",
+            "AXS-2024-0005");
+        row("limit on, another department's mark ending in the own", {"BA-XS-2024-0012"}, true, true, true,
+            "销售部", "A-XS-2024-0013");
+        row("limit on, the operator's department deleted", {"B-XS-2024-0007", "A-XS-2024-0030"}, true, true,
+            false, "二部", "XS-2024-0031", "二部");
+        row("limit on, a deleted department's mark", {"B-XS-2024-0007", "A-XS-2024-0002"}, true, true, true,
+            "销售部", "A-XS-2024-0003", "二部");
     }
 
     void departmentMarksWithLimitOnAndOff()
@@ -474,17 +520,28 @@ private slots:
         QFETCH(bool, restart);
         QFETCH(bool, dateSeparator);
         QFETCH(QString, department);
+        QFETCH(QString, deleted);
         QFETCH(QString, expected);
         TestHome home;
         fixToday();
         addDepartments();
+        if (!deleted.isEmpty())
+            ExecData({"delete from aa_department where name=" + SqlQuoted(deleted)});
         setSaleRule("XS", "年", "-", "0001", dateSeparator, restart, limit);
         addSaleCodes(stored);
-        const QString mark = department == "销售部" ? "A" : department == "二部" ? "B" : "";
+        const QString mark = department == deleted ? ""
+                             : department == "销售部" ? "A"
+                             : department == "二部"   ? "B"
+                                                      : "";
         const QString prefix = (limit && !mark.isEmpty() ? mark + (dateSeparator ? "-" : "") : QString()) + "XS-2024-";
         QCOMPARE(numberByFullRead(stored, prefix, restart, 4), expected);
         CurDepartment = department;
         QCOMPARE(NewBillCode(4), expected);
+        DbConnection c(DataConnDefName);
+        c.begin();
+        BillCodeDraws draws(4);
+        QCOMPARE(draws.draw(c), expected);
+        c.rollback();
         CurDepartment.clear();
     }
 
@@ -637,6 +694,32 @@ private slots:
         sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
         QCOMPARE(steps.fullScan, 0);
         QVERIFY2(steps.vm > 0 && steps.vm < 2000, qPrintable(QString::number(steps.vm)));
+    }
+
+    // Restarting per prefix, a draw reads the codes beginning with today's prefix and those with
+    // text before a prefix, through the indexes, not the codes of every other day.
+    void restartingDrawsReadAnIndex()
+    {
+        TestHome home;
+        fixToday();
+        {
+            DbConnection writer(DataConnDefName);
+            writer.begin();
+            for (int key = 1; key <= 2000; ++key)
+                writer.exec(QStringLiteral("insert into ss_sale(saleid,billcode) values(%1,'XS-20240301-%2')")
+                                .arg(key)
+                                .arg(key, 4, 10, QLatin1Char('0')));
+            writer.exec("insert into ss_sale(saleid,billcode) values(3001,'B-XS-20240305-0007'),"
+                        "(3002,'XS-20240305-0003'),(3003,'ZZ-XS-20240304-0040')");
+            writer.commit();
+        }
+        DbConnection c(DataConnDefName);
+        StatementSteps steps;
+        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, countSteps, &steps);
+        QCOMPARE(DrawBillCode(4, c), QStringLiteral("XS-20240305-0008"));
+        sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+        QCOMPARE(steps.fullScan, 0);
+        QVERIFY2(steps.vm > 0 && steps.vm < 1000, qPrintable(QString::number(steps.vm)));
     }
 
     // Told of a stored code, the draws read that row alone, however many plain numbers the

@@ -470,6 +470,55 @@ private slots:
         }
         QCOMPARE(Fields(set), QStringList({"remark", "tablecode", "name", "amt", "billstate"}));
     }
+
+    // payamt is the advance taken with the order, never what was received or paid since.
+    void shippedSetsCaptionTheAdvance_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        const QString received = QStringLiteral("预收金额");
+        const QString paid = QStringLiteral("预付金额");
+        QTest::newRow("业务查询主项") << "业务查询主项" << "payamt" << received;
+        QTest::newRow("外协查询主项") << "外协查询主项" << "payamt" << paid;
+        QTest::newRow("业务收款主项") << "业务收款主项" << "payamt" << received;
+        QTest::newRow("外协付款主项") << "外协付款主项" << "payamt" << paid;
+        QTest::newRow("员工业务统计") << "员工业务统计" << "payamt" << received;
+        QTest::newRow("员工外协统计") << "员工外协统计" << "payamt" << paid;
+        QTest::newRow("业务汇总统计") << "业务汇总统计" << "by_payamt" << received;
+        QTest::newRow("外协汇总统计") << "外协汇总统计" << "by_payamt" << paid;
+        for (const char *set : {"业务单月度汇总统计", "客户名称月度汇总统计", "开单人月度汇总统计", "业务员月度汇总统计",
+                                "设计员月度汇总统计"})
+            QTest::newRow(set) << QString::fromUtf8(set) << "by_payamt" << received;
+        for (const char *set : {"外协单月度汇总统计", "外协名称月度汇总统计"})
+            QTest::newRow(set) << QString::fromUtf8(set) << "by_payamt" << paid;
+    }
+
+    void shippedSetsCaptionTheAdvance()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        TestHome home;
+        DbConnection c(GridConnDefName);
+        QSqlQuery q = c.select("select d_colcaption,m_colcaption from xt_gridcfg where gridname=" + SqlQuoted(set)
+                               + " and s_truecolname=" + SqlQuoted(field));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), caption);
+        QCOMPARE(q.value(1).toString(), caption);
+        QVERIFY(!q.next());
+    }
+
+    // Every payamt column shipped is one of the rows above, so a new set cannot slip by.
+    void noShippedSetCaptionsTheAdvanceAsReceived()
+    {
+        TestHome home;
+        DbConnection c(GridConnDefName);
+        const QString advance = QStringLiteral(" from xt_gridcfg where s_truecolname in ('payamt','by_payamt')");
+        QCOMPARE(c.scalar("select count(*)" + advance + " and (d_colcaption in ('已收金额','已付金额')"
+                          " or m_colcaption in ('已收金额','已付金额'))").toInt(), 0);
+        QCOMPARE(c.scalar("select count(*)" + advance).toInt(), 15);
+    }
 };
 
 QTEST_MAIN(TestGridLayout)

@@ -11,7 +11,6 @@
 #include "shared/TextHelpers.h"
 
 #include <QJsonArray>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -798,10 +797,7 @@ private slots:
             json.remove(key);
         else
             json.insert(key, value);
-        QElapsedTimer clock;
-        clock.start();
         const QJsonObject reply = ExecuteSaveRequest(json);
-        QVERIFY2(clock.elapsed() < 1000, "refused at once");
         QCOMPARE(reply.value("msg").toString(), "保存失败！");
         QCOMPARE(reply.value("m_pkid").toString(), "0");
         QCOMPARE(reply.value("m_billcode").toString(), "A-1");

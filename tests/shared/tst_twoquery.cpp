@@ -145,14 +145,14 @@ struct BoxHost {
     bool open()
     {
         box->showPopup();
-        return QTest::qWaitFor([this] { return !frame->isLoading(); }, 5000)
+        return QTest::qWaitFor([this] { return !frame->isLoading(); }, TestWaitMs)
                && box->isDroppedDown();
     }
     bool search(const QString &word)
     {
         frame->Edit1->setText(word);
         QTest::keyClick(frame->Edit1, Qt::Key_Return);
-        return QTest::qWaitFor([this] { return !frame->isLoading(); }, 5000);
+        return QTest::qWaitFor([this] { return !frame->isLoading(); }, TestWaitMs);
     }
     QList<int> shownKeys() const { return keys(frame->FDM_Pop, key); }
 };

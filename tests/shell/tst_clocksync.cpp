@@ -207,7 +207,9 @@ private slots:
         FakeSntpServer server;
         server.answer = answer;
 
-        const int timeoutMs = 600;
+        // A reply that should end the wait gets all the time a loaded machine needs; a wait that
+        // should last the time-out gets a short one.
+        const int timeoutMs = waitsTheTimeOut ? 600 : TestWaitMs;
         qint64 elapsed = 0;
         QString result;
         SyncOnWorker(timeoutMs, result, &elapsed);
@@ -220,8 +222,9 @@ private slots:
         QCOMPARE(result, succeeds ? ClockSyncSucceededText : ClockSyncFailedText);
         QCOMPARE(server.requests, 1);
         QCOMPARE(home.clockSets.size(), setterAsked ? 1 : 0);
+        // The time set was reckoned during the sync, at most `elapsed` before `expected`.
         if (setterAsked)
-            QVERIFY2(qAbs(MsFrom(expected, home.clockSets.first())) < 500,
+            QVERIFY2(qAbs(MsFrom(expected, home.clockSets.first())) < 500 + elapsed,
                      qPrintable(home.clockSets.first().toString(Qt::ISODateWithMs)));
         if (waitsTheTimeOut)
             QVERIFY2(elapsed >= timeoutMs - 20, qPrintable(QString::number(elapsed)));

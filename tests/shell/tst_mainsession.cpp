@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -480,8 +481,13 @@ private slots:
         // Margins wide enough that a busy machine pausing this thread cannot tip them.
         QTest::qWait(300);
         QVERIFY(IdleSource::IdleMilliseconds() >= 300);
+        QElapsedTimer sinceKey;
+        sinceKey.start();
         QTest::keyClick(&w, Qt::Key_A);
-        QVERIFY(IdleSource::IdleMilliseconds() < 250);
+        // Counted from the key, however long this thread was paused since (a millisecond for
+        // the two clocks' rounding).
+        QVERIFY2(IdleSource::IdleMilliseconds() <= sinceKey.elapsed() + 1,
+                 qPrintable(QString::number(IdleSource::IdleMilliseconds())));
     }
 };
 

@@ -46,7 +46,7 @@ inline bool PressMnemonic(QAbstractButton *button, Qt::Key key)
 {
     QSignalSpy clicked(button, &QAbstractButton::clicked);
     Press(key, Qt::AltModifier);
-    return !clicked.isEmpty() || clicked.wait(2000);
+    return !clicked.isEmpty() || clicked.wait(TestWaitMs);
 }
 
 // Runs act on the next modal window of type T once it is shown and idle (a modal window runs

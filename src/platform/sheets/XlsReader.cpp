@@ -26,6 +26,7 @@ enum Record : quint16 {
     RecCodePage = 0x0042,
     RecBoundSheet = 0x0085,
     RecSst = 0x00FC,
+    RecLabelSst = 0x00FD,
     RecLabel = 0x0204,
     RecXf = 0x00E0,
     RecDimensions = 0x0200,
@@ -118,13 +119,17 @@ public:
         }
         return true;
     }
-    // `count` characters, one or two bytes each by the flags; past a record's end the next
-    // one begins with fresh flags.
-    bool chars(int count, bool wide)
+    // `count` characters, one or two bytes each by the flags, appended to `text` when given;
+    // past a record's end the next one begins with fresh flags.
+    bool chars(int count, bool wide, QString *text = nullptr)
     {
         while (count > 0) {
             const qint64 avail = (end() - m_at) / (wide ? 2 : 1);
             const int take = int(std::min<qint64>(count, avail));
+            if (text && wide)
+                text->append(QString::fromUtf16(reinterpret_cast<const char16_t *>(m_s.constData() + m_at), take));
+            else if (text)
+                text->append(QString::fromLatin1(m_s.constData() + m_at, take));
             m_at += qint64(take) * (wide ? 2 : 1);
             count -= take;
             if (count == 0)
@@ -153,8 +158,9 @@ private:
 
 // Whether the string at the cursor (a count of countBytes, then in BIFF8 its flags, rich-text
 // run count, extended size, characters, runs and extended data) lies whole inside the record
-// and its continuations: FreeXL trusts the counts.
-bool StringFits(SpanCursor &c, int countBytes, bool biff8)
+// and its continuations: FreeXL trusts the counts. A BIFF8 string's characters go to `text`
+// when given.
+bool StringFits(SpanCursor &c, int countBytes, bool biff8, QString *text = nullptr)
 {
     char head[4] = {};
     if (!c.read(head, countBytes))
@@ -177,19 +183,24 @@ bool StringFits(SpanCursor &c, int countBytes, bool biff8)
             return false;
         extended = qFromLittleEndian<quint32>(head);
     }
-    return c.chars(count, flags & 0x01) && c.skip(qint64(runs) * 4) && c.skip(extended);
+    return c.chars(count, flags & 0x01, text) && c.skip(qint64(runs) * 4) && c.skip(extended);
 }
 
 // The shared-string table: every string it announces that has begun must end inside it.
-bool SstFits(SpanCursor &c)
+// The strings go to `strings` when given.
+bool SstFits(SpanCursor &c, QStringList *strings = nullptr)
 {
     char head[8];
     if (!c.read(head, 8))
         return false;
     const quint32 unique = qFromLittleEndian<quint32>(head + 4);
-    for (quint32 i = 0; i < unique && !c.atEnd(); ++i)
-        if (!StringFits(c, 2, true))
+    for (quint32 i = 0; i < unique && !c.atEnd(); ++i) {
+        QString text;
+        if (!StringFits(c, 2, true, strings ? &text : nullptr))
             return false;
+        if (strings)
+            strings->append(text);
+    }
     return true;
 }
 
@@ -255,6 +266,9 @@ private:
     QList<Sheet> m_sheets;
     QList<int> m_xfFormats;
     QHash<int, QString> m_formatCodes;
+    // The shared strings as the file holds them: FreeXL hands texts over as C strings, which
+    // end at a NUL character inside a text.
+    QStringList m_sst;
     const void *m_handle = nullptr;
 };
 
@@ -347,6 +361,11 @@ bool XlsSource::readGlobals(QString *error)
             if (r.length >= 2)
                 m_codePage = qFromLittleEndian<quint16>(d + r.at);
             break;
+        case RecSst: {
+            SpanCursor c(m_stream, r, rr);
+            SstFits(c, &m_sst);
+            break;
+        }
         case RecFormat:
             if (r.length >= 3)
                 m_formatCodes.insert(qFromLittleEndian<quint16>(d + r.at),
@@ -579,13 +598,15 @@ bool XlsSource::readSheet(int index, SheetData *sheet, QString *error)
         }
     }
 
-    // Formula results, logical and error cells from the sheet's own records.
+    // Formula results, logical and error cells from the sheet's own records, and the texts
+    // whole (in place of FreeXL's, cut at a NUL character).
     RecordReader rr(m_stream, s.offset);
     RecordView r;
     rr.next(&r); // BOF, checked at open
     const char *d = m_stream.constData();
     while (rr.next(&r) && r.type != RecEof) {
-        if ((r.type != RecFormula || r.length < 20) && (r.type != RecBoolErr || r.length < 8))
+        const bool text = (r.type == RecLabelSst && r.length >= 10) || (r.type == RecLabel && r.length >= 8);
+        if (!text && (r.type != RecFormula || r.length < 20) && (r.type != RecBoolErr || r.length < 8))
             continue;
         const int row = qFromLittleEndian<quint16>(d + r.at);
         const int col = qFromLittleEndian<quint16>(d + r.at + 2);
@@ -594,7 +615,14 @@ bool XlsSource::readSheet(int index, SheetData *sheet, QString *error)
             continue;
         SheetCell cell;
         const char *v = d + r.at + 6;
-        if (r.type == RecBoolErr) {
+        if (r.type == RecLabelSst) {
+            const quint32 at = qFromLittleEndian<quint32>(v);
+            if (at >= quint32(m_sst.size()))
+                continue;
+            cell = SheetCell::ofText(m_sst.at(at));
+        } else if (r.type == RecLabel) {
+            cell = SheetCell::ofText(stringAt(r, r.at + 6, false, nullptr));
+        } else if (r.type == RecBoolErr) {
             if (v[1] == 0) {
                 cell = SheetCell::ofValue(SheetCell::Logical, v[0] ? 1 : 0);
             } else {

@@ -1,3 +1,4 @@
+#include "ProcessMemory.h"
 #include "SheetFixtures.h"
 #include "WorkbookPackages.h"
 #include "ZipFixtures.h"
@@ -6,10 +7,11 @@
 #include "platform/sheets/WorkbookSource.h"
 #include "platform/sheets/XlsChild.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -322,6 +324,49 @@ wb.save(sys.argv[1])
         QCOMPARE(one.rows.size(), 5);
     }
 
+    // A NUL character inside a text keeps the rest of the text, from either format: in the
+    // shared strings, in Chinese, and in a string the .xls table continues in the next record.
+    void textsKeepNulCharacters_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("xls") << "nul.xls" << uR"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('s')
+ws.write(0, 0, u'N\x00Z')
+ws.write(0, 1, u'地址\x00后面')
+ws.write(0, 2, u'长' * 5000 + u'\x00尾')
+ws.write(1, 0, u'\x00')
+wb.save(sys.argv[1])
+)"_s;
+        // The format escapes characters XML cannot carry: "_x0000_".
+        QTest::newRow("xlsx") << "nul.xlsx" << uR"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = 'N_x0000_Z'
+ws['B1'] = u'地址_x0000_后面'
+ws['C1'] = u'长' * 5000 + u'_x0000_尾'
+ws['A2'] = '_x0000_'
+wb.save(sys.argv[1])
+)"_s;
+    }
+
+    void textsKeepNulCharacters()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, script);
+        const QString written = RunPythonFixture(m_dir.path(), script, {path(file)});
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        const Opened r = ReadFirst(path(file));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(CellAt(r.sheet, "A1").text, u"N\0Z"_s);
+        QCOMPARE(CellAt(r.sheet, "B1").text, u"地址\0后面"_s);
+        QCOMPARE(CellAt(r.sheet, "C1").text, QString(5000, u'长') + u"\0尾"_s);
+        QCOMPARE(CellAt(r.sheet, "A2").text, QString(1, QChar(0)));
+    }
+
     // The format is told by the content, not by the name.
     void formatByContent_data()
     {
@@ -416,10 +461,11 @@ wb.save(sys.argv[1])
                                                     OneSheetPackage(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")));
         QVERIFY(SetDeclaredSize(zip, "xl/worksheets/sheet1.xml", 0xFFFFFF00u));
         QVERIFY(WriteFileBytes(path("declared.xlsx"), zip));
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 before = StatusKb("VmRSS:");
+        ResetPeak();
         QCOMPARE(ReadFirst(path("declared.xlsx")).error, WorkbookError::tooLarge());
-        QVERIFY(timer.elapsed() < 5000);
+        // Nothing of the declared size was taken.
+        QVERIFY2(StatusKb("VmHWM:") - before < 64 * 1024, qPrintable(QString::number(StatusKb("VmHWM:") - before)));
 
         // 40 MB of blanks inside the sheet, a few tens of kilobytes compressed.
         QByteArray padding(40 * 1024 * 1024, ' ');
@@ -558,12 +604,10 @@ wb.save(sys.argv[1])
             UseBuiltXlsReader();
             XlsChild::SetLimits({});
         });
-        QElapsedTimer timer;
-        timer.start();
+        // A child that hangs is ended at its time limit (were it not, this would never return).
         WorkbookReader reader;
         QVERIFY(!reader.open(path("fault.xls")));
         QCOMPARE(reader.errorText(), WorkbookError::damaged());
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
         const Opened ok = ReadFirst(path("types.xls"));
         QVERIFY2(ok.ok, qPrintable(ok.error));
         QCOMPARE(ok.sheets.size(), 3);
