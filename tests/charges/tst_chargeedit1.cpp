@@ -392,7 +392,9 @@ private slots:
         QCOMPARE(DataScalar(u"select billstate from ac_charge"_s).toInt(), 0);
         e->close();
 
-        // Opened again and saved unchanged: saved, with no message and no log row.
+        // Opened again and saved unchanged, the audit declined: saved, with no message and no
+        // log row.
+        home.answers = {false};
         const QVariant logRows = DataScalar(u"select count(*) from xt_log where logflag=2"_s);
         const qsizetype infos = home.infos.size();
         e = OpenCharge(0, SaleId, 1, key);
