@@ -232,7 +232,7 @@ void TFrm_AC_ChargeEdit1::FillChargeEdit1Controls(ChargeEdit1Load &load)
 void TFrm_AC_ChargeEdit1::BitBtn1Click()
 {
     const ChargeOrderKind k = kind();
-    const QString refusal = ChargeSaveRightRefusal(k, OpenMode);
+    const QString refusal = ChargeSaveRightRefusal(k, OpenMode, ChargeSaveChangesNothing(TakeSaveSnapshot(), false));
     if (!refusal.isEmpty()) {
         ShowInfoBox(refusal, this);
         return;

@@ -223,7 +223,7 @@ void TFrm_AC_ChargeEdit2::FocusAmount(int mode)
 void TFrm_AC_ChargeEdit2::BitBtn1Click()
 {
     const ChargeOrderKind k = kind();
-    QString refusal = ChargeSaveRightRefusal(k, OpenMode);
+    QString refusal = ChargeSaveRightRefusal(k, OpenMode, ChargeSaveChangesNothing(TakeSaveSnapshot(), true));
     if (refusal.isEmpty())
         refusal = ChargeMethodRefusal(Box_SKFS->text(), Label28->text());
     if (!refusal.isEmpty()) {

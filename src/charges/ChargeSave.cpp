@@ -112,7 +112,9 @@ QString ChangedColumns(const ChargeSaveSnapshot &s, bool voucher)
     };
     text(QStringLiteral("billdate"), SqlDateText(s.billDate));
     if (voucher) {
-        text(QStringLiteral("billcode"), s.billCode);
+        // An emptied number box keeps the stored number.
+        if (!s.billCode.isEmpty())
+            text(QStringLiteral("billcode"), s.billCode);
         text(QStringLiteral("jskm_name"), s.itemName);
     }
     // A textual comparison: a typed "100.00" against a stored 100 rewrites the same value.
@@ -144,6 +146,9 @@ std::optional<SaveRequest> BuildChargeRequest(const ChargeSaveSnapshot &s, bool 
     if (voucher) {
         m.billCode = s.billCode;
         m.billCodeShown = s.openMode == 0 && s.billCodeShown;
+        // The log row names a modified voucher by its stored number when the box was emptied.
+        if (s.openMode != 0 && m.billCode.isEmpty())
+            m.billCode = s.stored.value(QStringLiteral("billcode"));
     }
     if (s.openMode == 0) {
         const InsertLists l = voucher ? VoucherInsert(s) : AgainstOrderInsert(s);
@@ -210,8 +215,7 @@ ChargeOrderKind ChargeOrderKindOf(int billKind)
     ChargeOrderKind k = ChargeKindOf(billKind, receipt ? QStringLiteral("01018") : QStringLiteral("01019"), 2);
     k.caption = receipt ? QStringLiteral("业务收款") : QStringLiteral("外协付款");
     k.rightModule = receipt ? QStringLiteral("业务收款") : QStringLiteral("业务付款");
-    k.tooMuchText = receipt ? QStringLiteral("本次收款不能大于应收金额！")
-                            : QStringLiteral("本次付款不能大于应付金额！");
+    k.tooMuchText = receipt ? ReceiptAboveDueText : PaymentAboveDueText;
     return k;
 }
 
@@ -269,10 +273,22 @@ ChargeSaveOutcome RunChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &s, 
     return out;
 }
 
-QString ChargeSaveRightRefusal(const ChargeOrderKind &kind, int openMode)
+bool ChargeSaveChangesNothing(const ChargeSaveSnapshot &s, bool voucher)
+{
+    if (s.openMode == 0)
+        return false;
+    ChargeSaveSnapshot saved = s;
+    saved.amountText = NormalizedAmountText(s.amountText);
+    return ChangedColumns(saved, voucher).isEmpty();
+}
+
+QString ChargeSaveRightRefusal(const ChargeOrderKind &kind, int openMode, bool changesNothing)
 {
     const bool add = openMode == 0;
     if (HasRight(add ? kind.addRight : kind.editRight))
+        return {};
+    // A save that writes nothing only audits.
+    if (!add && changesNothing && HasRight(kind.auditRight))
         return {};
     return RightRefusedText(kind.rightModule, add ? QStringLiteral("新增") : QStringLiteral("修改"));
 }

@@ -76,13 +76,14 @@ std::optional<SaveRequest> BuildChargeVoucherRequest(const ChargeSaveSnapshot &s
 
 // Builds and executes: "" saved (chargeId the new key in add mode, billCode when given the
 // number stored), "no" nothing changed, otherwise the message; an unexpected failure answers
-// "保存失败！".
+// "保存失败！". In modify mode an emptied number keeps the stored one.
 QString SaveChargeAgainstOrder(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode = nullptr);
 QString SaveChargeVoucher(const ChargeSaveSnapshot &s, int &chargeId, QString *billCode = nullptr);
 
 using ChargeSaver = QString (*)(const ChargeSaveSnapshot &, int &, QString *);
 
-// The save worker's work: the builder, then the audit of the saved row when it was asked for.
+// The save worker's work: the builder, then the audit of the saved row when it was asked for
+// (also after a save that found nothing to change).
 struct ChargeSaveOutcome
 {
     QString answer;   // "" or "no" saved, else the message to show
@@ -101,8 +102,12 @@ QString ChargeMethodRefusal(const QString &methodText, const QString &methodCapt
 
 // ---- the receipt or payment against an order ------------------------------------------------
 
-// The refusal of the right to add (openMode 0) or modify a receipt or payment; empty when held.
-QString ChargeSaveRightRefusal(const ChargeOrderKind &kind, int openMode);
+// Whether a modification's save would write nothing, the amount taken as the save normalises it.
+bool ChargeSaveChangesNothing(const ChargeSaveSnapshot &s, bool voucher);
+
+// The refusal of the right to add (openMode 0) or modify a charge row; empty when held. A
+// modification that changes nothing only audits when asked to: the audit right suffices.
+QString ChargeSaveRightRefusal(const ChargeOrderKind &kind, int openMode, bool changesNothing = false);
 QString ChargePrintRightRefusal(const ChargeOrderKind &kind);
 
 struct ChargeCheckInput

@@ -45,7 +45,11 @@ constexpr int AdvancePaymentRule = 8;
 class ChargeChange
 {
 public:
-    ChargeChange(DbConnection &c, int key, QString &message) : c(c), key(key), message(message) {}
+    // withinBalance false: the advance an order's audit books, which the balance does not limit.
+    ChargeChange(DbConnection &c, int key, QString &message, bool withinBalance = true)
+        : c(c), key(key), message(message), withinBalance(withinBalance)
+    {
+    }
 
     void run(BillOperation operation)
     {
@@ -139,6 +143,13 @@ private:
             return;   // income and expense vouchers move nothing
         }
         const QVariant balance = c.scalar("select balance from " + table + " where " + keyColumn + "=?", {referId});
+        // Read inside the write transaction: of two receipts of one balance saved at once, the
+        // second audit sees the first one's effect.
+        if (sign < 0 && withinBalance && balance.isValid()
+            && RoundStoredAmount(amount) > RoundStoredAmount(balance.toDouble())) {
+            message = referType == 2 ? ReceiptAboveDueText : PaymentAboveDueText;
+            throw UserAbort();
+        }
         if (balance.isValid()) {
             QString sql = "update " + table + " set balance=?";
             QVariantList values{RoundStoredAmount(balance.toDouble() + sign * amount)};
@@ -155,11 +166,35 @@ private:
     DbConnection &c;
     const int key;
     QString &message;
+    const bool withinBalance;
     QString item, billCode;
     int companyId = 0, referType = 0, referId = 0;
     bool receipt = true;
     double amount = 0;
 };
+
+QString exceptionText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->logText();
+    return QString::fromUtf8(e.what());
+}
+
+QString runChargeChange(DbConnection &c, BillOperation operation, int key, bool withinBalance)
+{
+    QString message;
+    try {
+        ChargeChange(c, key, message, withinBalance).run(operation);
+        return {};
+    } catch (const UserAbort &) {
+        return message;
+    } catch (const TotalsUpdateFailed &) {
+        // recorded where it failed
+    } catch (const std::exception &e) {
+        WriteErrorLog(ErrorCode::ChargeState, exceptionText(e));
+    }
+    return BillOperationFailedText(operation);
+}
 
 // ---- Orders -----------------------------------------------------------------------------
 
@@ -288,7 +323,7 @@ private:
                values);
         InsertOperationLog(c, sale ? QStringLiteral("【新增】业务预收款") : QStringLiteral("【新增】外协预付款"), number,
                            chargeId, int(BillKind::Charge));
-        const QString answer = ChangeChargeState(c, BillOperation::Audit, chargeId);
+        const QString answer = runChargeChange(c, BillOperation::Audit, chargeId, false);
         if (!answer.isEmpty())
             refuse(answer);
     }
@@ -331,13 +366,6 @@ private:
     const QString table, keyColumn;
     QString billCode;
 };
-
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->logText();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -382,18 +410,7 @@ void UpdateCompanyTotals(DbConnection &c, TotalsMode mode, int companyId, double
 
 QString ChangeChargeState(DbConnection &c, BillOperation operation, int key)
 {
-    QString message;
-    try {
-        ChargeChange(c, key, message).run(operation);
-        return {};
-    } catch (const UserAbort &) {
-        return message;
-    } catch (const TotalsUpdateFailed &) {
-        // recorded where it failed
-    } catch (const std::exception &e) {
-        WriteErrorLog(ErrorCode::ChargeState, exceptionText(e));
-    }
-    return BillOperationFailedText(operation);
+    return runChargeChange(c, operation, key, true);
 }
 
 QString ChangeBillState(BillKind kind, BillOperation operation, int key)
@@ -426,7 +443,7 @@ QString ChangeBillState(BillKind kind, BillOperation operation, int key)
 
 QString AuditAfterSave(BillKind kind, const QString &saveAnswer, int key)
 {
-    if (!saveAnswer.isEmpty())
+    if (!saveAnswer.isEmpty() && saveAnswer != QStringLiteral("no"))
         return saveAnswer;
     return ChangeBillState(kind, BillOperation::Audit, key);
 }

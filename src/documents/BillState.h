@@ -27,6 +27,9 @@ inline const QString BillVoidOrDeletedText = QStringLiteral("单据已作废或�
 inline const QString BillAuditedOrDeletedText = QStringLiteral("单据已审核或已删除！");
 inline const QString SaleAdvanceItem = QStringLiteral("业务预收款");
 inline const QString OutsourcingAdvanceItem = QStringLiteral("外协预付款");
+// A receipt or payment above its order's balance at the moment of its audit.
+inline const QString ReceiptAboveDueText = QStringLiteral("本次收款不能大于应收金额！");
+inline const QString PaymentAboveDueText = QStringLiteral("本次付款不能大于应付金额！");
 
 // "作废失败！" … "反审核失败！": the answer after a technical failure.
 QString BillOperationFailedText(BillOperation operation);
@@ -42,7 +45,9 @@ QString ChangeBillState(BillKind kind, BillOperation operation, int key);
 // Delete, audit or un-audit of one "ac_charge" row inside the caller's transaction, with
 // its effect on the referred order and on the running totals, and its log row. Answers the
 // empty text or the message; the caller rolls back on a message. Technical failures are
-// recorded as "B_10002".
+// recorded as "B_10002". A receipt or payment whose amount is above its order's balance as
+// the transaction reads it is refused (ReceiptAboveDueText / PaymentAboveDueText); only the
+// advance an order's own audit books is exempt.
 QString ChangeChargeState(DbConnection &connection, BillOperation operation, int key);
 
 // Moves one company's running totals inside the caller's transaction; every total is stored
@@ -62,7 +67,6 @@ struct TotalsUpdateFailed : std::runtime_error
 // Clt_ShowBillInfo.h), one ChangeBillState call per row, last to first, each committed on
 // its own; the refusals become the lines of the failed-records dialog.
 
-// An editor's audit on saving: after a save that answered the empty text the audit's answer
-// replaces it; any other answer ("no" for nothing changed, or a message) is kept and nothing
-// is audited.
+// An editor's audit on saving: after a save that stored (the empty text) or found nothing to
+// change ("no") the audit's answer replaces it; a message is kept and nothing is audited.
 QString AuditAfterSave(BillKind kind, const QString &saveAnswer, int key);

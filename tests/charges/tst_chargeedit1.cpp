@@ -2,10 +2,12 @@
 // state engine: opening and its focus, the Enter chain, the pickers, saving with the audit and
 // the balance it lowers, a refused audit, the pending test, printing, a void order, the
 // payment captions, Esc and the opener registry.
+#include "../documents/BillFixture.h"
 #include "ChargeFixture.h"
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 #include "charges/AC_ChargeEdit1.h"
+#include "documents/BillState.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
 #include "platform/report/ReportOutput.h"
@@ -48,6 +50,20 @@ void AddOrders()
     });
 }
 
+// The companies' running totals as the audited orders give them.
+void AddOrderTotals()
+{
+    ExecData({u"UPDATE aa_company SET t_s_amt=100.3, t_balance=100.3 WHERE companyid=501"_s,
+              u"UPDATE aa_company SET t_f_amt=80, t_balance=-80 WHERE companyid=502"_s});
+}
+
+// Every balance and running total as the documents give them; empty when all hold.
+QString BrokenInvariants()
+{
+    DbConnection c(DataConnDefName);
+    return fixture::brokenInvariants(c).join(u'\n');
+}
+
 double SaleBalance()
 {
     return DataScalar(u"select balance from ss_sale where saleid=701"_s).toDouble();
@@ -75,6 +91,10 @@ void TypeAmount(TFrm_AC_ChargeEdit1 *e, const QString &text)
 // Alt+S and the save worker's end.
 void Save(TFrm_AC_ChargeEdit1 *e)
 {
+    if (!e->isActiveWindow()) {
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+    }
     QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
     QTRY_VERIFY(Idle(e));
 }
@@ -225,6 +245,107 @@ private slots:
         e->close();
     }
 
+    // A pending receipt or payment opened again and saved unchanged, the audit asked for: it is
+    // audited, with no 【修改】 row; the audit right alone suffices. Answered 否, nothing moves.
+    void unchangedSaveAudits_data()
+    {
+        QTest::addColumn<int>("billKind");
+        QTest::addColumn<QString>("rights");   // empty: the administrator
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("receipt, administrator") << 0 << QString() << true;
+        QTest::newRow("receipt, audit right only") << 0 << u"0101808"_s << true;
+        QTest::newRow("payment, audit right only") << 1 << u"0101908"_s << true;
+        QTest::newRow("receipt, audit right only, answered no") << 0 << u"0101808"_s << false;
+    }
+    void unchangedSaveAudits()
+    {
+        QFETCH(int, billKind);
+        QFETCH(QString, rights);
+        QFETCH(bool, answer);
+        TestHome home;
+        AddOrders();
+        AddOrderTotals();
+        const bool receipt = billKind == 0;
+        const int order = receipt ? SaleId : OutId;
+        ExecData({u"INSERT INTO ac_charge (chargeid, billcode, billdate, billtype, referbilltype, referbillid, "
+                  "referbillcode, companyid, jskm_name, skr_name, skfs_name, fplb_name, fplb_no, m_remark, s_amt, f_amt, "
+                  "billstate) VALUES (8801, 'SK-8801', '2026-01-08', %1, %2, %3, 'XS-1', %4, '业务收款', '张收款', '现金', "
+                  "'普通发票', '', '', %5, %6, 0)"_s.arg(billKind)
+                      .arg(billKind + 2)
+                      .arg(order)
+                      .arg(receipt ? 501 : 502)
+                      .arg(receipt ? 60 : 0)
+                      .arg(receipt ? 0 : 50)});
+        if (!rights.isEmpty()) {
+            CurRole = OtherRoleText;
+            CurRights = rights;
+        }
+        home.answers = {answer};
+        auto *e = OpenCharge(billKind, order, 1, 8801);
+        QVERIFY(e);
+        QVERIFY(e->BitBtn1->isEnabled());
+        Save(e);
+        QCOMPARE(home.questions, QStringList{u"是否审核该单？"_s});
+        QCOMPARE(home.infos, QStringList());
+        QVERIFY(e->Saved);
+        QCOMPARE(DataScalar(u"select billstate from ac_charge where chargeid=8801"_s).toInt(), answer ? 1 : 0);
+        const QString balance = receipt ? u"select balance from ss_sale where saleid=701"_s
+                                        : u"select balance from ot_out where outid=901"_s;
+        QCOMPARE(DataScalar(balance).toDouble(), answer ? (receipt ? 40.3 : 30.0) : (receipt ? 100.3 : 80.0));
+        QCOMPARE(DataScalar(u"select t_balance from aa_company where companyid=%1"_s.arg(receipt ? 501 : 502)).toDouble(),
+                 answer ? (receipt ? 40.3 : -30.0) : (receipt ? 100.3 : -80.0));
+        QCOMPARE(BrokenInvariants(), QString());
+        QCOMPARE(DataScalar(u"select group_concat(opcontent) from xt_log where billid=8801"_s).toString(),
+                 answer ? (receipt ? u"【审核】收款单"_s : u"【审核】付款单"_s) : QString());
+        e->close();
+    }
+
+    // Two clerks open the window on one order and each takes its whole balance: the first is
+    // audited; the second passes the window's check (its balance read at opening) and is
+    // stored, but its audit is refused with the same text, and it stays pending.
+    void twoEditorsOnOneBalance_data()
+    {
+        QTest::addColumn<int>("billKind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("receipts") << 0 << u"本次收款不能大于应收金额！"_s;
+        QTest::newRow("payments") << 1 << u"本次付款不能大于应付金额！"_s;
+    }
+    void twoEditorsOnOneBalance()
+    {
+        QFETCH(int, billKind);
+        QFETCH(QString, refusal);
+        TestHome home;
+        AddOrders();
+        AddOrderTotals();
+        const int order = billKind == 0 ? SaleId : OutId;
+        home.answers = {true, true};
+        auto *first = OpenCharge(billKind, order);
+        QVERIFY(first);
+        auto *second = OpenCharge(billKind, order);
+        QVERIFY(second);
+        const QString due = billKind == 0 ? u"100.3"_s : u"80"_s;
+        QCOMPARE(first->Edit13->text(), due);
+        QCOMPARE(second->Edit13->text(), due);
+
+        Save(first);
+        QVERIFY(first->Saved);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(BrokenInvariants(), QString());
+
+        Save(second);
+        QCOMPARE(home.questions.size(), 2);
+        QCOMPARE(home.infos, QStringList{refusal});
+        QVERIFY(!second->Saved);
+        QVERIFY(second->ChargeId > 0 && second->ChargeId != first->ChargeId);
+        QCOMPARE(DataScalar(u"select billstate from ac_charge where chargeid=%1"_s.arg(second->ChargeId)).toInt(), 0);
+        const QString balance = billKind == 0 ? u"select balance from ss_sale where saleid=701"_s
+                                              : u"select balance from ot_out where outid=901"_s;
+        QCOMPARE(DataScalar(balance).toDouble(), 0.0);
+        QCOMPARE(BrokenInvariants(), QString());
+        first->close();
+        second->close();
+    }
+
     // The audit refused after the save: the row stays pending under its new key, Saved stays
     // false, and a second Save meets the pending test with the number on the clipboard.
     void refusedAuditThenPendingTest()
@@ -271,7 +392,9 @@ private slots:
         QCOMPARE(DataScalar(u"select billstate from ac_charge"_s).toInt(), 0);
         e->close();
 
-        // Opened again and saved unchanged: saved, with no message and no log row.
+        // Opened again and saved unchanged, the audit declined: saved, with no message and no
+        // log row.
+        home.answers = {false};
         const QVariant logRows = DataScalar(u"select count(*) from xt_log where logflag=2"_s);
         const qsizetype infos = home.infos.size();
         e = OpenCharge(0, SaleId, 1, key);

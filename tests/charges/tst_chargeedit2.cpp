@@ -445,21 +445,33 @@ private slots:
     }
 
     // The audit refused after an insert: one voucher stored, and the window now edits it;
-    // the next Save updates it, or answers "no" when nothing changed.
+    // the next Save updates it, or answers "no" when nothing changed, and audits it when asked
+    // to, for which the audit right suffices.
     void refusedAuditAfterInsert_data()
     {
         QTest::addColumn<QString>("remark");
-        QTest::newRow("nothing changed") << QString();
-        QTest::newRow("remark changed") << u"补录"_s;
+        QTest::addColumn<bool>("auditAgain");
+        QTest::addColumn<QString>("rights");   // empty: the administrator
+        QTest::newRow("nothing changed") << QString() << false << QString();
+        QTest::newRow("remark changed") << u"补录"_s << false << QString();
+        QTest::newRow("nothing changed, audited") << QString() << true << QString();
+        QTest::newRow("nothing changed, audited without the right to modify") << QString() << true << u"0102103-0102108"_s;
+        QTest::newRow("remark changed, audited") << u"补录"_s << true << QString();
     }
     void refusedAuditAfterInsert()
     {
         QFETCH(QString, remark);
+        QFETCH(bool, auditAgain);
+        QFETCH(QString, rights);
         TestHome home;
         AddDictionaries();
+        if (!rights.isEmpty()) {
+            CurRole = OtherRoleText;
+            CurRights = rights;
+        }
         ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s});
-        home.answers = {true, false};
+        home.answers = {true, auditAgain};
         auto *e = OpenVoucher(1);
         QVERIFY(e);
         const QString shown = e->Edit1->text();
@@ -476,6 +488,7 @@ private slots:
         QCOMPARE(Stored(key, u"billstate"_s).toInt(), 0);
         const int logRows = DataScalar(u"select count(*) from xt_log where logflag=2"_s).toInt();
 
+        ExecData({u"DROP TRIGGER refuse_audit"_s});
         if (!remark.isEmpty()) {
             e->cxRichEdit1->setFocus();
             QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->cxRichEdit1));
@@ -490,8 +503,76 @@ private slots:
         QCOMPARE(Stored(key, u"billcode"_s).toString(), shown);
         QCOMPARE(Stored(key, u"m_remark"_s).toString(), remark);
         QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), 99.5);
+        QCOMPARE(Stored(key, u"billstate"_s).toInt(), auditAgain ? 1 : 0);
         QCOMPARE(DataScalar(u"select count(*) from xt_log where logflag=2"_s).toInt(),
-                 logRows + (remark.isEmpty() ? 0 : 1));
+                 logRows + (remark.isEmpty() ? 0 : 1) + (auditAgain ? 1 : 0));
+        e->close();
+    }
+
+    // A pending voucher opened and saved unchanged, the audit asked for: audited, and the audit
+    // right alone suffices.
+    void unchangedSaveAudits_data()
+    {
+        QTest::addColumn<int>("billType");
+        QTest::addColumn<QString>("rights");   // empty: the administrator
+        QTest::newRow("income, administrator") << 0 << QString();
+        QTest::newRow("income, audit right only") << 0 << u"0102008"_s;
+        QTest::newRow("expense, audit right only") << 1 << u"0102108"_s;
+    }
+    void unchangedSaveAudits()
+    {
+        QFETCH(int, billType);
+        QFETCH(QString, rights);
+        TestHome home;
+        const int key = AddVoucher(billType, 0);
+        if (!rights.isEmpty()) {
+            CurRole = OtherRoleText;
+            CurRights = rights;
+        }
+        home.answers = {true};
+        auto *e = OpenVoucher(billType, 1, key);
+        QVERIFY(e);
+        Save(e);
+        QCOMPARE(home.questions, QStringList{u"是否审核该单？"_s});
+        QCOMPARE(home.infos, QStringList());
+        QVERIFY(e->Saved);
+        QCOMPARE(Stored(key, u"billstate"_s).toInt(), 1);
+        QCOMPARE(Stored(key, u"sh_name"_s).toString(), u"王开单"_s);
+        QCOMPARE(DataScalar(u"select group_concat(opcontent) from xt_log where billid=%1"_s.arg(key)).toString(),
+                 billType == 0 ? u"【审核】收款单"_s : u"【审核】付款单"_s);
+        e->close();
+    }
+
+    // With editable numbers, the number box of a stored voucher emptied: the stored number
+    // stays, also in the log row of a change saved with it.
+    void emptiedNumberKeepsTheStored_data()
+    {
+        QTest::addColumn<QString>("amount");   // typed over the amount; empty: left as it is
+        QTest::newRow("number emptied only") << QString();
+        QTest::newRow("number emptied, amount changed") << u"260"_s;
+    }
+    void emptiedNumberKeepsTheStored()
+    {
+        QFETCH(QString, amount);
+        TestHome home;
+        AllowEditBillCode = true;
+        const int key = AddVoucher(1, 0);
+        const QString code = u"PZ-%1"_s.arg(key);
+        home.answers = {false};
+        auto *e = OpenVoucher(1, 1, key);
+        QVERIFY(e);
+        QVERIFY(!e->Edit1->isReadOnly());
+        TypeOver(e->Edit1, QString());
+        QCOMPARE(e->Edit1->text(), QString());
+        if (!amount.isEmpty())
+            TypeOver(e->Edit13, amount);
+        Save(e);
+        QCOMPARE(home.infos, QStringList());
+        QVERIFY(e->Saved);
+        QCOMPARE(Stored(key, u"billcode"_s).toString(), code);
+        QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), amount.isEmpty() ? 250.0 : 260.0);
+        QCOMPARE(DataScalar(u"select group_concat(billcode) from xt_log where billid=%1"_s.arg(key)).toString(),
+                 amount.isEmpty() ? QString() : code);
         e->close();
     }
 

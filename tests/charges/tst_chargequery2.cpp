@@ -2,7 +2,9 @@
 // through the real state engine (refusals numbered as the rows stood, balances of the orders),
 // the editor of each row's kind, printing by style kind, the direction images, and the radios,
 // tree and keys as an operator uses them.
+#include "../documents/BillFixture.h"
 #include "ChargeListKit.h"
+#include "KeyboardKit.h"
 #include "ReportTestKit.h"
 
 #include "charges/AC_ChargeQuery2.h"
@@ -328,6 +330,49 @@ private slots:
         QCOMPARE(home.questions.last(), u"是否确定反审核单据？"_s);
         QCOMPARE(Keys(list->FDM_Master1, u"billstate"_s), (QList<int>{1, 0, 0}));
         QCOMPARE(Stored(u"SELECT balance FROM ss_sale WHERE saleid=701"_s), 80.0);
+        list->close();
+    }
+
+    // 审核 pressed by the keyboard over receipts and payments that together exceed their orders'
+    // balances: taken last to first, each audit sees the balance the ones before it left, and
+    // those above it are refused in the failed-records dialog with the editor's texts. The
+    // balances and running totals follow the documents.
+    void batchAuditWithinTheBalance()
+    {
+        PagedListHome home;
+        PageSize = 30;
+        SetChargeListToday();
+        AddCharges();
+        ExecData({u"UPDATE aa_company SET t_s_amt=80, t_balance=80 WHERE companyid=501"_s,
+                  u"UPDATE aa_company SET t_f_amt=80, t_balance=-80 WHERE companyid=503"_s,
+                  u"INSERT INTO ac_charge (chargeid, billcode, billdate, billtype, referbilltype, referbillid, "
+                  "referbillcode, companyid, s_amt, f_amt, billstate) VALUES "
+                  "(7, 'SK007', '2026-03-07', 0, 2, 701, 'XS701', 501, 80, 0, 0), "
+                  "(8, 'SK008', '2026-03-07', 0, 2, 701, 'XS701', 501, 80, 0, 0), "
+                  "(9, 'FK009', '2026-03-07', 1, 3, 901, 'WX901', 503, 0, 40, 0)"_s});
+        DbConnection check(DataConnDefName);
+        QCOMPARE(fixture::brokenInvariants(check), QStringList());
+        QPointer<TFrm_AC_ChargeQuery2> list = OpenAll();
+        QVERIFY(list);
+        QCOMPARE(Keys(list->FDM_Master1), (QList<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+        TickGridRows(list->cxGDBTV_M, {0, 1, 2, 6});   // payments 9 (40) and 3 (50) of 80, receipts 8 and 7 of 80
+        home.answers = {true};
+        const QString shown = FailedRecordsOf(list, [&] {
+            list->cxGDBTV_M->treeView()->setFocus();
+            for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != list->SpBtPass; ++tabs)
+                Press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), list->SpBtPass);
+            Press(Qt::Key_Space);
+        });
+        QCOMPARE(home.questions, QStringList{u"是否确定审核单据？"_s});
+        QCOMPARE(shown, u"序号2：本次收款不能大于应收金额！\n序号1：本次付款不能大于应付金额！"_s);
+        QCOMPARE(StoredState(3), 1);
+        QCOMPARE(StoredState(7), 1);
+        QCOMPARE(StoredState(8), 0);
+        QCOMPARE(StoredState(9), 0);
+        QCOMPARE(Stored(u"SELECT balance FROM ss_sale WHERE saleid=701"_s), 0.0);
+        QCOMPARE(Stored(u"SELECT balance FROM ot_out WHERE outid=901"_s), 30.0);
+        QCOMPARE(fixture::brokenInvariants(check), QStringList());
         list->close();
     }
 

@@ -166,6 +166,13 @@ private slots:
         QCOMPARE(Key(*u, SaveKey::UpdateFlag), u"2"_s);
         QCOMPARE(Key(*u, SaveKey::Key), u"42"_s);
         QCOMPARE(Key(*u, SaveKey::Fields), QString());
+        // The number box emptied: the stored number is neither overwritten nor lost from the log.
+        changed.billCode.clear();
+        const std::optional<SaveRequest> e = voucher ? BuildChargeVoucherRequest(changed)
+                                                     : BuildChargeAgainstOrderRequest(changed);
+        QVERIFY(e);
+        QCOMPARE(Key(*e, SaveKey::Content), u"m_remark='改'"_s);
+        QCOMPARE(Key(*e, SaveKey::BillCode), voucher ? u"SR-9"_s : QString());
     }
 
     void changedColumns_data()
@@ -319,29 +326,68 @@ private slots:
         QTEST(c.message, "message");
     }
 
+    // A save that changes nothing only audits: the audit right stands in for 修改, never for 新增.
     void rights_data()
     {
         QTest::addColumn<int>("billKind");
         QTest::addColumn<int>("openMode");
+        QTest::addColumn<bool>("changesNothing");
         QTest::addColumn<QString>("held");
         QTest::addColumn<QString>("refusal");
         const QString refused = u"操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->%1中添加【%2】权限！"_s;
-        QTest::newRow("receipt add held") << 0 << 0 << u"0101803"_s << QString();
-        QTest::newRow("receipt add refused") << 0 << 0 << u"0101804"_s << refused.arg(u"业务收款"_s, u"新增"_s);
-        QTest::newRow("receipt modify held") << 0 << 1 << u"0101804"_s << QString();
-        QTest::newRow("receipt modify refused") << 0 << 1 << u"0101803"_s << refused.arg(u"业务收款"_s, u"修改"_s);
-        QTest::newRow("payment add held") << 1 << 0 << u"0101903"_s << QString();
-        QTest::newRow("payment add refused") << 1 << 0 << u"0101803"_s << refused.arg(u"业务付款"_s, u"新增"_s);
-        QTest::newRow("payment modify refused") << 1 << 1 << u"0101903"_s << refused.arg(u"业务付款"_s, u"修改"_s);
+        QTest::newRow("receipt add held") << 0 << 0 << false << u"0101803"_s << QString();
+        QTest::newRow("receipt add refused") << 0 << 0 << false << u"0101804"_s << refused.arg(u"业务收款"_s, u"新增"_s);
+        QTest::newRow("receipt add, audit right only") << 0 << 0 << true << u"0101808"_s << refused.arg(u"业务收款"_s, u"新增"_s);
+        QTest::newRow("receipt modify held") << 0 << 1 << false << u"0101804"_s << QString();
+        QTest::newRow("receipt modify refused") << 0 << 1 << false << u"0101803"_s << refused.arg(u"业务收款"_s, u"修改"_s);
+        QTest::newRow("receipt changed, audit right only") << 0 << 1 << false << u"0101808"_s << refused.arg(u"业务收款"_s, u"修改"_s);
+        QTest::newRow("receipt unchanged, audit right only") << 0 << 1 << true << u"0101808"_s << QString();
+        QTest::newRow("receipt unchanged, payment audit right") << 0 << 1 << true << u"0101908"_s << refused.arg(u"业务收款"_s, u"修改"_s);
+        QTest::newRow("payment add held") << 1 << 0 << false << u"0101903"_s << QString();
+        QTest::newRow("payment add refused") << 1 << 0 << false << u"0101803"_s << refused.arg(u"业务付款"_s, u"新增"_s);
+        QTest::newRow("payment modify refused") << 1 << 1 << false << u"0101903"_s << refused.arg(u"业务付款"_s, u"修改"_s);
+        QTest::newRow("payment unchanged, audit right only") << 1 << 1 << true << u"0101908"_s << QString();
     }
     void rights()
     {
         QFETCH(int, billKind);
         QFETCH(int, openMode);
+        QFETCH(bool, changesNothing);
         QFETCH(QString, held);
         CurRole = OtherRoleText;
         CurRights = held;
-        QTEST(ChargeSaveRightRefusal(ChargeOrderKindOf(billKind), openMode), "refusal");
+        QTEST(ChargeSaveRightRefusal(ChargeOrderKindOf(billKind), openMode, changesNothing), "refusal");
+    }
+
+    // Whether a modification writes nothing: an emptied voucher number writes nothing, a
+    // changed one does.
+    void changesNothing_data()
+    {
+        QTest::addColumn<bool>("voucher");
+        QTest::addColumn<int>("openMode");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("billCode");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("receipt as stored") << false << 1 << u"80"_s << QString() << true;
+        QTest::newRow("receipt amount changed") << false << 1 << u"70"_s << QString() << false;
+        QTest::newRow("new receipt") << false << 0 << u"80"_s << QString() << false;
+        QTest::newRow("voucher as stored") << true << 1 << u"80"_s << u"SR-9"_s << true;
+        QTest::newRow("voucher number emptied") << true << 1 << u"80"_s << QString() << true;
+        QTest::newRow("voucher number changed") << true << 1 << u"80"_s << u"SR-10"_s << false;
+    }
+    void changesNothing()
+    {
+        QFETCH(bool, voucher);
+        QFETCH(int, openMode);
+        QFETCH(QString, amount);
+        QFETCH(QString, billCode);
+        ChargeSaveSnapshot s = OrderCharge(0, u"80"_s);
+        s.billCode = u"SR-9"_s;
+        s = Modified(s);
+        s.openMode = openMode;
+        s.amountText = amount;
+        s.billCode = billCode;
+        QTEST(ChargeSaveChangesNothing(s, voucher), "expected");
     }
 
     void pendingTest()

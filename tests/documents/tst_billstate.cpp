@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <cmath>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -596,6 +597,83 @@ private slots:
         QCOMPARE(DataScalar("select t_s_amt||'/'||t_f_amt||'/'||t_balance from aa_company").toString(), QString("0.0/0.0/0.0"));
     }
 
+    // Two clerks each receive (or pay) an order's whole balance: both rows saved pending, their
+    // audits on two connections, one after the other or at the same moment. One is audited,
+    // the other refused with the editor's text; the balance never falls below 0, and it and
+    // the running totals always follow the documents. The advance the order's audit booked
+    // counts among its receipts; a refused row is audited once the balance holds it again.
+    void receiptsWithinTheBalance_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("receipts, one after the other") << true << false;
+        QTest::newRow("receipts, at once") << true << true;
+        QTest::newRow("payments, one after the other") << false << false;
+        QTest::newRow("payments, at once") << false << true;
+    }
+    void receiptsWithinTheBalance()
+    {
+        QFETCH(bool, sale);
+        QFETCH(bool, atOnce);
+        const BillKind kind = sale ? BillKind::Sale : BillKind::Outsourcing;
+        const QString tooMuch = sale ? ReceiptAboveDueText : PaymentAboveDueText;
+        const QString balance = sale ? "select balance from ss_sale" : "select balance from ot_out";
+        const auto [order, company] = build([sale](DbConnection &c) {
+            const int company = addCompany(c, true, true);
+            return std::pair(addOrder(c, sale, company, 100.3, 20.3), company);
+        });
+        DbConnection check(DataConnDefName);
+        auto holds = [&](const char *step, double expected) {
+            const QStringList broken = brokenInvariants(check);
+            QVERIFY2(broken.isEmpty(), qPrintable(QString(step) + "\n" + broken.join('\n')));
+            QCOMPARE(exact(DataScalar(balance).toDouble()), exact(expected));
+        };
+        QCOMPARE(ChangeBillState(kind, BillOperation::Audit, order), QString());
+        holds("order audited with its advance", 80);
+        const QList<int> rowsOf80 = build([&, order = order, company = company](DbConnection &c) {
+            return QList<int>{addCharge(c, sale ? 2 : 3, order, company, 80), addCharge(c, sale ? 2 : 3, order, company, 80)};
+        });
+
+        std::array<QString, 2> answer;
+        if (atOnce) {
+            std::atomic<int> ready{0};
+            std::vector<std::thread> clerks;
+            for (int i = 0; i < 2; ++i)
+                clerks.emplace_back([&, i] {
+                    ++ready;
+                    while (ready.load() < 2)
+                        std::this_thread::yield();
+                    answer[i] = charge(BillOperation::Audit, rowsOf80[i]);
+                });
+            for (std::thread &t : clerks)
+                t.join();
+        } else {
+            answer[0] = charge(BillOperation::Audit, rowsOf80[0]);
+            holds("first audited", 0);
+            answer[1] = charge(BillOperation::Audit, rowsOf80[1]);
+        }
+        const QStringList answers{answer[0], answer[1]};
+        QCOMPARE(answers.count(QString()), 1);
+        QCOMPARE(answers.count(tooMuch), 1);
+        holds("second refused", 0);
+        const int audited = rowsOf80[answers.indexOf(QString())];
+        const int refused = rowsOf80[answers.indexOf(tooMuch)];
+        QCOMPARE(DataScalar("select billstate from ac_charge where chargeid=" + QString::number(refused)).toInt(), 0);
+        QCOMPARE(rows("xt_log", "opcontent like '【审核】%' and billid=" + QString::number(refused)), 0);
+
+        // A cent above the balance is refused as well; the balance freed, the row goes through.
+        const int cent = build([&, order = order, company = company](DbConnection &c) {
+            return addCharge(c, sale ? 2 : 3, order, company, 0.01);
+        });
+        QCOMPARE(charge(BillOperation::Audit, cent), tooMuch);
+        QCOMPARE(charge(BillOperation::Unaudit, audited), QString());
+        holds("first un-audited", 80);
+        QCOMPARE(charge(BillOperation::Audit, refused), QString());
+        holds("second audited", 0);
+        QCOMPARE(charge(BillOperation::Audit, audited), tooMuch);
+        holds("first refused", 0);
+    }
+
     // The callers: a list's batch over ticked rows and an editor's audit on saving.
     void callers()
     {
@@ -614,12 +692,17 @@ private slots:
         QCOMPARE(failed, QString("序号2：" + Changed + "\r\n"));
         QCOMPARE(rows("ss_sale", "billstate=1"), 3);
 
-        const int saved = build([](DbConnection &c) { return addOrder(c, true, 1, 5, 0); });
-        QCOMPARE(AuditAfterSave(BillKind::Sale, "no", saved), QString("no"));
-        QCOMPARE(AuditAfterSave(BillKind::Sale, "保存失败！", saved), QString("保存失败！"));
-        QCOMPARE(rows("ss_sale", "billstate=0"), 1);
-        QCOMPARE(AuditAfterSave(BillKind::Sale, "", saved), QString());
-        QCOMPARE(AuditAfterSave(BillKind::Sale, "", saved), Changed);
+        // A failed save audits nothing; a save that stored, or found nothing to change, audits.
+        const QList<int> saved = build([](DbConnection &c) {
+            return QList<int>{addOrder(c, true, 1, 5, 0), addOrder(c, true, 1, 6, 0)};
+        });
+        QCOMPARE(AuditAfterSave(BillKind::Sale, "保存失败！", saved[0]), QString("保存失败！"));
+        QCOMPARE(rows("ss_sale", "billstate=0"), 2);
+        QCOMPARE(AuditAfterSave(BillKind::Sale, "", saved[0]), QString());
+        QCOMPARE(AuditAfterSave(BillKind::Sale, "no", saved[1]), QString());
+        QCOMPARE(rows("ss_sale", "billstate=0"), 0);
+        QCOMPARE(AuditAfterSave(BillKind::Sale, "", saved[0]), Changed);
+        QCOMPARE(AuditAfterSave(BillKind::Sale, "no", saved[1]), Changed);
     }
 };
 

@@ -144,12 +144,15 @@ private slots:
                     op = s == 1 ? BillOperation(chance(70) ? 4 : 2) : BillOperation(chance(60) ? 3 : 2);
                 else
                     op = BillOperation(2 + int(rng.bounded(3)));
-                // A receipt or payment is audited only against an audited order.
-                const bool orderAudited = c.scalar("select case c.referbilltype"
-                                                   " when 2 then (select billstate=1 from ss_sale where saleid=c.referbillid)"
-                                                   " when 3 then (select billstate=1 from ot_out where outid=c.referbillid)"
+                // A receipt or payment is audited only against an audited order whose balance
+                // holds its amount (all amounts are whole cents).
+                const bool orderHoldsIt = c.scalar("select case c.referbilltype"
+                                                   " when 2 then (select billstate=1 and round(balance*100)>=round(c.s_amt*100)"
+                                                   " from ss_sale where saleid=c.referbillid)"
+                                                   " when 3 then (select billstate=1 and round(balance*100)>=round(c.f_amt*100)"
+                                                   " from ot_out where outid=c.referbillid)"
                                                    " else 1 end from ac_charge c where chargeid=?", {key}).toInt() == 1;
-                expected = op == BillOperation::Unaudit ? s == 1 : op == BillOperation::Audit ? s == 0 && orderAudited : s == 0;
+                expected = op == BillOperation::Unaudit ? s == 1 : op == BillOperation::Audit ? s == 0 && orderHoldsIt : s == 0;
             }
             const QString answer = ChangeBillState(kind, op, key);
             const QString context = QString("seed %1 step %2: kind %3 op %4 key %5 answered \"%6\"")
