@@ -64,6 +64,26 @@ public:
         QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 
+    // F4 and Alt+Down on a cell without an open editor: opens its editor and lets the editor
+    // take the key, so that it drops its picker (a drop-down list, calendar or panel) down.
+    bool openCurrentPicker(const QKeyEvent &key)
+    {
+        const QModelIndex index = currentIndex();
+        if (!index.isValid() || KindOf(index) != GridModel::DataRow || isEditing()
+            || !(model()->flags(index) & Qt::ItemIsEditable))
+            return false;
+        edit(index);
+        QWidget *target = indexWidget(index);
+        if (!target)
+            return false;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                       ushort(key.count()));
+        QApplication::sendEvent(target, &copy);
+        return true;
+    }
+
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override
@@ -187,26 +207,6 @@ protected:
             const QRect cell = visualRect(index);
             viewport()->update(QRect(0, cell.y(), viewport()->width(), cell.height()));
         }
-    }
-
-    // F4 and Alt+Down on a cell without an open editor: opens its editor and lets the editor
-    // take the key, so that it drops its picker (a drop-down list, calendar or panel) down.
-    bool openCurrentPicker(const QKeyEvent &key)
-    {
-        const QModelIndex index = currentIndex();
-        if (!index.isValid() || KindOf(index) != GridModel::DataRow || isEditing()
-            || !(model()->flags(index) & Qt::ItemIsEditable))
-            return false;
-        edit(index);
-        QWidget *target = indexWidget(index);
-        if (!target)
-            return false;
-        while (target->focusProxy())
-            target = target->focusProxy();
-        QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
-                       ushort(key.count()));
-        QApplication::sendEvent(target, &copy);
-        return true;
     }
 
     // Tab or Enter in a cell editor: the value is committed by then; the focus moves on.
