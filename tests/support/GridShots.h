@@ -6,6 +6,7 @@
 #include "platform/grid/GridView.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QTreeView>
 
@@ -21,11 +22,12 @@ inline QRect CellRect(GridView *grid, int sourceRow, int column)
     return grid->treeView()->visualRect(grid->gridModel()->indexOfSourceRow(sourceRow, column));
 }
 
-// The whole row of a memory-table row, in viewport coordinates.
+// The cells of a memory-table row, in viewport coordinates (not the empty room after them).
 inline QRect RowRect(GridView *grid, int sourceRow)
 {
     const QRect cell = CellRect(grid, sourceRow, 0);
-    return QRect(0, cell.y(), grid->treeView()->viewport()->width(), cell.height());
+    const int width = qMin(grid->header()->length(), grid->treeView()->viewport()->width());
+    return QRect(0, cell.y(), width, cell.height());
 }
 
 // The colour most pixels of the rectangle have: a row's or cell's background, its text aside.
