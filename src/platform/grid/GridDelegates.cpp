@@ -123,7 +123,7 @@ QColor GridItemDelegate::currentRowShade(const QStyleOptionViewItem &option) con
 QColor GridItemDelegate::currentCellFrame(const QStyleOptionViewItem &option) const
 {
     return Pick(m_view->styles().selection.textColor,
-                option.palette.color(QPalette::Highlight).darker(170));
+                option.palette.color(QPalette::Highlight).darker(300));
 }
 
 void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
