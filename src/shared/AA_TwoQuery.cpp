@@ -7,6 +7,7 @@
 #include "shared/EditorOpeners.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/PickerKeys.h"
 #include "shared/Rights.h"
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
@@ -14,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -295,7 +297,12 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
     layout->setSpacing(0);
     layout->addLayout(bar);
     layout->addWidget(cxGDBTV_Q, 1);
+    StatusBar1 = new QLabel(PickKeysText, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setContentsMargins(4, 1, 4, 1);
+    layout->addWidget(StatusBar1);
     setFocusProxy(Edit1);
+    InstallPickerKeys(Edit1, cxGDBTV_Q, [this] { PickTwoQueryRow(); });
 
     connect(SpBtSearch, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtSearchClick);
     connect(SpBtClear, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtClearClick);
@@ -424,7 +431,8 @@ void TFrm_AA_TwoQuery::SetTwoQueryLoading(bool on)
         cxGDBTV_Q->endUpdate();
         if (FDM_Pop.recordCount() > 0) {
             FDM_Pop.first();
-            cxGDBTV_Q->setFocusedSourceRow(0);
+            // Highlighted from the start: Ctrl+Enter picks the row the operator sees.
+            cxGDBTV_Q->selectSourceRowAlone(0);
         }
         AID_PopData->setActive(false);
         Edit1->setReadOnly(false);
@@ -607,20 +615,9 @@ bool TFrm_AA_TwoQuery::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == Edit1) {
-            if (enter && (key->modifiers() & Qt::ControlModifier)) {
-                PickTwoQueryRow();
-                return true;
-            }
-            if (enter) {
+            // Up, Down and Ctrl+Enter are the picker keys (InstallPickerKeys).
+            if (enter && !(key->modifiers() & Qt::ControlModifier)) {
                 SpBtSearchClick();
-                return true;
-            }
-            if (key->key() == Qt::Key_Down) {
-                FDM_Pop.next();
-                return true;
-            }
-            if (key->key() == Qt::Key_Up) {
-                FDM_Pop.prior();
                 return true;
             }
         } else if (watched == cxGDBTV_Q->treeView() && enter) {

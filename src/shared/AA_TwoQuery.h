@@ -24,6 +24,7 @@
 
 class GridView;
 class MemTableModel;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class TActivityIndicator;
@@ -161,6 +162,7 @@ public:
     QToolButton *SpBtAdd = nullptr;
     QToolButton *SpBtClose = nullptr;
     TActivityIndicator *AID_PopData = nullptr;
+    QLabel *StatusBar1 = nullptr;        // the picker's keys
 
     // Starts a load with the current members (worker; window thread returns at once).
     void RunTwoQueryLoad();

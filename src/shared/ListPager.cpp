@@ -96,6 +96,17 @@ TListPager::TListPager(QWidget *parent)
     showPanels();
 }
 
+QLabel *TListPager::AddStatusPanel(const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(StatusPanel3) + 1, l);
+    return l;
+}
+
 void TListPager::press(int action)
 {
     Start(action);

@@ -101,6 +101,8 @@ public:
 
     // Step after the window's load: the counts, the buttons and the panels.
     void ShowLoad(const PagedResult &result);
+    // A panel of the window's own after the three, showing a fixed text.
+    QLabel *AddStatusPanel(const char *name, const QString &text);
 
 signals:
     // A paging button set the members; the list loads.

@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -104,12 +105,55 @@ void GridItemDelegate::applyStyles(QStyleOptionViewItem *opt, const QModelIndex 
     opt->font = font;
 }
 
+QColor GridItemDelegate::currentRowShade(const QStyleOptionViewItem &option) const
+{
+    // A light tint of the selection colour over the row's own background: the current row
+    // shows, yet an unticked current row never looks ticked.
+    const QColor selection = Pick(m_view->styles().selection.background,
+                                  option.palette.color(QPalette::Highlight));
+    const QColor base = option.backgroundBrush.style() == Qt::SolidPattern
+                            ? option.backgroundBrush.color()
+                            : option.palette.color(QPalette::Base);
+    constexpr double Share = 0.35;
+    return QColor::fromRgbF(float(base.redF() + (selection.redF() - base.redF()) * Share),
+                            float(base.greenF() + (selection.greenF() - base.greenF()) * Share),
+                            float(base.blueF() + (selection.blueF() - base.blueF()) * Share));
+}
+
+QColor GridItemDelegate::currentCellFrame(const QStyleOptionViewItem &option) const
+{
+    return Pick(m_view->styles().selection.textColor,
+                option.palette.color(QPalette::Highlight).darker(300));
+}
+
 void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     applyStyles(&opt, index);
+    // The current cell shows whether the grid has the focus or not: its row shaded, a frame
+    // round the cell (in place of the style's focus mark, which shows only with the focus).
+    opt.state &= ~QStyle::State_HasFocus;
+    const auto *view = qobject_cast<const QAbstractItemView *>(opt.widget);
+    const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+    const bool currentRow = KindOf(index) == GridModel::DataRow && current.isValid()
+                            && current.row() == index.row() && current.parent() == index.parent();
+    if (currentRow && !(opt.state & QStyle::State_Selected))
+        opt.backgroundBrush = currentRowShade(opt);
+    drawCell(painter, opt, index);
+    if (currentRow && current.column() == index.column()) {
+        painter->save();
+        painter->setPen(QPen(currentCellFrame(opt), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+}
+
+void GridItemDelegate::drawCell(QPainter *painter, const QStyleOptionViewItem &opt,
+                                const QModelIndex &index) const
+{
     const GridColumn *col = columnOf(index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();

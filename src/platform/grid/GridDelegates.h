@@ -33,6 +33,9 @@ protected:
 
 private:
     void applyStyles(QStyleOptionViewItem *option, const QModelIndex &index) const;
+    void drawCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    QColor currentRowShade(const QStyleOptionViewItem &option) const;
+    QColor currentCellFrame(const QStyleOptionViewItem &option) const;
     const GridColumn *columnOf(const QModelIndex &index) const;
 
     GridView *m_view;

@@ -64,6 +64,26 @@ public:
         QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 
+    // F4 and Alt+Down on a cell without an open editor: opens its editor and lets the editor
+    // take the key, so that it drops its picker (a drop-down list, calendar or panel) down.
+    bool openCurrentPicker(const QKeyEvent &key)
+    {
+        const QModelIndex index = currentIndex();
+        if (!index.isValid() || KindOf(index) != GridModel::DataRow || isEditing()
+            || !(model()->flags(index) & Qt::ItemIsEditable))
+            return false;
+        edit(index);
+        QWidget *target = indexWidget(index);
+        if (!target)
+            return false;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                       ushort(key.count()));
+        QApplication::sendEvent(target, &copy);
+        return true;
+    }
+
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override
@@ -180,6 +200,13 @@ protected:
         m_movingCurrent = true;
         QTreeView::currentChanged(current, previous);
         m_movingCurrent = was;
+        // The whole current row is shaded: both rows are drawn again.
+        for (const QModelIndex &index : {previous, current}) {
+            if (!index.isValid())
+                continue;
+            const QRect cell = visualRect(index);
+            viewport()->update(QRect(0, cell.y(), viewport()->width(), cell.height()));
+        }
     }
 
     // Tab or Enter in a cell editor: the value is committed by then; the focus moves on.
@@ -477,7 +504,8 @@ GridView::GridView(QWidget *parent) : QFrame(parent)
     tree->setRootIsDecorated(false);
     tree->setIndentation(0);
     tree->setExpandsOnDoubleClick(false);
-    tree->setAllColumnsShowFocus(true);
+    // The delegate frames the current cell itself (the style would frame the whole row).
+    tree->setAllColumnsShowFocus(false);
     tree->setAnimated(false);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -589,6 +617,13 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         m_indicator->update();
     if (watched == m_tree->viewport() && event->type() == QEvent::Resize && m_fitColumns)
         applyWidths();
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const bool pickKey = (press->key() == Qt::Key_F4 && press->modifiers() == Qt::NoModifier)
+                             || (press->key() == Qt::Key_Down && press->modifiers() == Qt::AltModifier);
+        if (pickKey && static_cast<GridTreeView *>(m_tree)->openCurrentPicker(*press))
+            return true;
+    }
     if (watched == m_tree && m_enterMovesToNextCell && event->type() == QEvent::KeyPress) {
         const auto *press = static_cast<QKeyEvent *>(event);
         const int key = press->key();

@@ -1,0 +1,53 @@
+#include "shared/PickerKeys.h"
+
+#include "platform/grid/GridView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeView>
+
+namespace {
+
+class PickerKeyFilter : public QObject
+{
+public:
+    PickerKeyFilter(QLineEdit *search, GridView *list, std::function<void()> pick)
+        : QObject(search), m_list(list), m_pick(std::move(pick))
+    {
+        search->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_list)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+            if (m_pick)
+                m_pick();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::NoModifier) {
+            // The list moves as under its own arrow keys: the row becomes current and selected.
+            QKeyEvent copy(key->type(), key->key(), Qt::NoModifier);
+            QApplication::sendEvent(m_list->treeView(), &copy);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<GridView> m_list;
+    std::function<void()> m_pick;
+};
+
+} // namespace
+
+void InstallPickerKeys(QLineEdit *search, GridView *list, std::function<void()> pick)
+{
+    new PickerKeyFilter(search, list, std::move(pick));
+}

@@ -1,0 +1,236 @@
+// The pickers by the keyboard from their search box: the first row is highlighted once the
+// list is loaded, Down moves the highlight, Ctrl+Enter picks the highlighted row, and the
+// status line names that key. Over the one-column and two-column drop-downs, the product
+// picker and the pending-lines picker.
+#include "GridShots.h"
+#include "KeyboardKit.h"
+#include "PagedListKit.h"
+#include "PendingLinesFixture.h"
+
+#include "organisation/AA_OneQuery.h"
+#include "outsourcing/OT_OutDetail1.h"
+#include "partners/Clt_GoodsSel1.h"
+#include "platform/DropDownBox.h"
+#include "shared/AA_TwoQuery.h"
+#include "shared/ListPager.h"
+#include "shared/PickerKeys.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// One picker under test: opened with the list loaded and the search box focused.
+class Harness
+{
+public:
+    virtual ~Harness() = default;
+    virtual bool open() = 0;
+    virtual GridView *list() const = 0;
+    virtual QLineEdit *search() const = 0;
+    // The texts of the status line.
+    virtual QStringList status() const = 0;
+    // What names a row of the list, and what the pick wrote.
+    virtual QString rowText(int sourceRow) const = 0;
+    virtual QString picked() const = 0;
+};
+
+// A box in a window whose drop-down is a one- or two-column picker.
+template <typename Frame>
+class BoxHarness : public Harness
+{
+public:
+    using Prepare = std::function<void(Frame *, QWidget *panel, TDropDownBox *)>;
+    explicit BoxHarness(Prepare prepare)
+    {
+        auto *layout = new QVBoxLayout(&m_window);
+        m_box = new TDropDownBox(&m_window);
+        layout->addWidget(m_box);
+        m_frame = new Frame;
+        m_panel = PickerPanel(&m_window, "panel", 600, m_frame);
+        m_box->setPopupControl(m_panel);
+        QObject::connect(m_box, &TDropDownBox::initPopup, m_box,
+                         [this, prepare] { prepare(m_frame, m_panel, m_box); });
+    }
+    bool open() override
+    {
+        m_window.show();
+        m_window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_window))
+            return false;
+        m_box->setFocus();
+        QTest::keyClick(m_box, Qt::Key_F4);
+        return QTest::qWaitFor([this] {
+            return m_box->isDroppedDown() && !m_frame->isLoading() && Focused() == m_frame->Edit1;
+        }, 5000);
+    }
+    GridView *list() const override { return m_frame->cxGDBTV_Q; }
+    QLineEdit *search() const override { return m_frame->Edit1; }
+    QStringList status() const override { return {m_frame->StatusBar1->text()}; }
+    QString rowText(int sourceRow) const override
+    {
+        return m_frame->FDM_Pop.valueAt(sourceRow, u"name"_s).toString();
+    }
+    QString picked() const override { return m_box->text(); }
+
+private:
+    QWidget m_window;
+    TDropDownBox *m_box;
+    QWidget *m_panel;
+    Frame *m_frame;
+};
+
+// A paged picker window over an outsourcing line table.
+template <typename Window>
+class ListHarness : public Harness
+{
+public:
+    ListHarness(Window *window, QString key) : m_window(window), m_key(std::move(key))
+    {
+        m_window->HostTable = &m_host.table;
+    }
+    ~ListHarness() override { FreeListAfterWorkers(m_window); }
+    bool open() override
+    {
+        if (!ShowPagedList(m_window.data()))
+            return false;
+        m_window->Edit1->setFocus();
+        return QTest::qWaitFor([this] { return Focused() == m_window->Edit1; }, 5000);
+    }
+    GridView *list() const override { return m_window->cxGDBTV_M; }
+    QLineEdit *search() const override { return m_window->Edit1; }
+    QStringList status() const override
+    {
+        QStringList texts;
+        for (const char *name : {"StatusPanel1", "StatusPanel2", "StatusPanel3", "StatusPanel4"})
+            if (auto *panel = m_window->Pager->template findChild<QLabel *>(QLatin1String(name)))
+                texts << panel->text();
+        return texts;
+    }
+    QString rowText(int sourceRow) const override
+    {
+        return m_window->FDM_Master1.valueAt(sourceRow, m_key).toString();
+    }
+    QString picked() const override
+    {
+        const QString field = m_key == u"saledetailid"_s ? u"referbillid"_s : m_key;
+        QStringList texts;
+        for (int r = 0; r < m_host.table.recordCount(); ++r)
+            texts << m_host.text(r, field);
+        return texts.join(u',');
+    }
+
+private:
+    OutLineHost m_host;
+    QPointer<Window> m_window;
+    QString m_key;
+};
+
+std::unique_ptr<Harness> MakeHarness(const QString &picker)
+{
+    if (picker == u"one-column"_s)
+        return std::make_unique<BoxHarness<TFrm_AA_OneQuery>>(
+            [](TFrm_AA_OneQuery *f, QWidget *panel, TDropDownBox *box) {
+                PrepareOneQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, u"aa_texture"_s,
+                                u"textureid"_s, u"*"_s, QString(), QString());
+            });
+    if (picker == u"two-column"_s)
+        return std::make_unique<BoxHarness<TFrm_AA_TwoQuery>>(
+            [](TFrm_AA_TwoQuery *f, QWidget *panel, TDropDownBox *box) {
+                PrepareTwoQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, nullptr, nullptr,
+                                nullptr, nullptr, u"aa_company"_s, u"companyid"_s, u"*"_s, QString(),
+                                u"customerflag=1"_s);
+            });
+    if (picker == u"products"_s) {
+        auto *window = new TFrm_Clt_GoodsSel1;
+        window->SelMode = 1;
+        window->CompanyId = PendingSupplierId;
+        return std::make_unique<ListHarness<TFrm_Clt_GoodsSel1>>(window, u"tablecode"_s);
+    }
+    auto *window = new TFrm_OT_OutDetail1;
+    window->CompanyId = PendingSupplierId;
+    return std::make_unique<ListHarness<TFrm_OT_OutDetail1>>(window, u"saledetailid"_s);
+}
+
+} // namespace
+
+class TestPickerKeys : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PagedListHome> home;
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<PagedListHome>();
+        PageSize = 30;
+        AmountDecimals = 2;
+        AreaDecimals = 2;
+        AddPendingLines();
+        // Three rows in every list.
+        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, customerflag) VALUES "
+                  "(503, 'KH003', '丁图文', 1)"_s,
+                  u"INSERT INTO aa_goods (goodsid, tablecode, name, unitid) VALUES (23, 'CP23', '写真纸', 2)"_s,
+                  u"INSERT INTO aa_texture (textureid, name, namecode, useflag) VALUES "
+                  "(1, '铜版纸', 'TBZ', 0), (2, '哑粉纸', 'YFZ', 0), (3, '灯片', 'DP', 0)"_s});
+    }
+
+    void cleanup()
+    {
+        QVERIFY(WaitForAllWorkers(10000));
+        home.reset();
+    }
+
+    void downThenCtrlEnterPicksTheHighlightedRow_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("one-column") << u"one-column"_s;
+        QTest::newRow("two-column") << u"two-column"_s;
+        QTest::newRow("products") << u"products"_s;
+        QTest::newRow("pending lines") << u"pending"_s;
+    }
+    void downThenCtrlEnterPicksTheHighlightedRow()
+    {
+        QFETCH(QString, picker);
+        const std::unique_ptr<Harness> h = MakeHarness(picker);
+        QVERIFY(h->open());
+        GridView *list = h->list();
+        QVERIFY(list->dataRowCount() >= 3);
+        const int first = list->sourceRowAt(0), second = list->sourceRowAt(1), third = list->sourceRowAt(2);
+        QVERIFY(h->status().contains(PickKeysText));
+        QVERIFY(h->status().size() == 1 || h->status().first().startsWith(u"总记录："_s));
+
+        // Loaded: the first row is the highlighted one (rows 1 and 3 share their plain look).
+        const QImage loaded = GrabRows(list);
+        QCOMPARE(list->focusedSourceRow(), first);
+        QVERIFY(MainColour(loaded, RowRect(list, first)) != MainColour(loaded, RowRect(list, third)));
+
+        // Down in the search box moves the highlight; the box keeps the focus.
+        Press(Qt::Key_Down);
+        QCOMPARE(Focused(), static_cast<QWidget *>(h->search()));
+        QCOMPARE(list->focusedSourceRow(), second);
+        const QImage moved = GrabRows(list);
+        QCOMPARE(MainColour(moved, RowRect(list, first)), MainColour(moved, RowRect(list, third)));
+        QVERIFY(MainColour(moved, RowRect(list, second)) != MainColour(loaded, RowRect(list, second)));
+        QCOMPARE(MainColour(moved, RowRect(list, second)), MainColour(loaded, RowRect(list, first)));
+        const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(list->window()->grab().save(folder + u"/picker_"_s + picker + u".png"_s));
+
+        // Down and Up come back to the second.
+        Press(Qt::Key_Down);
+        QCOMPARE(list->focusedSourceRow(), third);
+        Press(Qt::Key_Up);
+        QCOMPARE(list->focusedSourceRow(), second);
+
+        const QString expected = h->rowText(second);
+        QVERIFY(!expected.isEmpty());
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(h->picked(), expected);
+    }
+};
+
+QTEST_MAIN(TestPickerKeys)
+#include "tst_pickerkeys.moc"
