@@ -123,6 +123,12 @@ QList<QAbstractButton *> TabRound(QWidget *rows)
     return reached;
 }
 
+// More staff than a page holds: the pager of the staff list has buttons to press.
+void AddStaff()
+{
+    ExecData({u"INSERT INTO aa_staff (staffid, name) VALUES (901, '甲'), (902, '乙'), (903, '丙'), (904, '丁'), (905, '戊')"_s});
+}
+
 QStringList Captions(const QList<QAbstractButton *> &buttons)
 {
     QStringList captions;
@@ -167,10 +173,10 @@ private slots:
             {},
             {},
             {u"打印"_s, u"导出"_s, u"退出"_s},
-            {u"打印"_s, u"导出"_s, u"退出"_s},
-            {u"打印"_s, u"导出"_s, u"退出"_s},
-            {u"打印"_s, u"导出"_s, u"退出"_s},
-            {u"打印"_s, u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
         };
         for (int i = 0; i < Windows().size(); ++i)
             QTest::newRow(Windows().at(i).name) << i << afterRows[i];
@@ -181,7 +187,7 @@ private slots:
         QFETCH(int, window);
         QFETCH(QStringList, afterRows);
         PagedListHome home;
-        PageSize = 30;
+        AddStaff();
         QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
         QVERIFY(w);
         QVERIFY(WaitForAllWorkers(5000));
@@ -210,10 +216,10 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
-        const int staff = 0, sysLog = 8, report = 17;
+        const int staff = 0, report = 16;
         QTest::newRow("查询 by Enter") << staff << u"SpeedButton3"_s << int(Qt::Key_Return);
         QTest::newRow("查询 by Space") << staff << u"SpeedButton3"_s << int(Qt::Key_Space);
-        QTest::newRow("pager 全部 by Enter") << sysLog << u"SpBtAll"_s << int(Qt::Key_Enter);
+        QTest::newRow("pager 下一页 by Enter") << staff << u"SpBtNext"_s << int(Qt::Key_Enter);
         QTest::newRow("state radio by Space") << staff << u"RadioButton1"_s << int(Qt::Key_Space);
         QTest::newRow("report tick box by Space") << report << u"CheckBox6"_s << int(Qt::Key_Space);
         QTest::newRow("report radio by Space") << report << u"RadioButton"_s << int(Qt::Key_Space);
@@ -225,7 +231,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, key);
         PagedListHome home;
-        PageSize = 3;
+        AddStaff();
         QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
         QVERIFY(w);
         QVERIFY(WaitForAllWorkers(5000));
