@@ -1,6 +1,6 @@
 // Every list window by the keyboard alone: Tab from the rows reaches each button, tick box
-// and radio button the window shows, the commands of its bar first; Enter or Space presses
-// the one focused. Over the master-data lists, the document lists and the report windows.
+// and choice of radios the window shows, the commands of its bar first; Enter or Space
+// presses the one focused, the arrows move within a choice. Over the master-data lists, the document lists and the report windows.
 #include "KeyboardKit.h"
 #include "PagedListKit.h"
 #include "TestSupport.h"
@@ -108,6 +108,19 @@ QList<QAbstractButton *> PressableButtons(QWidget *window)
     return buttons;
 }
 
+// Whether Tab reaches the radio's choice: a choice is one stop and the arrow keys move within
+// it.
+bool ChoiceReached(const QAbstractButton *radio, const QList<QAbstractButton *> &reached)
+{
+    if (!qobject_cast<const QRadioButton *>(radio) || !radio->autoExclusive())
+        return false;
+    for (const QAbstractButton *b : reached)
+        if (qobject_cast<const QRadioButton *>(b)
+            && (radio->group() ? b->group() == radio->group() : b->parentWidget() == radio->parentWidget()))
+            return true;
+    return false;
+}
+
 // Tab from the rows once round the window: the buttons that took the focus, in order.
 QList<QAbstractButton *> TabRound(QWidget *rows)
 {
@@ -202,15 +215,15 @@ private slots:
             QCOMPARE(Captions(reached.mid(0, afterRows.size())), afterRows);
         QStringList missed;
         for (QAbstractButton *b : PressableButtons(w))
-            if (!reached.contains(b))
+            if (!reached.contains(b) && !ChoiceReached(b, reached))
                 missed << b->objectName() + u'=' + b->text();
-        QCOMPARE(missed, QStringList());
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u", "_s)));
         w->close();
         QTRY_VERIFY_CLOSED(w);
     }
 
-    // A command reached by Tab answers Enter and Space as a click; a tick box or a radio
-    // button turns by Space.
+    // A command reached by Tab answers Enter and Space as a click; a tick box turns by Space;
+    // a choice of radios is one stop, and Down there checks the next radio.
     void focusedControlPressedByKey_data()
     {
         QTest::addColumn<int>("window");
@@ -220,9 +233,9 @@ private slots:
         QTest::newRow("查询 by Enter") << staff << u"SpeedButton3"_s << int(Qt::Key_Return);
         QTest::newRow("查询 by Space") << staff << u"SpeedButton3"_s << int(Qt::Key_Space);
         QTest::newRow("pager 下一页 by Enter") << staff << u"SpBtNext"_s << int(Qt::Key_Enter);
-        QTest::newRow("state radio by Space") << staff << u"RadioButton1"_s << int(Qt::Key_Space);
+        QTest::newRow("state radios by Down") << staff << u"RadioButton"_s << int(Qt::Key_Down);
         QTest::newRow("report tick box by Space") << report << u"CheckBox6"_s << int(Qt::Key_Space);
-        QTest::newRow("report radio by Space") << report << u"RadioButton"_s << int(Qt::Key_Space);
+        QTest::newRow("report radios by Down") << report << u"RadioButton"_s << int(Qt::Key_Down);
     }
 
     void focusedControlPressedByKey()
@@ -238,11 +251,10 @@ private slots:
         QWidget *rows = RowsOf(w);
         rows->setFocus();
         QTRY_COMPARE(Focused(), rows);
-        // The radio is the first one not yet on; any other control by its name.
+        // The first radio reached; any other control by its name.
+        const bool radio = control == u"RadioButton"_s;
         const auto wanted = [&](QAbstractButton *b) {
-            if (control == u"RadioButton"_s)
-                return qobject_cast<QRadioButton *>(b) && !b->isChecked();
-            return b->objectName() == control;
+            return radio ? qobject_cast<QRadioButton *>(b) != nullptr : b->objectName() == control;
         };
         QAbstractButton *target = nullptr;
         for (int presses = 0; presses < 300 && !target; ++presses) {
@@ -255,9 +267,17 @@ private slots:
         const bool wasChecked = target->isChecked();
         QSignalSpy clicked(target, &QAbstractButton::clicked);
         Press(Qt::Key(key));
-        QTRY_COMPARE(clicked.size(), 1);
-        if (target->isCheckable())
-            QCOMPARE(target->isChecked(), !wasChecked || qobject_cast<QRadioButton *>(target));
+        if (radio) {
+            auto *next = qobject_cast<QRadioButton *>(Focused());
+            QVERIFY(next && next != target);
+            QVERIFY(next->isChecked());
+            QVERIFY(!target->isChecked());
+            QCOMPARE(next->group(), target->group());
+        } else {
+            QTRY_COMPARE(clicked.size(), 1);
+            if (target->isCheckable())
+                QCOMPARE(target->isChecked(), !wasChecked);
+        }
         QTRY_VERIFY(Idle(w));
         QVERIFY(WaitForAllWorkers(5000));
         w->close();
