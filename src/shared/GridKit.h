@@ -44,8 +44,8 @@ void FocusFirstGridRow(GridView *view);
 
 // Puts the controls into the window's Tab chain right after the grid (a GridView's rows, or
 // any widget that takes the focus), in the order given; null ones are skipped and each takes
-// the focus by Tab, so Enter or Space presses it. The controls left out keep their order
-// after the last one. Call it once every control stands.
+// the focus by Tab, so Enter or Space presses it. The window's other widgets keep their order;
+// those that followed the grid follow the last control. Call it once every control stands.
 void ChainAfterGrid(QWidget *grid, const QList<QWidget *> &controls);
 // The buttons, tick boxes and radio buttons of a layout, its nested layouts included, in the
 // layout's order.
