@@ -121,6 +121,7 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
     layout->setSpacing(0);
     layout->addWidget(splitter, 1);
     layout->addLayout(panel);
+    ChainAfterGrid(cxGDBTV_M, LayoutButtons(panel));
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn2Click);

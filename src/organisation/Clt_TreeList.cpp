@@ -4,6 +4,7 @@
 #include "organisation/Clt_TreeEdit1.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
+#include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
@@ -72,6 +73,7 @@ TFrm_Clt_TreeList::TFrm_Clt_TreeList(QWidget *owner)
     layout->setSpacing(0);
     layout->addLayout(bar);
     layout->addWidget(TreeView1, 1);
+    ChainAfterGrid(TreeView1, LayoutButtons(bar));
 
     connect(SpBtAddSame, &QToolButton::clicked, this, &TFrm_Clt_TreeList::SpBtAddSameClick);
     connect(SpBtAddChild, &QToolButton::clicked, this, &TFrm_Clt_TreeList::SpBtAddChildClick);

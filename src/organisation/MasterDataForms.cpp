@@ -150,6 +150,7 @@ TMasterDataList::TMasterDataList(const MasterRights &rights, QWidget *owner)
     m_layout->setSpacing(0);
     m_layout->addLayout(bar);
     SetBody(cxGDBTV_M);
+    ChainAfterGrid(cxGDBTV_M, {SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose});
 
     connect(SpBtAdd, &QToolButton::clicked, this, &TMasterDataList::SpBtAddClick);
     connect(SpBtEdit, &QToolButton::clicked, this, &TMasterDataList::SpBtEditClick);

@@ -360,6 +360,11 @@ void TPagedMasterList::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // Tab from the rows reaches every command of the bar as it stands (the lists add their
+    // own before showing), then the pager; 查询 stays after the keyword it runs.
+    QList<QWidget *> commands = LayoutButtons(CommandBar);
+    commands.removeOne(SpeedButton3);
+    ChainAfterGrid(cxGDBTV_M, commands + LayoutButtons(Pager->layout()));
     if (QRadioButton *state = StateButtons.value(m_setup.openingState, RadioButton2))
         state->setChecked(true);
     if (!FilterButtons.isEmpty())

@@ -38,8 +38,13 @@ protected:
 
 void InstallButtonEnterKey()
 {
+    // Found by name: the filter has no meta-object of its own, so a search by its type would
+    // take any child of the application for it.
+    static const QString name = QStringLiteral("ButtonEnterFilter");
     auto *app = qApp;
-    if (!app || app->findChild<ButtonEnterFilter *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!app || app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
-    app->installEventFilter(new ButtonEnterFilter(app));
+    auto *filter = new ButtonEnterFilter(app);
+    filter->setObjectName(name);
+    app->installEventFilter(filter);
 }

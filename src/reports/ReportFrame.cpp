@@ -283,6 +283,7 @@ TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owne
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+    ChainAfterGrid(cxGDBTV_M, {SpeedButton1, SpeedButton2, SpBtClose});
 
     connect(SpdSelDate, &QPushButton::clicked, this, &TReportFrame::SpdSelDateClick);
     connect(SpeedButton3, &QPushButton::clicked, this, &TReportFrame::SpeedButton3Click);

@@ -12,6 +12,8 @@
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 
+#include <QAbstractButton>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -77,6 +79,35 @@ void ClearGridSortOrder(GridView *view)
 {
     if (view)
         view->clearSortOrder();
+}
+
+void ChainAfterGrid(QWidget *grid, const QList<QWidget *> &controls)
+{
+    auto *view = qobject_cast<GridView *>(grid);
+    QWidget *previous = view ? view->treeView() : grid;
+    for (QWidget *control : controls) {
+        if (!control || control == previous)
+            continue;
+        if (!(control->focusPolicy() & Qt::TabFocus))
+            control->setFocusPolicy(Qt::StrongFocus);
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+QList<QWidget *> LayoutButtons(const QLayout *layout)
+{
+    QList<QWidget *> buttons;
+    if (!layout)
+        return buttons;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (auto *button = qobject_cast<QAbstractButton *>(item->widget()))
+            buttons << button;
+        else if (item->layout())
+            buttons += LayoutButtons(item->layout());
+    }
+    return buttons;
 }
 
 void FocusFirstGridRow(GridView *view)

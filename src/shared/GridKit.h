@@ -1,7 +1,8 @@
 // Small routines every list and report calls on the window thread so that all grids look and
 // behave alike: the common styles and no-data text, the row-number indicator, clearing the
 // sort order, focusing the first row, the activity-indicator switch, a menu popped up under a
-// button and the guarded opening of the column dialog. The export of a grid is GridExport.h,
+// button, the keyboard chain from a grid to its window's commands and the guarded opening of
+// the column dialog. The export of a grid is GridExport.h,
 // the category tree CategoryTree.h, the period words DatePeriods.h.
 #pragma once
 
@@ -14,6 +15,7 @@
 
 class GridView;
 class MemTable;
+class QLayout;
 class QMenu;
 class QPainter;
 class TActivityIndicator;
@@ -39,6 +41,15 @@ void ClearGridSortOrder(GridView *view);
 
 // Focuses the grid, scrolls to the top and selects the first row; nothing when it has no rows.
 void FocusFirstGridRow(GridView *view);
+
+// Puts the controls into the window's Tab chain right after the grid (a GridView's rows, or
+// any widget that takes the focus), in the order given; null ones are skipped and each takes
+// the focus by Tab, so Enter or Space presses it. The window's other widgets keep their order;
+// those that followed the grid follow the last control. Call it once every control stands.
+void ChainAfterGrid(QWidget *grid, const QList<QWidget *> &controls);
+// The buttons, tick boxes and radio buttons of a layout, its nested layouts included, in the
+// layout's order.
+QList<QWidget *> LayoutButtons(const QLayout *layout);
 
 // The ticked rows of a grid, read on the window thread for a batch that runs on a worker:
 // their positions in the view (first to last) and the key of each.

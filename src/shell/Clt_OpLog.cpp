@@ -50,6 +50,7 @@ TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget *owner)
     layout->setSpacing(0);
     layout->addLayout(bar);
     layout->addWidget(cxGDBTV_M, 1);
+    ChainAfterGrid(cxGDBTV_M, LayoutButtons(bar));
 
     connect(SpBtExport, &QPushButton::clicked, this, &TFrm_Clt_OpLog::SpBtExportClick);
     connect(SpBtClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -128,6 +128,7 @@ TFrm_Clt_SysLog::TFrm_Clt_SysLog(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter1);
+    ChainAfterGrid(cxGDBTV_M, QList<QWidget *>{SpBtDelete, SpBtClose} + LayoutButtons(Pager->layout()));
 
     connect(Edit1, &QLineEdit::returnPressed, this, &TFrm_Clt_SysLog::SpeedButton3Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &TFrm_Clt_SysLog::SpeedButton3Click);

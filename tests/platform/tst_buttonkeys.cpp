@@ -15,7 +15,13 @@ class TestButtonKeys : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InstallButtonEnterKey(); InstallButtonEnterKey(); }
+    void initTestCase()
+    {
+        // The application has children of its own before the rule comes.
+        new QObject(qApp);
+        InstallButtonEnterKey();
+        InstallButtonEnterKey();
+    }
 
     void enterPressesTheFocusedButton_data()
     {

@@ -587,8 +587,9 @@ private slots:
         list->close();
     }
 
-    // As an operator: the first row is ticked after a load, Tab to 审核 and Space; No keeps
-    // the order, Yes audits it; F5 then loads the page again with its counts.
+    // As an operator: the first row is ticked after a load, one Tab from the rows reaches 审核
+    // and Space or Enter presses it; No keeps the order, Yes audits it as a click does; F5
+    // then loads the page again with its counts.
     void auditFromTheKeyboard()
     {
         PagedListHome home;
@@ -609,22 +610,22 @@ private slots:
         QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"待审核"_s));
         const QString panels = PagerPanels(list->Pager);
 
-        const auto pressAudit = [&] {
+        const auto pressAudit = [&](Qt::Key key) {
             list->cxGDBTV_M->treeView()->setFocus();
-            for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != list->SpBtPass; ++tabs)
-                Press(Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), list->cxGDBTV_M->treeView());
+            Press(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), list->SpBtPass);
-            Press(Qt::Key_Space);
+            Press(key);
             QTRY_VERIFY(Idle(list));
             QTRY_COMPARE(RunningWorkerCount(list), 0);
         };
         home.answers = {false};
-        pressAudit();
+        pressAudit(Qt::Key_Space);
         QCOMPARE(home.questions, QStringList{u"是否确定审核单据？"_s});
         QCOMPARE(StoredState(10), 0);
         QVERIFY(RowTexts(list->cxGDBTV_M, 0).contains(u"待审核"_s));
         home.answers = {true};
-        pressAudit();
+        pressAudit(Qt::Key_Return);
         QCOMPARE(home.questions.size(), 2);
         QCOMPARE(StoredState(10), 1);
         QCOMPARE(States(list->FDM_Master1), (QList<int>{1, 0}));

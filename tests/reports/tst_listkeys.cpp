@@ -1,0 +1,289 @@
+// Every list window by the keyboard alone: Tab from the rows reaches each button, tick box
+// and choice of radios the window shows, the commands of its bar first; Enter or Space
+// presses the one focused, the arrows move within a choice. Over the master-data lists, the document lists and the report windows.
+#include "KeyboardKit.h"
+#include "PagedListKit.h"
+#include "TestSupport.h"
+
+#include "charges/AC_ChargeQuery1.h"
+#include "charges/AC_ChargeQuery2.h"
+#include "documents/PR_PrintCfgList.h"
+#include "organisation/AA_BaseList.h"
+#include "organisation/AA_StaffList.h"
+#include "organisation/AA_UnitList.h"
+#include "organisation/Clt_DepartmentList.h"
+#include "organisation/Clt_TreeList.h"
+#include "outsourcing/OT_OutQuery1.h"
+#include "partners/AA_CustomerList.h"
+#include "partners/AA_GoodsList.h"
+#include "partners/AA_ProviderList.h"
+#include "platform/DropDownBox.h"
+#include "platform/grid/GridView.h"
+#include "reports/RE_AC_ChargeDetail1.h"
+#include "reports/RE_AL_MonthTotal1.h"
+#include "reports/RE_SO_SODetail1.h"
+#include "reports/RE_SO_SODetail2.h"
+#include "reports/RE_SO_SOTotal1.h"
+#include "sales/SS_SaleQuery1.h"
+#include "shell/Clt_OpLog.h"
+#include "shell/Clt_SysLog.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ListWindow {
+    const char *name;
+    std::function<QWidget *()> make;
+};
+
+const QList<ListWindow> &Windows()
+{
+    static const QList<ListWindow> windows = {
+        // master data
+        {"员工目录", [] { return new TFrm_AA_StaffList; }},
+        {"客户资料", [] { return new TFrm_AA_CustomerList; }},
+        {"供应商资料", [] { return new TFrm_AA_ProviderList; }},
+        {"产品资料", [] { return new TFrm_AA_GoodsList; }},
+        {"计量单位", [] { return new TFrm_AA_UnitList; }},
+        {"基础资料", [] { return new TFrm_AA_BaseList; }},
+        {"部门资料", [] { return new TFrm_Clt_DepartmentList; }},
+        {"产品分类",
+         [] {
+             auto *w = new TFrm_Clt_TreeList;
+             w->TableName = u"aa_goodstype"_s;
+             w->KeyFieldName = u"goodstypeid"_s;
+             return w;
+         }},
+        {"系统日志", [] { return new TFrm_Clt_SysLog; }},
+        {"操作日志", [] { return new TFrm_Clt_OpLog; }},
+        {"打印配置", [] { return new TFrm_PR_PrintCfgList; }},
+        // documents
+        {"业务查询", [] { return new TFrm_SS_SaleQuery1; }},
+        {"收款查询", [] { return new TFrm_AC_ChargeQuery1; }},
+        {"收付款查询", [] { return new TFrm_AC_ChargeQuery2; }},
+        {"外协查询", [] { return new TFrm_OT_OutQuery1; }},
+        // reports
+        {"对账明细", [] { return new TFrm_RE_SO_SODetail1; }},
+        {"业务明细", [] { return new TFrm_RE_SO_SODetail2; }},
+        {"业务汇总", [] { return new TFrm_RE_SO_SOTotal1; }},
+        {"收支明细", [] { return new TFrm_RE_AC_ChargeDetail1; }},
+        {"月度汇总", [] { return new TFrm_RE_AL_MonthTotal1; }},
+    };
+    return windows;
+}
+
+// Where the keyboard starts: the window's grid, or its tree where it has no grid.
+QWidget *RowsOf(QWidget *window)
+{
+    if (auto *grid = window->findChild<GridView *>(u"cxGDBTV_M"_s))
+        return grid->treeView();
+    return window->findChild<QTreeWidget *>(u"TreeView1"_s);
+}
+
+// The buttons an operator sees and may press: not the parts of a grid, a tab strip, a date or
+// a drop-down box, which their own keys serve.
+QList<QAbstractButton *> PressableButtons(QWidget *window)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(window) || !b->isEnabled())
+            continue;
+        bool part = false;
+        for (QWidget *p = b->parentWidget(); p && p != window && !part; p = p->parentWidget())
+            part = qobject_cast<GridView *>(p) || qobject_cast<QTabBar *>(p) || qobject_cast<TDropDownBox *>(p)
+                   || qobject_cast<QAbstractSpinBox *>(p);
+        if (!part)
+            buttons << b;
+    }
+    return buttons;
+}
+
+// Whether Tab reaches the radio's choice: a choice is one stop and the arrow keys move within
+// it.
+bool ChoiceReached(const QAbstractButton *radio, const QList<QAbstractButton *> &reached)
+{
+    if (!qobject_cast<const QRadioButton *>(radio) || !radio->autoExclusive())
+        return false;
+    for (const QAbstractButton *b : reached)
+        if (qobject_cast<const QRadioButton *>(b)
+            && (radio->group() ? b->group() == radio->group() : b->parentWidget() == radio->parentWidget()))
+            return true;
+    return false;
+}
+
+// Tab from the rows once round the window: the buttons that took the focus, in order.
+QList<QAbstractButton *> TabRound(QWidget *rows)
+{
+    QList<QAbstractButton *> reached;
+    for (int presses = 0; presses < 300; ++presses) {
+        Press(Qt::Key_Tab);
+        QWidget *focused = Focused();
+        if (!focused || focused == rows)
+            break;
+        if (auto *b = qobject_cast<QAbstractButton *>(focused); b && !reached.contains(b))
+            reached << b;
+    }
+    return reached;
+}
+
+// More staff than a page holds: the pager of the staff list has buttons to press.
+void AddStaff()
+{
+    ExecData({u"INSERT INTO aa_staff (staffid, name) VALUES (901, '甲'), (902, '乙'), (903, '丙'), (904, '丁'), (905, '戊')"_s});
+}
+
+QStringList Captions(const QList<QAbstractButton *> &buttons)
+{
+    QStringList captions;
+    for (const QAbstractButton *b : buttons)
+        captions << b->text();
+    return captions;
+}
+
+} // namespace
+
+class TestListKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        QTRY_COMPARE(RunningWorkerCount(), 0);
+    }
+
+    void everyButtonByTab_data()
+    {
+        QTest::addColumn<int>("window");
+        // The commands Tab reaches first from the rows, in the order they stand.
+        QTest::addColumn<QStringList>("afterRows");
+        const QStringList masterBar{u"新增"_s, u"修改"_s, u"删除"_s, u"退出"_s};
+        const QStringList afterRows[] = {
+            masterBar,
+            masterBar,
+            masterBar,
+            masterBar,
+            masterBar,
+            masterBar,
+            masterBar,
+            {u"新增同级"_s, u"新增下级"_s, u"修改"_s, u"删除"_s, u"退出"_s},
+            {u"删除"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+            {u"编辑样式"_s, u"新增样式"_s, u"修改抬头"_s, u"导入样式"_s, u"导出样式"_s, u"恢复默认样式"_s,
+             u"删除样式"_s, u"预览样式"_s, u"退出(&C)"_s},
+            {u"审核"_s, u"删除"_s, u"业务收款"_s, u"打印"_s, u"退出"_s},
+            {},
+            {},
+            {},
+            {u"打印"_s, u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+            {u"导出"_s, u"退出"_s},
+        };
+        for (int i = 0; i < Windows().size(); ++i)
+            QTest::newRow(Windows().at(i).name) << i << afterRows[i];
+    }
+
+    void everyButtonByTab()
+    {
+        QFETCH(int, window);
+        QFETCH(QStringList, afterRows);
+        PagedListHome home;
+        AddStaff();
+        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QVERIFY(w);
+        QVERIFY(WaitForAllWorkers(5000));
+        QWidget *rows = RowsOf(w);
+        QVERIFY(rows);
+        rows->setFocus();
+        QTRY_COMPARE(Focused(), rows);
+
+        const QList<QAbstractButton *> reached = TabRound(rows);
+        QCOMPARE(Focused(), rows);   // round the window and back to the rows
+        if (!afterRows.isEmpty())
+            QCOMPARE(Captions(reached.mid(0, afterRows.size())), afterRows);
+        QStringList missed;
+        for (QAbstractButton *b : PressableButtons(w))
+            if (!reached.contains(b) && !ChoiceReached(b, reached))
+                missed << b->objectName() + u'=' + b->text();
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u", "_s)));
+        w->close();
+        QTRY_VERIFY_CLOSED(w);
+    }
+
+    // A command reached by Tab answers Enter and Space as a click; a tick box turns by Space;
+    // a choice of radios is one stop, and Down there checks the next radio.
+    void focusedControlPressedByKey_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        const int staff = 0, report = 16;
+        QTest::newRow("查询 by Enter") << staff << u"SpeedButton3"_s << int(Qt::Key_Return);
+        QTest::newRow("查询 by Space") << staff << u"SpeedButton3"_s << int(Qt::Key_Space);
+        QTest::newRow("pager 下一页 by Enter") << staff << u"SpBtNext"_s << int(Qt::Key_Enter);
+        QTest::newRow("state radios by Down") << staff << u"RadioButton"_s << int(Qt::Key_Down);
+        QTest::newRow("report tick box by Space") << report << u"CheckBox6"_s << int(Qt::Key_Space);
+        QTest::newRow("report radios by Down") << report << u"RadioButton"_s << int(Qt::Key_Down);
+    }
+
+    void focusedControlPressedByKey()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        PagedListHome home;
+        AddStaff();
+        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QVERIFY(w);
+        QVERIFY(WaitForAllWorkers(5000));
+        QWidget *rows = RowsOf(w);
+        rows->setFocus();
+        QTRY_COMPARE(Focused(), rows);
+        // The first radio reached; any other control by its name.
+        const bool radio = control == u"RadioButton"_s;
+        const auto wanted = [&](QAbstractButton *b) {
+            return radio ? qobject_cast<QRadioButton *>(b) != nullptr : b->objectName() == control;
+        };
+        QAbstractButton *target = nullptr;
+        for (int presses = 0; presses < 300 && !target; ++presses) {
+            Press(Qt::Key_Tab);
+            auto *b = qobject_cast<QAbstractButton *>(Focused());
+            if (b && wanted(b))
+                target = b;
+        }
+        QVERIFY2(target, qPrintable(control));
+        const bool wasChecked = target->isChecked();
+        QSignalSpy clicked(target, &QAbstractButton::clicked);
+        Press(Qt::Key(key));
+        if (radio) {
+            auto *next = qobject_cast<QRadioButton *>(Focused());
+            QVERIFY(next && next != target);
+            QVERIFY(next->isChecked());
+            QVERIFY(!target->isChecked());
+            QCOMPARE(next->group(), target->group());
+        } else {
+            QTRY_COMPARE(clicked.size(), 1);
+            if (target->isCheckable())
+                QCOMPARE(target->isChecked(), !wasChecked);
+        }
+        QTRY_VERIFY(Idle(w));
+        QVERIFY(WaitForAllWorkers(5000));
+        w->close();
+        QTRY_VERIFY_CLOSED(w);
+    }
+};
+
+QTEST_MAIN(TestListKeys)
+#include "tst_listkeys.moc"
