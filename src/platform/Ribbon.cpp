@@ -89,6 +89,12 @@ bool IsModifierKey(int key)
            || key == Qt::Key_Meta || key == Qt::Key_AltGr;
 }
 
+// F10 shows the tips and hides them again, as Alt alone does.
+bool IsToggleKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier;
+}
+
 // The keys the tips answer to while they show.
 bool IsTipModeKey(const QKeyEvent *event)
 {
@@ -438,12 +444,11 @@ QList<QToolButton *> Ribbon::currentButtons() const
 
 void Ribbon::showKeyTips()
 {
-    if (m_tabs->count() == 0 && m_appMenu->isEmpty())
+    if (!m_appMenu || (m_tabs->count() == 0 && m_appMenu->isEmpty()))
         return;
     if (m_level == KeyTipLevel::None) {
         QWidget *focus = QApplication::focusWidget();
-        m_focusBefore = focus && focus->window() == window() && !isAncestorOf(focus) ? focus
-                                                                                     : nullptr;
+        m_focusBefore = focus && focus->window() == window() ? focus : nullptr;
     }
     showLevel(KeyTipLevel::Tabs);
 }
@@ -467,6 +472,8 @@ void Ribbon::showLevel(KeyTipLevel level)
 {
     m_level = level;
     m_typed.clear();
+    if (level != KeyTipLevel::Buttons)
+        focusButton(nullptr);
     if (level == KeyTipLevel::Tabs)
         tabBar()->setFocus(Qt::ShortcutFocusReason);
     placeTips();
@@ -482,8 +489,20 @@ void Ribbon::showTabButtons(int tabIndex, bool focusLast)
     }
     // The buttons take no focus by Tab or click, so the window's own Tab chain stays as it
     // is; here the focus is put on them by hand.
-    (focusLast ? buttons.last() : buttons.first())->setFocus(Qt::TabFocusReason);
+    focusButton(focusLast ? buttons.last() : buttons.first());
     showLevel(KeyTipLevel::Buttons);
+}
+
+void Ribbon::focusButton(QToolButton *button)
+{
+    // Flat buttons show no focus; the focused one is drawn raised instead.
+    if (m_focusedButton)
+        m_focusedButton->setAutoRaise(true);
+    m_focusedButton = button;
+    if (button) {
+        button->setAutoRaise(false);
+        button->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void Ribbon::openApplicationMenu()
@@ -592,7 +611,7 @@ bool Ribbon::keyTipKey(QKeyEvent *event)
             showTabButtons(m_tabs->currentIndex(), back);
         } else {
             const int next = (at + (back ? buttons.size() - 1 : 1)) % buttons.size();
-            buttons[next]->setFocus(Qt::TabFocusReason);
+            focusButton(buttons[next]);
         }
         return true;
     }
@@ -668,7 +687,7 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
 
     const bool tipsShow = m_level != KeyTipLevel::None;
     if (type == QEvent::ShortcutOverride) {
-        if (!tipsShow || IsModifierKey(key->key()))
+        if (!tipsShow || IsModifierKey(key->key()) || IsToggleKey(key))
             return false;
         // While the tips show, their keys are not shortcuts of anything else; any other key
         // ends the tips and does what it does anyway (F12 locks).
@@ -699,7 +718,7 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
         return false;
     m_altAlone = false;
 
-    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+    if (IsToggleKey(key)) {
         if (tipsShow)
             leaveKeyTips();
         else
@@ -711,6 +730,8 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
 
 void Ribbon::clearTipLabels()
 {
+    if (m_level == KeyTipLevel::None)
+        focusButton(nullptr);
     for (const QPointer<QLabel> &label : std::as_const(m_tipLabels))
         delete label.data();
     m_tipLabels.clear();
@@ -750,8 +771,9 @@ void Ribbon::placeTips()
         break;
     case KeyTipLevel::Tabs: {
         if (m_appButton->isVisible() && shows(m_appTip)) {
-            const QRect r = m_appButton->geometry();
-            tipLabel(this, m_appTip, m_appButton->mapTo(this, QPoint(r.width() / 2, r.height())));
+            // Tips hang below the tab captions, which stay readable.
+            tipLabel(this, m_appTip, m_appButton->mapTo(this, QPoint(m_appButton->width() / 2,
+                                                                     m_appButton->height() + 4)));
         }
         QTabBar *bar = tabBar();
         for (int i = 0; i < m_tabs->count() && i < m_tabTips.size(); ++i) {
@@ -759,7 +781,7 @@ void Ribbon::placeTips()
                 continue;
             const QRect r = bar->tabRect(i);
             tipLabel(this, m_tabTips[i],
-                     bar->mapTo(this, QPoint(r.center().x(), r.bottom() - 2)));
+                     bar->mapTo(this, QPoint(r.center().x(), r.bottom() + 4)));
         }
         break;
     }
@@ -780,8 +802,14 @@ void Ribbon::placeTips()
             const QString tip = m_tips.value(a->objectName());
             if (a->isSeparator() || !shows(tip))
                 continue;
+            // At the right end of the item, left of its shortcut.
             const QRect r = m_appMenu->actionGeometry(a);
-            tipLabel(m_appMenu, tip, QPoint(r.right() - 14, r.center().y()));
+            int right = r.right() - 6;
+            if (!a->shortcut().isEmpty())
+                right -= m_appMenu->fontMetrics().horizontalAdvance(
+                             a->shortcut().toString(QKeySequence::NativeText)) + 10;
+            QLabel *label = tipLabel(m_appMenu, tip, QPoint(right, r.center().y()));
+            label->move(right - label->width(), label->y());
         }
         break;
     }

@@ -122,6 +122,7 @@ private:
     bool menuKey(QKeyEvent *event);
     void showLevel(KeyTipLevel level);
     void showTabButtons(int tabIndex, bool focusLast = false);
+    void focusButton(QToolButton *button);
     void openApplicationMenu();
     void typeTipCharacter(QChar c);
     void runCommand(QAction *action);
@@ -145,5 +146,6 @@ private:
     QString m_typed;                          // first letter of a two-letter tip, once typed
     bool m_altAlone = false;                  // Alt is down and no other key came since
     QPointer<QWidget> m_focusBefore;
+    QPointer<QToolButton> m_focusedButton;    // drawn raised while it has the focus
     QList<QPointer<QLabel>> m_tipLabels;
 };

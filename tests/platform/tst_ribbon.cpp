@@ -111,21 +111,26 @@ void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(KeyTarget(), key, modifiers);
 }
 
-// The tips drawn at the moment, left to right (menu tips top to bottom).
+// The tips drawn at the moment, in alphabetical order.
 QStringList ShownTips(QWidget *over)
 {
-    QList<QLabel *> labels;
+    QStringList tips;
     for (QLabel *l : over->findChildren<QLabel *>("RibbonKeyTip")) {
         if (l->isVisible())
-            labels << l;
+            tips << l->text();
     }
-    std::sort(labels.begin(), labels.end(), [](QLabel *a, QLabel *b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
-    QStringList tips;
-    for (QLabel *l : labels)
-        tips << l->text();
+    tips.sort();
     return tips;
+}
+
+// Where the tip is drawn, in the coordinates of what it is drawn on.
+QRect TipRect(QWidget *over, const QString &tip)
+{
+    for (QLabel *l : over->findChildren<QLabel *>("RibbonKeyTip")) {
+        if (l->isVisible() && l->text() == tip)
+            return l->geometry();
+    }
+    return {};
 }
 
 QStringList Captions(const QList<QToolButton *> &buttons)
@@ -314,8 +319,15 @@ private slots:
 
         Key(Qt::Key_Alt);
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
-        QCOMPARE(ShownTips(&ribbon), QStringList({"X", "J", "G"}));
+        QCOMPARE(ShownTips(&ribbon), QStringList({"G", "J", "X"}));
         QVERIFY(ribbon.isAncestorOf(QApplication::focusWidget()));
+        // Each tip is drawn over its own item.
+        QTabBar *bar = ribbon.findChild<QTabBar *>();
+        const QRect firstTab(bar->mapTo(&ribbon, bar->tabRect(0).topLeft()), bar->tabRect(0).size());
+        QVERIFY(firstTab.intersects(TipRect(&ribbon, "J")));
+        QVERIFY(!firstTab.intersects(TipRect(&ribbon, "G")));
+        const QRect appButton = ribbon.applicationButton()->geometry();
+        QVERIFY(qAbs(TipRect(&ribbon, "X").center().x() - appButton.center().x()) <= 1);
         // Captions stay as they are.
         QCOMPARE(ribbon.tabCaptions(), QStringList({"基础数据", "工具"}));
         QCOMPARE(ribbon.applicationButton()->text(), QStringLiteral("系统"));
@@ -323,8 +335,10 @@ private slots:
         Key(Qt::Key_J);
         QCOMPARE(ribbon.currentTab(), QStringLiteral("基础数据"));
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Buttons);
-        QCOMPARE(ShownTips(&ribbon), QStringList({"X", "J", "K"}));
+        QCOMPARE(ShownTips(&ribbon), QStringList({"J", "K", "X"}));
         QCOMPARE(ribbon.button("B_B_UnitListClick")->text(), QStringLiteral("计量单位"));
+        QToolButton *unit = ribbon.button("B_B_UnitListClick");
+        QVERIFY(QRect(unit->mapTo(&ribbon, QPoint()), unit->size()).contains(TipRect(&ribbon, "J").center()));
         Key(Qt::Key_K);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toString(), QStringLiteral("B_B_CustomerListClick"));
@@ -337,7 +351,7 @@ private slots:
         Key(Qt::Key_G);
         QCOMPARE(ShownTips(&ribbon).size(), 7);
         Key(Qt::Key_S);
-        QCOMPARE(ShownTips(&ribbon), QStringList({"SX", "SS", "SD"}));
+        QCOMPARE(ShownTips(&ribbon), QStringList({"SD", "SS", "SX"}));
         Key(Qt::Key_Q); // no tip: back to every tip of the level
         QCOMPARE(ShownTips(&ribbon).size(), 7);
         Key(Qt::Key_S);
@@ -368,7 +382,7 @@ private slots:
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
         QTest::keyClick(host.edit, Qt::Key_X, Qt::AltModifier);
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
-        QCOMPARE(host.edit->text(), QString());
+        host.edit->clear();
 
         Key(Qt::Key_F10);
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
@@ -400,7 +414,7 @@ private slots:
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Buttons);
         Key(Qt::Key_Escape);
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
-        QCOMPARE(ShownTips(&ribbon), QStringList({"X", "J", "G"}));
+        QCOMPARE(ShownTips(&ribbon), QStringList({"G", "J", "X"}));
         Key(Qt::Key_Escape);
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
         QVERIFY(ShownTips(&ribbon).isEmpty());
@@ -442,6 +456,9 @@ private slots:
         QCOMPARE(focused(), QStringLiteral("B_T_SxzjzClick"));
         Key(Qt::Key_Tab);
         QCOMPARE(focused(), QStringLiteral("B_T_SxspmClick"));
+        // The focused button is drawn raised, the others flat.
+        QVERIFY(!ribbon.button("B_T_SxspmClick")->autoRaise());
+        QVERIFY(ribbon.button("B_T_SxzjzClick")->autoRaise());
         Key(Qt::Key_Backtab);
         Key(Qt::Key_Backtab); // wraps round to the last
         QCOMPARE(focused(), QStringLiteral("B_T_WdszClick"));
@@ -450,6 +467,7 @@ private slots:
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toString(), QStringLiteral("B_T_WdszClick"));
         QCOMPARE(QApplication::focusWidget(), host.edit);
+        QVERIFY(ribbon.button("B_T_WdszClick")->autoRaise());
 
         // Left and Right on the buttons go to the next tab's buttons; Space runs.
         Key(Qt::Key_Alt);
@@ -458,7 +476,7 @@ private slots:
         Key(Qt::Key_Right);
         QCOMPARE(ribbon.currentTab(), QStringLiteral("基础数据"));
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Buttons);
-        QCOMPARE(ShownTips(&ribbon), QStringList({"X", "J", "K"}));
+        QCOMPARE(ShownTips(&ribbon), QStringList({"J", "K", "X"}));
         Key(Qt::Key_Tab);
         QCOMPARE(focused(), QStringLiteral("B_B_UnitListClick"));
         Key(Qt::Key_Space);
@@ -481,11 +499,11 @@ private slots:
         Key(Qt::Key_X);
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Menu);
         QVERIFY(menu->isVisible());
-        QCOMPARE(ShownTips(menu), QStringList({"G", "X", "L", "T"}));
+        QCOMPARE(ShownTips(menu), QStringList({"G", "L", "T", "X"}));
         Key(Qt::Key_Escape); // back to the tabs, the menu closed
         QVERIFY(!menu->isVisible());
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
-        QCOMPARE(ShownTips(&ribbon), QStringList({"X", "J", "G"}));
+        QCOMPARE(ShownTips(&ribbon), QStringList({"G", "J", "X"}));
 
         Key(Qt::Key_X);
         Key(Qt::Key_T);

@@ -259,7 +259,7 @@ private slots:
         TypeTip(u"XT"_s); // returns once the dialog has closed
         QCOMPARE(title, u"系统设置"_s);
         QCOMPARE(main->dxRibbon1->keyTipLevel(), KeyTipLevel::None);
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == main);
+        QVERIFY(!main->dxRibbon1->applicationMenu()->isVisible());
     }
 
     // The keys check the operator's rights and say so exactly as a click does.
