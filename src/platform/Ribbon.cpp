@@ -215,7 +215,13 @@ QAction *Ribbon::makeAction(const RibbonCommand &command)
         addAction(action);
     }
     const QString handler = command.handler;
-    connect(action, &QAction::triggered, this, [this, handler] { emit commandTriggered(handler); });
+    connect(action, &QAction::triggered, this, [this, handler] {
+        // However it was run (a tip, a click, a key another filter turned into a click), the
+        // tips end and the focus is back first.
+        if (m_level != KeyTipLevel::None)
+            leaveKeyTips();
+        emit commandTriggered(handler);
+    });
     m_actions.insert(handler, action);
     return action;
 }
