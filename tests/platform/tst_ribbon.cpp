@@ -539,6 +539,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), host.edit);
         Key(Qt::Key_F12);
         QCOMPARE(spy.size(), 2);
+
+        // A command run by other means (a click made from Enter elsewhere) ends the tips too.
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_G);
+        ribbon.button("B_T_JsqClick")->click();
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QCOMPARE(QApplication::focusWidget(), host.edit);
     }
 };
 
