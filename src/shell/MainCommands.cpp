@@ -1,6 +1,7 @@
 #include "shell/MainCommands.h"
 
 #include "shared/KVZ63Clt.h"
+#include "shared/Pinyin.h"
 
 #include <QKeySequence>
 
@@ -272,5 +273,7 @@ QList<RibbonCommand> MainRibbonCommands()
 
 RibbonLayout MainRibbonLayout()
 {
-    return {MainApplicationCaption, MainStartTab, MainRibbonCommands()};
+    // Key tips come from the initials of the captions' readings, as the lists are searched.
+    return {MainApplicationCaption, MainStartTab, MainRibbonCommands(),
+            [](const QString &caption) { return PinyinInitials(caption); }};
 }

@@ -73,5 +73,6 @@ inline const QString MainStartTab = QStringLiteral("基础数据");
 
 // The ribbon's commands, in table order.
 QList<RibbonCommand> MainRibbonCommands();
-// The whole ribbon: application button "系统", start tab "基础数据", every command.
+// The whole ribbon: application button "系统", start tab "基础数据", every command, key
+// tips from the captions' pinyin initials.
 RibbonLayout MainRibbonLayout();

@@ -1,11 +1,15 @@
 #include "platform/Ribbon.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -58,7 +62,75 @@ RibbonLayout SampleLayout()
         Button("工具", 0, "备份数据", "B_T_BfsjClick"),
         Button("工具", 0, "计算器", "B_T_JsqClick", K::Small),
     };
+    // The letters of the key tips, as a host would give them (initials of the readings).
+    layout.keyTipLetters = [](const QString &caption) {
+        static const QHash<QString, QString> initials{
+            {"系统", "XT"}, {"基础数据", "JCSJ"}, {"工具", "GJ"}, {"公司信息", "GSXX"},
+            {"系统设置", "XTSZ"}, {"离开锁定", "LKSD"}, {"退出系统", "TCXT"},
+            {"系统字典", "XTZD"}, {"计量单位", "JLDW"}, {"客户目录", "KHML"},
+            {"我的设置", "WDSZ"}, {"刷新主键值", "SXZJZ"}, {"刷新首拼码", "SXSPM"},
+            {"刷新电脑时间", "SXDNSJ"}, {"安装目录", "AZML"}, {"备份数据", "BFSJ"},
+            {"计算器", "JSQ"}};
+        return initials.value(caption);
+    };
     return layout;
+}
+
+// A window holding the ribbon above a text box that has the focus, as the main window holds it
+// above its children.
+struct Host {
+    QMainWindow window;
+    Ribbon *ribbon = new Ribbon;
+    QLineEdit *edit = new QLineEdit;
+    Host()
+    {
+        ribbon->build(SampleLayout());
+        window.setMenuWidget(ribbon);
+        window.setCentralWidget(edit);
+        window.resize(800, 400);
+        window.show();
+    }
+    bool ready()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        edit->setFocus();
+        return QApplication::focusWidget() == edit;
+    }
+};
+
+// Keys go where the operator's keys go: the open popup menu, else the focused widget.
+QWidget *KeyTarget()
+{
+    return QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                             : QApplication::focusWidget();
+}
+
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(KeyTarget(), key, modifiers);
+}
+
+// The tips drawn at the moment, in alphabetical order.
+QStringList ShownTips(QWidget *over)
+{
+    QStringList tips;
+    for (QLabel *l : over->findChildren<QLabel *>("RibbonKeyTip")) {
+        if (l->isVisible())
+            tips << l->text();
+    }
+    tips.sort();
+    return tips;
+}
+
+// Where the tip is drawn, in the coordinates of what it is drawn on.
+QRect TipRect(QWidget *over, const QString &tip)
+{
+    for (QLabel *l : over->findChildren<QLabel *>("RibbonKeyTip")) {
+        if (l->isVisible() && l->text() == tip)
+            return l->geometry();
+    }
+    return {};
 }
 
 QStringList Captions(const QList<QToolButton *> &buttons)
@@ -206,6 +278,275 @@ private slots:
         QCOMPARE(ribbon.action("B_M_AboutClick")->text(), QStringLiteral("关于我们"));
         QVERIFY(ribbon.applicationButton()->isHidden());
         QVERIFY(ribbon.applicationMenu()->isEmpty());
+    }
+
+    void assignKeyTips_data()
+    {
+        QTest::addColumn<QStringList>("letters");
+        QTest::addColumn<QStringList>("tips");
+        QTest::newRow("first letters differ")
+            << QStringList{"XT", "JCSJ", "YW", "ZK"} << QStringList{"X", "J", "Y", "Z"};
+        // Sharing a first letter: both get two letters, so that typing it decides nothing.
+        QTest::newRow("shared first letter")
+            << QStringList{"CPFL", "CPML", "KHML", "DRCP", "DRKH"}
+            << QStringList{"CP", "CM", "K", "DR", "DK"};
+        QTest::newRow("same letters throughout")
+            << QStringList{"AB", "AB", "AB"} << QStringList{"AB", "AA", "AC"};
+        QTest::newRow("one letter only") << QStringList{"A", "A"} << QStringList{"AA", "AB"};
+        QTest::newRow("case and signs") << QStringList{"a-b", "c d"} << QStringList{"A", "C"};
+        QTest::newRow("digits count") << QStringList{"1A", "1B"} << QStringList{"1A", "1B"};
+        // Nothing to go by: a letter no other item starts with.
+        QTest::newRow("no letters")
+            << QStringList{"", "ABC", "计算"} << QStringList{"B", "A", "C"};
+        QTest::newRow("empty level") << QStringList{} << QStringList{};
+    }
+
+    void assignKeyTips()
+    {
+        QFETCH(QStringList, letters);
+        QFETCH(QStringList, tips);
+        QCOMPARE(AssignKeyTips(letters), tips);
+    }
+
+    void altShowsTipsAndTipsRunCommands()
+    {
+        Host host;
+        QVERIFY(host.ready());
+        Ribbon &ribbon = *host.ribbon;
+        QSignalSpy spy(&ribbon, &Ribbon::commandTriggered);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QVERIFY(ShownTips(&ribbon).isEmpty());
+
+        Key(Qt::Key_Alt);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        QCOMPARE(ShownTips(&ribbon), QStringList({"G", "J", "X"}));
+        QVERIFY(ribbon.isAncestorOf(QApplication::focusWidget()));
+        // Each tip is drawn over its own item.
+        QTabBar *bar = ribbon.findChild<QTabBar *>();
+        const QRect firstTab(bar->mapTo(&ribbon, bar->tabRect(0).topLeft()), bar->tabRect(0).size());
+        QVERIFY(firstTab.intersects(TipRect(&ribbon, "J")));
+        QVERIFY(!firstTab.intersects(TipRect(&ribbon, "G")));
+        const QRect appButton = ribbon.applicationButton()->geometry();
+        QVERIFY(qAbs(TipRect(&ribbon, "X").center().x() - appButton.center().x()) <= 1);
+        // Captions stay as they are.
+        QCOMPARE(ribbon.tabCaptions(), QStringList({"基础数据", "工具"}));
+        QCOMPARE(ribbon.applicationButton()->text(), QStringLiteral("系统"));
+
+        Key(Qt::Key_J);
+        QCOMPARE(ribbon.currentTab(), QStringLiteral("基础数据"));
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Buttons);
+        QCOMPARE(ShownTips(&ribbon), QStringList({"J", "K", "X"}));
+        QCOMPARE(ribbon.button("B_B_UnitListClick")->text(), QStringLiteral("计量单位"));
+        QToolButton *unit = ribbon.button("B_B_UnitListClick");
+        QVERIFY(QRect(unit->mapTo(&ribbon, QPoint()), unit->size()).contains(TipRect(&ribbon, "J").center()));
+        Key(Qt::Key_K);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("B_B_CustomerListClick"));
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QVERIFY(ShownTips(&ribbon).isEmpty());
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+
+        // Two-letter tips: the first letter leaves only the tips it starts, the second runs.
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_G);
+        QCOMPARE(ShownTips(&ribbon).size(), 7);
+        Key(Qt::Key_S);
+        QCOMPARE(ShownTips(&ribbon), QStringList({"SD", "SS", "SX"}));
+        Key(Qt::Key_Q); // no tip: back to every tip of the level
+        QCOMPARE(ShownTips(&ribbon).size(), 7);
+        Key(Qt::Key_S);
+        Key(Qt::Key_D);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy[1][0].toString(), QStringLiteral("B_T_SxdnsjClick"));
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+
+        // A disabled command stays disabled for the keys too.
+        ribbon.action("B_T_WdszClick")->setEnabled(false);
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_G);
+        Key(Qt::Key_W);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+    }
+
+    void onlyAnAltAloneOrF10ShowsTips()
+    {
+        Host host;
+        QVERIFY(host.ready());
+        Ribbon &ribbon = *host.ribbon;
+
+        // Alt held for another key is a modifier, not a tap.
+        QTest::keyPress(host.edit, Qt::Key_Alt);
+        QTest::keyClick(host.edit, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyRelease(host.edit, Qt::Key_Alt);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QTest::keyClick(host.edit, Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        host.edit->clear();
+
+        Key(Qt::Key_F10);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        Key(Qt::Key_F10);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+        Key(Qt::Key_Alt);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        Key(Qt::Key_Alt);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+
+        // Typed text does not leak into the box while the tips show.
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_Q);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        QCOMPARE(host.edit->text(), QString());
+    }
+
+    void escStepsBackAndGivesTheFocusBack()
+    {
+        Host host;
+        QVERIFY(host.ready());
+        Ribbon &ribbon = *host.ribbon;
+        QSignalSpy spy(&ribbon, &Ribbon::commandTriggered);
+
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_G);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Buttons);
+        Key(Qt::Key_Escape);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        QCOMPARE(ShownTips(&ribbon), QStringList({"G", "J", "X"}));
+        Key(Qt::Key_Escape);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QVERIFY(ShownTips(&ribbon).isEmpty());
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+        QVERIFY(spy.isEmpty());
+
+        // Typing goes to the box again.
+        QTest::keyClicks(QApplication::focusWidget(), "ab");
+        QCOMPARE(host.edit->text(), QStringLiteral("ab"));
+
+        // A click ends the tips as well.
+        Key(Qt::Key_Alt);
+        QTest::mouseClick(host.edit, Qt::LeftButton);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QVERIFY(ShownTips(&ribbon).isEmpty());
+    }
+
+    void arrowsTabAndEnter()
+    {
+        Host host;
+        QVERIFY(host.ready());
+        Ribbon &ribbon = *host.ribbon;
+        QSignalSpy spy(&ribbon, &Ribbon::commandTriggered);
+        const auto focused = [] {
+            auto *b = qobject_cast<QToolButton *>(QApplication::focusWidget());
+            return b ? b->defaultAction()->objectName() : QString();
+        };
+
+        Key(Qt::Key_Alt);
+        QCOMPARE(ribbon.currentTab(), QStringLiteral("工具"));
+        Key(Qt::Key_Right); // wraps round to the first tab
+        QCOMPARE(ribbon.currentTab(), QStringLiteral("基础数据"));
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        Key(Qt::Key_Left);
+        QCOMPARE(ribbon.currentTab(), QStringLiteral("工具"));
+
+        Key(Qt::Key_Return); // into the tab's buttons
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Buttons);
+        QCOMPARE(focused(), QStringLiteral("B_T_SxzjzClick"));
+        Key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("B_T_SxspmClick"));
+        // The focused button is drawn raised, the others flat.
+        QVERIFY(!ribbon.button("B_T_SxspmClick")->autoRaise());
+        QVERIFY(ribbon.button("B_T_SxzjzClick")->autoRaise());
+        Key(Qt::Key_Backtab);
+        Key(Qt::Key_Backtab); // wraps round to the last
+        QCOMPARE(focused(), QStringLiteral("B_T_WdszClick"));
+        QVERIFY(spy.isEmpty());
+        Key(Qt::Key_Return);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("B_T_WdszClick"));
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+        QVERIFY(ribbon.button("B_T_WdszClick")->autoRaise());
+
+        // Left and Right on the buttons go to the next tab's buttons; Space runs.
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("B_T_SxzjzClick"));
+        Key(Qt::Key_Right);
+        QCOMPARE(ribbon.currentTab(), QStringLiteral("基础数据"));
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Buttons);
+        QCOMPARE(ShownTips(&ribbon), QStringList({"J", "K", "X"}));
+        Key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("B_B_UnitListClick"));
+        Key(Qt::Key_Space);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy[1][0].toString(), QStringLiteral("B_B_UnitListClick"));
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+        // The buttons stay out of the window's own Tab chain.
+        QCOMPARE(ribbon.button("B_B_UnitListClick")->focusPolicy(), Qt::NoFocus);
+    }
+
+    void applicationMenuByTips()
+    {
+        Host host;
+        QVERIFY(host.ready());
+        Ribbon &ribbon = *host.ribbon;
+        QSignalSpy spy(&ribbon, &Ribbon::commandTriggered);
+        QMenu *menu = ribbon.applicationMenu();
+
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_X);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Menu);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(ShownTips(menu), QStringList({"G", "L", "T", "X"}));
+        Key(Qt::Key_Escape); // back to the tabs, the menu closed
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        QCOMPARE(ShownTips(&ribbon), QStringList({"G", "J", "X"}));
+
+        Key(Qt::Key_X);
+        Key(Qt::Key_T);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("B_S_Close2Click"));
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QTRY_COMPARE(QApplication::focusWidget(), host.edit);
+
+        // The menu's own keys go on working: Down to an item and Enter runs it.
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_X);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Return);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QTRY_COMPARE(QApplication::focusWidget(), host.edit);
+    }
+
+    void shortcutWorksWhileTipsShow()
+    {
+        Host host;
+        QVERIFY(host.ready());
+        Ribbon &ribbon = *host.ribbon;
+        QSignalSpy spy(&ribbon, &Ribbon::commandTriggered);
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_G);
+        Key(Qt::Key_F12);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("B_S_LockClick"));
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+        Key(Qt::Key_F12);
+        QCOMPARE(spy.size(), 2);
+
+        // A command run by other means (a click made from Enter elsewhere) ends the tips too.
+        Key(Qt::Key_Alt);
+        Key(Qt::Key_G);
+        ribbon.button("B_T_JsqClick")->click();
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QCOMPARE(QApplication::focusWidget(), host.edit);
     }
 };
 
