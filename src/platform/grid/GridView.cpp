@@ -161,8 +161,10 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
     {
         const bool editing = QTreeView::edit(index, trigger, event);
-        if (editing && isEditing())
+        if (editing && isEditing()) {
             m_editor = indexWidget(index);
+            m_grid->m_refusedEdit.clear();
+        }
         return editing;
     }
 
@@ -623,12 +625,18 @@ void GridView::setTable(MemTable *table)
 
 void GridView::setSourceModel(MemTableModel *model)
 {
-    if (m_source)
+    if (m_source) {
         disconnect(m_source, &MemTableModel::currentRowChanged, this, nullptr);
+        disconnect(m_source, &MemTableModel::editRefused, this, nullptr);
+    }
     m_source = model;
-    if (model)
+    m_refusedEdit.clear();
+    if (model) {
         connect(model, &MemTableModel::currentRowChanged, this,
                 [this](int row) { followTableCursor(row); });
+        connect(model, &MemTableModel::editRefused, this,
+                [this](int, int, const QString &why) { m_refusedEdit = why; });
+    }
     m_model->setSourceModel(model);
 }
 
@@ -877,6 +885,17 @@ bool GridView::editCell(int sourceRow, const QString &field)
         return false;
     m_tree->edit(index);
     return static_cast<GridTreeView *>(m_tree)->isEditing();
+}
+
+bool GridView::commitEdit(QString *error)
+{
+    static_cast<GridTreeView *>(m_tree)->finishEditing();
+    if (m_refusedEdit.isEmpty())
+        return true;
+    if (error)
+        *error = m_refusedEdit;
+    m_refusedEdit.clear();
+    return false;
 }
 
 bool GridView::advanceFrom(const QString &field)
