@@ -1108,6 +1108,14 @@ void TOrderEditor::FinishBillSave(const OrderSaveOutcome &outcome)
     LoadBill();
 }
 
+bool TOrderEditor::isSaving() const
+{
+    // The reload is over once the window's workers have ended, whether or not the idle signal
+    // has arrived yet.
+    return m_saving == SaveStage::Saving
+           || (m_saving == SaveStage::Reloading && RunningWorkerCount(m_workerOwner) > 0);
+}
+
 void TOrderEditor::EndSave()
 {
     if (m_saving == SaveStage::Reloading && RunningWorkerCount(m_workerOwner) == 0)

@@ -219,7 +219,7 @@ public:
     // ---- saving ----
     // A save is under way from 保存 until its question, its worker and the reload of the next
     // order are over: 保存 and 新单 do nothing meanwhile.
-    bool isSaving() const { return m_saving != SaveStage::None; }
+    bool isSaving() const;
     // "保存": the right, then the checks and the save.
     void BitBtn1Click();
     // Posts the pending line, checks the order and takes the snapshot the checks passed, asks
