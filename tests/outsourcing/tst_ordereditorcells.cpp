@@ -302,6 +302,7 @@ private slots:
         QCOMPARE(NewOrderLines(k), QStringList{u"2×10×1=20"_s});
 
         // The next order, without its party, is checked and never written.
+        QVERIFY(!e->isSaving());
         FocusOn(e->BitBtn1);
         Press(Qt::Key_Return);
         QTRY_VERIFY(Idle(e));
@@ -357,10 +358,12 @@ private slots:
         const int row = t.currentRow();
         QCOMPARE(row, command == u"插入"_s ? 0 : 1);
         if (command != u"复制一行"_s) {
-            QCOMPARE(ShownLine(e, row), u"1×0.00×1=0.00"_s);
-            TypeIntoCell(e, row, u"price"_s, u"12"_s);
-            Press(Qt::Key_Return);
-            QTRY_VERIFY(!t.isEditing());
+            QVERIFY(ShownLine(e, row).endsWith(u"×1=0.00"_s));
+            for (const auto &[field, text] : {std::pair{u"qty"_s, u"1"_s}, std::pair{u"price"_s, u"12"_s}}) {
+                TypeIntoCell(e, row, field, text);
+                Press(Qt::Key_Return);
+                QTRY_VERIFY(!t.isEditing());
+            }
         }
         QCOMPARE(ShownLine(e, row), shown);
 

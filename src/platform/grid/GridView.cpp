@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -189,6 +190,12 @@ protected:
     {
         if (!editor || editor != m_editor)
             return;
+        // Qt closes an editor left with a text its validator does not take (a lone "-") without
+        // committing it: the table hears it anyway and refuses it, so the next command is told.
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && line->validator() && !line->hasAcceptableInput() && !line->text().trimmed().isEmpty()
+            && !m_movingCurrent && hint != QAbstractItemDelegate::RevertModelCache)
+            QTreeView::commitData(editor);
         m_editor = nullptr;
         const bool moveOn = m_grid->m_enterMovesToNextCell && !m_movingCurrent
                             && (hint == QAbstractItemDelegate::EditNextItem
