@@ -38,8 +38,13 @@ protected:
 
 void InstallButtonEnterKey()
 {
+    // Found by name: the filter class has no meta-object of its own, so a search by type
+    // would take any other child of the application for it.
+    const QString name = QStringLiteral("ButtonEnterFilter");
     auto *app = qApp;
-    if (!app || app->findChild<ButtonEnterFilter *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!app || app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
-    app->installEventFilter(new ButtonEnterFilter(app));
+    auto *filter = new ButtonEnterFilter(app);
+    filter->setObjectName(name);
+    app->installEventFilter(filter);
 }
