@@ -1141,6 +1141,7 @@ void TOrderEditor::AddLine(bool beforeCurrent)
     // overwrite it.
     if (!CommitLineEdit())
         return;
+    cxGDBTV_D1->setFocus();
     if (!AddDefaultLine(FDM_Detail1, beforeCurrent) || cxGDBTV_D1->columns().isEmpty())
         return;
     const int row = FDM_Detail1.currentRow();
