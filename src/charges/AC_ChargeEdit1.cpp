@@ -231,6 +231,8 @@ void TFrm_AC_ChargeEdit1::FillChargeEdit1Controls(ChargeEdit1Load &load)
 
 void TFrm_AC_ChargeEdit1::BitBtn1Click()
 {
+    if (SaveUnderWay())
+        return;
     const ChargeOrderKind k = kind();
     const QString refusal = ChargeSaveRightRefusal(k, OpenMode, ChargeSaveChangesNothing(TakeSaveSnapshot(), false));
     if (!refusal.isEmpty()) {
@@ -253,7 +255,6 @@ void TFrm_AC_ChargeEdit1::BitBtn1Click()
             return;
         }
     }
-    AskAuditAfterSave();
     StartChargeSave(SaveChargeAgainstOrder, TakeSaveSnapshot());
 }
 

@@ -222,6 +222,8 @@ void TFrm_AC_ChargeEdit2::FocusAmount(int mode)
 
 void TFrm_AC_ChargeEdit2::BitBtn1Click()
 {
+    if (SaveUnderWay())
+        return;
     const ChargeOrderKind k = kind();
     QString refusal = ChargeSaveRightRefusal(k, OpenMode, ChargeSaveChangesNothing(TakeSaveSnapshot(), true));
     if (refusal.isEmpty())
@@ -231,7 +233,6 @@ void TFrm_AC_ChargeEdit2::BitBtn1Click()
         return;
     }
     NormalizeAmountText(Edit13);
-    AskAuditAfterSave();
     StartChargeSave(SaveChargeVoucher, TakeSaveSnapshot());
 }
 

@@ -251,6 +251,8 @@ ChargeSaveSnapshot TChargeEditor::CommonSnapshot() const
 
 void TChargeEditor::StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &snapshot)
 {
+    m_saving = true;
+    AskAuditAfterSave();
     const bool audit = AuditAfterSave == 1;
     RunWorker(this, [this, saver, snapshot, audit] {
         ChargeSaveOutcome outcome;
@@ -268,6 +270,7 @@ void TChargeEditor::ChargeInserted(const ChargeSaveSnapshot &, const ChargeSaveO
 
 void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const ChargeSaveSnapshot &snapshot)
 {
+    m_saving = false;
     // A new row whose audit was refused keeps its key: Print and a second save see it.
     ChargeId = outcome.chargeId;
     if (snapshot.openMode == 0 && outcome.chargeId != 0)

@@ -98,8 +98,11 @@ protected:
     virtual QList<EnterLink> EnterLinks() const = 0;
     // Installs the chain's filter; call when the derived boxes are made.
     void InstallEnterChain();
-    // Runs the builder and the audit behind the wait window, then FinishChargeSave.
+    // Asks about the audit, then runs the builder on the snapshot taken before the question
+    // and the audit behind the wait window, then FinishChargeSave.
     void StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &snapshot);
+    // From the question of a save until its result shows: a second Save does nothing.
+    bool SaveUnderWay() const { return m_saving; }
     void FinishChargeSave(const ChargeSaveOutcome &outcome, const ChargeSaveSnapshot &snapshot);
     // A new row was stored (also when the audit after it failed), before the result shows.
     virtual void ChargeInserted(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome);
@@ -109,4 +112,5 @@ protected:
 
 private:
     void InstallPickers();
+    bool m_saving = false;
 };

@@ -239,6 +239,10 @@ TOrderEditor::TOrderEditor(const OrderEditorValues &values, QWidget *owner)
     m_workerOwner = HostFormOf(this);
     InstallLineComputation();
     ApplyGridStyles(cxGDBTV_D1);
+    connect(Workers(), &WorkerMonitor::ownerIdle, this, [this](QObject *owner) {
+        if (owner == m_workerOwner)
+            EndSave();
+    });
     StartLabelLoad();
 }
 
@@ -454,12 +458,13 @@ void TOrderEditor::BuildControls()
     main->addLayout(bottom);
 
     BuildLineMenu();
-    connect(SpBtAdd, &QPushButton::clicked, this, &TOrderEditor::SpBtAddClick);
-    connect(SpBtDelete, &QPushButton::clicked, this, &TOrderEditor::SpBtDeleteClick);
-    connect(SpdOperator, &QPushButton::clicked, this, &TOrderEditor::SpdOperatorClick);
-    connect(SpdBillCnt, &QPushButton::clicked, this, &TOrderEditor::SpdBillCntClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TOrderEditor::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TOrderEditor::BitBtn4Click);
+    connect(SpBtAdd, &QPushButton::clicked, this, Command(&TOrderEditor::SpBtAddClick));
+    connect(SpBtDelete, &QPushButton::clicked, this, Command(&TOrderEditor::SpBtDeleteClick));
+    connect(SpdOperator, &QPushButton::clicked, this, Command(&TOrderEditor::SpdOperatorClick));
+    connect(SpdBillCnt, &QPushButton::clicked, this, Command(&TOrderEditor::SpdBillCntClick));
+    connect(BitBtn1, &QPushButton::clicked, this, Command(&TOrderEditor::BitBtn1Click));
+    connect(BitBtn4, &QPushButton::clicked, this, Command(&TOrderEditor::BitBtn4Click));
+    // Leaving drops whatever is unsaved: no cell needs to be taken first.
     connect(BitBtn3, &QPushButton::clicked, this, &TOrderEditor::BitBtn3Click);
     connect(Edit8, &QLineEdit::textChanged, this, &TOrderEditor::Edit8Change);
     Edit8->installEventFilter(this);
@@ -583,7 +588,7 @@ void TOrderEditor::BuildLineMenu()
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             cxGDBTV_D1->addAction(a);
         }
-        connect(a, &QAction::triggered, this, command);
+        connect(a, &QAction::triggered, this, Command(command));
         return a;
     };
     N1 = item("N1", QStringLiteral("表格列配置"), {}, &TOrderEditor::N1Click);
@@ -624,6 +629,28 @@ bool TOrderEditor::eventFilter(QObject *watched, QEvent *event)
             Edit7Exit();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::function<void()> TOrderEditor::Command(void (TOrderEditor::*command)())
+{
+    return [this, command] {
+        if (CommitLineEdit())
+            (this->*command)();
+    };
+}
+
+bool TOrderEditor::CommitLineEdit()
+{
+    QString refusal;
+    if (!cxGDBTV_D1->commitEdit(&refusal)) {
+        ShowInfoBox(refusal, this);
+        return false;
+    }
+    if (FDM_Detail1.isEditing() && !FDM_Detail1.post()) {
+        ShowInfoBox(FDM_Detail1.lastError(), this);
+        return false;
+    }
+    return true;
 }
 
 // ---- line computation and grid options ----------------------------------------------------
@@ -969,6 +996,8 @@ void TOrderEditor::SetLocked(bool locked)
 
 void TOrderEditor::BitBtn1Click()
 {
+    if (isSaving())
+        return;
     const QString refusal = SaveRightRefusal(m_values, EditMode);
     if (!refusal.isEmpty()) {
         ShowInfoBox(refusal, this);
@@ -979,11 +1008,11 @@ void TOrderEditor::BitBtn1Click()
 
 void TOrderEditor::ValidateAndSaveBill()
 {
-    // The line being edited is computed and joins the order first.
-    if (FDM_Detail1.isEditing() && !FDM_Detail1.post()) {
-        ShowInfoBox(FDM_Detail1.lastError(), this);
+    if (isSaving())
         return;
-    }
+    // The line being edited is computed and joins the order first.
+    if (!CommitLineEdit())
+        return;
     const OrderValidationInput input{Box_Company->text(), Label1->text(), Edit8->text(),
                                      Edit7->text(), Label10->text(), Box_SKFS->text(),
                                      Label8->text()};
@@ -1000,9 +1029,14 @@ void TOrderEditor::ValidateAndSaveBill()
         ShowInfoBox(validation.message, this);
         return;
     }
+    // What was checked is what is saved: the question's focus change, or anything done while
+    // it is open, reaches no value of this save.
+    m_saving = SaveStage::Saving;
+    OrderSaveSnapshot snapshot = TakeSaveSnapshot(validation);
     AuditAfterSave = HasRight(m_values.auditRight)
                      && Prompts::question(this, AuditQuestionText, QStringLiteral("询问"));
-    RunBillSave(TakeSaveSnapshot(validation));
+    snapshot.auditAfterSave = AuditAfterSave;
+    RunBillSave(snapshot);
 }
 
 OrderSaveSnapshot TOrderEditor::TakeSaveSnapshot(const OrderValidation &validation) const
@@ -1030,7 +1064,6 @@ OrderSaveSnapshot TOrderEditor::TakeSaveSnapshot(const OrderValidation &validati
     s.payamt = validation.payamt;
     s.sums = validation.sums;
     s.amountUnit = AmountUnit;
-    s.auditAfterSave = AuditAfterSave;
     if (EditMode != 0)
         s.stored = StoredRowTexts(FDM_Master1);
     s.lines = BuildDeltaSqlLists(FDM_Detail1, m_values.lineKeyField);
@@ -1054,6 +1087,7 @@ void TOrderEditor::FinishBillSave(const OrderSaveOutcome &outcome)
 {
     if (!outcome.saved()) {
         // Nothing was stored: the order stays on screen as it was.
+        m_saving = SaveStage::None;
         ShowSaveMessage(outcome.saveAnswer);
         return;
     }
@@ -1063,12 +1097,29 @@ void TOrderEditor::FinishBillSave(const OrderSaveOutcome &outcome)
         ShowSaveMessage(outcome.auditAnswer);
     if (EditMode != 0) {
         Changed = true;
+        m_saving = SaveStage::None;
         CloseHostForm();
         return;
     }
     if (CheckBox1->isChecked() && SelectedPrintStyleId() > 0)
         PrintSavedBill();
+    // The save stays under way until the next order has come in (EndSave).
+    m_saving = SaveStage::Reloading;
     LoadBill();
+}
+
+bool TOrderEditor::isSaving() const
+{
+    // The reload is over once the window's workers have ended, whether or not the idle signal
+    // has arrived yet.
+    return m_saving == SaveStage::Saving
+           || (m_saving == SaveStage::Reloading && RunningWorkerCount(m_workerOwner) > 0);
+}
+
+void TOrderEditor::EndSave()
+{
+    if (m_saving == SaveStage::Reloading && RunningWorkerCount(m_workerOwner) == 0)
+        m_saving = SaveStage::None;
 }
 
 void TOrderEditor::ShowSaveMessage(const QString &text)
@@ -1088,6 +1139,8 @@ void TOrderEditor::AddLine(bool beforeCurrent)
     // A cell editor still open (the one a product pick moved on to) writes into its own line
     // now; later it would make that line current again, and the new line's product would
     // overwrite it.
+    if (!CommitLineEdit())
+        return;
     cxGDBTV_D1->setFocus();
     if (!AddDefaultLine(FDM_Detail1, beforeCurrent) || cxGDBTV_D1->columns().isEmpty())
         return;
@@ -1114,9 +1167,7 @@ void TOrderEditor::N4Click()
 
 void TOrderEditor::N10Click()
 {
-    if (FDM_Detail1.isEmpty())
-        return;
-    if (FDM_Detail1.isEditing() && !FDM_Detail1.post())
+    if (FDM_Detail1.isEmpty() || !CommitLineEdit())
         return;
     const int row = FDM_Detail1.currentRow();
     if (row >= 0)
@@ -1207,6 +1258,8 @@ void TOrderEditor::SpdOperatorClick()
 
 void TOrderEditor::BitBtn4Click()
 {
+    if (isSaving())
+        return;
     if (Prompts::question(this, QStringLiteral("是否重新开单？"), QStringLiteral("询问")))
         LoadBill();
 }

@@ -210,12 +210,22 @@ public:
     // The print style chosen (its printcfgid), 0 when none.
     int SelectedPrintStyleId() const;
 
+    // ---- commands ----
+    // What every command does first: the open cell editor commits and the pending line is
+    // posted, both through the line computation. A refused value shows its message and
+    // answers false: the command stops.
+    bool CommitLineEdit();
+
     // ---- saving ----
+    // A save is under way from 保存 until its question, its worker and the reload of the next
+    // order are over: 保存 and 新单 do nothing meanwhile.
+    bool isSaving() const;
     // "保存": the right, then the checks and the save.
     void BitBtn1Click();
-    // Posts the pending line, checks the order, asks about the audit and starts the save.
+    // Posts the pending line, checks the order and takes the snapshot the checks passed, asks
+    // about the audit and starts the save of that snapshot.
     void ValidateAndSaveBill();
-    // What the save reads, with the amounts the checks read.
+    // What the save reads, with the amounts the checks read (no audit asked yet).
     OrderSaveSnapshot TakeSaveSnapshot(const OrderValidation &validation) const;
     // The save worker behind the wait window.
     void RunBillSave(const OrderSaveSnapshot &snapshot);
@@ -259,6 +269,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class SaveStage { None, Saving, Reloading };
+    // A command slot: the open cell first, then the command.
+    std::function<void()> Command(void (TOrderEditor::*command)());
+    void EndSave();
     void InstallLineComputation();
     void BuildControls();
     void BuildLineMenu();
@@ -280,6 +294,7 @@ private:
     OrderEditorValues m_values;
     QObject *m_workerOwner = nullptr;
     bool m_locked = false;
+    SaveStage m_saving = SaveStage::None;
     QString m_shownBillCode;       // the number shown when the new order was prepared
     QList<QWidget *> m_lineControls;
     QList<QAction *> m_lineActions;

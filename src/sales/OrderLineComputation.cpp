@@ -26,6 +26,15 @@ double NumberAt(const MemTable &table, int row, const QString &field)
     return ok ? d : 0;
 }
 
+// An empty discount is no discount (1), not a free line.
+bool HasNoDiscount(const MemTable &lines)
+{
+    if (!lines.hasField(OrderLineField::Disc))
+        return true;
+    const QVariant v = lines.value(OrderLineField::Disc);
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
 void Put(MemTable &lines, const QString &field, const QVariant &value)
 {
     if (lines.hasField(field))
@@ -100,7 +109,7 @@ OrderLineInputs OrderLineInputsOf(const MemTable &lines)
     in.height = lines.asDouble(OrderLineField::Height);
     in.qty = lines.asDouble(OrderLineField::Qty);
     in.price = lines.asDouble(OrderLineField::Price);
-    in.disc = lines.asDouble(OrderLineField::Disc);
+    in.disc = HasNoDiscount(lines) ? 1.0 : lines.asDouble(OrderLineField::Disc);
     in.taxrate = lines.asDouble(OrderLineField::TaxRate);
     in.costprice = lines.asDouble(OrderLineField::CostPrice);
     in.formula = lines.hasField(OrderLineField::Formula) ? lines.asString(OrderLineField::Formula)
@@ -126,6 +135,9 @@ void WriteOrderLineResult(MemTable &lines, const OrderLineResult &result, bool w
 
 void ComputeOrderLineRecord(MemTable &lines, bool withCost)
 {
+    // The line shows and stores the discount it was computed with.
+    if (HasNoDiscount(lines) && lines.hasField(OrderLineField::Disc))
+        lines.setValue(OrderLineField::Disc, 1.0);
     WriteOrderLineResult(lines, ComputeOrderLine(OrderLineInputsOf(lines), withCost), withCost);
 }
 

@@ -33,7 +33,7 @@ inline const QString Profit = QStringLiteral("profit");
 // The 14 digit columns of an amount, slot 0 (分) first: f1, j1, y1 … by1, qy1.
 const QStringList &AmountDigitFields();
 
-// What a line is computed from; an empty value counts as 0.
+// What a line is computed from; an empty value counts as 0, an empty discount as 1.
 struct OrderLineInputs
 {
     double width = 0;
@@ -76,7 +76,8 @@ OrderLineInputs OrderLineInputsOf(const MemTable &lines);
 // Writes the derived columns into the current record; withCost false writes neither costamt
 // nor profit. Columns the table lacks are skipped.
 void WriteOrderLineResult(MemTable &lines, const OrderLineResult &result, bool withCost = true);
-// Reads, computes and writes the current record: the before-post step of a line table.
+// Reads, computes and writes the current record: the before-post step of a line table. An
+// empty discount is written as 1, the value it was computed with.
 void ComputeOrderLineRecord(MemTable &lines, bool withCost = true);
 
 // Sum of the stored amt of the posted lines (deleted lines are no rows; empty counts 0).

@@ -10,6 +10,7 @@
 #include "documents/BillState.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
+#include "platform/Prompts.h"
 #include "platform/report/ReportOutput.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/KVZ63Clt.h"
@@ -344,6 +345,96 @@ private slots:
         QCOMPARE(BrokenInvariants(), QString());
         first->close();
         second->close();
+    // An amount typed, then Alt+S or Enter on 保存, by an operator with only the right of adding
+    // and by one who may audit too (answering no): the row holds the typed amount; an amount
+    // above the due stops the save with its message and writes nothing.
+    void typedAmountThenSave_data()
+    {
+        QTest::addColumn<int>("billKind");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("auditRight");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        for (int kind : {0, 1}) {
+            const QString tooMuch = kind == 0 ? u"本次收款不能大于应收金额！"_s : u"本次付款不能大于应付金额！"_s;
+            const QString above = kind == 0 ? u"100.31"_s : u"80.01"_s;
+            for (const QString &command : {u"Alt+S"_s, u"Enter on 保存"_s}) {
+                for (bool audit : {false, true}) {
+                    const QString name = u"%1 %2 %3"_s.arg(kind == 0 ? u"receipt"_s : u"payment"_s, command,
+                                                           audit ? u"auditor"_s : u"clerk"_s);
+                    QTest::newRow(qPrintable(name + u" typed"_s)) << kind << command << audit << u"40"_s << QString();
+                    QTest::newRow(qPrintable(name + u" refused"_s)) << kind << command << audit << above << tooMuch;
+                }
+            }
+        }
+    }
+    void typedAmountThenSave()
+    {
+        QFETCH(int, billKind);
+        QFETCH(QString, command);
+        QFETCH(bool, auditRight);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestHome home;
+        AddOrders();
+        const QString head = billKind == 0 ? u"01018"_s : u"01019"_s;
+        CurRole = OtherRoleText;
+        CurRights = head + u"03"_s + (auditRight ? u"-"_s + head + u"08"_s : QString());
+        home.answers = {false};
+        auto *e = OpenCharge(billKind, billKind == 0 ? SaleId : OutId);
+        QVERIFY(e);
+        TypeAmount(e, typed);
+        if (command == u"Alt+S"_s) {
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        } else {
+            e->BitBtn1->setFocus();
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->BitBtn1));
+            Press(Qt::Key_Return);
+        }
+        QTRY_VERIFY(Idle(e));
+        const QString rows = u"select count(*) from ac_charge"_s;
+        if (!refusal.isEmpty()) {
+            QCOMPARE(home.infos, QStringList{refusal});
+            QCOMPARE(home.questions, QStringList());
+            QVERIFY(!e->Saved);
+            QCOMPARE(DataScalar(rows).toInt(), 0);
+            e->close();
+            return;
+        }
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(home.questions, auditRight ? QStringList{u"是否审核该单？"_s} : QStringList());
+        QVERIFY(e->Saved);
+        QCOMPARE(DataScalar(rows).toInt(), 1);
+        const QString amount = billKind == 0 ? u"s_amt"_s : u"f_amt"_s;
+        QCOMPARE(DataScalar(u"select %1 from ac_charge where chargeid=%2"_s.arg(amount).arg(e->ChargeId)).toDouble(), 40.0);
+        QCOMPARE(DataScalar(u"select billstate from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toInt(), 0);
+        e->close();
+    }
+
+    // Save pressed again while the first save's question is open: one receipt.
+    void secondSaveWhileAsked()
+    {
+        TestHome home;
+        AddOrders();
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        TypeAmount(e, u"40"_s);
+        Prompts::Handlers &handlers = Prompts::handlers();
+        const auto answer = handlers.question;
+        handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
+                                        Prompts::QuestionButtons buttons) {
+            if (home.questions.isEmpty())
+                PressMnemonic(e->BitBtn1, Qt::Key_S);
+            return answer(parent, text, caption, buttons);
+        };
+        home.answers = {true};
+        Save(e);
+        handlers.question = answer;
+        QCOMPARE(home.questions, QStringList{u"是否审核该单？"_s});
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(DataScalar(u"select count(*) from ac_charge"_s).toInt(), 1);
+        QCOMPARE(SaleBalance(), 60.3);
+        e->close();
     }
 
     // The audit refused after the save: the row stays pending under its new key, Saved stays

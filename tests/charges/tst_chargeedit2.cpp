@@ -11,6 +11,7 @@
 #include "organisation/AA_OneQuery.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
+#include "platform/Prompts.h"
 #include "platform/report/ReportOutput.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/DataAccess.h"
@@ -573,6 +574,60 @@ private slots:
         QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), amount.isEmpty() ? 250.0 : 260.0);
         QCOMPARE(DataScalar(u"select group_concat(billcode) from xt_log where billid=%1"_s.arg(key)).toString(),
                  amount.isEmpty() ? QString() : code);
+        e->close();
+    }
+
+    // An amount typed, then Alt+S or Enter on 保存, by an operator with only the right of adding
+    // and by one who may audit too (answering no): the voucher holds the typed amount. Save
+    // pressed again while the question is open stores nothing more.
+    void typedAmountThenSave_data()
+    {
+        QTest::addColumn<int>("billType");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("auditRight");
+        for (int type : {0, 1})
+            for (const QString &command : {u"Alt+S"_s, u"Enter on 保存"_s})
+                for (bool audit : {false, true})
+                    QTest::newRow(qPrintable(u"%1 %2 %3"_s.arg(type == 0 ? u"income"_s : u"expense"_s, command,
+                                                              audit ? u"auditor"_s : u"clerk"_s)))
+                        << type << command << audit;
+    }
+    void typedAmountThenSave()
+    {
+        QFETCH(int, billType);
+        QFETCH(QString, command);
+        QFETCH(bool, auditRight);
+        TestHome home;
+        AddDictionaries();
+        const QString head = billType == 0 ? u"01020"_s : u"01021"_s;
+        CurRole = OtherRoleText;
+        CurRights = head + u"03"_s + (auditRight ? u"-"_s + head + u"08"_s : QString());
+        auto *e = OpenVoucher(billType);
+        QVERIFY(e);
+        TypeOver(e->Edit13, u"66.5"_s);
+        Prompts::Handlers &handlers = Prompts::handlers();
+        const auto answer = handlers.question;
+        handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
+                                        Prompts::QuestionButtons buttons) {
+            if (home.questions.isEmpty())
+                PressMnemonic(e->BitBtn1, Qt::Key_S);
+            return answer(parent, text, caption, buttons);
+        };
+        home.answers = {false};
+        if (command == u"Alt+S"_s) {
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        } else {
+            e->BitBtn1->setFocus();
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->BitBtn1));
+            Press(Qt::Key_Return);
+        }
+        QTRY_VERIFY(Idle(e) && e->Saved);
+        handlers.question = answer;
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(home.questions, auditRight ? QStringList{u"是否审核该单？"_s} : QStringList());
+        QCOMPARE(ChargeRows(), 1);
+        QCOMPARE(Stored(e->ChargeId, billType == 0 ? u"s_amt"_s : u"f_amt"_s).toDouble(), 66.5);
+        QCOMPARE(Stored(e->ChargeId, u"billstate"_s).toInt(), 0);
         e->close();
     }
 

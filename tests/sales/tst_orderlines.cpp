@@ -243,6 +243,37 @@ private slots:
         QCOMPARE(shown.size(), 4);
     }
 
+    // A line posted without a discount is a line without discount: it is computed with 1 and
+    // keeps the 1 it was computed with; a discount of its own, 0 included, stays.
+    void emptyDiscountCountsAsNone_data()
+    {
+        QTest::addColumn<QVariant>("disc");
+        QTest::addColumn<double>("kept");
+        QTest::addColumn<double>("amt");
+        QTest::newRow("none") << QVariant() << 1.0 << 24.0;
+        QTest::newRow("empty text") << QVariant(QString()) << 1.0 << 24.0;
+        QTest::newRow("own discount") << QVariant(0.5) << 0.5 << 12.0;
+        QTest::newRow("free line") << QVariant(0.0) << 0.0 << 0.0;
+    }
+    void emptyDiscountCountsAsNone()
+    {
+        QFETCH(QVariant, disc);
+        QFETCH(double, kept);
+        QFETCH(double, amt);
+        Apply(Settings());
+        MemTable t;
+        DefineLines(t);
+        InstallOrderLineHooks(t, {true, {}, {}});
+        QVERIFY(t.append());
+        t.setValue(OrderLineField::Qty, 2.0);
+        t.setValue(OrderLineField::Price, 12.0);
+        t.setValue(OrderLineField::Disc, disc);
+        QVERIFY(t.post());
+        QCOMPARE(t.valueAt(0, OrderLineField::Disc).toDouble(), kept);
+        QVERIFY(!t.valueAt(0, OrderLineField::Disc).isNull());
+        QCOMPARE(t.valueAt(0, OrderLineField::Amt).toDouble(), amt);
+    }
+
     void theOutsourcingHooksWriteNoCostAndNoProfit()
     {
         Apply(Settings());

@@ -469,7 +469,8 @@ private slots:
         QTRY_VERIFY(Idle(e));
         QCOMPARE(e->cxGDBTV_D1->column(u"d_remark"_s)->caption, u"新说明"_s);
         QCOMPARE(ColumnTexts(t, u"tablecode"_s), codes);
-        QVERIFY(t.isEditing());
+        // The command posted the line being edited first; the change stays, unsaved.
+        QVERIFY(!t.isEditing());
         QCOMPARE(t.currentRow(), 1);
         QCOMPARE(t.value(u"d_remark"_s).toString(), u"改过"_s);
         QCOMPARE(e->BillId, saved ? FixtureOrderId : 0);

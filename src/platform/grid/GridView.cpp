@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -181,8 +182,10 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
     {
         const bool editing = QTreeView::edit(index, trigger, event);
-        if (editing && isEditing())
+        if (editing && isEditing()) {
             m_editor = indexWidget(index);
+            m_grid->m_refusedEdit.clear();
+        }
         return editing;
     }
 
@@ -214,6 +217,12 @@ protected:
     {
         if (!editor || editor != m_editor)
             return;
+        // Qt closes an editor left with a text its validator does not take (a lone "-") without
+        // committing it: the table hears it anyway and refuses it, so the next command is told.
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && line->validator() && !line->hasAcceptableInput() && !line->text().trimmed().isEmpty()
+            && !m_movingCurrent && hint != QAbstractItemDelegate::RevertModelCache)
+            QTreeView::commitData(editor);
         m_editor = nullptr;
         const bool moveOn = m_grid->m_enterMovesToNextCell && !m_movingCurrent
                             && (hint == QAbstractItemDelegate::EditNextItem
@@ -658,12 +667,18 @@ void GridView::setTable(MemTable *table)
 
 void GridView::setSourceModel(MemTableModel *model)
 {
-    if (m_source)
+    if (m_source) {
         disconnect(m_source, &MemTableModel::currentRowChanged, this, nullptr);
+        disconnect(m_source, &MemTableModel::editRefused, this, nullptr);
+    }
     m_source = model;
-    if (model)
+    m_refusedEdit.clear();
+    if (model) {
         connect(model, &MemTableModel::currentRowChanged, this,
                 [this](int row) { followTableCursor(row); });
+        connect(model, &MemTableModel::editRefused, this,
+                [this](int, int, const QString &why) { m_refusedEdit = why; });
+    }
     m_model->setSourceModel(model);
 }
 
@@ -912,6 +927,17 @@ bool GridView::editCell(int sourceRow, const QString &field)
         return false;
     m_tree->edit(index);
     return static_cast<GridTreeView *>(m_tree)->isEditing();
+}
+
+bool GridView::commitEdit(QString *error)
+{
+    static_cast<GridTreeView *>(m_tree)->finishEditing();
+    if (m_refusedEdit.isEmpty())
+        return true;
+    if (error)
+        *error = m_refusedEdit;
+    m_refusedEdit.clear();
+    return false;
 }
 
 bool GridView::advanceFrom(const QString &field)

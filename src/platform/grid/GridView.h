@@ -80,6 +80,11 @@ public:
     bool isEditable() const;
     // Focuses the cell and opens its editor when it has one.
     bool editCell(int sourceRow, const QString &field);
+    // Commits and closes the open cell editor, if any: its row is posted through the table's
+    // hooks. False when the table refused the value, or refused the one of the editor last
+    // left (a click on a button leaves it before the button acts); nothing was written then and
+    // error gets the table's message. A refusal is told once.
+    bool commitEdit(QString *error = nullptr);
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.
     bool advanceFrom(const QString &field);
@@ -235,6 +240,7 @@ private:
     bool m_appendsRows = false;
     int m_appendedRow = -1;              // memory-table row of the last appended row
     QList<QVariant> m_appendedValues;    // its values right after the append
+    QString m_refusedEdit;               // why the last editor's value was refused, until told
     bool m_fitColumns = false;
     int m_indicatorWidth = 60;
     int m_updateLock = 0;

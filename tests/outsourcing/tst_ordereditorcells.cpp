@@ -1,0 +1,380 @@
+// The sales and the outsourcing editors driven by the keyboard while a cell editor is open:
+// every command takes the typed value first (or stops on a refused one), a save writes exactly
+// what it checked, a second Save while one is under way does nothing, and a line without a
+// discount of its own is a line without discount.
+#include "OutFixture.h"
+
+#include "platform/Prompts.h"
+#include "platform/grid/GridModel.h"
+#include "sales/OrderSave.h"
+#include "sales/SS_SaleInfo1.h"
+#include "shared/DataAccess.h"
+#include "shared/TextHelpers.h"
+#include "shared/Workers.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTreeView>
+
+namespace {
+
+// Runs act whenever the target gets an event of the type, until stopped.
+class EventHook : public QObject
+{
+public:
+    EventHook(QObject *target, QEvent::Type type, std::function<void()> act)
+        : m_type(type), m_act(std::move(act))
+    {
+        target->installEventFilter(this);
+    }
+    void stop() { m_act = nullptr; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type && m_act)
+            m_act();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_act;
+};
+
+struct Kind
+{
+    QString master, lines, key;
+    int existingId;
+    QString newRight, auditRight;
+};
+
+Kind KindOf(int kind)
+{
+    if (kind == 0)
+        return {u"ss_sale"_s, u"ss_saledetail"_s, u"saleid"_s, FixtureOrderId, u"0101403"_s, u"0101408"_s};
+    return {u"ot_out"_s, u"ot_outdetail"_s, u"outid"_s, FixtureOutId, u"0101603"_s, u"0101608"_s};
+}
+
+// A new order of the kind with its party picked, settled.
+TOrderEditor *OpenNewOrder(int kind)
+{
+    TOrderEditor *e = nullptr;
+    if (kind == 0) {
+        auto *sales = new TFrm_SS_SaleInfo1;
+        sales->resize(1000, 600);
+        sales->LoadBill();
+        e = ShowAndSettle(sales);
+    } else {
+        e = OpenOutEditor();
+    }
+    if (!e)
+        return nullptr;
+    e->CheckBox1->setChecked(false);
+    const int party = kind == 0 ? FixtureCustomerId : FixtureSupplierId;
+    e->Box_Company->setTag(party);
+    e->Box_Company->setText(kind == 0 ? u"甲广告公司"_s : u"丙制作厂"_s);
+    emit e->Frm_AA_TwoQuery1->CompanyPicked(party, 1.0, 0);
+    return e;
+}
+
+// A line as a picker makes it, computed when posted.
+void AddPickedLine(TOrderEditor *e, double qty, double price, double disc)
+{
+    MemTable &t = e->FDM_Detail1;
+    QVERIFY(t.append());
+    t.setValue(u"tablecode"_s, u"P01"_s);
+    t.setValue(u"name"_s, u"户外喷绘布"_s);
+    t.setValue(u"qty"_s, qty);
+    t.setValue(u"price"_s, price);
+    t.setValue(u"disc"_s, disc);
+    QVERIFY(t.post());
+}
+
+// Opens the cell and types over its text.
+void TypeIntoCell(TOrderEditor *e, int row, const QString &field, const QString &text)
+{
+    GridView *grid = e->cxGDBTV_D1;
+    QVERIFY(grid->editCell(row, field));
+    QTRY_VERIFY(CellEditorOpen(grid));
+    Press(Qt::Key_End);
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    Type(text);
+}
+
+int NewOrders(const Kind &k)
+{
+    return DataScalar(u"select count(*) from %1 where %2<>%3"_s.arg(k.master, k.key).arg(k.existingId)).toInt();
+}
+
+QVariant NewOrderValue(const Kind &k, const QString &column)
+{
+    return DataScalar(u"select %1 from %2 where %3<>%4"_s.arg(column, k.master, k.key).arg(k.existingId));
+}
+
+// The stored lines of the new order as "qty×price×disc=amt", by amount.
+QStringList NewOrderLines(const Kind &k)
+{
+    const QString lines = DataScalar(
+        u"select group_concat(line, ' ') from (select printf('%g×%g×%g=%g', qty, price, disc, amt) as line "
+        "from %1 where %2 in (select %2 from %3 where %2<>%4) order by amt, disc)"_s
+            .arg(k.lines, k.key, k.master).arg(k.existingId)).toString();
+    return lines.split(u' ', Qt::SkipEmptyParts);
+}
+
+// The line as the grid shows it: "qty×price×disc=amt" from the cells' texts.
+QString ShownLine(TOrderEditor *e, int row)
+{
+    GridModel *m = e->cxGDBTV_D1->gridModel();
+    auto cell = [&](const QString &field) {
+        return m->indexOfSourceRow(row, m->columnOfField(field)).data().toString();
+    };
+    return cell(u"qty"_s) + u"×"_s + cell(u"price"_s) + u"×"_s + cell(u"disc"_s) + u"="_s + cell(u"amt"_s);
+}
+
+const QString RefusedQty = u"'-' is not a valid value for field 'qty'"_s;
+
+} // namespace
+
+class TestOrderEditorCells : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        LogInSeller();
+        AllowNegativeAmount = false;
+    }
+    void cleanup()
+    {
+        QTRY_COMPARE(RunningWorkerCount(), 0);
+    }
+
+    // A quantity typed into a line of 2 × 10, the cell still open, then a command by the
+    // keyboard: the command acts on the typed value; a value the cell refuses stops it with the
+    // cell's message and nothing is written.
+    void typedCellThenCommand_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("auditRight");
+        QTest::addColumn<QString>("typed");
+        for (int kind : {0, 1}) {
+            for (const QString &command : {u"Alt+S"_s, u"Enter on 保存"_s, u"Ctrl+P"_s, u"新单"_s}) {
+                // The outsourcing editor copies no lines.
+                if (kind == 1 && command == u"Ctrl+P"_s)
+                    continue;
+                for (bool audit : {false, true}) {
+                    for (const QString &typed : {u"3"_s, u"-"_s}) {
+                        const QString name = u"%1 %2 %3 %4"_s.arg(kind == 0 ? u"sales"_s : u"outsourcing"_s, command,
+                                                                   audit ? u"auditor"_s : u"clerk"_s,
+                                                                   typed == u"-"_s ? u"refused"_s : u"typed"_s);
+                        QTest::newRow(qPrintable(name)) << kind << command << audit << typed;
+                    }
+                }
+            }
+        }
+    }
+    void typedCellThenCommand()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, command);
+        QFETCH(bool, auditRight);
+        QFETCH(QString, typed);
+        TestHome home;
+        AddFixtureOutOrder();
+        const Kind k = KindOf(kind);
+        LogInSeller(false, auditRight ? k.newRight + u"-"_s + k.auditRight : k.newRight);
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        AddPickedLine(e, 2, 10, 1);
+        TypeIntoCell(e, 0, u"qty"_s, typed);
+        // 新单 kept (no), the audit declined (no).
+        home.answers = {false, false};
+
+        if (command == u"Alt+S"_s) {
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        } else if (command == u"Enter on 保存"_s) {
+            FocusOn(e->BitBtn1);
+            Press(Qt::Key_Return);
+        } else if (command == u"Ctrl+P"_s) {
+            Press(Qt::Key_P, Qt::ControlModifier);
+        } else {
+            QVERIFY(PressMnemonic(e->BitBtn4, Qt::Key_N));
+        }
+        QTRY_VERIFY(Idle(e));
+
+        if (typed == u"-"_s) {
+            QCOMPARE(home.infos, QStringList{RefusedQty});
+            QCOMPARE(home.questions, QStringList());
+            QCOMPARE(NewOrders(k), 0);
+            QCOMPARE(t.recordCount(), 1);
+            QCOMPARE(ShownLine(e, 0), u"2×10.00×1=20.00"_s);
+            e->close();
+            return;
+        }
+
+        QStringList questions;
+        int lines = 1;
+        if (command == u"Ctrl+P"_s) {
+            lines = 2;
+            QCOMPARE(t.recordCount(), 2);
+            QCOMPARE(ShownLine(e, 1), u"3×10.00×1=30.00"_s);
+        } else if (command == u"新单"_s) {
+            questions << u"是否重新开单？"_s;
+            QCOMPARE(t.recordCount(), 1);
+        }
+        if (NewOrders(k) == 0) {
+            // The command left the order on screen: it is saved now.
+            QCOMPARE(ShownLine(e, 0), u"3×10.00×1=30.00"_s);
+            QCOMPARE(e->Edit6->text(), lines == 2 ? u"60.00"_s : u"30.00"_s);
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        }
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        if (auditRight)
+            questions << AuditQuestionText;
+        QCOMPARE(home.questions, questions);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(NewOrders(k), 1);
+        QCOMPARE(NewOrderLines(k), QStringList(lines, u"3×10×1=30"_s));
+        // The actual amount is the one of the lines stored beside it.
+        QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), 30.0 * lines);
+        QCOMPARE(NewOrderValue(k, u"totalamt"_s).toDouble(), 30.0 * lines);
+        QCOMPARE(NewOrderValue(k, u"totalqty"_s).toDouble(), 3.0 * lines);
+        QCOMPARE(NewOrderValue(k, u"billstate"_s).toInt(), 0);
+        e->close();
+    }
+
+    // Save and 新单 pressed again while the first save's question is open, and Enter on 保存
+    // whenever the window takes input while the save's worker or the reload of the next order
+    // still runs: one order is stored, the next one is never saved, and afterwards Save works
+    // again (and refuses the empty order).
+    void secondSaveWhileUnderWay_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sales") << 0;
+        QTest::newRow("outsourcing") << 1;
+    }
+    void secondSaveWhileUnderWay()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        AddFixtureOutOrder();
+        const Kind k = KindOf(kind);
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        AddPickedLine(e, 2, 10, 1);
+
+        Prompts::Handlers &handlers = Prompts::handlers();
+        const auto answer = handlers.question;
+        handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
+                                        Prompts::QuestionButtons buttons) {
+            if (text == AuditQuestionText && home.questions.isEmpty()) {
+                PressMnemonic(e->BitBtn1, Qt::Key_S);
+                PressMnemonic(e->BitBtn4, Qt::Key_N);
+            }
+            return answer(parent, text, caption, buttons);
+        };
+
+        int presses = 0;
+        EventHook enabled(e, QEvent::EnabledChange, [&] {
+            if (e->isEnabled() && e->BitBtn1->isEnabled() && RunningWorkerCount(e) > 0) {
+                ++presses;
+                e->BitBtn1->setFocus();
+                QTest::keyClick(e->BitBtn1, Qt::Key_Return);
+            }
+        });
+        home.answers = {true};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0 && e->Box_Company->text().isEmpty());
+        QTRY_VERIFY(Idle(e));
+        enabled.stop();
+        handlers.question = answer;
+
+        QVERIFY(presses >= 2);   // after the save's wait and after the reload's
+        QCOMPARE(home.questions, QStringList{AuditQuestionText});
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(NewOrders(k), 1);
+        QCOMPARE(NewOrderValue(k, u"billstate"_s).toInt(), 1);
+        QCOMPARE(NewOrderValue(k, u"companyid"_s).toInt(), kind == 0 ? FixtureCustomerId : FixtureSupplierId);
+        QCOMPARE(NewOrderLines(k), QStringList{u"2×10×1=20"_s});
+
+        // The next order, without its party, is checked and never written.
+        QVERIFY(!e->isSaving());
+        FocusOn(e->BitBtn1);
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(Idle(e));
+        QCOMPARE(home.infos, QStringList{DropLastChar(e->Label1->text()) + u"不能为空，请重新选择！"_s});
+        QCOMPARE(NewOrders(k), 1);
+        e->close();
+    }
+
+    // A line added by 添加, 插入 or Down, its price typed without a product picked, shows and
+    // stores the discount 1 and its priced amount; a line that carries a discount (a picked
+    // product's, or a copy of it) keeps it.
+    void newLineHasNoDiscount_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList plain{u"1×12×1=12"_s, u"2×10×0.9=18"_s};
+        for (int kind : {0, 1}) {
+            const QString name = kind == 0 ? u"sales "_s : u"outsourcing "_s;
+            for (const QString &command : {u"添加"_s, u"插入"_s, u"Down"_s})
+                QTest::newRow(qPrintable(name + command)) << kind << command << u"1×12.00×1=12.00"_s << plain;
+        }
+        QTest::newRow("sales 复制一行") << 0 << u"复制一行"_s << u"2×10.00×0.9=18.00"_s
+                                     << QStringList{u"2×10×0.9=18"_s, u"2×10×0.9=18"_s};
+    }
+    void newLineHasNoDiscount()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, stored);
+        TestHome home;
+        AddFixtureOutOrder();
+        const Kind k = KindOf(kind);
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        GridView *grid = e->cxGDBTV_D1;
+        AddPickedLine(e, 2, 10, 0.9);
+        QVERIFY(t.moveTo(0));
+        FocusOn(grid->treeView());
+
+        if (command == u"添加"_s)
+            QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        else if (command == u"插入"_s)
+            Press(Qt::Key_I, Qt::ControlModifier);
+        else if (command == u"Down"_s)
+            Press(Qt::Key_Down);
+        else
+            Press(Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(t.recordCount(), 2);
+        const int row = t.currentRow();
+        QCOMPARE(row, command == u"插入"_s ? 0 : 1);
+        if (command != u"复制一行"_s) {
+            QVERIFY(ShownLine(e, row).endsWith(u"×1=0.00"_s));
+            for (const auto &[field, text] : {std::pair{u"qty"_s, u"1"_s}, std::pair{u"price"_s, u"12"_s}}) {
+                TypeIntoCell(e, row, field, text);
+                Press(Qt::Key_Return);
+                QTRY_VERIFY(!t.isEditing());
+            }
+        }
+        QCOMPARE(ShownLine(e, row), shown);
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(NewOrderLines(k), stored);
+        e->close();
+    }
+};
+
+QTEST_MAIN(TestOrderEditorCells)
+#include "tst_ordereditorcells.moc"
