@@ -4,7 +4,7 @@
 
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/GridLayout.h"
 
 #include <QCoreApplication>

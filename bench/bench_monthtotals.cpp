@@ -16,7 +16,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
 #include "reports/MonthTotals.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/GridLayout.h"
 
 #include <QApplication>

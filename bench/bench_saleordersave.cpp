@@ -17,9 +17,10 @@
 
 #include "outsourcing/OT_OutInfo1.h"
 
-#include "sales/OrderEditor.h"
-#include "sales/OrderLineComputation.h"
-#include "sales/OrderSave.h"
+#include "frames/OrderEditor.h"
+#include "frames/OrderLineComputation.h"
+#include "frames/OrderSave.h"
+#include "sales/SS_SaleInfo1.h"
 #include "shared/AmountHelpers.h"
 #include "shared/SaveExecutor.h"
 

@@ -17,7 +17,7 @@
 #include "reports/LineStatement.h"
 #include "reports/ReportFrame.h"
 #include "shared/DatePeriods.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/GridLayout.h"
 #include "shared/SqlDialect.h"
 

@@ -20,7 +20,7 @@
 #include "reports/RE_SO_SODetail1.h"
 #include "reports/RE_SO_SODetail2.h"
 #include "reports/RE_SO_SOTotal1.h"
-#include "sales/OrderHosts.h"
+#include "sales/SS_SaleInfo1.h"
 #include "sales/SS_SaleQuery1.h"
 #include "shared/EditorOpeners.h"
 #include "shell/SettingsDialogs.h"

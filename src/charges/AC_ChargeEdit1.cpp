@@ -2,9 +2,9 @@
 #include "charges/AC_ChargeEdit2.h"
 
 #include "documents/BillBoxes.h"
+#include "documents/DocumentSave.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
-#include "sales/OrderSave.h"
 #include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"

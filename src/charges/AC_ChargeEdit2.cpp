@@ -1,11 +1,11 @@
 #include "charges/AC_ChargeEdit2.h"
 
 #include "documents/BillBoxes.h"
+#include "documents/DocumentSave.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
-#include "sales/OrderSave.h"
 #include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"

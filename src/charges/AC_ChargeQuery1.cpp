@@ -1,6 +1,6 @@
 #include "charges/AC_ChargeQuery1.h"
 
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 

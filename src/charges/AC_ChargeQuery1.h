@@ -3,7 +3,7 @@
 // (outsourcing orders) against the focused order. No state choice, line grid, batch or print.
 #pragma once
 
-#include "sales/DocumentList.h"
+#include "frames/DocumentList.h"
 
 inline const QString ChargeQuery1Class = QStringLiteral("TFrm_AC_ChargeQuery1");
 // The open-balance test every page adds: audited and not settled. A settled order holds

@@ -4,7 +4,7 @@
 // the editor of its kind.
 #pragma once
 
-#include "sales/DocumentList.h"
+#include "frames/DocumentList.h"
 
 inline const QString ChargeQuery2Caption = QStringLiteral("收付款查询");
 inline const QString ChargeQuery2Class = QStringLiteral("TFrm_AC_ChargeQuery2");

@@ -1,12 +1,12 @@
 #include "charges/ChargeEditor.h"
 
 #include "documents/BillPrint.h"
+#include "documents/DocumentSave.h"
 #include "documents/PrintKinds.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "shared/AA_TwoQuery.h"
-#include "sales/OrderSave.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"

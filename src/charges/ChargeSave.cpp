@@ -2,7 +2,7 @@
 
 #include "documents/BillState.h"
 #include "documents/PrintKinds.h"
-#include "sales/OrderLineComputation.h"
+#include "frames/OrderLineComputation.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
@@ -171,7 +171,7 @@ QString ExecuteChargeRequest(const std::optional<SaveRequest> &request, int open
                              QString *billCode)
 {
     if (!request)
-        return QStringLiteral("no");
+        return NothingToSaveAnswer;
     const SaveReply reply = ExecuteSaveRequest(*request);
     if (reply.ok() && openMode == 0) {
         chargeId = reply.key;
@@ -255,7 +255,7 @@ QString SaveChargeVoucher(const ChargeSaveSnapshot &s, int &chargeId, QString *b
 
 bool ChargeSaveOutcome::saved() const
 {
-    return answer.isEmpty() || answer == QStringLiteral("no");
+    return answer.isEmpty() || answer == NothingToSaveAnswer;
 }
 
 ChargeSaveOutcome RunChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &s, bool auditAfterSave)

@@ -4,6 +4,7 @@
 // of its editor. Everything here runs on any thread.
 #pragma once
 
+#include "documents/DocumentSave.h"
 #include "platform/grid/MemTable.h"
 #include "shared/SaveRequest.h"
 
@@ -23,7 +24,7 @@ inline constexpr int Payment = 3;
 
 inline const QString ChargeTable = QStringLiteral("ac_charge");
 inline const QString ChargeKeyColumn = QStringLiteral("chargeid");
-inline const QString ChargeSaveFailedText = QStringLiteral("保存失败！");
+inline const QString &ChargeSaveFailedText = OrderSaveFailedText;
 
 // What a kind of charge document is called and needs: a receipt or a payment against an
 // order by BillKind (0 receipt against a sales order, 1 payment against an outsourcing order),

@@ -2,7 +2,7 @@
 
 #include "partners/Clt_GoodsSel1.h"
 #include "platform/grid/GridView.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/GridExport.h"
 #include "shared/GridKit.h"

@@ -4,8 +4,8 @@
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
 
-#include "sales/DocumentGrids.h"
-#include "sales/OrderHosts.h"
+#include "frames/DocumentGrids.h"
+#include "frames/OrderHosts.h"
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
@@ -70,5 +70,6 @@ void TFrm_OT_OutInfo1::SpdBillCntClick()
 
 void RegisterOutsourcingOpeners()
 {
+    RegisterOrderHostOpeners();
     RegisterOrderEditor(1, [](QWidget *host) -> TOrderEditor * { return new TFrm_OT_OutInfo1(host); });
 }

@@ -3,7 +3,7 @@
 // beside the lines takes sales lines that wait for outside work.
 #pragma once
 
-#include "sales/OrderEditor.h"
+#include "frames/OrderEditor.h"
 
 // The outsourcing editor's values (reads the program texts, so call after start-up set them).
 OrderEditorValues OutsourcingEditorValues();
@@ -18,5 +18,5 @@ public:
     void SpdBillCntClick() override;
 };
 
-// Registers the editor of document kind 1 with the order host windows.
+// Registers the editor of document kind 1 and the order host windows with the main window.
 void RegisterOutsourcingOpeners();

@@ -2,7 +2,7 @@
 // the payment to the supplier where the sales list takes a receipt, and no copy.
 #pragma once
 
-#include "sales/DocumentList.h"
+#include "frames/DocumentList.h"
 
 inline const QString OutQueryCaption = QStringLiteral("外协查询");
 

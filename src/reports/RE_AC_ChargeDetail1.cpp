@@ -2,7 +2,7 @@
 
 #include "platform/DropDownBox.h"
 #include "reports/ChargeDetail.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 
 #include <QCheckBox>
 #include <QLabel>

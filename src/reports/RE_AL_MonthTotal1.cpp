@@ -2,7 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "reports/MonthTotals.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

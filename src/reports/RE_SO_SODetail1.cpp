@@ -3,7 +3,7 @@
 #include "documents/BillPrint.h"
 #include "documents/PrintKinds.h"
 #include "reports/LineStatement.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"

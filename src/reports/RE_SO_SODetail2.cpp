@@ -2,7 +2,7 @@
 
 #include "platform/DropDownBox.h"
 #include "reports/StaffStats.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/KVZ63Clt.h"
 
 #include <QCheckBox>

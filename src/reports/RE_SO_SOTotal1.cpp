@@ -1,7 +1,7 @@
 #include "reports/RE_SO_SOTotal1.h"
 
 #include "reports/CompanyTotals.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/KVZ63Clt.h"
 
 namespace {

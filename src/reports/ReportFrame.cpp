@@ -4,7 +4,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/DatePeriods.h"
 #include "shared/GridExport.h"

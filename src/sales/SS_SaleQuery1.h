@@ -2,7 +2,7 @@
 // copy of an order into a new one.
 #pragma once
 
-#include "sales/DocumentList.h"
+#include "frames/DocumentList.h"
 
 inline const QString SaleQueryCaption = QStringLiteral("业务查询");
 // The right of a new sales order, which the copy needs.

@@ -6,7 +6,7 @@
 
 #include "charges/AC_ChargeQuery1.h"
 #include "documents/BillState.h"
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
 #include "shared/DataAccess.h"
 #include "shared/DatePeriods.h"
 #include "shared/Rights.h"

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "platform/grid/MemTable.h"
-#include "sales/OrderLineComputation.h"
+#include "frames/OrderLineComputation.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 

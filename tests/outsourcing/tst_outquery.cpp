@@ -5,7 +5,8 @@
 #include "PendingLinesFixture.h"
 
 #include "outsourcing/OT_OutQuery1.h"
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
+#include "sales/SS_SaleInfo1.h"
 #include "shared/DatePeriods.h"
 #include "shared/Rights.h"
 #include "shell/Main.h"

@@ -3,7 +3,7 @@
 // insert of a new order, the changed columns of an existing one, the audit alone, nothing).
 #include "OutFixture.h"
 
-#include "sales/OrderSave.h"
+#include "frames/OrderSave.h"
 #include "shared/AmountHelpers.h"
 #include "shared/Rights.h"
 

@@ -4,7 +4,7 @@
 // prompts answering.
 #include "sales/Clt_SS_FileInfo1.h"
 #include "sales/FileLines.h"
-#include "sales/OrderLineComputation.h"
+#include "frames/OrderLineComputation.h"
 #include "sales/SS_SaleInfo1.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"

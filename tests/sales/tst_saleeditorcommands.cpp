@@ -9,7 +9,7 @@
 #include "organisation/AA_OneQuery.h"
 #include "partners/Clt_GoodsSel1.h"
 #include "platform/Prompts.h"
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/Clt_GridCfg.h"

@@ -7,7 +7,8 @@
 
 #include "platform/ActivityIndicator.h"
 #include "platform/report/ReportOutput.h"
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
+#include "sales/SS_SaleInfo1.h"
 #include "sales/SS_SaleQuery1.h"
 #include "shared/Clt_GridCfg.h"
 #include "shared/Clt_ShowBillInfo.h"

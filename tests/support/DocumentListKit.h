@@ -8,7 +8,7 @@
 #include "ReportTestKit.h"
 
 #include "platform/report/ReportOutput.h"
-#include "sales/DocumentList.h"
+#include "frames/DocumentList.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
 

@@ -1,6 +1,6 @@
-#include "sales/DocumentList.h"
+#include "frames/DocumentList.h"
 
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
 
 #include "platform/ActivityIndicator.h"
 #include "platform/grid/GridView.h"

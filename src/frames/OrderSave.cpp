@@ -1,8 +1,8 @@
-#include "sales/OrderSave.h"
+#include "frames/OrderSave.h"
 
 #include "documents/BillState.h"
 #include "platform/grid/MemTable.h"
-#include "sales/OrderLineComputation.h"
+#include "frames/OrderLineComputation.h"
 #include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
@@ -221,16 +221,6 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
     if (v.payamt > 0 && in.chargeTypeText.isEmpty())
         v.message = DropLastChar(in.chargeCaption) + QStringLiteral("不能为空，请重新选择！");
     return v;
-}
-
-QHash<QString, QString> StoredRowTexts(const MemTable &master)
-{
-    QHash<QString, QString> row;
-    if (master.recordCount() == 0)
-        return row;
-    for (int f = 0; f < master.fieldCount(); ++f)
-        row.insert(master.field(f).name.toLower(), master.textAt(0, f));
-    return row;
 }
 
 std::optional<SaveRequest> BuildOrderSaveRequest(const OrderEditorValues &values,

@@ -1,4 +1,4 @@
-#include "sales/OrderEditor.h"
+#include "frames/OrderEditor.h"
 
 #include "documents/BillBoxes.h"
 #include "documents/PrintKinds.h"
@@ -8,10 +8,9 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
-#include "sales/Clt_SS_FileInfo1.h"
-#include "sales/DocumentGrids.h"
-#include "sales/OrderLineComputation.h"
-#include "sales/OrderSave.h"
+#include "frames/DocumentGrids.h"
+#include "frames/OrderLineComputation.h"
+#include "frames/OrderSave.h"
 #include "shared/AA_TwoQuery.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
@@ -61,41 +60,6 @@ QString KeyCondition(const QString &key, int id)
     return key + QLatin1Char('=') + QString::number(id);
 }
 } // namespace
-
-OrderEditorValues SalesEditorValues()
-{
-    OrderEditorValues v;
-    v.kind = 0;
-    v.title = QStringLiteral("业务单");
-    v.partyCaption = QStringLiteral("客户名称：");
-    v.advanceCaption = QStringLiteral("预收金额：");
-    v.chargeCaption = QStringLiteral("收款方式：");
-    v.linesFromCaption = QStringLiteral("文件开单");
-    v.labelSet = QStringLiteral("业务查询主项");
-    v.lineColumnSet = QStringLiteral("业务查询明细1");
-    v.lineGrid = &SaleLineGrid;
-    v.numberingRule = 4;
-    v.printKind = 0;
-    v.printRight = QStringLiteral("0101407");
-    v.headerFrom = SaleSelectFrom;
-    v.headerFields = SaleSelectFields;
-    v.keyField = QStringLiteral("saleid");
-    v.lineFrom = SaleLineSelectFrom;
-    v.lineFields = SaleLineSelectFields;
-    v.lineKeyField = QStringLiteral("saledetailid");
-    v.partyCondition = QStringLiteral("customerflag=1");
-    v.side = PriceSide::Sales;
-    v.masterTable = QStringLiteral("ss_sale");
-    v.lineTable = QStringLiteral("ss_saledetail");
-    v.rightModule = QStringLiteral("业务开单");
-    v.newRight = QStringLiteral("0101403");
-    v.editRight = QStringLiteral("0101404");
-    v.auditRight = QStringLiteral("0101408");
-    v.goodsCondition = QStringLiteral("1=1");
-    v.hasDesigner = true;
-    v.copiesOrders = true;
-    return v;
-}
 
 // ---- Loads ----------------------------------------------------------------------------------
 
@@ -1235,18 +1199,6 @@ bool TOrderEditor::RequireParty()
         return true;
     ShowInfoBox(DropLastChar(Label1->text()) + QStringLiteral("不能为空，请重新选择！"), this);
     return false;
-}
-
-void TOrderEditor::SpdBillCntClick()
-{
-    if (!RequireParty())
-        return;
-    TFrm_Clt_SS_FileInfo1 dialog(this);
-    dialog.CompanyId = int(Box_Company->tag());
-    dialog.HostGrid = cxGDBTV_D1;
-    dialog.HostTable = &FDM_Detail1;
-    dialog.Party = Party;
-    dialog.exec();
 }
 
 void TOrderEditor::SpdOperatorClick()

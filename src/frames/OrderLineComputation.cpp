@@ -1,4 +1,4 @@
-#include "sales/OrderLineComputation.h"
+#include "frames/OrderLineComputation.h"
 
 #include "platform/grid/MemTable.h"
 #include "shared/AmountHelpers.h"

@@ -4,7 +4,8 @@
 // thread.
 #pragma once
 
-#include "sales/OrderEditor.h"
+#include "documents/DocumentSave.h"
+#include "frames/OrderEditor.h"
 #include "shared/SaveRequest.h"
 
 #include <QDate>
@@ -14,12 +15,6 @@
 #include <optional>
 
 class MemTable;
-
-// The answer of a save that found nothing to write.
-inline const QString NothingToSaveAnswer = QStringLiteral("no");
-inline const QString OrderSaveFailedText = QStringLiteral("保存失败！");
-inline const QString AuditQuestionText = QStringLiteral("是否审核该单？");
-inline const QString EmptyLinesText = QStringLiteral("明细不能为空，请新增！");
 
 // The sums of the posted lines (deleted lines are no rows; an empty value counts 0).
 struct OrderLineSums
@@ -84,9 +79,6 @@ struct OrderSaveSnapshot
     DeltaSqlLists lines;
     bool linesChanged = false;
 };
-
-// The stored row of a loaded header table (its first row), as the snapshot keeps it.
-QHash<QString, QString> StoredRowTexts(const MemTable &master);
 
 // The save request of the snapshot, or none when an existing order has nothing to save (no
 // header change, no line change and no audit asked for). New order: the insert of every

@@ -3,7 +3,8 @@
 // existing order's changed columns, lines only, the audit alone, nothing to save).
 #include "SalesFixture.h"
 
-#include "sales/OrderSave.h"
+#include "frames/OrderSave.h"
+#include "sales/SS_SaleInfo1.h"
 #include "shared/AmountHelpers.h"
 #include "shared/Rights.h"
 

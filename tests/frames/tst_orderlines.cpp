@@ -1,5 +1,5 @@
 #include "platform/grid/MemTable.h"
-#include "sales/OrderLineComputation.h"
+#include "frames/OrderLineComputation.h"
 #include "shared/KVZ63Clt.h"
 
 #include <QTest>

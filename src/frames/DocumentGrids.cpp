@@ -1,4 +1,4 @@
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 
 #include "platform/grid/GridView.h"
 #include "shared/Clt_DM2.h"

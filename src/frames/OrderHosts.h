@@ -1,9 +1,9 @@
 // The two windows that host an order editor: the child window of new orders and the modal
 // window of an existing order. They choose the editor by document kind: kind 0 is the sales
-// editor; the outsourcing folder registers the editor of kind 1.
+// editor, the outsourcing editor kind 1; each folder registers its own.
 #pragma once
 
-#include "sales/OrderEditor.h"
+#include "frames/OrderEditor.h"
 #include "shell/ChildWindow.h"
 
 #include <QDialog>
@@ -15,8 +15,7 @@ class QAction;
 
 // Makes the editor of a document kind, owned by the host.
 using OrderEditorFactory = std::function<TOrderEditor *(QWidget *host)>;
-// A later registration replaces the earlier one; an empty factory removes it. Kind 0 is
-// registered by this folder.
+// A later registration replaces the earlier one; an empty factory removes it.
 void RegisterOrderEditor(int kind, OrderEditorFactory factory);
 // The editor of the kind, or null when none is registered (the window stays empty).
 TOrderEditor *MakeOrderEditor(int kind, QWidget *host);
@@ -74,5 +73,6 @@ private:
     bool m_shown = false;
 };
 
-// Registers the child opener of "TFrm_AA_ModalAdd1" with the main window.
-void RegisterSalesOpeners();
+// Registers the child opener of "TFrm_AA_ModalAdd1" with the main window; the registrations of
+// the editors' folders run it.
+void RegisterOrderHostOpeners();

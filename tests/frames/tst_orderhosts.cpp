@@ -5,7 +5,7 @@
 
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"

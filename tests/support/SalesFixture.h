@@ -5,7 +5,7 @@
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 #include "platform/grid/GridView.h"
-#include "sales/OrderEditor.h"
+#include "frames/OrderEditor.h"
 #include "shared/KVZ63Clt.h"
 
 #include <QSqlDatabase>

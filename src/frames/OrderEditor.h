@@ -68,9 +68,6 @@ struct OrderEditorValues
     QString goodsCondition;
 };
 
-// The sales editor's values (reads the program texts, so call after start-up set them).
-OrderEditorValues SalesEditorValues();
-
 // ---- Loads (any thread) ---------------------------------------------------------------------
 
 // A new order: the number drawn (empty when the draw failed), the print styles of the kind and
@@ -248,7 +245,7 @@ public:
     void N7Click();
     void N1Click();
     // The button beside the lines that makes lines from elsewhere; each editor has its own.
-    virtual void SpdBillCntClick();
+    virtual void SpdBillCntClick() = 0;
     // Those lines need the order's party: false, after telling the operator, when none is picked.
     bool RequireParty();
     void SpdOperatorClick();

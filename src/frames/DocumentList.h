@@ -6,7 +6,7 @@
 
 #include "documents/BillState.h"
 #include "organisation/PagedMasterList.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/WaitLoading1.h"
 
 #include <functional>

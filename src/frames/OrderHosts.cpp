@@ -1,7 +1,6 @@
-#include "sales/OrderHosts.h"
+#include "frames/OrderHosts.h"
 
-#include "sales/OrderEditor.h"
-#include "sales/SS_SaleInfo1.h"
+#include "frames/OrderEditor.h"
 #include "shared/KVZ63Clt.h"
 #include "shell/WindowOpeners.h"
 
@@ -12,8 +11,7 @@
 namespace {
 QHash<int, OrderEditorFactory> &Factories()
 {
-    static QHash<int, OrderEditorFactory> factories{
-        {0, [](QWidget *host) -> TOrderEditor * { return new TFrm_SS_SaleInfo1(host); }}};
+    static QHash<int, OrderEditorFactory> factories;
     return factories;
 }
 
@@ -130,7 +128,7 @@ void TFrm_AA_ModalEdit1::done(int result)
     QDialog::done(result);
 }
 
-void RegisterSalesOpeners()
+void RegisterOrderHostOpeners()
 {
     RegisterChildOpener(QStringLiteral("TFrm_AA_ModalAdd1"),
                         [](QWidget *parent) -> QWidget * { return new TFrm_AA_ModalAdd1(parent); });

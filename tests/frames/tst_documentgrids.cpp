@@ -3,7 +3,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
-#include "sales/DocumentGrids.h"
+#include "frames/DocumentGrids.h"
 #include "shared/Clt_DM2.h"
 #include "shared/KVZ63Clt.h"
 
