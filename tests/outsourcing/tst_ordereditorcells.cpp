@@ -6,7 +6,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/grid/GridModel.h"
-#include "sales/OrderSave.h"
+#include "frames/OrderSave.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shared/DataAccess.h"
 #include "shared/TextHelpers.h"
