@@ -2,6 +2,7 @@
 
 #include "frames/DocumentGrids.h"
 #include "frames/OrderHosts.h"
+#include "platform/DropDownBox.h"
 #include "sales/Clt_SS_FileInfo1.h"
 #include "shared/KVZ63Clt.h"
 

@@ -345,6 +345,8 @@ private slots:
         QCOMPARE(BrokenInvariants(), QString());
         first->close();
         second->close();
+    }
+
     // An amount typed, then Alt+S or Enter on 保存, by an operator with only the right of adding
     // and by one who may audit too (answering no): the row holds the typed amount; an amount
     // above the due stops the save with its message and writes nothing.

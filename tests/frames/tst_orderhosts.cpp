@@ -32,6 +32,7 @@ public:
         return v;
     }
     explicit StubOutEditor(QWidget *host) : TOrderEditor(Values(), host) {}
+    void SpdBillCntClick() override {}
 };
 
 template <typename T>

@@ -3,7 +3,7 @@
 // outside work, and a stored outsourcing order with a line taken from one of them.
 #pragma once
 
-#include "../sales/SalesFixture.h"
+#include "SalesFixture.h"
 
 #include "outsourcing/OT_OutInfo1.h"
 #include "platform/DropDownBox.h"
