@@ -120,7 +120,11 @@ class TestSaleEditorCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { LogInSeller(); }
+    void init()
+    {
+        LogInSeller();
+        RegisterSalesOpeners();
+    }
 
     // Enter walks both chains; their ends go to 退出 while 保存 is off.
     void enterChains_data()

@@ -119,6 +119,7 @@ private slots:
     void init()
     {
         LogInSeller();
+        RegisterSalesOpeners();
         AllowNegativeAmount = false;
         PreviewBeforePrint = true;
     }
