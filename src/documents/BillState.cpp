@@ -1,5 +1,6 @@
 #include "documents/BillState.h"
 
+#include "documents/DocumentSave.h"
 #include "platform/Prompts.h"
 #include "shared/AmountHelpers.h"
 #include "shared/DataAccess.h"
@@ -443,7 +444,7 @@ QString ChangeBillState(BillKind kind, BillOperation operation, int key)
 
 QString AuditAfterSave(BillKind kind, const QString &saveAnswer, int key)
 {
-    if (!saveAnswer.isEmpty() && saveAnswer != QStringLiteral("no"))
+    if (!saveAnswer.isEmpty() && saveAnswer != NothingToSaveAnswer)
         return saveAnswer;
     return ChangeBillState(kind, BillOperation::Audit, key);
 }
