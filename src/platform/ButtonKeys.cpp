@@ -41,7 +41,8 @@ void InstallButtonEnterKey()
     // Found by name: the filter has no meta-object of its own, so a search by its type would
     // take any child of the application for it.
     static const QString name = QStringLiteral("ButtonEnterFilter");
-    auto *app = qApp;
+    // Test programs without widgets run on a plain core application.
+    QCoreApplication *app = QCoreApplication::instance();
     if (!app || app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
     auto *filter = new ButtonEnterFilter(app);
