@@ -338,6 +338,7 @@ ws.write(0, 0, u'N\x00Z')
 ws.write(0, 1, u'地址\x00后面')
 ws.write(0, 2, u'长' * 5000 + u'\x00尾')
 ws.write(1, 0, u'\x00')
+ws.write(2, 0, u'长' * 12000 + u'\x00尾')
 wb.save(sys.argv[1])
 )"_s;
         // The format escapes characters XML cannot carry: "_x0000_".
@@ -349,6 +350,7 @@ ws['A1'] = 'N_x0000_Z'
 ws['B1'] = u'地址_x0000_后面'
 ws['C1'] = u'长' * 5000 + u'_x0000_尾'
 ws['A2'] = '_x0000_'
+ws['A3'] = u'长' * 12000 + u'_x0000_尾'
 wb.save(sys.argv[1])
 )"_s;
     }
@@ -365,6 +367,8 @@ wb.save(sys.argv[1])
         QCOMPARE(CellAt(r.sheet, "B1").text, u"地址\0后面"_s);
         QCOMPARE(CellAt(r.sheet, "C1").text, QString(5000, u'长') + u"\0尾"_s);
         QCOMPARE(CellAt(r.sheet, "A2").text, QString(1, QChar(0)));
+        // Long enough to run over three records of the shared-string table.
+        QCOMPARE(CellAt(r.sheet, "A3").text, QString(12000, u'长') + u"\0尾"_s);
     }
 
     // The format is told by the content, not by the name.
