@@ -24,4 +24,4 @@ INSERT INTO xt_accountset (accountsetid, typeflag, cfgkey, name, cfgvalues, rema
  (10, 0, 'editbilldate', '允许修改单据日期', '0', '10 1单据日期可以修改，0不可修改'),
  (11, 0, 'taxrate',      '默认税率',       '0',  '11 新增明细行的税率，如0.13'),
  (12, 0, 'mareapoint',   '面积小数位数',   '2',  '12 面积和尺寸保留的小数位数，0至6；-1不格式化'),
- (13, 1, 'dbver',        '数据库版本',     '1',  '数据库结构版本，由程序升级时更新');
+ (13, 1, 'dbver',        '数据库版本',     '2',  '数据库结构版本，由程序升级时更新');

@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 
@@ -78,6 +79,33 @@ QString runLength(const QString &column)
 QString runValue(const QString &column)
 {
     return "cast(substr(" + column + "," + headLength(column) + "+1) as integer)";
+}
+
+// The end of a code's head, read backwards and upper-cased, cut to CodeEndWidth characters:
+// the key of the numbered tables' code-end indexes (db/data, and the schema upgrade in
+// db/updatecfg), spelled exactly as there. Heads that end in a prefix's head share the
+// start of this key, so one index range holds them: the head of a prefix and its marks.
+// Built-in functions only, so that any connection (the sqlite3 shell too) keeps the index.
+constexpr int CodeEndWidth = 20;
+
+QString codeEnd(const QString &text)
+{
+    QStringList characters;
+    for (int i = 1; i <= CodeEndWidth; ++i)
+        characters << "substr(rtrim(" + text + ",'0123456789'),-" + QString::number(i) + ",1)";
+    return "upper(" + characters.join(QStringLiteral("||")) + ")";
+}
+
+// What codeEnd gives for a head (upper() folds ASCII letters only).
+QString codeEndOf(const QString &head)
+{
+    QList<uint> characters = head.toUcs4();
+    std::reverse(characters.begin(), characters.end());
+    characters.resize(qMin<qsizetype>(characters.size(), CodeEndWidth));
+    for (uint &c : characters)
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
 }
 
 } // namespace
@@ -251,20 +279,21 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
                    + condition + " and " + SqlIsDigits(tail) + " and " + SqlLength(tail)
                    + "<=" + QString::number(longestTail);
         };
+        // `lead` is SQL: a quoted text or an expression.
         auto startsWith = [&](const QString &lead) {
-            return "(" + column + ">=" + SqlQuoted(lead) + " and " + column + "<"
-                   + SqlQuoted(lead + QString::fromUcs4(U"\U0010FFFF")) + ")";
+            return "(" + column + ">=" + lead + " and " + column + "<" + lead + "||"
+                   + SqlQuoted(QString::fromUcs4(U"\U0010FFFF")) + ")";
         };
         QString sql;
         if (!prefix.isEmpty() && r.restartPerPrefix) {
             // Codes beginning with the prefix have their running number right after it; the
             // number column's index finds them.
-            sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(prefix));
+            sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(SqlQuoted(prefix)));
             // Codes with text before the prefix (a department's mark, with or without the
             // separator, of a department that may be gone, or any other) end in the prefix and
             // the number. Their head, the code before its last digits, is the prefix's own head
-            // with that text in front, so longer: the head-length index finds them, and only
-            // them. A prefix ending in date digits leaves those at the start of the code's run.
+            // with that text in front, so longer. A prefix ending in date digits leaves those at
+            // the start of the code's run.
             qsizetype headEnd = prefix.size();
             while (headEnd > 0 && prefix.at(headEnd - 1).isDigit() && prefix.at(headEnd - 1).unicode() < 128)
                 --headEnd;
@@ -278,9 +307,35 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
             if (!prefixDigits.isEmpty())
                 led += " and " + SqlMid(column, head + "+1", QString::number(prefixDigits.size())) + "="
                        + SqlQuoted(prefixDigits);
-            sql = "select max(n) from (" + sql + " union all "
-                  + greatestOf(SqlMid(column, head + "+" + QString::number(prefixDigits.size() + 1)), led)
-                  + ") as t";
+            const QString ledTail = SqlMid(column, head + "+" + QString::number(prefixDigits.size() + 1));
+            if (oneRow) {
+                sql = "select max(n) from (" + sql + " union all " + greatestOf(ledTail, led) + ") as t";
+                return sql;
+            }
+            // Not every code with a longer head: that is every marked code of every date. Their
+            // heads end in the prefix's head, so their code-end keys start with its own: the
+            // distinct heads there, about one per mark, are found by stepping through the
+            // code-end index, and each head's codes holding today's prefix by a range of the
+            // number column. A head as long as the key is cut may share its key with others:
+            // all codes of that key are read instead. The full condition stays on every code
+            // read, so the numbers are those a read of every code gives.
+            const QString key = codeEnd(column);
+            const QString prefixEnd = codeEndOf(prefixHead);
+            const QString last = SqlQuoted(prefixEnd + QString::fromUcs4(U"\U0010FFFF"));
+            // The prefix's own head is longer than the key: its key is the whole range.
+            const bool cut = characterCount(prefixHead) >= CodeEndWidth;
+            const auto nextHead = [&](const QString &above) {
+                return "(select rtrim(" + column + ",'0123456789') from " + r.table + " where " + key + above
+                       + " and " + key + "<" + last + " order by " + key + " limit 1)";
+            };
+            const QString perHead =
+                "case when length(heads.h)<" + QString::number(CodeEndWidth) + " then ("
+                + greatestOf(ledTail, led + " and " + startsWith("heads.h||" + SqlQuoted(prefixDigits)))
+                + ") else (" + greatestOf(ledTail, led + " and " + key + "=" + codeEnd("heads.h")) + ") end";
+            sql = "with recursive heads(h) as (select " + nextHead((cut ? ">=" : ">") + SqlQuoted(prefixEnd))
+                  + " union all select " + nextHead(">" + codeEnd("heads.h"))
+                  + " from heads where heads.h is not null) select max(n) from (" + sql + " union all select "
+                  + perHead + " as n from heads where heads.h is not null) as t";
         } else {
             // Running on across prefixes, the number is whatever follows the prefix's length.
             // Codes whose head is exactly that long hold it as their digit run: one index probe

@@ -13,7 +13,7 @@ class TClt_DM1;
 // ---- Program constants (set once at start-up) ------------------------------------------
 inline QString AppDir;                       // installation folder, no trailing separator
 inline constexpr double ProgramVersion = 6.3;
-inline constexpr int DbSchemaVersion = 1;
+inline constexpr int DbSchemaVersion = 2;
 inline constexpr int SVersionNumber = 1;
 inline constexpr int BuildNumber = 2022021001;
 inline const QString ProductTitle = QStringLiteral("Tervola广告公司管理软件标准版");

@@ -6,7 +6,9 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 
+#include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
@@ -90,6 +92,24 @@ int countSteps(unsigned, void *context, void *statement, void *)
     steps->vm += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
     steps->fullScan += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
     return 0;
+}
+
+// The steps of a statement's query plan.
+QStringList planSteps(DbConnection &c, const QString &sql)
+{
+    QStringList steps;
+    QSqlQuery q = c.select("explain query plan " + sql);
+    while (q.next())
+        steps << q.value(3).toString();
+    return steps;
+}
+
+// The draw of rule's plan steps through the table's code-end index and never walks the table.
+void verifyCodeEndPlan(DbConnection &c, int rule, const QString &table)
+{
+    const QStringList steps = planSteps(c, PlanBillCode(rule, c).sql);
+    QVERIFY2(steps.filter("USING INDEX ix_" + table + "_codeend ").size() >= 2, qPrintable(steps.join('\n')));
+    QVERIFY2(steps.filter(QRegularExpression("^SCAN " + table + "\\b")).isEmpty(), qPrintable(steps.join('\n')));
 }
 
 } // namespace
@@ -720,6 +740,111 @@ private slots:
         sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
         QCOMPARE(steps.fullScan, 0);
         QVERIFY2(steps.vm > 0 && steps.vm < 1000, qPrintable(QString::number(steps.vm)));
+    }
+
+    // Restarting per prefix, codes with text before it count when they hold today's prefix, in
+    // any case, and only then, for every date part, the department limit on, and heads longer
+    // than the code-end key (the prefix's own head, or others sharing their key's characters);
+    // the draw steps through the code-end index without walking the table.
+    void markedCodesByLayout_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("codeType");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("dateSeparator");
+        QTest::addColumn<QString>("department");   // with the department limit on
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("daily: other days' marked codes ignored, today's counted")
+            << "XS" << "年月日" << "-" << false << ""
+            << QStringList{"A-XS-20240304-0090", "OLDXS-20240301-0200", "BXS-20240305-0012", "XS-20240305-0003"}
+            << "XS-20240305-0013";
+        QTest::newRow("daily without separator")
+            << "XS" << "年月日" << "" << false << ""
+            << QStringList{"AXS202403040090", "OLDXS202403050012", "XS202403050003", "BXS20240305X0400"}
+            << "XS202403050013";
+        QTest::newRow("monthly, date separator")
+            << "XS" << "年月" << "-" << true << ""
+            << QStringList{"A-XS-2024-02-0090", "B-XS-2024-03-0017", "XS-2024-03-0002"} << "XS-2024-03-0018";
+        QTest::newRow("yearly, a marked code of this year")
+            << "XS" << "年" << "-" << true << ""
+            << QStringList{"A-XS-2023-0300", "A-XS-2024-0042", "XS-2024-0007"} << "XS-2024-0043";
+        QTest::newRow("no date part")
+            << "XS" << "自定义" << "-" << false << "" << QStringList{"A-XS-0041", "XS-0007", "A-XS-2024-0900"}
+            << "XS-0042";
+        QTest::newRow("prefix of digits alone")
+            << "" << "年" << "" << false << "" << QStringList{"A20240009", "20240003", "B20230050"} << "20240010";
+        QTest::newRow("marks in either case")
+            << "XS" << "年" << "-" << true << ""
+            << QStringList{"A-XS-2024-0005", "a-xs-2024-0021", "Ab-Xs-2024-0030", "ab-XS-2024-0002"}
+            << "XS-2024-0031";
+        QTest::newRow("department limit on")
+            << "XS" << "年" << "-" << true << "销售部"
+            << QStringList{"ZA-XS-2024-0009", "A-XS-2024-0003", "B-XS-2024-0050", "ZA-XS-2023-0070"}
+            << "A-XS-2024-0010";
+        QTest::newRow("prefix head longer than the key")
+            << "LONGERMARKTHANTHEKEY" << "年" << "-" << true << ""
+            << QStringList{"A-LONGERMARKTHANTHEKEY-2024-0007", "LONGERMARKTHANTHEKEY-2024-0003",
+                           "A-LONGERMARKTHANTHEKEY-2023-0050", "B-ONGERMARKTHANTHEKEY-2024-0090"}
+            << "LONGERMARKTHANTHEKEY-2024-0008";
+        QTest::newRow("marked heads longer than the key, sharing its characters")
+            << "XS" << "年" << "-" << true << ""
+            << QStringList{"LEADING-TEXT-LONGER-THAN-KEY-XS-2024-0011",
+                           "OTHER-LEADING-TEXT-LONGER-THAN-KEY-XS-2024-0044",
+                           "OTHER-LEADING-TEXT-LONGER-THAN-KEY-XS-2023-0099", "XS-2024-0002"}
+            << "XS-2024-0045";
+    }
+
+    void markedCodesByLayout()
+    {
+        QFETCH(QString, mark);
+        QFETCH(QString, codeType);
+        QFETCH(QString, separator);
+        QFETCH(bool, dateSeparator);
+        QFETCH(QString, department);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        TestHome home;
+        fixToday();
+        addDepartments();
+        setSaleRule(mark, codeType, separator, "0001", dateSeparator, true, !department.isEmpty());
+        addSaleCodes(stored);
+        QCOMPARE(numberByFullRead(stored, expected.chopped(4), true, 4), expected);
+        CurDepartment = department;
+        QCOMPARE(NewBillCode(4), expected);
+        DbConnection c(DataConnDefName);
+        verifyCodeEndPlan(c, 4, "ss_sale");
+        c.begin();
+        BillCodeDraws draws(4);
+        QCOMPARE(draws.draw(c), expected);
+        c.rollback();
+        CurDepartment.clear();
+    }
+
+    // Every numbered table has the code-end index the restarting draw reads, spelled as the
+    // draw spells it.
+    void restartingDrawsOfEveryTableUseTheCodeEndIndex_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("products") << 1 << "aa_goods";
+        QTest::newRow("customers") << 2 << "aa_company";
+        QTest::newRow("staff") << 3 << "aa_staff";
+        QTest::newRow("sales orders") << 4 << "ss_sale";
+        QTest::newRow("suppliers") << 5 << "aa_company";
+        QTest::newRow("outsourcing orders") << 6 << "ot_out";
+        QTest::newRow("receipts") << 7 << "ac_charge";
+        QTest::newRow("payments") << 8 << "ac_charge";
+    }
+
+    void restartingDrawsOfEveryTableUseTheCodeEndIndex()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, table);
+        TestHome home;
+        ExecData({"update xt_billconfig set notype=1"});
+        DbConnection c(DataConnDefName);
+        verifyCodeEndPlan(c, rule, table);
     }
 
     // Told of a stored code, the draws read that row alone, however many plain numbers the

@@ -232,7 +232,7 @@ private slots:
 
     void versionText()
     {
-        QCOMPARE(LoginVersionText(), QStringLiteral("V6.3(Build2022021001)[A1-S1]"));
+        QCOMPARE(LoginVersionText(), QStringLiteral("V6.3(Build2022021001)[A2-S1]"));
     }
 
     // ---- The dialog -------------------------------------------------------------------
@@ -256,9 +256,10 @@ private slots:
         QCOMPARE(dialog.MaskEdit1->text(), RememberedMask);   // never the password itself
         QVERIFY(dialog.CheckBox1->isChecked());
         QCOMPARE(dialog.focusWidget(), dialog.BitBtn1);
-        QCOMPARE(dialog.LB_Ver->text(), QStringLiteral("V6.3(Build2022021001)[A1-S1]"));
+        QCOMPARE(dialog.LB_Ver->text(), QStringLiteral("V6.3(Build2022021001)[A2-S1]"));
         // The upgrade ran before the remembered login was read.
-        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(), "1");
+        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(),
+                 QString::number(DbSchemaVersion));
         QCOMPARE(DataScalar("select count(*) from sqlite_master where name='upg_login'").toInt(), 1);
         // The operator box offers who may log in.
         QCOMPARE(offeredOperators(dialog), QStringList({"admin", "clerk", "blank", "boss", "twin", "twin"}));

@@ -78,7 +78,8 @@ private slots:
     void shippedDatabaseIsCurrent()
     {
         TestHome home;
-        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'").toString(), "1");
+        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'").toString(),
+                 QString::number(DbSchemaVersion));
         // No connection to the upgrade database is needed to see that.
         QFile::remove(home.file(UpdateDbFileName()));
         QCOMPARE(UpgradeDatabaseSchema(), SchemaUpgradeResult::Current);
@@ -149,6 +150,26 @@ private slots:
         run(UpdateConnDefName, {"update detaildb set content='select 1' where content like '%no_such_table%'"});
         QCOMPARE(UpgradeDatabaseSchema(2), SchemaUpgradeResult::Upgraded);
         QCOMPARE(DataScalar("select count(*) from upg_trace").toInt(), 5);
+    }
+
+    // A database made before the numbering indexes gets them, exactly as shipped, at the upgrade.
+    void upgradeAddsTheNumberingIndexes()
+    {
+        TestHome home;
+        const QString shipped = "select group_concat(name||': '||sql,'\n') from (select name,sql from sqlite_master"
+                                " where type='index' and sql like '%rtrim(%' order by name)";
+        const QString indexes = DataScalar(shipped).toString();
+        QVERIFY(indexes.contains("ix_ss_sale_codeend: "));
+        QStringList drops;
+        for (const QString &line : indexes.split('\n'))
+            drops << "drop index " + line.section(':', 0, 0);
+        QCOMPARE(drops.size(), 13);
+        run(DataConnDefName, drops);
+        setVersion("1");
+        QCOMPARE(UpgradeDatabaseSchema(), SchemaUpgradeResult::Upgraded);
+        QCOMPARE(DataScalar(shipped).toString(), indexes);
+        QCOMPARE(DataScalar("select cfgvalues from xt_accountset where cfgkey='dbver'").toString(),
+                 QString::number(DbSchemaVersion));
     }
 
     void problemsBeforeThePasses_data()

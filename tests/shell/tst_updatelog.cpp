@@ -232,7 +232,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Escape);
         });
         main.RunCommand(u"B_M_AboutClick"_s);
-        QCOMPARE(seen, QStringList({u"关于我们..."_s, u"V6.3(Build2022021001)[A1-S1]"_s, NoticeLongText,
+        QCOMPARE(seen, QStringList({u"关于我们..."_s, u"V6.3(Build2022021001)[A2-S1]"_s, NoticeLongText,
                                     WebSiteText, MakerMessengerNumber}));
         QCOMPARE(LoginVersionText(), seen[1]);
         QCOMPARE(opened, QStringList({WebSiteText, MessengerChatAddress(MakerMessengerNumber)}));
