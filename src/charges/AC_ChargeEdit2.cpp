@@ -249,8 +249,16 @@ ChargeSaveSnapshot TFrm_AC_ChargeEdit2::TakeSaveSnapshot() const
     return s;
 }
 
-void TFrm_AC_ChargeEdit2::ChargeInserted(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome)
+void TFrm_AC_ChargeEdit2::ChargeSaveReturned(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome)
 {
+    if (snapshot.openMode != 0) {
+        // An emptied number box kept the stored number: the box shows it again.
+        if (snapshot.billCode.isEmpty())
+            Edit1->setText(snapshot.stored.value(QStringLiteral("billcode")));
+        return;
+    }
+    if (outcome.chargeId == 0)
+        return;
     // From now on the window edits the voucher it stored: a further Save updates it (after a
     // refused audit) instead of inserting a second one under the same number.
     OpenMode = 1;

@@ -54,7 +54,7 @@ public:
 
 protected:
     QList<EnterLink> EnterLinks() const override;
-    void ChargeInserted(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome) override;
+    void ChargeSaveReturned(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -264,7 +264,7 @@ void TChargeEditor::StartChargeSave(ChargeSaver saver, const ChargeSaveSnapshot 
     });
 }
 
-void TChargeEditor::ChargeInserted(const ChargeSaveSnapshot &, const ChargeSaveOutcome &)
+void TChargeEditor::ChargeSaveReturned(const ChargeSaveSnapshot &, const ChargeSaveOutcome &)
 {
 }
 
@@ -273,8 +273,7 @@ void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const Cha
     m_saving = false;
     // A new row whose audit was refused keeps its key: Print and a second save see it.
     ChargeId = outcome.chargeId;
-    if (snapshot.openMode == 0 && outcome.chargeId != 0)
-        ChargeInserted(snapshot, outcome);
+    ChargeSaveReturned(snapshot, outcome);
     if (!outcome.saved()) {
         ShowSaveMessage(outcome.answer);
         return;

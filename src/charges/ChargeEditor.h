@@ -104,8 +104,9 @@ protected:
     // From the question of a save until its result shows: a second Save does nothing.
     bool SaveUnderWay() const { return m_saving; }
     void FinishChargeSave(const ChargeSaveOutcome &outcome, const ChargeSaveSnapshot &snapshot);
-    // A new row was stored (also when the audit after it failed), before the result shows.
-    virtual void ChargeInserted(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome);
+    // Every save's return, before its result shows (a new row is stored when the snapshot was
+    // of add mode and the outcome has a key, also when the audit after it failed).
+    virtual void ChargeSaveReturned(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome);
     // What every snapshot holds of the common boxes.
     ChargeSaveSnapshot CommonSnapshot() const;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -611,7 +611,8 @@ bool TOrderEditor::CommitLineEdit()
         return false;
     }
     if (FDM_Detail1.isEditing() && !FDM_Detail1.post()) {
-        ShowInfoBox(FDM_Detail1.lastError(), this);
+        const QString refusal = FDM_Detail1.refusal();
+        ShowInfoBox(refusal.isEmpty() ? GridLineRefusedText : refusal, this);
         return false;
     }
     return true;

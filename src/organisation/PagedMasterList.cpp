@@ -441,6 +441,9 @@ bool TPagedMasterList::eventFilter(QObject *watched, QEvent *event)
 void TPagedMasterList::ShowWait(bool show, const QString &text, int followUp)
 {
     ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
+    // Deletes take rows out of the page without a load.
+    if (!show && followUp == ListWaitMode::Action)
+        Pager->FollowRows(FDM_Master1.recordCount());
 }
 
 int TPagedMasterList::CurrentPage() const
@@ -571,7 +574,7 @@ void TPagedMasterList::StartGridSetup()
 void TPagedMasterList::UpdatePagerState(const PagedResult &result)
 {
     ClearGridSortOrder(cxGDBTV_M);
-    Pager->ShowLoad(result);
+    Pager->ShowLoad(result, FDM_Master1.recordCount());
 }
 
 void TPagedMasterList::StartListLoad()
@@ -638,8 +641,11 @@ void TPagedMasterList::TreeView1Click()
 
 void TPagedMasterList::SpBtAddClick()
 {
-    if (m_setup.rights.check(m_setup.rights.add(), QStringLiteral("新增"), this))
-        OpenItemEditor(0);
+    if (!m_setup.rights.check(m_setup.rights.add(), QStringLiteral("新增"), this))
+        return;
+    OpenItemEditor(0);
+    // A saved new row joins the page without a load.
+    Pager->FollowRows(FDM_Master1.recordCount());
 }
 
 void TPagedMasterList::SpBtEditClick()

@@ -37,13 +37,9 @@ namespace {
 
 QString RaiseQuantity(MemTable &host)
 {
-    if (!host.edit())
-        return host.lastError();
     const double qty = host.asString(QStringLiteral("qty")).toDouble();
-    if (!host.setValue(QStringLiteral("qty"), QString::number(qty + 1, 'g', 15))) {
-        const QString why = host.lastError();
-        return why.isEmpty() ? TwoQueryLineRefusedText : why;
-    }
+    if (!host.edit() || !host.setValue(QStringLiteral("qty"), QString::number(qty + 1, 'g', 15)))
+        return TwoQueryLineRefusedText;
     return PostHostLine(host);
 }
 
@@ -64,7 +60,7 @@ GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const Q
             if (host.locate(QStringLiteral("tablecode"), code, MemTable::CaseInsensitive))
                 return RaiseQuantity(host);
             if (!host.append())
-                return host.lastError();
+                return TwoQueryLineRefusedText;
             return FillTwoQueryLine(host, TwoQueryKind::Products, products, row, side, customer, taxRate);
         });
         if (!why.isEmpty()) {

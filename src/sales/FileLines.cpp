@@ -252,7 +252,7 @@ FileLinesResult AppendFileLines(MemTable &host, const FileLinesLoad &load, const
                 || !ConvertFileSize(height, unitEntry, &height, &formulaError))
                 return formulaError;
             if (!host.append())
-                return host.lastError();
+                return TwoQueryLineRefusedText;
             bool ok = FillProductLine(host, load.product, 0, PriceSide::Sales, customer, taxRate,
                                       load.prices.value(i));
             auto put = [&](const char *field, const QVariant &value) {

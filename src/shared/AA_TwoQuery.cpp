@@ -207,7 +207,8 @@ QString PostHostLine(MemTable &line)
 {
     if (line.post())
         return {};
-    const QString why = line.lastError();
+    // The table's own reason is for the log; a check's refusal is the operator's text.
+    const QString why = line.refusal();
     return why.isEmpty() ? TwoQueryLineRefusedText : why;
 }
 
@@ -216,10 +217,10 @@ QString GuardedLineStep(MemTable &host, const std::function<QString()> &step)
     QString why;
     try {
         why = step();
-    } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what());
-        if (why.isEmpty())
-            why = TwoQueryLineRefusedText;
+    } catch (...) {
+        // The exception's own text goes to the log, the operator's words to the screen.
+        DropWorkerException(std::current_exception());
+        why = TwoQueryLineRefusedText;
     }
     if (!why.isEmpty() && host.isEditing())
         host.cancel();

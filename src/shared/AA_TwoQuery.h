@@ -100,12 +100,14 @@ bool FillProductLine(MemTable &line, const MemTable &picked, int row, PriceSide 
                      const std::optional<QVariant> &rulePrice = std::nullopt);
 
 // Posts the line being edited through the host's checks: empty, or why it was refused (the
-// host's own message, else TwoQueryLineRefusedText). A refused line stays in edit state.
+// refusal of the host's checks, MemTable::refusal, else TwoQueryLineRefusedText). A refused
+// line stays in edit state.
 QString PostHostLine(MemTable &line);
 
 // One step that writes a line of a host's line table (append or edit, fill, post), answering
-// why it failed or an empty text. Any exception is caught and answered by its text; a line
-// the failed step left being edited is cancelled, so no half line stays.
+// why it failed or an empty text. Any exception is logged and answered by
+// TwoQueryLineRefusedText; a line the failed step left being edited is cancelled, so no half
+// line stays.
 QString GuardedLineStep(MemTable &host, const std::function<QString()> &step);
 // What the operator is told when such a step failed: "操作失败：" + why + "！".
 QString LineStepFailureText(const QString &why);

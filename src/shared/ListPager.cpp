@@ -57,6 +57,17 @@ PagerButtons ListPagerState::Loaded(const PagedResult &result)
     return b;
 }
 
+PagerButtons ListPagerState::RowsChanged(int rowsNow, int pageSize)
+{
+    ListTotalRows = qMax(ListTotalRows + rowsNow - RowsShown, 0);
+    RowsShown = rowsNow;
+    const int n = qMax(pageSize, 1);
+    ListPageCount = PagedMode == PagedMode::OnePage ? (ListTotalRows + n - 1) / n : (ListTotalRows > 0 ? 1 : 0);
+    // The page on show stays the one loaded: the buttons lead from it to the pages there are now.
+    return PagerButtonsAfterLoad(CurrentPage, ListPageCount,
+                                 PagedMode == PagedMode::OnePage ? PagerAction::First : PagerAction::All);
+}
+
 TListPager::TListPager(QWidget *parent)
     : QFrame(parent)
 {
@@ -113,9 +124,16 @@ void TListPager::press(int action)
     emit pageRequested();
 }
 
-void TListPager::ShowLoad(const PagedResult &result)
+void TListPager::ShowLoad(const PagedResult &result, int rowsShown)
 {
+    RowsShown = rowsShown;
     showButtons(Loaded(result));
+}
+
+void TListPager::FollowRows(int rowsNow)
+{
+    if (rowsNow != RowsShown)
+        showButtons(RowsChanged(rowsNow, EffectivePageSize()));
 }
 
 void TListPager::showButtons(const PagerButtons &buttons)

@@ -7,7 +7,8 @@
 //   connect(Pager, &TListPager::pageRequested, this, &TFrm_X::StartListLoad);
 //   // a new filter:  Pager->Start(PagerAction::First); StartListLoad();
 //   // the load:      LoadPagedData(rows, Pager->PagedMode, ..., Pager->CurrentPage, condition)
-//   // its last step: Pager->ShowLoad(result);
+//   // its last step: Pager->ShowLoad(result, FDM_Master1.recordCount());
+//   // a row saved into the list or rows deleted from it: Pager->FollowRows(FDM_Master1.recordCount());
 #pragma once
 
 #include "shared/DataAccess.h"
@@ -55,13 +56,18 @@ struct ListPagerState
     int PagedMode = PagedMode::OnePage;      // OnePage, or AllRowsCounted after "全部"
     int PageAction = PagerAction::First;     // what started the last load
     int ListPageCount = 0;                   // pages found by the last load
-    int ListTotalRows = 0;                   // rows found by the last load
+    int ListTotalRows = 0;                   // rows found by the last load, and followed since
+    int RowsShown = 0;                       // rows the window's table held at the last count
 
     // Sets page, mode and action for a load started by the action (see PagerAction).
     void Start(int action);
     // Takes the counts of the window's own load and answers the buttons; CurrentPage follows
     // the rule's page.
     PagerButtons Loaded(const PagedResult &result);
+    // The window's table holds rowsNow rows without a load (a new row saved into it, rows
+    // deleted from it): the total and the page count (pageSize rows a page) follow by the
+    // difference; the page shown stays. Answers the buttons.
+    PagerButtons RowsChanged(int rowsNow, int pageSize);
 };
 
 // What a page load selects: the list's condition and select list as built for it, and the
@@ -99,8 +105,11 @@ public:
     QToolButton *SpBtLast;    // "尾页"
     QToolButton *SpBtAll;     // "全部"
 
-    // Step after the window's load: the counts, the buttons and the panels.
-    void ShowLoad(const PagedResult &result);
+    // Step after the window's load: the counts, the buttons and the panels; rowsShown is what
+    // the window's table holds after it.
+    void ShowLoad(const PagedResult &result, int rowsShown);
+    // After the window added rows to its table or took rows from it: see RowsChanged.
+    void FollowRows(int rowsNow);
     // A panel of the window's own after the three, showing a fixed text.
     QLabel *AddStatusPanel(const char *name, const QString &text);
 

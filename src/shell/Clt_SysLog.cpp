@@ -177,6 +177,9 @@ QString TFrm_Clt_SysLog::SelectedPeriod() const
 void TFrm_Clt_SysLog::ShowWait(bool show, const QString &text, int followUp)
 {
     ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
+    // Deletes take rows out of the page without a load.
+    if (!show && followUp == ListWaitMode::Action)
+        Pager->FollowRows(FDM_Master1.recordCount());
 }
 
 void TFrm_Clt_SysLog::BuildSysLogCondition()
@@ -187,7 +190,7 @@ void TFrm_Clt_SysLog::BuildSysLogCondition()
 void TFrm_Clt_SysLog::UpdateSysLogPager(const PagedResult &result)
 {
     ClearGridSortOrder(cxGDBTV_M);
-    Pager->ShowLoad(result);
+    Pager->ShowLoad(result, FDM_Master1.recordCount());
 }
 
 void TFrm_Clt_SysLog::StartSysLogLoad()

@@ -545,7 +545,7 @@ private slots:
     }
 
     // With editable numbers, the number box of a stored voucher emptied: the stored number
-    // stays, also in the log row of a change saved with it.
+    // stays, also in the log row of a change saved with it, and the box shows it again.
     void emptiedNumberKeepsTheStored_data()
     {
         QTest::addColumn<QString>("amount");   // typed over the amount; empty: left as it is
@@ -571,6 +571,7 @@ private slots:
         QCOMPARE(home.infos, QStringList());
         QVERIFY(e->Saved);
         QCOMPARE(Stored(key, u"billcode"_s).toString(), code);
+        QCOMPARE(e->Edit1->text(), code);
         QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), amount.isEmpty() ? 250.0 : 260.0);
         QCOMPARE(DataScalar(u"select group_concat(billcode) from xt_log where billid=%1"_s.arg(key)).toString(),
                  amount.isEmpty() ? QString() : code);

@@ -132,7 +132,8 @@ QString ShownLine(TOrderEditor *e, int row)
     return cell(u"qty"_s) + u"×"_s + cell(u"price"_s) + u"×"_s + cell(u"disc"_s) + u"="_s + cell(u"amt"_s);
 }
 
-const QString RefusedQty = u"'-' is not a valid value for field 'qty'"_s;
+// The refusal names the column by its caption.
+const QString RefusedQty = u"数量：“-”不是有效的数字"_s;
 
 } // namespace
 

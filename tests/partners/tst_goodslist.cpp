@@ -245,6 +245,48 @@ private slots:
         QVERIFY(home->questions.isEmpty());
     }
 
+    // Products saved by the editor join the page and deleted ones leave it without a load: the
+    // count on show is always the list's.
+    void theCountFollowsTheRowsAddedAndDeleted()
+    {
+        ExecData({u"delete from aa_goods"_s});
+        QVERIFY(Open());
+        const auto add = [this](const QString &name) {
+            OnModal<TFrm_AA_GoodsEdit1>(this, [name](TFrm_AA_GoodsEdit1 *editor) {
+                Type(name);
+                QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
+            });
+            QTRY_VERIFY(list->isActiveWindow());
+            list->SpBtAdd->setFocus();
+            Press(Qt::Key_Return);
+            Settle();
+        };
+        add(u"写真纸"_s);
+        add(u"喷绘布"_s);
+        QCOMPARE(list->FDM_Master1.recordCount(), 2);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：2 总页数：1 当前页：1"_s);
+        QCOMPARE(PagerButtonStates(list->Pager), u"00000"_s);
+        add(u"名片"_s);
+        add(u"卡纸"_s);
+        QCOMPARE(list->FDM_Master1.recordCount(), 4);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：4 总页数：2 当前页：1"_s);
+        QCOMPARE(PagerButtonStates(list->Pager), u"00111"_s);
+
+        Tick({0, 3});
+        list->SpBtDelete->setFocus();
+        Press(Qt::Key_Return);
+        Settle();
+        QCOMPARE(list->FDM_Master1.recordCount(), 2);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：2 总页数：1 当前页：1"_s);
+        QCOMPARE(PagerButtonStates(list->Pager), u"00000"_s);
+        // A load counts the same.
+        list->cxGDBTV_M->treeView()->setFocus();
+        Press(Qt::Key_F5);
+        Settle();
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), 2);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：2 总页数：1 当前页：1"_s);
+    }
+
     void aLatePriceLoadIsDropped()
     {
         // Shared with the worker, and opened on every way out of the test, so that a failing

@@ -471,7 +471,8 @@ private slots:
         QCOMPARE(Fields(set), QStringList({"remark", "tablecode", "name", "amt", "billstate"}));
     }
 
-    // payamt is the advance taken with the order, never what was received or paid since.
+    // payamt is the advance taken with the order, never what was received or paid since; the
+    // balance is what the customer still owes (未收) or what is still owed to the supplier (未付).
     void shippedSetsCaptionTheAdvance_data()
     {
         QTest::addColumn<QString>("set");
@@ -492,6 +493,20 @@ private slots:
             QTest::newRow(set) << QString::fromUtf8(set) << "by_payamt" << received;
         for (const char *set : {"外协单月度汇总统计", "外协名称月度汇总统计"})
             QTest::newRow(set) << QString::fromUtf8(set) << "by_payamt" << paid;
+
+        const QString unreceived = QStringLiteral("未收金额");
+        const QString unpaid = QStringLiteral("未付金额");
+        QTest::newRow("员工业务统计 balance") << "员工业务统计" << "balance" << unreceived;
+        QTest::newRow("员工外协统计 balance") << "员工外协统计" << "balance" << unpaid;
+        QTest::newRow("业务汇总统计 balance") << "业务汇总统计" << "by_balance" << unreceived;
+        QTest::newRow("外协汇总统计 balance") << "外协汇总统计" << "by_balance" << unpaid;
+        for (const char *set : {"业务单月度汇总统计", "客户名称月度汇总统计", "开单人月度汇总统计", "业务员月度汇总统计",
+                                "设计员月度汇总统计"})
+            QTest::newRow(QByteArray(set).append(" balance").constData())
+                << QString::fromUtf8(set) << "by_balance" << unreceived;
+        for (const char *set : {"外协单月度汇总统计", "外协名称月度汇总统计"})
+            QTest::newRow(QByteArray(set).append(" balance").constData())
+                << QString::fromUtf8(set) << "by_balance" << unpaid;
     }
 
     void shippedSetsCaptionTheAdvance()
@@ -518,6 +533,18 @@ private slots:
         QCOMPARE(c.scalar("select count(*)" + advance + " and (d_colcaption in ('已收金额','已付金额')"
                           " or m_colcaption in ('已收金额','已付金额'))").toInt(), 0);
         QCOMPARE(c.scalar("select count(*)" + advance).toInt(), 15);
+    }
+
+    // No supplier-side set (every one is named 外协...) calls anything 未收金额, and every
+    // shipped 未收 / 未付 balance is one of the rows above.
+    void noSupplierSetCaptionsABalanceAsUnreceived()
+    {
+        TestHome home;
+        DbConnection c(GridConnDefName);
+        QCOMPARE(c.scalar("select count(*) from xt_gridcfg where gridname like '%外协%'"
+                          " and (d_colcaption='未收金额' or m_colcaption='未收金额')").toInt(), 0);
+        QCOMPARE(c.scalar("select count(*) from xt_gridcfg where d_colcaption in ('未收金额','未付金额')"
+                          " or m_colcaption in ('未收金额','未付金额')").toInt(), 11);
     }
 };
 

@@ -92,6 +92,51 @@ private slots:
         QCOMPARE(s.CurrentPage, 1);
     }
 
+    // Rows the window added to its table or deleted from it without a load: the total and the
+    // page count follow by the difference from the rows shown, and the page shown stays.
+    void rowsChangedFollowTheCount_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("rowsNow");
+        QTest::addColumn<int>("newTotal");
+        QTest::addColumn<int>("newPages");
+        QTest::addColumn<QString>("buttons");
+        using A = int;
+        QTest::newRow("two added to an empty list") << A(PagerAction::First) << 0 << 0 << 0 << 2 << 2 << 1 << "-----";
+        QTest::newRow("one added past the page") << A(PagerAction::First) << 1 << 3 << 3 << 4 << 4 << 2 << "--NLA";
+        QTest::newRow("one added to the first of many")
+            << A(PagerAction::First) << 3 << 9 << 3 << 4 << 10 << 4 << "--NLA";
+        QTest::newRow("the last page's row deleted") << A(PagerAction::Next) << 2 << 4 << 1 << 0 << 3 << 1 << "FP---";
+        QTest::newRow("two of 全部 deleted") << A(PagerAction::All) << 1 << 5 << 5 << 3 << 3 << 1 << "-----";
+        QTest::newRow("every row of 全部 deleted") << A(PagerAction::All) << 1 << 2 << 2 << 0 << 0 << 0 << "-----";
+    }
+    void rowsChangedFollowTheCount()
+    {
+        QFETCH(int, action);
+        QFETCH(int, pageCount);
+        QFETCH(int, total);
+        QFETCH(int, shown);
+        QFETCH(int, rowsNow);
+        QFETCH(int, newTotal);
+        QFETCH(int, newPages);
+        QFETCH(QString, buttons);
+        ListPagerState s;
+        s.CurrentPage = action == PagerAction::Next ? 1 : 0;
+        s.ListPageCount = pageCount;
+        s.Start(action);
+        s.Loaded({true, pageCount, total});
+        s.RowsShown = shown;
+        const int page = s.CurrentPage;
+        QCOMPARE(Picture(s.RowsChanged(rowsNow, 3)), buttons);
+        QCOMPARE(s.ListTotalRows, newTotal);
+        QCOMPARE(s.ListPageCount, newPages);
+        QCOMPARE(s.RowsShown, rowsNow);
+        QCOMPARE(s.CurrentPage, page);
+    }
+
     // The widget: the counts of the load in the panels, the buttons as the rule says, and a
     // button press that sets the members before asking for the load.
     void widgetShowsTheLoadAndAsksForPages()
@@ -99,7 +144,7 @@ private slots:
         TListPager pager;
         QSignalSpy requested(&pager, &TListPager::pageRequested);
         pager.Start(PagerAction::First);
-        pager.ShowLoad({true, 3, 61});
+        pager.ShowLoad({true, 3, 61}, 30);
         QCOMPARE(pager.StatusPanel1->text(), QString("总记录：61"));
         QCOMPARE(pager.StatusPanel2->text(), QString("总页数：3"));
         QCOMPARE(pager.StatusPanel3->text(), QString("当前页：1"));
@@ -115,16 +160,21 @@ private slots:
         pager.SpBtLast->click();
         QCOMPARE(requested.size(), 1);
         QCOMPARE(pager.CurrentPage, 3);
-        pager.ShowLoad({true, 3, 61});
+        pager.ShowLoad({true, 3, 61}, 1);
         QCOMPARE(pager.StatusPanel3->text(), QString("当前页：3"));
         QVERIFY(pager.SpBtFirst->isEnabled());
         QVERIFY(!pager.SpBtNext->isEnabled());
 
         pager.SpBtAll->click();
         QCOMPARE(pager.PagedMode, PagedMode::AllRowsCounted);
-        pager.ShowLoad({true, 1, 61});
+        pager.ShowLoad({true, 1, 61}, 61);
         for (QToolButton *b : {pager.SpBtFirst, pager.SpBtPrior, pager.SpBtNext, pager.SpBtLast, pager.SpBtAll})
             QVERIFY(!b->isEnabled());
+        QCOMPARE(pager.StatusPanel2->text(), QString("总页数：1"));
+        QCOMPARE(requested.size(), 2);
+        // A row deleted from the list: the panels follow, no load is asked for.
+        pager.FollowRows(60);
+        QCOMPARE(pager.StatusPanel1->text(), QString("总记录：60"));
         QCOMPARE(pager.StatusPanel2->text(), QString("总页数：1"));
         QCOMPARE(requested.size(), 2);
     }

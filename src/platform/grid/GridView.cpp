@@ -677,7 +677,17 @@ void GridView::setSourceModel(MemTableModel *model)
         connect(model, &MemTableModel::currentRowChanged, this,
                 [this](int row) { followTableCursor(row); });
         connect(model, &MemTableModel::editRefused, this,
-                [this](int, int, const QString &why) { m_refusedEdit = why; });
+                [this](int, int column, const QVariant &refusedValue, const QString &refusal) {
+                    const MemTable *t = table();
+                    if (!t || column < 0 || column >= t->fieldCount()) {
+                        m_refusedEdit = GridLineRefusedText;
+                        return;
+                    }
+                    const MemField &f = t->field(column);
+                    const GridColumn *shown = this->column(f.name);
+                    const QString caption = shown && !shown->caption.isEmpty() ? shown->caption : f.name;
+                    m_refusedEdit = GridCellRefusalText(caption, f.type, refusedValue, refusal);
+                });
     }
     m_model->setSourceModel(model);
 }
@@ -1206,6 +1216,35 @@ void GridView::drawIndicatorCell(QPainter &p, const QRect &cellRect, GridIndicat
         DrawGridIndicatorText(p, cell, header ? StyledFont(m_tree->header()->font(), hs) : m_tree->font(),
                               palette().color(QPalette::WindowText));
     p.restore();
+}
+
+QString GridCellRefusalText(const QString &caption, MemFieldType type, const QVariant &refusedValue,
+                            const QString &refusal)
+{
+    if (!refusedValue.isValid())
+        return refusal.isEmpty() ? caption + QStringLiteral("：") + GridLineRefusedText : refusal;
+    QString kind;
+    switch (type) {
+    case MemFieldType::Integer:
+    case MemFieldType::Double:
+    case MemFieldType::Currency:
+        kind = QStringLiteral("数字");
+        break;
+    case MemFieldType::Date:
+        kind = QStringLiteral("日期");
+        break;
+    case MemFieldType::DateTime:
+    case MemFieldType::Timestamp:
+        kind = QStringLiteral("日期时间");
+        break;
+    case MemFieldType::Boolean:
+        kind = QStringLiteral("逻辑值");
+        break;
+    default:
+        kind = QStringLiteral("值");
+        break;
+    }
+    return caption + QStringLiteral("：“") + refusedValue.toString() + QStringLiteral("”不是有效的") + kind;
 }
 
 void DrawGridIndicatorText(QPainter &p, const GridIndicatorCell &cell, QFont font, const QColor &plain)

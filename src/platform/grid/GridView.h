@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <functional>
 
+enum class MemFieldType;
 class GridItemDelegate;
 class GridModel;
 class GridPopupEdit;
@@ -46,6 +47,17 @@ using GridIndicatorPainter = std::function<bool(QPainter &, const GridIndicatorC
 // view with records), nothing in the footer. The grid draws it so unless a painter did.
 void DrawGridIndicatorText(QPainter &painter, const GridIndicatorCell &cell, QFont font,
                            const QColor &plain);
+
+// A line the table refused to store for a reason that is not the operator's (its own
+// lastError() says it, for the log).
+inline const QString GridLineRefusedText = QStringLiteral("当前行未能保存！");
+
+// What the operator is told of a cell's value the table refused, naming the column by its
+// caption: a value the field cannot hold (refusedValue valid) as "数量：“-”不是有效的数字";
+// a line a check refused in the operator's words (refusal) as those words; any other refusal
+// as the caption and GridLineRefusedText.
+QString GridCellRefusalText(const QString &caption, MemFieldType type, const QVariant &refusedValue,
+                            const QString &refusal);
 
 class GridView : public QFrame
 {
@@ -83,7 +95,7 @@ public:
     // Commits and closes the open cell editor, if any: its row is posted through the table's
     // hooks. False when the table refused the value, or refused the one of the editor last
     // left (a click on a button leaves it before the button acts); nothing was written then and
-    // error gets the table's message. A refusal is told once.
+    // error gets the operator's message (GridCellRefusalText). A refusal is told once.
     bool commitEdit(QString *error = nullptr);
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.

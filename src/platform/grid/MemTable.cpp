@@ -185,6 +185,7 @@ MemTable::MemTable(MemTable &&other) noexcept
 bool MemTable::fail(const QString &message)
 {
     m_error = message;
+    m_refusal.clear();
     return false;
 }
 
@@ -195,6 +196,7 @@ bool MemTable::guard()
             return fail(QStringLiteral("Table '%1' is shown on another thread and cannot be changed here")
                             .arg(m_name));
     m_error.clear();
+    m_refusal.clear();
     return true;
 }
 
@@ -906,6 +908,11 @@ bool MemTable::post()
         m_inBeforePost = true;
         try {
             m_beforePost(*this);
+        } catch (const Abort &e) {
+            m_inBeforePost = false;
+            fail(QString::fromUtf8(e.what()));
+            m_refusal = m_error;
+            return false;
         } catch (const std::exception &e) {
             m_inBeforePost = false;
             return fail(QString::fromUtf8(e.what()));

@@ -245,7 +245,11 @@ public:
     void attachObserver(MemTableObserver *observer);
     void detachObserver(MemTableObserver *observer);
 
+    // Why the last call failed, for the log: the table's own words.
     QString lastError() const { return m_error; }
+    // Why the last post was refused in the operator's words: the message of the Abort a
+    // before-post hook threw; empty for any other failure.
+    QString refusal() const { return m_refusal; }
 
     // ---- helpers ----------------------------------------------------------------------------
     // Converts a value to a field type; false when it does not convert.
@@ -328,6 +332,7 @@ private:
     int m_curAtDisable = -1;
     bool m_inBeforePost = false;
     QString m_error;
+    QString m_refusal;
 };
 
 // Every field's read-only flag becomes the flag.

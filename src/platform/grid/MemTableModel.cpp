@@ -90,19 +90,24 @@ bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int
     const int row = index.row();
     const int column = index.column();
     bool ok = t.moveTo(row) && t.edit();
+    QVariant refusedValue, scratch;
+    QString refusal;
     if (ok && !t.setValue(column, value)) {
         m_error = t.lastError();
+        if (!MemTable::convertValue(value, t.field(column).type, &scratch))
+            refusedValue = value;
         t.cancel();
         ok = false;
     } else if (ok && !t.post()) {
         m_error = t.lastError();
+        refusal = t.refusal();
         t.cancel();
         ok = false;
     } else if (!ok) {
         m_error = t.lastError();
     }
     if (!ok)
-        emit editRefused(row, column, m_error);
+        emit editRefused(row, column, refusedValue, refusal);
     return ok;
 }
 

@@ -58,8 +58,10 @@ public:
 signals:
     // The table's current row moved (locate, next, append...); -1 when the table has no row.
     void currentRowChanged(int row);
-    // setData was refused; message says why.
-    void editRefused(int row, int column, const QString &message);
+    // setData was refused. refusedValue: the value the field cannot hold; invalid when the
+    // value was taken and the record refused. refusal: the record's refusal in the operator's
+    // words (MemTable::refusal), empty for any other failure (lastError() says it).
+    void editRefused(int row, int column, const QVariant &refusedValue, const QString &refusal);
 
 private:
     bool isCell(const QModelIndex &index) const;

@@ -20,6 +20,13 @@ quint32 U32(const QByteArray &b, qint64 at)
 
 } // namespace
 
+QString Utf16LeText(const char *data, qsizetype units)
+{
+    QString text(qMax<qsizetype>(units, 0), Qt::Uninitialized);
+    qFromLittleEndian<quint16>(data, text.size(), text.data());
+    return text;
+}
+
 CompoundFile::Status CompoundFile::open(const QString &path, QString *reason)
 {
     QFile file(path);
@@ -127,7 +134,7 @@ CompoundFile::Status CompoundFile::openBytes(QByteArray bytes)
             if (e.type != 1 && e.type != 2 && e.type != 5)
                 continue;
             const int chars = std::max(0, nameBytes / 2 - 1);
-            e.name = QString::fromUtf16(reinterpret_cast<const char16_t *>(d.constData() + at), chars);
+            e.name = Utf16LeText(d.constData() + at, chars);
             e.start = U32(d, at + 116);
             e.size = major == 3 ? U32(d, at + 120) : qFromLittleEndian<quint64>(d.constData() + at + 120);
             m_entries << e;

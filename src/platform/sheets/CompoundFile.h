@@ -7,6 +7,10 @@
 #include <QList>
 #include <QString>
 
+// `units` UTF-16 code units stored little-endian, taken as they stand: a leading U+FEFF or
+// U+FFFE is text of the cell or name, never a byte-order mark.
+QString Utf16LeText(const char *data, qsizetype units);
+
 class CompoundFile
 {
 public:

@@ -127,7 +127,7 @@ public:
             const qint64 avail = (end() - m_at) / (wide ? 2 : 1);
             const int take = int(std::min<qint64>(count, avail));
             if (text && wide)
-                text->append(QString::fromUtf16(reinterpret_cast<const char16_t *>(m_s.constData() + m_at), take));
+                text->append(Utf16LeText(m_s.constData() + m_at, take));
             else if (text)
                 text->append(QString::fromLatin1(m_s.constData() + m_at, take));
             m_at += qint64(take) * (wide ? 2 : 1);
@@ -309,7 +309,7 @@ QString XlsSource::stringAt(const RecordView &r, qint64 at, bool byteCount, Reco
         const qint64 avail = std::max<qint64>(0, (limit - at) / (wide ? 2 : 1));
         const int take = int(std::min<qint64>(remaining, avail));
         if (wide)
-            out += QString::fromUtf16(reinterpret_cast<const char16_t *>(d + at), take);
+            out += Utf16LeText(d + at, take);
         else
             out += QString::fromLatin1(d + at, take);
         remaining -= take;

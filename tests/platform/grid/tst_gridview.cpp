@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QStringList Names = {"张三", "李四", "王五", "安娜", "bob", "Carl"};
@@ -772,6 +776,56 @@ private slots:
         QCOMPARE(t.valueAt(1, "kind").toString(), QStringLiteral("Z"));
         QCOMPARE(currentField(), QStringLiteral("month"));
         QCOMPARE(QApplication::focusWidget(), grid.treeView());
+    }
+
+    // A value typed into a cell and refused: the operator is told in the column's caption, the
+    // value, and the kind of value the field wants; a check's own words as they are; any other
+    // failure of the line by the caption. The table keeps what it had, and the refusal is told
+    // once.
+    void refusedCellsAreToldByTheirCaption_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("integer") << "qty" << "-" << u"数量：“-”不是有效的数字"_s;
+        QTest::newRow("currency") << "amt" << "12a" << u"金额：“12a”不是有效的数字"_s;
+        QTest::newRow("date") << "billdate" << "2024-13-45" << u"开单日期：“2024-13-45”不是有效的日期"_s;
+        QTest::newRow("a check's words") << "qty" << "13" << u"数量不能是13！"_s;
+        QTest::newRow("a failure of the check") << "qty" << "14" << u"数量：当前行未能保存！"_s;
+    }
+    void refusedCellsAreToldByTheirCaption()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        MemTable t;
+        FillSample(t);
+        t.setBeforePost([](MemTable &table) {
+            if (table.asInt("qty") == 13)
+                throw MemTable::Abort(u"数量不能是13！"_s);
+            if (table.asInt("qty") == 14)
+                throw std::runtime_error("hook failed");
+        });
+        GridView grid;
+        grid.resize(700, 400);
+        grid.setTable(&t);
+        // Plain text editors, so that any text reaches the table.
+        grid.setColumns({Col("code", "编号"), Col("qty", "数量"), Col("amt", "金额"), Col("billdate", "开单日期")});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        const QVariant before = t.valueAt(2, field);
+        QVERIFY(grid.editCell(2, field));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QString error;
+        QVERIFY(!grid.commitEdit(&error));
+        QCOMPARE(error, told);
+        QCOMPARE(t.valueAt(2, field), before);
+        QVERIFY(!t.isEditing());
+        QVERIFY(grid.commitEdit(&error));
     }
 
     // Enter in the last cell of a row: the first cell of the next row, once (closing the editor

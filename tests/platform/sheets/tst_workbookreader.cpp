@@ -371,6 +371,35 @@ wb.save(sys.argv[1])
         QCOMPARE(CellAt(r.sheet, "A3").text, QString(12000, u'长') + u"\0尾"_s);
     }
 
+    // U+FEFF and U+FFFE are characters of the text, not byte-order marks: at a text's start,
+    // and at the start of every piece the .xls string table continues in the next record.
+    void xlsTextsKeepLeadingFeffAndFffe()
+    {
+        const QString written = RunPythonFixture(m_dir.path(), uR"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('s')
+ws.write(0, 0, u'\ufeff开头')
+ws.write(0, 1, u'\ufffe开头')
+ws.write(0, 2, u'\ufeff')
+ws.write(1, 0, u'\ufeff' * 5000 + u'尾')
+ws.write(1, 1, u'\ufffe' * 5000 + u'尾')
+# the U+FFFE run opens the last continuation record, ahead of more text
+ws.write(2, 0, u'长' * 2313 + u'\ufffe' * 10 + u'尾')
+wb.save(sys.argv[1])
+)"_s, {path("marks.xls")});
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        const Opened r = ReadFirst(path("marks.xls"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QChar feff(0xFEFF), fffe(0xFFFE);
+        QCOMPARE(CellAt(r.sheet, "A1").text, feff + u"开头"_s);
+        QCOMPARE(CellAt(r.sheet, "B1").text, fffe + u"开头"_s);
+        QCOMPARE(CellAt(r.sheet, "C1").text, QString(feff));
+        QCOMPARE(CellAt(r.sheet, "A2").text, QString(5000, feff) + u"尾"_s);
+        QCOMPARE(CellAt(r.sheet, "B2").text, QString(5000, fffe) + u"尾"_s);
+        QCOMPARE(CellAt(r.sheet, "A3").text, QString(2313, u'长') + QString(10, fffe) + u"尾"_s);
+    }
+
     // The format is told by the content, not by the name.
     void formatByContent_data()
     {
