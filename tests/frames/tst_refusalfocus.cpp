@@ -103,9 +103,11 @@ private slots:
             QVERIFY(t.post());
             TypeInto(e->Edit8, u"50"_s);
         }
-        QWidget *named = refusal == Refusal::Party   ? static_cast<QWidget *>(e->Box_Company)
-                         : refusal == Refusal::Lines ? e->cxGDBTV_D1->treeView()
-                                                     : e->Edit8;
+        QWidget *named = e->Edit8;
+        if (refusal == Refusal::Party)
+            named = e->Box_Company;
+        else if (refusal == Refusal::Lines)
+            named = e->cxGDBTV_D1->treeView();
 
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
             // The operator stands in the contact box when saving.
