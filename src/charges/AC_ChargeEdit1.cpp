@@ -244,7 +244,7 @@ void TFrm_AC_ChargeEdit1::BitBtn1Click()
     if (Edit13->text() != check.amountText)
         Edit13->setText(check.amountText);
     if (!check.message.isEmpty()) {
-        ShowInfoBox(check.message, this);
+        ShowInfoBox(check.message, this, check.tooMuch ? static_cast<QWidget *>(Edit13) : Box_SKFS);
         return;
     }
     if (OpenMode == 0) {

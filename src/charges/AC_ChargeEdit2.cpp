@@ -225,11 +225,13 @@ void TFrm_AC_ChargeEdit2::BitBtn1Click()
     if (SaveUnderWay())
         return;
     const ChargeOrderKind k = kind();
-    QString refusal = ChargeSaveRightRefusal(k, OpenMode, ChargeSaveChangesNothing(TakeSaveSnapshot(), true));
-    if (refusal.isEmpty())
-        refusal = ChargeMethodRefusal(Box_SKFS->text(), Label28->text());
+    const QString refusal = ChargeSaveRightRefusal(k, OpenMode, ChargeSaveChangesNothing(TakeSaveSnapshot(), true));
     if (!refusal.isEmpty()) {
         ShowInfoBox(refusal, this);
+        return;
+    }
+    if (const QString missing = ChargeMethodRefusal(Box_SKFS->text(), Label28->text()); !missing.isEmpty()) {
+        ShowInfoBox(missing, this, Box_SKFS);
         return;
     }
     NormalizeAmountText(Edit13);

@@ -303,7 +303,8 @@ ChargeCheck CheckChargeAmountAndMethod(const ChargeOrderKind &kind, const Charge
     ChargeCheck c;
     c.amountText = NormalizedAmountText(in.amountText);
     // The due is a stored balance, rounded so at every change: compare at that precision.
-    if (RoundStoredAmount(TypedAmount(c.amountText)) > RoundStoredAmount(TypedAmount(in.dueText)))
+    c.tooMuch = RoundStoredAmount(TypedAmount(c.amountText)) > RoundStoredAmount(TypedAmount(in.dueText));
+    if (c.tooMuch)
         c.message = kind.tooMuchText;
     else
         c.message = ChargeMethodRefusal(in.methodText, in.methodCaption);

@@ -120,6 +120,7 @@ struct ChargeCheckInput
 struct ChargeCheck
 {
     QString message;     // the first failing check; empty when all passed
+    bool tooMuch = false; // the amount is refused (else the method, when a message stands)
     QString amountText;  // the amount box's text normalised
 };
 // The amount normalised and not above the due (both compared as stored balances are rounded),

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -991,7 +992,16 @@ void TOrderEditor::ValidateAndSaveBill()
         }
     }
     if (!validation.message.isEmpty()) {
-        ShowInfoBox(validation.message, this);
+        const auto named = [&]() -> QWidget * {
+            switch (validation.box) {
+            case OrderCheckBox::Party: return Box_Company;
+            case OrderCheckBox::Lines: return cxGDBTV_D1->treeView();
+            case OrderCheckBox::Discount: return Edit8;
+            case OrderCheckBox::ChargeType: return Box_SKFS;
+            default: return nullptr;
+            }
+        };
+        ShowInfoBox(validation.message, this, named());
         return;
     }
     // What was checked is what is saved: the question's focus change, or anything done while
@@ -1198,7 +1208,7 @@ bool TOrderEditor::RequireParty()
 {
     if (!Box_Company->text().isEmpty())
         return true;
-    ShowInfoBox(DropLastChar(Label1->text()) + QStringLiteral("不能为空，请重新选择！"), this);
+    ShowInfoBox(DropLastChar(Label1->text()) + QStringLiteral("不能为空，请重新选择！"), this, Box_Company);
     return false;
 }
 

@@ -199,10 +199,12 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
     OrderValidation v;
     if (in.partyText.isEmpty()) {
         v.message = DropLastChar(in.partyCaption) + QStringLiteral("不能为空，请重新选择！");
+        v.box = OrderCheckBox::Party;
         return v;
     }
     if (lines.recordCount() == 0) {
         v.message = EmptyLinesText;
+        v.box = OrderCheckBox::Lines;
         return v;
     }
     v.amountsRead = true;
@@ -216,10 +218,14 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
     v.sums = SumOrderLines(lines);
     if (!AllowNegativeAmount && v.factamt < 0) {
         v.message = DropLastChar(in.actualCaption) + QStringLiteral("不能为负数！");
+        // The actual amount is the lines' less the discount: the discount is what is typed.
+        v.box = OrderCheckBox::Discount;
         return v;
     }
-    if (v.payamt > 0 && in.chargeTypeText.isEmpty())
+    if (v.payamt > 0 && in.chargeTypeText.isEmpty()) {
         v.message = DropLastChar(in.chargeCaption) + QStringLiteral("不能为空，请重新选择！");
+        v.box = OrderCheckBox::ChargeType;
+    }
     return v;
 }
 

@@ -42,9 +42,13 @@ struct OrderValidationInput
     QString chargeTypeText, chargeCaption;  // Box_SKFS, Label8
 };
 
+// The box a failed check names: it takes the focus after the message.
+enum class OrderCheckBox { None, Party, Lines, Discount, ChargeType };
+
 struct OrderValidation
 {
     QString message;          // the first failing check's message; empty when all passed
+    OrderCheckBox box = OrderCheckBox::None;
     bool amountsRead = false; // the amount boxes were normalised (the texts below hold)
     QString discountText, advanceText, actualText;
     double discamt = 0, factamt = 0, payamt = 0;

@@ -146,8 +146,7 @@ void TFrm_AA_CalcformulaEdit1::BitBtn1Click()
 {
     const QString message = CheckCalcFormula(formula().trimmed(), OriginalFormula);
     if (!message.isEmpty()) {
-        ShowInfoBox(message, this);
-        RichEdit1->setFocus();
+        ShowInfoBox(message, this, RichEdit1);
         return;
     }
     Accepted = true;

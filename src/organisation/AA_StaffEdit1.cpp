@@ -297,13 +297,11 @@ QString TFrm_AA_StaffEdit1::EmptyNameText() const
 bool TFrm_AA_StaffEdit1::CheckSave()
 {
     if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoBox(StaffNameEmptyText, this);
-        FocusNameBox();
+        ShowInfoBox(StaffNameEmptyText, this, Edit1);
         return false;
     }
     if (SaveAction == SaveActionKind::UpdateAndClose && Edit3->text().trimmed().isEmpty()) {
-        ShowInfoBox(StaffCodeEmptyText, this);
-        Edit3->setFocus();
+        ShowInfoBox(StaffCodeEmptyText, this, Edit3);
         return false;
     }
     return true;

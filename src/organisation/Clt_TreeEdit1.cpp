@@ -90,8 +90,7 @@ bool TFrm_Clt_TreeEdit1::SaveCategoryNode()
 {
     const QString name = Edit1->text(), code = Edit2->text();
     if (name.isEmpty()) {
-        ShowInfoBox(CategoryNameEmptyText, this);
-        Edit1->setFocus();
+        ShowInfoBox(CategoryNameEmptyText, this, Edit1);
         return false;
     }
     QString answer;

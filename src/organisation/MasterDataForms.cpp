@@ -433,8 +433,7 @@ void TMasterDataEdit::LoadRecord()
 bool TMasterDataEdit::CheckSave()
 {
     if (m_nameBox && m_nameBox->text().isEmpty()) {
-        ShowInfoBox(EmptyNameText(), this);
-        FocusNameBox();
+        ShowInfoBox(EmptyNameText(), this, m_nameBox);
         return false;
     }
     return true;

@@ -301,14 +301,12 @@ bool TCompanyEdit::CheckSave()
 {
     const CompanyRoleInfo &info = RoleInfo(Role);
     if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoBox(info.emptyNameText, this);
-        FocusNameBox();
+        ShowInfoBox(info.emptyNameText, this, Edit1);
         return false;
     }
     // A new record with an empty code is numbered; an opened one keeps a code.
     if (SaveAction == SaveActionKind::UpdateAndClose && Edit3->text().trimmed().isEmpty()) {
-        ShowInfoBox(info.emptyCodeText, this);
-        Edit3->setFocus();
+        ShowInfoBox(info.emptyCodeText, this, Edit3);
         return false;
     }
     return TMasterDataEdit::CheckSave();

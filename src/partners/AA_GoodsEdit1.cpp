@@ -660,9 +660,8 @@ bool TFrm_AA_GoodsEdit1::CheckPriceEdits()
         double value = 0;
         if (e->text().trimmed().isEmpty() || ReadTypedNumber(e->text(), value))
             continue;
-        ShowInfoBox(NotANumberText(priceCaption(i)), this);
         PageControl1->setCurrentWidget(GridPanel2);
-        e->setFocus();
+        ShowInfoBox(NotANumberText(priceCaption(i)), this, e);
         e->selectAll();
         return false;
     }
@@ -691,13 +690,11 @@ void TFrm_AA_GoodsEdit1::StartGoodsSave()
         if (t->isEditing())
             t->post();
     if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoBox(EmptyNameText, this);
-        FocusNameBox();
+        ShowInfoBox(EmptyNameText, this, Edit1);
         return;
     }
     if (SaveMode == SaveActionKind::UpdateAndClose && Edit3->text().trimmed().isEmpty()) {
-        ShowInfoBox(EmptyCodeText, this);
-        Edit3->setFocus();
+        ShowInfoBox(EmptyCodeText, this, Edit3);
         return;
     }
     // A shortcut leaves the box without a focus change: the pinyin is filled as on leaving it.

@@ -5,10 +5,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
@@ -32,14 +37,115 @@ bool onWindowThread()
     return !qApp || QThread::currentThread() == qApp->thread();
 }
 
-// Runs a dialog on the window thread and waits for its answer.
-template <typename F>
-auto onWindowThreadWait(F f) -> decltype(f())
+// Gives target the focus, its sub-window in a window area made the active one first: a
+// sub-window that is not active takes the focus away from its widgets again.
+void FocusControl(QWidget *target)
 {
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return;
+    for (QWidget *w = target->parentWidget(); w; w = w->parentWidget()) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(w);
+        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+// The control a refusal names: focused with its text selected, to be typed anew.
+void FocusNamed(QWidget *control)
+{
+    FocusControl(control);
+    if (auto *edit = qobject_cast<QLineEdit *>(control); edit && !edit->isReadOnly())
+        edit->selectAll();
+}
+
+// The window comes back after the box in its own time (the window system activates it), and
+// its activation focuses what the window area's sub-window remembered, or the first widget of
+// the main window (the ribbon) when the sub-window had let its focus go while the box stood.
+// So the focus the window holds at that moment (the one set after the box, or one the caller
+// set later) is given again once the activation is through. Once, then it is gone.
+class FocusOnActivation : public QObject
+{
+public:
+    FocusOnActivation(QWidget *window, QWidget *target)
+        : QObject(target)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::WindowActivate || !m_window || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->window() != m_window)
+            return false;
+        // The first of the window's widgets to hear it: nothing has moved the focus yet.
+        const QPointer<QWidget> wanted = m_window->focusWidget();
+        QTimer::singleShot(0, qApp, [wanted] { FocusControl(wanted); });
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Where the focus goes after a box: the control named, else the widget that held it before.
+class FocusReturn
+{
+public:
+    FocusReturn(QWidget *parent, QWidget *named)
+        : m_target(named)
+        , m_named(named != nullptr)
+    {
+        if (!m_target)
+            m_target = QApplication::focusWidget();
+        if (!m_target && parent)
+            m_target = parent->window()->focusWidget();
+    }
+
+    void restore() const
+    {
+        QWidget *target = m_target;
+        if (!target)
+            return;
+        QWidget *window = target->window();
+        // A window another modal one blocks stays where it is.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != window && !modal->isAncestorOf(target))
+            return;
+        if (m_named)
+            FocusNamed(target);
+        else
+            FocusControl(target);
+        if (QApplication::activeWindow() != window) {
+            window->activateWindow();
+            if (QApplication::activeWindow() != window)
+                new FocusOnActivation(window, target);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    bool m_named;
+};
+
+// Runs a dialog on the window thread and waits for its answer; then the focus goes back.
+template <typename F>
+auto onWindowThreadWait(F f, QWidget *parent = nullptr, QWidget *focusAfter = nullptr) -> decltype(f())
+{
+    auto shown = [&] {
+        const FocusReturn focus(parent, focusAfter);
+        auto result = f();
+        focus.restore();
+        return result;
+    };
     if (onWindowThread())
-        return f();
+        return shown();
     decltype(f()) result{};
-    QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(qApp, [&] { result = shown(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 } // namespace
@@ -48,18 +154,22 @@ Handlers &handlers() { return store(); }
 
 void resetHandlers() { store() = Handlers{}; }
 
-void info(QWidget *parent, const QString &text, const QString &caption)
+void info(QWidget *parent, const QString &text, const QString &caption, QWidget *focusAfter)
 {
     const QString cap = caption.isEmpty() ? InfoCaption : caption;
     if (store().info) {
         store().info(parent, text, cap);
+        if (focusAfter && onWindowThread())
+            FocusNamed(focusAfter);
         return;
     }
-    onWindowThreadWait([&] {
-        QMessageBox box(QMessageBox::Information, cap, text, QMessageBox::Ok, parent);
-        box.exec();
-        return 0;
-    });
+    onWindowThreadWait(
+        [&] {
+            QMessageBox box(QMessageBox::Information, cap, text, QMessageBox::Ok, parent);
+            box.exec();
+            return 0;
+        },
+        parent, focusAfter);
 }
 
 bool question(QWidget *parent, const QString &text, const QString &caption)
@@ -88,7 +198,7 @@ Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons, const 
         default:
             return Answer::No;
         }
-    });
+    }, parent);
 }
 
 bool confirm(QWidget *parent, const QString &text, const QString &caption)
@@ -102,21 +212,22 @@ bool confirm(QWidget *parent, const QString &text, const QString &caption)
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
-    });
+    }, parent);
 }
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     if (store().openFile)
         return store().openFile(parent, caption, dir, filter);
-    return onWindowThreadWait([&] { return QFileDialog::getOpenFileName(parent, caption, dir, filter); });
+    return onWindowThreadWait([&] { return QFileDialog::getOpenFileName(parent, caption, dir, filter); },
+                              parent);
 }
 
 QStringList openFileNames(QWidget *parent, const QString &caption, const QString &dir)
 {
     if (store().openFiles)
         return store().openFiles(parent, caption, dir);
-    return onWindowThreadWait([&] { return QFileDialog::getOpenFileNames(parent, caption, dir); });
+    return onWindowThreadWait([&] { return QFileDialog::getOpenFileNames(parent, caption, dir); }, parent);
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultPath, const QString &filter)
@@ -127,14 +238,15 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &def
     return onWindowThreadWait([&] {
         return QFileDialog::getSaveFileName(parent, caption, defaultPath, filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
-    });
+    }, parent);
 }
 
 QString folderName(QWidget *parent, const QString &caption, const QString &dir)
 {
     if (store().folder)
         return store().folder(parent, caption, dir);
-    return onWindowThreadWait([&] { return QFileDialog::getExistingDirectory(parent, caption, dir); });
+    return onWindowThreadWait([&] { return QFileDialog::getExistingDirectory(parent, caption, dir); },
+                              parent);
 }
 
 bool openUrl(const QString &urlOrPath)

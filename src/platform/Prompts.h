@@ -43,9 +43,15 @@ Handlers &handlers();
 // Puts the real dialogs and the system clock back.
 void resetHandlers();
 
+// After every box and dialog of the window thread the focus goes back to the window it came
+// from and to the widget that held it, or to the control a refusal names: that window is
+// brought forward again (inside the main window's window area as well).
+
 // Information box, caption "提示" unless another is given. Safe from any thread: a worker
-// waits until the window thread has shown it.
-void info(QWidget *parent, const QString &text, const QString &caption = QString());
+// waits until the window thread has shown it. focusAfter: the control the text names, which
+// takes the focus once the box is closed (also when a test's handler answered).
+void info(QWidget *parent, const QString &text, const QString &caption = QString(),
+          QWidget *focusAfter = nullptr);
 // Yes/no question, caption "询问"; true for yes.
 bool question(QWidget *parent, const QString &text, const QString &caption = QString());
 // A question with the given buttons, caption "询问"; Esc answers Cancel where it is offered,

@@ -102,7 +102,7 @@ void ClearTempFolder()
     QDir().rmdir(tmp);
 }
 
-void ShowInfoBox(const QString &text, QWidget *parent)
+void ShowInfoBox(const QString &text, QWidget *parent, QWidget *focusAfter)
 {
-    Prompts::info(parent, text, Prompts::InfoCaption);
+    Prompts::info(parent, text, Prompts::InfoCaption, focusAfter);
 }

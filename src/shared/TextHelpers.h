@@ -30,5 +30,5 @@ void DeleteFolderTree(const QString &folder);
 // Empties and removes AppDir/Tmp, leaving what cannot be deleted.
 void ClearTempFolder();
 
-// Information box captioned "提示".
-void ShowInfoBox(const QString &text, QWidget *parent = nullptr);
+// Information box captioned "提示"; focusAfter: the control it names, focused after it.
+void ShowInfoBox(const QString &text, QWidget *parent = nullptr, QWidget *focusAfter = nullptr);

@@ -683,6 +683,38 @@ private slots:
         e->close();
     }
 
+    // The missing method told in the real box, closed by Enter or Esc: the method box takes
+    // the keys (Down drops its picker down).
+    void missingMethodInTheRealBox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void missingMethodInTheRealBox()
+    {
+        QFETCH(int, key);
+        TestHome home;
+        AddDictionaries();
+        Prompts::handlers().info = nullptr;
+        DefaultChargeType.clear();
+        auto *e = OpenVoucher(0);
+        QVERIFY(e);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit13));
+        QString shown;
+        CloseNextBox(this, Qt::Key(key), &shown);
+        Save(e);
+        QCOMPARE(shown, u"收款方式不能为空，请重新选择！"_s);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_SKFS));
+        QCOMPARE(QApplication::activeWindow(), e);
+        Press(Qt::Key_Down);
+        QTRY_VERIFY(e->Box_SKFS->isDroppedDown());
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!e->Box_SKFS->isDroppedDown());
+        QCOMPARE(ChargeRows(), 0);
+        e->close();
+    }
+
     // From the main window by the keyboard: "收入单" opens the voucher with the focus in the
     // amount; Enter walks the boxes to Save; Alt+S saves; Esc closes.
     void fromTheMainWindow()

@@ -16,6 +16,7 @@
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -277,6 +278,55 @@ private slots:
         QCOMPARE(companies(), 4);
         QCOMPARE(DataScalar(u"select name from aa_company where companyid=1"_s).toString(), u"甲"_s);
         QCOMPARE(host.rows.recordCount(), 3);
+    }
+
+    // The refusals told in the real box, closed by Enter or Esc while the operator stands in
+    // another box: the box the text names takes the keys.
+    void refusalsInTheRealBox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void refusalsInTheRealBox()
+    {
+        QFETCH(int, key);
+        Prompts::handlers().info = nullptr;
+        Host host(CompanyRole::Customer);
+        host.rows.moveTo(0);
+        auto *e = openEditor<TFrm_AA_CustomerEdit1>(host, 1);
+        QVERIFY(e);
+        QString shown;
+
+        // An emptied name, saved from the code box.
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit1));
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_Delete);
+        e->Edit3->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit3));
+        CloseNextBox(this, Qt::Key(key), &shown);
+        QVERIFY(saveBy(e, e->BitBtn2, Qt::Key_A));
+        QCOMPARE(shown, u"客户名称不能为空！"_s);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit1));
+        QCOMPARE(QApplication::activeWindow(), e);
+        Type(u"丁"_s);
+        QCOMPARE(e->Edit1->text(), u"丁"_s);
+
+        // An emptied code: the code box, its text selected, takes the typing.
+        e->Edit3->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit3));
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_Space);
+        e->Edit1->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit1));
+        CloseNextBox(this, Qt::Key(key), &shown);
+        QVERIFY(saveBy(e, e->BitBtn2, Qt::Key_A));
+        QCOMPARE(shown, u"客户编号不能为空！"_s);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit3));
+        Type(u"KH0009"_s);
+        QCOMPARE(e->Edit3->text(), u"KH0009"_s);
+        QCOMPARE(companies(), 2);
+        e->close();
     }
 
     void rightsOfTheSaveButtons()

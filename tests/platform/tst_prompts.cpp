@@ -4,10 +4,35 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Presses the key on the focused widget of the next box, once the box holds the focus.
+void PressInNextBox(QObject *context, Qt::Key key)
+{
+    auto *timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, key] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || QApplication::activeWindow() != box || !QApplication::focusWidget())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        QTest::keyClick(QApplication::focusWidget(), key);
+    });
+    timer->start(10);
+}
+
+} // namespace
 
 class TestPrompts : public QObject
 {
@@ -69,6 +94,64 @@ private slots:
             QCOMPARE(Prompts::confirm(nullptr, QStringLiteral("确定继续吗？")), answer);
             QCOMPARE(caption, QStringLiteral("提示"));
         }
+    }
+
+    // A box over a child of a window area, closed by Enter or Esc: the keys go back to the box
+    // the operator left (or to the one the text names), not to the first widget of the main
+    // window, and the child stays the active one.
+    void focusReturnsAfterTheBox_data()
+    {
+        QTest::addColumn<int>("prompt");   // 0 info, 1 question, 2 info naming a box
+        QTest::addColumn<int>("key");
+        for (const auto &[prompt, name] : {std::pair{0, "info"}, {1, "question"}, {2, "info naming a box"}}) {
+            QTest::addRow("%s, Enter", name) << prompt << int(Qt::Key_Return);
+            QTest::addRow("%s, Esc", name) << prompt << int(Qt::Key_Escape);
+        }
+    }
+    void focusReturnsAfterTheBox()
+    {
+        QFETCH(int, prompt);
+        QFETCH(int, key);
+        QMainWindow main;
+        // The first widget of the window's chain, as the ribbon's tabs are.
+        auto *tabs = new QTabBar;
+        tabs->addTab(QStringLiteral("开始"));
+        tabs->setFocusPolicy(Qt::StrongFocus);
+        main.setMenuWidget(tabs);
+        auto *area = new QMdiArea;
+        main.setCentralWidget(area);
+        auto *form = new QWidget;
+        auto *first = new QLineEdit(form);
+        auto *second = new QLineEdit(form);
+        auto *column = new QVBoxLayout(form);
+        column->addWidget(first);
+        column->addWidget(second);
+        area->addSubWindow(new QLineEdit)->show();
+        QMdiSubWindow *sub = area->addSubWindow(form);
+        sub->show();
+        main.resize(800, 600);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        area->setActiveSubWindow(sub);
+        second->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), second);
+
+        for (int round = 0; round < 2; ++round) {
+            PressInNextBox(this, Qt::Key(key));
+            if (prompt == 1)
+                QCOMPARE(Prompts::question(form, QStringLiteral("是否确定删除数据？")), key == Qt::Key_Return);
+            else
+                Prompts::info(form, QStringLiteral("名称不能为空！"), QString(), prompt == 2 ? first : nullptr);
+            QLineEdit *expected = prompt == 2 ? first : second;
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(expected));
+            QCOMPARE(QApplication::activeWindow(), &main);
+            QCOMPARE(area->activeSubWindow(), sub);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+            // A named box's text is selected, to be typed anew; elsewhere the typing goes on.
+            QCOMPARE(expected->text(), round == 0 || prompt == 2 ? QStringLiteral("ab") : QStringLiteral("abab"));
+        }
+        QCOMPARE(prompt == 2 ? second->text() : first->text(), QString());
     }
 
     // The second clock asks the clock once per second it answered: a reading in the same

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +66,16 @@ void OnModal(QObject *context, std::function<void(T *)> act)
         act(w);
     });
     timer->start(10);
+}
+
+// The next message box shown for real (the test has put the info handler away): the key is
+// pressed on its focused button once it holds the focus, and its text is kept.
+inline void CloseNextBox(QObject *context, Qt::Key key, QString *text)
+{
+    OnModal<QMessageBox>(context, [key, text](QMessageBox *box) {
+        *text = box->text();
+        Press(key);
+    });
 }
 
 // Shows a window the test drives, freed when it closes, and waits until it is active and its
