@@ -43,6 +43,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString PopupHint = QStringLiteral("下拉选择");
 
@@ -164,19 +166,30 @@ bool AddDefaultLine(MemTable &lines, bool beforeCurrent)
 {
     if (lines.isEditing() && !lines.post())
         return false;
+    // The line hooks give it its defaults.
     if (!(beforeCurrent && !lines.isEmpty() ? lines.insert() : lines.append()))
         return false;
-    // Only sales lines are marked for outside work.
-    if (lines.hasField(QStringLiteral("myprocessflag")))
-        lines.setValue(QStringLiteral("myprocessflag"), 0);
-    lines.setValue(QStringLiteral("qty"), 1);
-    lines.setValue(QStringLiteral("price"), 0);
     if (!lines.post()) {
         if (lines.isEditing())
             lines.cancel();
         return false;
     }
     return true;
+}
+
+void DeleteLines(MemTable &lines, const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int current = lines.currentRow();
+    const int before = int(std::count_if(rows.cbegin(), rows.cend(), [current](int r) { return r < current; }));
+    // From the last, so that the rows before keep their places.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        if (lines.moveTo(*row))
+            lines.deleteRecord();
+    const int at = std::min(current - before, lines.recordCount() - 1);
+    if (at >= 0)
+        lines.moveTo(at);
 }
 
 void DeleteAllLines(MemTable &lines)
@@ -269,7 +282,7 @@ void TOrderEditor::BuildControls()
     if (m_values.hasDesigner)
         Label6 = label("Label6", QStringLiteral("设计员："));
     Label9 = label("Label9", QStringLiteral("备注："));
-    Label7 = label("Label7", QStringLiteral("优惠金额："));
+    Label7 = label("Label7", QStringLiteral("优惠金额(&Y)："));
     Label10 = label("Label10", QStringLiteral("实际金额："));
     Label13 = label("Label13", m_values.advanceCaption);
     Label8 = label("Label8", m_values.chargeCaption);
@@ -329,6 +342,7 @@ void TOrderEditor::BuildControls()
     GridPanel2->setObjectName(QStringLiteral("GridPanel2"));
     auto *g2 = new QGridLayout(GridPanel2);
     g2->setContentsMargins(0, 0, 0, 0);
+    Label7->setBuddy(Edit8);
     const QList<QPair<QLabel *, QWidget *>> money = {
         {Label7, Edit8}, {Label10, Edit6}, {Label13, Edit7}, {Label8, Box_SKFS}};
     for (int i = 0; i < money.size(); ++i) {
@@ -358,13 +372,15 @@ void TOrderEditor::BuildControls()
     cxGDBTV_D1->setFooterVisible(true);
     UseGridIndicatorCells(cxGDBTV_D1);
 
-    Label29 = new QLabel(QStringLiteral("打印样式："), this);
+    Label29 = new QLabel(QStringLiteral("打印样式(&T)："), this);
     Label29->setObjectName(QStringLiteral("Label29"));
     BoxPrintStyle = new QComboBox(this);
     BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
     BoxPrintStyle->setMaxVisibleItems(50);
     BoxPrintStyle->setMinimumWidth(160);
-    CheckBox1 = new QCheckBox(QStringLiteral("打印单据"), this);
+    // The bottom bar's keys: Alt+T, Alt+P, Alt+N, Alt+S and Alt+C; Alt+Y is 优惠金额's.
+    Label29->setBuddy(BoxPrintStyle);
+    CheckBox1 = new QCheckBox(QStringLiteral("打印单据(&P)"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     BitBtn4 = button("BitBtn4", QStringLiteral("新单(&N)"));
     BitBtn1 = button("BitBtn1", QStringLiteral("保存(&S)"));
@@ -979,9 +995,12 @@ void TOrderEditor::ValidateAndSaveBill()
     // The line being edited is computed and joins the order first.
     if (!CommitLineEdit())
         return;
-    const OrderValidationInput input{Box_Company->text(), Label1->text(), Edit8->text(),
-                                     Edit7->text(), Label10->text(), Box_SKFS->text(),
-                                     Label8->text()};
+    OrderValidationInput input{Box_Company->text(), Label1->text(), Edit8->text(),
+                               Edit7->text(), Label10->text(), Box_SKFS->text(),
+                               Label8->text()};
+    for (const GridColumn &column : cxGDBTV_D1->columns())
+        input.lineCaptions.insert(column.field, column.caption);
+    input.lineKeys = {m_values.keyField, m_values.lineKeyField};
     const OrderValidation validation = ValidateOrder(input, FDM_Detail1);
     if (validation.amountsRead) {
         for (const auto &[box, text] : {std::pair{Edit8, validation.discountText},
@@ -993,6 +1012,8 @@ void TOrderEditor::ValidateAndSaveBill()
     }
     if (!validation.message.isEmpty()) {
         const auto named = [&]() -> QWidget * {
+            if (validation.refusedRow >= 0)
+                return cxGDBTV_D1->treeView();
             switch (validation.box) {
             case OrderCheckBox::Party: return Box_Company;
             case OrderCheckBox::Lines: return cxGDBTV_D1->treeView();
@@ -1002,8 +1023,13 @@ void TOrderEditor::ValidateAndSaveBill()
             }
         };
         ShowInfoBox(validation.message, this, named());
+        // The operator types the refused line's value again.
+        if (validation.refusedRow >= 0 && !cxGDBTV_D1->editCell(validation.refusedRow, validation.refusedField))
+            cxGDBTV_D1->selectSourceRowAlone(validation.refusedRow);
         return;
     }
+    // The blank lines go, as if removed: the sums already leave them out.
+    DeleteLines(FDM_Detail1, validation.blankRows);
     // What was checked is what is saved: the question's focus change, or anything done while
     // it is open, reaches no value of this save.
     m_saving = SaveStage::Saving;

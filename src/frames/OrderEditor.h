@@ -104,10 +104,14 @@ QStringList LoadRemarkNames(int typeflag);
 bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
                       const OrderEditorValues &values);
 
-// A new line with its defaults (not made outside, quantity 1, price 0), at the end or before
-// the current line, posted at once (the grid shows posted lines only); a pending line is posted
-// first. False when the table refused either.
+// A new line at the end or before the current line, posted at once (the grid shows posted
+// lines only); a pending line is posted first. Its defaults come from the line hooks
+// (SetNewLineDefaults), as for every new line. False when the table refused either.
 bool AddDefaultLine(MemTable &lines, bool beforeCurrent);
+
+// Deletes the lines at the rows (ascending); the current line stays current, or the one that
+// took its place when it went.
+void DeleteLines(MemTable &lines, const QList<int> &rows);
 
 // Deletes every line, the views told once at the end.
 void DeleteAllLines(MemTable &lines);

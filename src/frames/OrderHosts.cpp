@@ -2,6 +2,7 @@
 
 #include "frames/OrderEditor.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/TextHelpers.h"
 #include "shell/WindowOpeners.h"
 
 #include <QHash>
@@ -82,8 +83,15 @@ void TFrm_AA_ModalAdd1::showEvent(QShowEvent *event)
 
 void TFrm_AA_ModalAdd1::N1Click()
 {
-    if (m_kind == 0 && m_editor)
-        m_editor->LoadBill();
+    if (m_kind != 0 || !m_editor)
+        return;
+    if (m_editor->isSaving()) {
+        CopySourceHeaderId = 0;
+        CopySourceLinesId = 0;
+        ShowInfoBox(CopyWhileSavingText, m_editor);
+        return;
+    }
+    m_editor->LoadBill();
 }
 
 // ---- the edit window ------------------------------------------------------------------------

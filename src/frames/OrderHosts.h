@@ -13,6 +13,8 @@
 class QMenu;
 class QAction;
 
+inline const QString CopyWhileSavingText = QStringLiteral("正在保存单据，请保存完成后再复制单据！");
+
 // Makes the editor of a document kind, owned by the host.
 using OrderEditorFactory = std::function<TOrderEditor *(QWidget *host)>;
 // A later registration replaces the earlier one; an empty factory removes it.
@@ -34,6 +36,8 @@ public:
     QAction *N1 = nullptr;
 
     // "复制单据": the hosted sales editor starts a new order copied from the pending source.
+    // While a save is under way the copy is refused (CopyWhileSavingText) and dropped: the
+    // save's reload would take it otherwise.
     void N1Click();
 
     // The caption of a kind.

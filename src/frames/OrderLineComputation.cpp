@@ -41,7 +41,92 @@ void Put(MemTable &lines, const QString &field, const QVariant &value)
         lines.setValue(field, value);
 }
 
+// A new line's values by field; one table for making lines and for telling a blank one.
+const QList<std::pair<QString, QVariant>> &NewLineDefaults()
+{
+    static const QList<std::pair<QString, QVariant>> defaults = {
+        {QStringLiteral("myprocessflag"), 0},
+        {OrderLineField::Qty, 1},
+        {OrderLineField::Price, 0},
+        {OrderLineField::Disc, 1},
+    };
+    return defaults;
+}
+
+// Written by the computation from the inputs: no content of their own.
+bool IsComputedField(const QString &field)
+{
+    static const QStringList computed = QStringList{OrderLineField::NewPrice, OrderLineField::Area,
+                                                    OrderLineField::TotalArea, OrderLineField::TaxAmt,
+                                                    OrderLineField::Amt, OrderLineField::CostAmt,
+                                                    OrderLineField::Profit}
+                                        + AmountDigitFields();
+    return computed.contains(field, Qt::CaseInsensitive);
+}
+
+// Empty, zero, or the field's default (invalid when it has none).
+bool HoldsNothing(const MemField &field, const QVariant &v, const QVariant &fallback)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    auto nothingNumber = [&fallback](double d) {
+        return d == 0 || (fallback.isValid() && d == fallback.toDouble());
+    };
+    if (field.type == MemFieldType::Text || v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed();
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        // A text counts as a number only where the field is one.
+        return text.isEmpty() || (field.type != MemFieldType::Text && ok && nothingNumber(d));
+    }
+    switch (field.type) {
+    case MemFieldType::Date:
+    case MemFieldType::DateTime:
+    case MemFieldType::Timestamp:
+        return false;
+    case MemFieldType::Blob:
+        return v.toByteArray().isEmpty();
+    default: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok && nothingNumber(d);
+    }
+    }
+}
+
 } // namespace
+
+void SetNewLineDefaults(MemTable &lines)
+{
+    for (const auto &[field, value] : NewLineDefaults())
+        Put(lines, field, value);
+}
+
+bool IsBlankOrderLine(const MemTable &lines, int row, const QStringList &keyFields)
+{
+    for (int f = 0; f < lines.fieldCount(); ++f) {
+        const MemField &field = lines.field(f);
+        if (keyFields.contains(field.name, Qt::CaseInsensitive)
+            || field.name.startsWith(QLatin1String("by_"), Qt::CaseInsensitive) || IsComputedField(field.name))
+            continue;
+        QVariant fallback;
+        for (const auto &[name, value] : NewLineDefaults())
+            if (name.compare(field.name, Qt::CaseInsensitive) == 0)
+                fallback = value;
+        if (!HoldsNothing(field, lines.valueAt(row, f), fallback))
+            return false;
+    }
+    return true;
+}
+
+QList<int> BlankOrderLines(const MemTable &lines, const QStringList &keyFields)
+{
+    QList<int> rows;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (IsBlankOrderLine(lines, r, keyFields))
+            rows << r;
+    return rows;
+}
 
 const QStringList &AmountDigitFields()
 {
@@ -157,6 +242,7 @@ QString ActualAmountText(const MemTable &lines, const QString &discountText)
 void InstallOrderLineHooks(MemTable &lines, const OrderLineHookSetup &setup)
 {
     const bool withCost = setup.withCost;
+    lines.setOnNewRecord(SetNewLineDefaults);
     lines.setBeforePost([withCost](MemTable &t) { ComputeOrderLineRecord(t, withCost); });
     auto recalc = [discount = setup.discountText, show = setup.showActual](MemTable &t) {
         if (show)

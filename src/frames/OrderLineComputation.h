@@ -86,8 +86,20 @@ double SumLineAmounts(const MemTable &lines);
 // counts 0), through FormatAmountValue.
 QString ActualAmountText(const MemTable &lines, const QString &discountText);
 
-// The order editors' line hooks: every post computes the line, and after every post and delete
-// the actual amount is recomputed with the discount text the window answers and handed to it.
+// ---- new and blank lines ----------------------------------------------------------------
+// Writes a new line's defaults into the current (new) record, whichever command makes the
+// line: not made outside, quantity 1, price 0, no discount. Fields the table lacks are skipped.
+void SetNewLineDefaults(MemTable &lines);
+// A line that holds nothing: every value the operator can give it (all but the key fields, the
+// joined by_ columns and the computed ones) is empty, zero or a new line's default, so a new
+// line left as it came counts. Such a line is left out of an order as if removed.
+bool IsBlankOrderLine(const MemTable &lines, int row, const QStringList &keyFields);
+// The rows of the blank lines, in order.
+QList<int> BlankOrderLines(const MemTable &lines, const QStringList &keyFields);
+
+// The order editors' line hooks: every new line gets its defaults, every post computes the
+// line, and after every post and delete the actual amount is recomputed with the discount text
+// the window answers and handed to it.
 struct OrderLineHookSetup
 {
     bool withCost = true;                              // false: the outsourcing editor

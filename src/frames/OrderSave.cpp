@@ -161,9 +161,19 @@ QString BuildUpdateSet(const OrderEditorValues &values, const OrderSaveSnapshot 
     return set;
 }
 
+// A line column's caption in the shipped column sets.
+QString DefaultLineCaption(const QString &field)
+{
+    if (field == OrderLineField::Qty)
+        return QStringLiteral("数量");
+    if (field == OrderLineField::Price)
+        return QStringLiteral("单价");
+    return QStringLiteral("金额");
+}
+
 } // namespace
 
-OrderLineSums SumOrderLines(const MemTable &lines)
+OrderLineSums SumOrderLines(const MemTable &lines, const QList<int> &leftOut)
 {
     OrderLineSums sums;
     const int qty = lines.fieldIndex(OrderLineField::Qty);
@@ -176,6 +186,8 @@ OrderLineSums SumOrderLines(const MemTable &lines)
         return field < 0 ? 0.0 : lines.valueAt(row, field).toDouble();
     };
     for (int r = 0; r < lines.recordCount(); ++r) {
+        if (leftOut.contains(r))
+            continue;
         sums.qty += at(r, qty);
         sums.area += at(r, area);
         sums.taxamt += at(r, tax);
@@ -184,6 +196,11 @@ OrderLineSums SumOrderLines(const MemTable &lines)
         sums.profit += at(r, profit);
     }
     return sums;
+}
+
+QString NegativeLineText(int row, const QString &caption)
+{
+    return QStringLiteral("第%1行%2不能为负数！").arg(row + 1).arg(caption);
 }
 
 QString SaveRightRefusal(const OrderEditorValues &values, int editMode)
@@ -202,10 +219,27 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
         v.box = OrderCheckBox::Party;
         return v;
     }
-    if (lines.recordCount() == 0) {
+    v.blankRows = BlankOrderLines(lines, in.lineKeys);
+    if (lines.recordCount() == v.blankRows.size()) {
         v.message = EmptyLinesText;
         v.box = OrderCheckBox::Lines;
         return v;
+    }
+    if (!AllowNegativeAmount) {
+        // The setting allows negative amounts and prices: off, no line goes below 0.
+        for (int r = 0; r < lines.recordCount(); ++r) {
+            if (v.blankRows.contains(r))
+                continue;
+            for (const QString &field : {OrderLineField::Qty, OrderLineField::Price, OrderLineField::Amt}) {
+                const int f = lines.fieldIndex(field);
+                if (f < 0 || lines.valueAt(r, f).toDouble() >= 0)
+                    continue;
+                v.message = NegativeLineText(r, in.lineCaptions.value(field, DefaultLineCaption(field)));
+                v.refusedRow = r;
+                v.refusedField = field;
+                return v;
+            }
+        }
     }
     v.amountsRead = true;
     v.discountText = NormalizedAmountText(in.discountText);
@@ -215,7 +249,7 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
     v.discamt = TypedAmount(v.discountText);
     v.factamt = TypedAmount(v.actualText);
     v.payamt = TypedAmount(v.advanceText);
-    v.sums = SumOrderLines(lines);
+    v.sums = SumOrderLines(lines, v.blankRows);
     if (!AllowNegativeAmount && v.factamt < 0) {
         v.message = DropLastChar(in.actualCaption) + QStringLiteral("不能为负数！");
         // The actual amount is the lines' less the discount: the discount is what is typed.

@@ -26,7 +26,8 @@ struct OrderLineSums
     double costamt = 0;
     double profit = 0;
 };
-OrderLineSums SumOrderLines(const MemTable &lines);
+// Lines at the rows left out are not counted.
+OrderLineSums SumOrderLines(const MemTable &lines, const QList<int> &leftOut = {});
 
 // The right "保存" needs: the new or the edit right of the values; the refusal text, or empty.
 QString SaveRightRefusal(const OrderEditorValues &values, int editMode);
@@ -40,10 +41,18 @@ struct OrderValidationInput
     QString advanceText;                    // 预收金额
     QString actualCaption;                  // Label10
     QString chargeTypeText, chargeCaption;  // Box_SKFS, Label8
+    // The line grid's captions by field: a refused line names its column so (a column not
+    // shown by its usual caption).
+    QHash<QString, QString> lineCaptions;
+    // A line's key fields, no content of the line.
+    QStringList lineKeys;
 };
 
 // The box a failed check names: it takes the focus after the message.
 enum class OrderCheckBox { None, Party, Lines, Discount, ChargeType };
+
+// "第2行数量不能为负数！": a line's value below 0 while negative amounts are not allowed.
+QString NegativeLineText(int row, const QString &caption);
 
 struct OrderValidation
 {
@@ -53,11 +62,18 @@ struct OrderValidation
     QString discountText, advanceText, actualText;
     double discamt = 0, factamt = 0, payamt = 0;
     OrderLineSums sums;
+    // The blank lines (IsBlankOrderLine), left out of the order: the save removes them.
+    QList<int> blankRows;
+    // The line and the field a refusal names, where the operator types next; -1 for none.
+    int refusedRow = -1;
+    QString refusedField;
 };
 
-// The checks in their order: the party, at least one line, the amounts normalised and read
-// (实际金额 recomputed from the lines and the discount), a negative actual amount unless
-// allowed, an advance without a payment method. The pending line must be posted before.
+// The checks in their order: the party, at least one line that is not blank, no line with a
+// negative quantity, price or amount unless negative amounts are allowed, the amounts
+// normalised and read (实际金额 recomputed from the lines and the discount), a negative actual
+// amount unless allowed, an advance without a payment method. The sums leave the blank lines
+// out. The pending line must be posted before.
 OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &lines);
 
 // What the save reads of the editor, taken on the window thread before the worker starts.

@@ -36,14 +36,15 @@ TFrm_AA_UnitEdit1::TFrm_AA_UnitEdit1(QWidget *owner)
     SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
     SpeedButton3->setText(QStringLiteral("编辑计算公式"));
-    SpeedButton3->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab after the formula box; Enter or Space opens the formula editor.
+    SpeedButton3->setFocusPolicy(Qt::TabFocus);
     SpeedButton3->setGeometry(222, 92, 100, 22);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFrm_AA_UnitEdit1::SpeedButton3Click);
     Edit3 = MakeEditorBox(this, "Edit3", QStringLiteral("备注："), 92, 156, 230, 255);
     CheckBox2 = MakeEditorCheckBox(this, "CheckBox2", QStringLiteral("默认标志"), 92, 196);
     CheckBox1 = MakeEditorCheckBox(this, "CheckBox1", QStringLiteral("停用标志"), 200, 196);
     PlaceButtons(290);
-    QWidget *order[] = {Edit1, Edit5, Edit2, Edit3, CheckBox2, CheckBox1, BitBtn1, BitBtn2, BitBtn3};
+    QWidget *order[] = {Edit1, Edit5, Edit2, SpeedButton3, Edit3, CheckBox2, CheckBox1, BitBtn1, BitBtn2, BitBtn3};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     SetEntryChain({Edit1, Edit5, Edit2, Edit3}, Edit1, Edit5);

@@ -8,6 +8,7 @@
 #include "shared/TextHelpers.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <typeinfo>
@@ -260,9 +261,13 @@ QString BuildGridColumns(GridView *view, MemTable *table, const GridColumnSet &s
 QString CustomLabelCaption(const GridColumnSet &labels, const QString &caption)
 {
     const QString colon = QStringLiteral("：");
+    // A label's own key, "(&Y)" before the colon, stays with its new caption.
+    static const QRegularExpression keyBeforeColon(QStringLiteral("\\(&[A-Za-z0-9]\\)(?=：$)"));
+    const QRegularExpressionMatch key = keyBeforeColon.match(caption);
+    const QString plain = key.hasMatch() ? caption.left(key.capturedStart()) + colon : caption;
     for (const GridCfgRow &row : labels.rows)
-        if (row.d_colcaption + colon == caption)
-            return row.m_colcaption + colon;
+        if (row.d_colcaption + colon == plain)
+            return row.m_colcaption + key.captured() + colon;
     return QString();
 }
 

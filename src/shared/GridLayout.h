@@ -106,7 +106,8 @@ QString BuildGridColumns(GridView *view, MemTable *table, const GridColumnSet &s
 
 // ---- labels -----------------------------------------------------------------------------------
 // The operator's caption for an editor label whose text is a column's default caption followed
-// by "：", or "" when no row of the set matches.
+// by "：", or "" when no row of the set matches. A key the label shows before its colon, as in
+// "优惠金额(&Y)：", is kept.
 QString CustomLabelCaption(const GridColumnSet &labels, const QString &caption);
 // Relabels the shown labels (plain QLabel) directly inside the container, except those named
 // LB_UpdateLog, LB_GoodsItem, LB_BillTitle, LB_RightMsg or containing "LB_Fixed". A label that

@@ -13,34 +13,11 @@
 #include "shared/Workers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTreeView>
 
 namespace {
-
-// Runs act whenever the target gets an event of the type, until stopped.
-class EventHook : public QObject
-{
-public:
-    EventHook(QObject *target, QEvent::Type type, std::function<void()> act)
-        : m_type(type), m_act(std::move(act))
-    {
-        target->installEventFilter(this);
-    }
-    void stop() { m_act = nullptr; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == m_type && m_act)
-            m_act();
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    std::function<void()> m_act;
-};
 
 struct Kind
 {
@@ -130,6 +107,14 @@ QString ShownLine(TOrderEditor *e, int row)
         return m->indexOfSourceRow(row, m->columnOfField(field)).data().toString();
     };
     return cell(u"qty"_s) + u"×"_s + cell(u"price"_s) + u"×"_s + cell(u"disc"_s) + u"="_s + cell(u"amt"_s);
+}
+
+// The two editors as the rows of a test table.
+void AddKindRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("sales") << 0;
+    QTest::newRow("outsourcing") << 1;
 }
 
 // The refusal names the column by its caption.
@@ -252,12 +237,7 @@ private slots:
     // whenever the window takes input while the save's worker or the reload of the next order
     // still runs: one order is stored, the next one is never saved, and afterwards Save works
     // again (and refuses the empty order).
-    void secondSaveWhileUnderWay_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("sales") << 0;
-        QTest::newRow("outsourcing") << 1;
-    }
+    void secondSaveWhileUnderWay_data() { AddKindRows(); }
     void secondSaveWhileUnderWay()
     {
         QFETCH(int, kind);
@@ -373,6 +353,236 @@ private slots:
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(home.infos, QStringList());
         QCOMPARE(NewOrderLines(k), stored);
+        e->close();
+    }
+
+    // A second line of 2 × 10 made negative (quantity or price typed, an amount by its unit's
+    // formula), then Alt+S. With negative amounts not allowed the save names the line and the
+    // column by its caption and puts the operator on that cell, where the typed value is saved;
+    // allowed, the order is saved as it stands.
+    void negativeLines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");     // renamed in the column set when not the usual one
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QStringList>("stored");  // the order's lines after the save
+        QTest::addColumn<QList<double>>("totals"); // totalqty, factamt
+        const QList<std::tuple<QString, QString, QStringList, QList<double>, QStringList, QList<double>>> cases = {
+            // field, caption, stored when allowed, totals, stored after 3 typed, totals
+            {u"qty"_s, u"数量"_s, {u"-5×10×1=-50"_s, u"2×10×1=20"_s}, {-3, -30},
+             {u"2×10×1=20"_s, u"3×10×1=30"_s}, {5, 50}},
+            {u"qty"_s, u"件数"_s, {u"-5×10×1=-50"_s, u"2×10×1=20"_s}, {-3, -30},
+             {u"2×10×1=20"_s, u"3×10×1=30"_s}, {5, 50}},
+            {u"price"_s, u"单价"_s, {u"2×-5×1=-10"_s, u"2×10×1=20"_s}, {4, 10},
+             {u"2×3×1=6"_s, u"2×10×1=20"_s}, {4, 26}},
+            {u"amt"_s, u"金额"_s, {u"2×10×1=-80"_s, u"2×10×1=20"_s}, {4, -60}, {}, {}},
+        };
+        for (int kind : {0, 1}) {
+            for (const auto &[field, caption, storedAllowed, totalsAllowed, storedFixed, totalsFixed] : cases) {
+                for (bool allowed : {false, true}) {
+                    const QString name = u"%1 %2 %3 %4"_s.arg(kind == 0 ? u"sales"_s : u"outsourcing"_s, field, caption,
+                                                               allowed ? u"allowed"_s : u"refused"_s);
+                    QTest::newRow(qPrintable(name)) << kind << field << caption << allowed
+                                                    << (allowed ? storedAllowed : storedFixed)
+                                                    << (allowed ? totalsAllowed : totalsFixed);
+                }
+            }
+        }
+    }
+    void negativeLines()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(bool, allowed);
+        QFETCH(QStringList, stored);
+        QFETCH(QList<double>, totals);
+        TestHome home;
+        AddFixtureOutOrder();
+        const Kind k = KindOf(kind);
+        const QString usual = field == u"qty"_s ? u"数量"_s : field == u"price"_s ? u"单价"_s : u"金额"_s;
+        if (caption != usual)
+            RenameDefaultColumn(home, kind == 0 ? u"业务查询明细1"_s : u"外协查询明细1"_s, field, caption);
+        AllowNegativeAmount = allowed;
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        GridView *grid = e->cxGDBTV_D1;
+        AddPickedLine(e, 2, 10, 1);
+        if (field == u"amt"_s) {
+            // A unit whose formula takes 100 off.
+            QVERIFY(t.append());
+            t.setValue(u"tablecode"_s, u"P02"_s);
+            t.setValue(u"qty"_s, 2);
+            t.setValue(u"price"_s, 10);
+            t.setValue(u"by_calcformula"_s, u"数量*单价-100"_s);
+            QVERIFY(t.post());
+        } else {
+            AddPickedLine(e, 2, 10, 1);
+            TypeIntoCell(e, 1, field, u"-5"_s);
+            Press(Qt::Key_Return);
+            QTRY_VERIFY(!t.isEditing());
+        }
+        home.answers = {false, false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e));
+
+        if (!allowed) {
+            QCOMPARE(home.infos, QStringList{u"第2行%1不能为负数！"_s.arg(caption)});
+            QCOMPARE(home.questions, QStringList());
+            QCOMPARE(NewOrders(k), 0);
+            // On the refused cell.
+            QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
+            QCOMPARE(grid->treeView()->currentIndex().row(), 1);
+            QCOMPARE(grid->shownFields().value(CurrentColumn(grid)), field);
+            QCOMPARE(grid->selectedSourceRows(), QList<int>{1});
+            if (stored.isEmpty()) {
+                e->close();
+                return;
+            }
+            QVERIFY(CellEditorOpen(grid));
+            Type(u"3"_s);
+            Press(Qt::Key_Return);
+            QTRY_VERIFY(!t.isEditing());
+            home.infos.clear();
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        }
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(NewOrders(k), 1);
+        QCOMPARE(NewOrderLines(k), stored);
+        QCOMPARE(NewOrderValue(k, u"totalqty"_s).toDouble(), totals[0]);
+        QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), totals[1]);
+        e->close();
+    }
+
+    // A line appended by Tab past the last cell, by Down or by 添加 comes with the same
+    // defaults; saved untouched it is left out (lines, 总数量 and 实际金额 as before it came),
+    // with a price typed into it it is saved like any other.
+    void blankLineAppended_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        for (int kind : {0, 1})
+            for (const QString &command : {u"Tab"_s, u"Down"_s, u"添加"_s})
+                for (const QString &typed : {QString(), u"7"_s})
+                    QTest::newRow(qPrintable(u"%1 %2 %3"_s.arg(kind == 0 ? u"sales"_s : u"outsourcing"_s, command,
+                                                               typed.isEmpty() ? u"untouched"_s : u"price typed"_s)))
+                        << kind << command << typed;
+    }
+    void blankLineAppended()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        TestHome home;
+        AddFixtureOutOrder();
+        const Kind k = KindOf(kind);
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        GridView *grid = e->cxGDBTV_D1;
+        AddPickedLine(e, 2, 10, 1);
+
+        if (command == u"Tab"_s) {
+            grid->editCell(0, grid->shownFields().last());
+            QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
+            Press(Qt::Key_Tab);
+        } else if (command == u"Down"_s) {
+            QVERIFY(t.moveTo(0));
+            FocusOn(grid->treeView());
+            Press(Qt::Key_Down);
+        } else {
+            FocusOn(grid->treeView());
+            QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        }
+        QTRY_COMPARE(t.recordCount(), 2);
+        QCOMPARE(t.currentRow(), 1);
+        QCOMPARE(ShownLine(e, 1), u"1×0.00×1=0.00"_s);
+        if (!typed.isEmpty()) {
+            TypeIntoCell(e, 1, u"price"_s, typed);
+            Press(Qt::Key_Return);
+            QTRY_VERIFY(!t.isEditing());
+        }
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        const bool kept = !typed.isEmpty();
+        QCOMPARE(NewOrderLines(k), kept ? QStringList{u"1×7×1=7"_s, u"2×10×1=20"_s} : QStringList{u"2×10×1=20"_s});
+        QCOMPARE(NewOrderValue(k, u"totalqty"_s).toDouble(), kept ? 3.0 : 2.0);
+        QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), kept ? 27.0 : 20.0);
+        QCOMPARE(NewOrderValue(k, u"totalamt"_s).toDouble(), kept ? 27.0 : 20.0);
+        e->close();
+    }
+
+    // The bottom bar by Alt and its letters, none of them taken twice in the window: 优惠金额
+    // takes the typed discount, 打印样式 the focus, 打印单据 is ticked.
+    void bottomBarShortcuts_data() { AddKindRows(); }
+    void bottomBarShortcuts()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        AddFixtureOutOrder();
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        AddPickedLine(e, 2, 10, 1);
+        QCOMPARE(e->Label7->text(), u"优惠金额(&Y)："_s);   // kept through the label set
+        QCOMPARE(e->Label29->text(), u"打印样式(&T)："_s);
+        QCOMPARE(e->CheckBox1->text(), u"打印单据(&P)"_s);
+        QStringList letters;
+        for (QWidget *w : e->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                text = b->text();
+            else if (auto *l = qobject_cast<QLabel *>(w); l && l->buddy())
+                text = l->text();
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty() && w->isVisibleTo(e))
+                letters << key.toString();
+        }
+        letters.sort();
+        QCOMPARE(letters, (QStringList{u"Alt+A"_s, u"Alt+C"_s, u"Alt+D"_s, u"Alt+N"_s, u"Alt+P"_s, u"Alt+S"_s,
+                                       u"Alt+T"_s, u"Alt+Y"_s}));
+
+        FocusOn(e->cxGDBTV_D1->treeView());
+        Press(Qt::Key_Y, Qt::AltModifier);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit8));
+        Type(u"5"_s);
+        QCOMPARE(e->Edit8->text(), u"5"_s);
+        QCOMPARE(e->Edit6->text(), u"15.00"_s);
+        Press(Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->BoxPrintStyle));
+        QVERIFY(!e->CheckBox1->isChecked());
+        QVERIFY(PressMnemonic(e->CheckBox1, Qt::Key_P));
+        QCOMPARE(Focused(), static_cast<QWidget *>(e->CheckBox1));
+        QVERIFY(e->CheckBox1->isChecked());
+        QCOMPARE(home.infos, QStringList());
+        e->close();
+    }
+
+    // Ctrl+P from a highlighted line: the copy is the one current line, highlighted alone.
+    void copiedLineIsTheOneCurrentRow()
+    {
+        TestHome home;
+        AddFixtureOutOrder();
+        TOrderEditor *e = OpenNewOrder(0);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        AddPickedLine(e, 2, 10, 1);
+        AddPickedLine(e, 3, 10, 1);
+        FocusOn(grid->treeView());
+        Press(Qt::Key_Up);
+        QTRY_COMPARE(grid->selectedSourceRows(), QList<int>{0});
+        Press(Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(e->FDM_Detail1.recordCount(), 3);
+        QCOMPARE(ShownLine(e, 2), u"2×10.00×1=20.00"_s);
+        QCOMPARE(grid->treeView()->currentIndex().row(), 2);
+        QCOMPARE(grid->selectedSourceRows(), QList<int>{2});
+        QCOMPARE(grid->treeView()->selectionModel()->selectedRows().size(), 1);
         e->close();
     }
 };

@@ -5,8 +5,11 @@
 
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
+#include "documents/DocumentSave.h"
 #include "frames/OrderHosts.h"
+#include "platform/Prompts.h"
 #include "sales/SS_SaleInfo1.h"
+#include "shared/DataAccess.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 #include "shell/Main.h"
@@ -47,6 +50,20 @@ bool Settled(QWidget *window)
     return RunningWorkerCount(window) == 0 && window->isEnabled();
 }
 
+// The main window shown and settled, the seller logged in.
+bool ShowMain(TFrm_Main &main)
+{
+    main.resize(1280, 860);
+    main.show();
+    main.activateWindow();
+    if (!QTest::qWaitForWindowActive(&main))
+        return false;
+    bool settled = false;
+    [&] { QTRY_VERIFY(Settled(&main)); settled = true; }();
+    LogInSeller();
+    return settled;
+}
+
 } // namespace
 
 class TestOrderHosts : public QObject
@@ -73,12 +90,7 @@ private slots:
         TestHome home;
         AddFixtureOrder();
         TFrm_Main main;
-        main.resize(1280, 860);
-        main.show();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        QTRY_VERIFY(Settled(&main));
-        LogInSeller();
+        QVERIFY(ShowMain(main));
 
         main.RunCommand(u"B_Y_NewShdClick"_s);
         auto *sales = ChildOf<TFrm_AA_ModalAdd1>(main, u"业务开单"_s);
@@ -265,16 +277,77 @@ private slots:
         QTRY_COMPARE(RunningWorkerCount(&dialog), 0);
     }
 
+    // The list's 复制单据 while the open sales window saves (its audit question, its worker,
+    // the reload of the next order): refused with a word each time and dropped, so the order
+    // on screen is the one saved and the next one is empty; once the save is over it copies.
+    void copyWhileSaving()
+    {
+        TestHome home;
+        AddFixtureOrder();
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        main.RunCommand(u"B_Y_NewShdClick"_s);
+        auto *sales = ChildOf<TFrm_AA_ModalAdd1>(main, u"业务开单"_s);
+        QVERIFY(sales);
+        QTRY_VERIFY(Settled(sales));
+        TOrderEditor *e = sales->editor();
+        e->Box_Company->setTag(FixtureCustomerId);
+        e->Box_Company->setText(u"甲广告公司"_s);
+        MemTable &t = e->FDM_Detail1;
+        QVERIFY(t.append());
+        t.setValue(u"tablecode"_s, u"Z9"_s);
+        t.setValue(u"qty"_s, 2);
+        t.setValue(u"price"_s, 10);
+        QVERIFY(t.post());
+
+        int copies = 0;
+        auto copy = [&] {
+            ++copies;
+            CopySourceHeaderId = FixtureOrderId;
+            CopySourceLinesId = FixtureOrderId;
+            main.OpenSaleBillForCopy(false);
+        };
+        Prompts::Handlers &handlers = Prompts::handlers();
+        const auto answer = handlers.question;
+        handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
+                                        Prompts::QuestionButtons buttons) {
+            if (text == AuditQuestionText)
+                copy();
+            return answer(parent, text, caption, buttons);
+        };
+        // The save's wait and the reload's take the window.
+        EventHook waits(e, QEvent::EnabledChange, [&] {
+            if (!e->isEnabled())
+                copy();
+        });
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Settled(sales) && t.recordCount() == 0 && !e->isSaving());
+        waits.stop();
+        handlers.question = answer;
+
+        QVERIFY(copies >= 3);
+        QCOMPARE(home.infos, QStringList(copies, CopyWhileSavingText));
+        QCOMPARE(CopySourceHeaderId, 0);
+        QCOMPARE(CopySourceLinesId, 0);
+        QCOMPARE(e->Box_Company->text(), QString());
+        QCOMPARE(DataScalar(u"select count(*) from ss_sale"_s).toInt(), 2);
+        QCOMPARE(DataScalar(u"select group_concat(tablecode) from ss_saledetail where saleid<>701"_s).toString(),
+                 u"Z9"_s);
+
+        home.infos.clear();
+        copy();
+        QTRY_VERIFY(Settled(sales) && t.recordCount() == 3);
+        QCOMPARE(e->Box_Company->text(), u"甲广告公司"_s);
+        QCOMPARE(home.infos, QStringList());
+        sales->close();
+    }
+
     void closingWhileLoading()
     {
         TestHome home;
         TFrm_Main main;
-        main.resize(1280, 860);
-        main.show();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        QTRY_VERIFY(Settled(&main));
-        LogInSeller();
+        QVERIFY(ShowMain(main));
         main.RunCommand(u"B_Y_NewShdClick"_s);
         QMdiSubWindow *sub = main.FindChildWindow(u"业务开单"_s);
         QVERIFY(sub);

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Settings
@@ -300,6 +302,76 @@ private slots:
         bare.setValue(OrderLineField::Disc, 1.0);
         QVERIFY(bare.post());
         QCOMPARE(bare.valueAt(0, OrderLineField::Amt).toDouble(), 10.0);
+    }
+
+    // Every new line, appended or inserted, starts from the same defaults; a line holding
+    // nothing but those, its keys, joined names and computed columns is blank, anything the
+    // operator gave it keeps it.
+    void blankLines_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("as it came") << QString() << QVariant() << true;
+        QTest::newRow("quantity 1 typed") << u"qty"_s << QVariant(1.0) << true;
+        QTest::newRow("quantity 0") << u"qty"_s << QVariant(0.0) << true;
+        QTest::newRow("quantity 5") << u"qty"_s << QVariant(5.0) << false;
+        QTest::newRow("negative quantity") << u"qty"_s << QVariant(-1.0) << false;
+        QTest::newRow("price") << u"price"_s << QVariant(7.0) << false;
+        QTest::newRow("discount 0.9") << u"disc"_s << QVariant(0.9) << false;
+        QTest::newRow("tax rate") << u"taxrate"_s << QVariant(0.13) << false;
+        QTest::newRow("width") << u"d_width"_s << QVariant(1.5) << false;
+        QTest::newRow("product code") << u"tablecode"_s << QVariant(u"P01"_s) << false;
+        QTest::newRow("name") << u"name"_s << QVariant(u"展板"_s) << false;
+        QTest::newRow("remark") << u"d_remark"_s << QVariant(u"见附件"_s) << false;
+        QTest::newRow("remark of blanks") << u"d_remark"_s << QVariant(u"  "_s) << true;
+        QTest::newRow("text 0 is a text") << u"d_remark"_s << QVariant(u"0"_s) << false;
+        QTest::newRow("unit") << u"unitid"_s << QVariant(3) << false;
+        QTest::newRow("joined unit name alone") << u"by_goodsunit"_s << QVariant(u"张"_s) << true;
+        QTest::newRow("made outside") << u"myprocessflag"_s << QVariant(true) << false;
+        QTest::newRow("a stored line's key") << u"saledetailid"_s << QVariant(801) << true;
+    }
+    void blankLines()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, blank);
+        Apply(Settings{2, 2, QStringLiteral("¥")});
+        MemTable t;
+        for (const auto &[name, type] : {std::pair{u"saledetailid"_s, MemFieldType::Integer},
+                                         std::pair{u"saleid"_s, MemFieldType::Integer},
+                                         std::pair{u"tablecode"_s, MemFieldType::Text},
+                                         std::pair{u"name"_s, MemFieldType::Text},
+                                         std::pair{u"d_remark"_s, MemFieldType::Text},
+                                         std::pair{u"unitid"_s, MemFieldType::Integer},
+                                         std::pair{u"by_goodsunit"_s, MemFieldType::Text},
+                                         std::pair{u"myprocessflag"_s, MemFieldType::Boolean}})
+            t.addField(name, type);
+        DefineLines(t);
+        InstallOrderLineHooks(t, {true, {}, {}});
+        const QStringList keys{u"saleid"_s, u"saledetailid"_s};
+
+        // The defaults, at the end and before the current line alike.
+        QVERIFY(t.append());
+        QVERIFY(t.post());
+        QVERIFY(t.insert());
+        QVERIFY(t.post());
+        for (int row : {0, 1}) {
+            QCOMPARE(t.valueAt(row, OrderLineField::Qty).toDouble(), 1.0);
+            QCOMPARE(t.valueAt(row, OrderLineField::Price).toDouble(), 0.0);
+            QCOMPARE(t.valueAt(row, OrderLineField::Disc).toDouble(), 1.0);
+            QCOMPARE(t.valueAt(row, u"myprocessflag"_s).toBool(), false);
+            QVERIFY(!t.valueAt(row, u"y1"_s).toString().isEmpty());   // computed all the same
+        }
+
+        QVERIFY(t.moveTo(1));
+        if (!field.isEmpty()) {
+            QVERIFY(t.edit());
+            QVERIFY(t.setValue(field, value));
+            QVERIFY(t.post());
+        }
+        QCOMPARE(IsBlankOrderLine(t, 1, keys), blank);
+        QCOMPARE(BlankOrderLines(t, keys), blank ? (QList<int>{0, 1}) : QList<int>{0});
     }
 };
 

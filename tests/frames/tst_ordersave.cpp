@@ -220,6 +220,71 @@ private slots:
         QCOMPARE(v.sums.profit, 10.0);
     }
 
+    // Lines of (quantity, price, amount), (1, 0, 0) as a new line comes. Blank lines are left
+    // out of the count and the sums; with negative amounts not allowed, the first line below 0
+    // is refused by its number on screen and its column's caption.
+    void lineChecks_data()
+    {
+        QTest::addColumn<QList<QList<double>>>("lines");
+        QTest::addColumn<bool>("allowNegative");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("refusedRow");
+        QTest::addColumn<QString>("refusedField");
+        QTest::addColumn<QList<int>>("blankRows");
+        QTest::addColumn<double>("qty");   // the sum, when the checks passed
+        const QList<double> blank{1, 0, 0};
+        const QList<double> good{2, 10, 20};
+        QTest::newRow("blank line left out") << QList<QList<double>>{blank, good, blank} << false << QString()
+                                             << -1 << QString() << QList<int>{0, 2} << 2.0;
+        QTest::newRow("only blank lines") << QList<QList<double>>{blank, blank} << false << EmptyLinesText
+                                          << -1 << QString() << QList<int>{0, 1} << 0.0;
+        QTest::newRow("negative quantity") << QList<QList<double>>{good, {-5, 10, -50}} << false
+                                           << u"第2行数量不能为负数！"_s << 1 << u"qty"_s << QList<int>{} << 0.0;
+        QTest::newRow("negative price by its caption") << QList<QList<double>>{blank, {2, -1, -2}} << false
+                                                       << u"第2行单价(元)不能为负数！"_s << 1 << u"price"_s
+                                                       << QList<int>{0} << 0.0;
+        QTest::newRow("negative amount") << QList<QList<double>>{good, {2, 10, -3}} << false
+                                         << u"第2行金额不能为负数！"_s << 1 << u"amt"_s << QList<int>{} << 0.0;
+        QTest::newRow("quantity before price") << QList<QList<double>>{{-1, -1, 1}} << false
+                                               << u"第1行数量不能为负数！"_s << 0 << u"qty"_s << QList<int>{} << 0.0;
+        QTest::newRow("negative allowed") << QList<QList<double>>{good, {-5, 10, -50}, blank} << true << QString()
+                                          << -1 << QString() << QList<int>{2} << -3.0;
+    }
+    void lineChecks()
+    {
+        QFETCH(QList<QList<double>>, lines);
+        QFETCH(bool, allowNegative);
+        QFETCH(QString, message);
+        QFETCH(int, refusedRow);
+        QFETCH(QString, refusedField);
+        QFETCH(QList<int>, blankRows);
+        QFETCH(double, qty);
+        AllowNegativeAmount = allowNegative;
+        MemTable t;
+        for (const QString &f : {u"saledetailid"_s, u"qty"_s, u"price"_s, u"disc"_s, u"amt"_s})
+            t.addField(f, MemFieldType::Double);
+        QVERIFY(t.open());
+        int key = 800;
+        for (const QList<double> &line : lines) {
+            QVERIFY(t.append());
+            t.setValue(u"saledetailid"_s, ++key);   // stored lines: the key is no content
+            t.setValue(u"qty"_s, line[0]);
+            t.setValue(u"price"_s, line[1]);
+            t.setValue(u"amt"_s, line[2]);
+            QVERIFY(t.post());
+        }
+        OrderValidationInput in{u"甲"_s, u"客户名称："_s, u"0"_s, u"0"_s, u"实际金额："_s, u"现金"_s, u"收款方式："_s};
+        in.lineCaptions = {{u"qty"_s, u"数量"_s}, {u"price"_s, u"单价(元)"_s}};
+        in.lineKeys = {u"saleid"_s, u"saledetailid"_s};
+        const OrderValidation v = ValidateOrder(in, t);
+        QCOMPARE(v.message, message);
+        QCOMPARE(v.refusedRow, refusedRow);
+        QCOMPARE(v.refusedField, refusedField);
+        QCOMPARE(v.blankRows, blankRows);
+        if (message.isEmpty())
+            QCOMPARE(v.sums.qty, qty);
+    }
+
     // The optional boxes go in only when they hold something, quotes doubled.
     void newOrderBoxes_data()
     {

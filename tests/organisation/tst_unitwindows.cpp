@@ -355,6 +355,44 @@ private slots:
         QTRY_VERIFY_CLOSED(editor);
     }
 
+    // Tab goes from the formula box to 编辑计算公式 and on to the remark, Shift+Tab back;
+    // Enter or Space there opens the formula editor.
+    void formulaButtonInTheTabChain()
+    {
+        TFrm_AA_UnitEdit1 *editor = openEditor(0);
+        QVERIFY(editor);
+        QCOMPARE(Focused(), editor->Edit1);
+        for (QWidget *next : {static_cast<QWidget *>(editor->Edit5), static_cast<QWidget *>(editor->Edit2),
+                              static_cast<QWidget *>(editor->SpeedButton3), static_cast<QWidget *>(editor->Edit3)}) {
+            Press(Qt::Key_Tab);
+            QCOMPARE(Focused(), next);
+        }
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), editor->SpeedButton3);
+
+        OnModal<TFrm_AA_CalcformulaEdit1>(this, [](TFrm_AA_CalcformulaEdit1 *) {
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(u"宽*高"_s);
+            Press(Qt::Key_Return);
+        });
+        Press(Qt::Key_Return);
+        QCOMPARE(editor->Edit2->text(), u"宽*高"_s);
+        QTRY_COMPARE(Focused(), editor->Edit2);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), editor->SpeedButton3);
+        OnModal<TFrm_AA_CalcformulaEdit1>(this, [](TFrm_AA_CalcformulaEdit1 *) {
+            Type(u"+1"_s);
+            Press(Qt::Key_Escape);
+        });
+        Press(Qt::Key_Space);
+        QCOMPARE(editor->Edit2->text(), u"宽*高"_s);
+        QCOMPARE(home->infos, QStringList{});
+        QTRY_COMPARE(Focused(), editor->Edit2);
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY_CLOSED(editor);
+        QCOMPARE(DataScalar(u"select count(*) from aa_unit"_s).toInt(), 3);
+    }
+
     void withoutRightsOnlyCancel()
     {
         CurRole = OtherRoleText;

@@ -130,7 +130,7 @@ private slots:
         captions.sort();
         QStringList expected{u"开单日期："_s, u"单据编号："_s, u"开单人："_s, u"加工厂："_s, u"联系人："_s,
                              u"联系电话："_s, u"地址："_s, u"交货方式："_s, u"交货日期："_s, u"业务员："_s,
-                             u"业务部门："_s, u"备注："_s, u"优惠金额："_s, u"实际金额："_s, u"预付金额："_s,
+                             u"业务部门："_s, u"备注："_s, u"优惠金额(&Y)："_s, u"实际金额："_s, u"预付金额："_s,
                              u"结算方式："_s};
         expected.sort();
         QCOMPARE(captions, expected);

@@ -418,6 +418,9 @@ private slots:
         QCOMPARE(defaults.rows.size(), 3);
         QCOMPARE(CustomLabelCaption(defaults, "客户编号："), "会员号：");
         QCOMPARE(CustomLabelCaption(defaults, "客户编号"), QString());
+        // A label's key stays with the new caption.
+        QCOMPARE(CustomLabelCaption(defaults, "客户编号(&B)："), "会员号(&B)：");
+        QCOMPARE(CustomLabelCaption(defaults, "客户编号(&B)"), QString());
         ApplyLabelCaptions(&panel, defaults);
         QCOMPARE(code->text(), "会员号：");
         QCOMPARE(name->text(), "客户名称：");

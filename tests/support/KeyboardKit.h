@@ -78,6 +78,31 @@ inline void CloseNextBox(QObject *context, Qt::Key key, QString *text)
     });
 }
 
+// Runs act whenever the target gets an event of the type, until stopped: a step taken at a
+// given moment of a window's work (say, whenever its wait disables it).
+class EventHook : public QObject
+{
+public:
+    EventHook(QObject *target, QEvent::Type type, std::function<void()> act)
+        : m_type(type), m_act(std::move(act))
+    {
+        target->installEventFilter(this);
+    }
+    void stop() { m_act = nullptr; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type && m_act)
+            m_act();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_act;
+};
+
 // Shows a window the test drives, freed when it closes, and waits until it is active and its
 // load has ended; null when it never became active.
 template <typename T>

@@ -1433,7 +1433,11 @@ void GridView::followTableCursor(int row)
     if (!index.isValid() || index == m_tree->currentIndex())
         return;
     m_syncing = true;
-    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    // Without tick boxes the highlight is the current row's alone (one current row); ticks are
+    // the operator's choice and stay.
+    m_tree->selectionModel()->setCurrentIndex(
+        index, m_checkBoxes ? QItemSelectionModel::NoUpdate
+                            : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_syncing = false;
     emit focusedRowChanged(row);
 }

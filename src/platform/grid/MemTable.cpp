@@ -175,7 +175,8 @@ MemTable::MemTable(MemTable &&other) noexcept
     : m_name(other.m_name),
       m_beforePost(std::move(other.m_beforePost)),
       m_afterPost(std::move(other.m_afterPost)),
-      m_afterDelete(std::move(other.m_afterDelete))
+      m_afterDelete(std::move(other.m_afterDelete)),
+      m_onNewRecord(std::move(other.m_onNewRecord))
 {
     other.beginReset();
     takeData(other);
@@ -868,6 +869,7 @@ bool MemTable::append()
     m_insertAt = int(m_rows.size());
     m_buffer = QList<QVariant>(m_fields.size());
     m_state = State::Insert;
+    fillNewRecord();
     return true;
 }
 
@@ -879,7 +881,21 @@ bool MemTable::insert()
     m_insertAt = m_rows.empty() ? 0 : std::max(m_cur, 0);
     m_buffer = QList<QVariant>(m_fields.size());
     m_state = State::Insert;
+    fillNewRecord();
     return true;
+}
+
+void MemTable::fillNewRecord()
+{
+    if (!m_onNewRecord)
+        return;
+    try {
+        m_onNewRecord(*this);
+    } catch (const std::exception &e) {
+        qWarning("New-record step of table '%s' failed: %s", qPrintable(m_name), e.what());
+    } catch (...) {
+        qWarning("New-record step of table '%s' failed", qPrintable(m_name));
+    }
 }
 
 bool MemTable::edit()

@@ -197,6 +197,9 @@ public:
     bool deleteRecord();
 
     void setBeforePost(Hook hook) { m_beforePost = std::move(hook); }
+    // Runs on every new record (append, insert) before anything else writes into it: the
+    // table's own defaults, whoever makes the record. It may set fields only.
+    void setOnNewRecord(Hook hook) { m_onNewRecord = std::move(hook); }
     void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
     void setAfterDelete(Hook hook) { m_afterDelete = std::move(hook); }
 
@@ -277,6 +280,7 @@ private:
     bool guard();
     bool fail(const QString &message);
     bool checkBrowseMode();
+    void fillNewRecord();
     bool requireActive();
     void setCurrent(int row, bool bof, bool eof);
     void rebuildIndex();
@@ -324,7 +328,7 @@ private:
     QList<QVariant> m_buffer;
     int m_insertAt = -1;
     int m_curBeforeInsert = -1;
-    Hook m_beforePost, m_afterPost, m_afterDelete;
+    Hook m_beforePost, m_afterPost, m_afterDelete, m_onNewRecord;
     QList<MemTableObserver *> m_observers;
     int m_disabled = 0;
     bool m_resetPending = false;

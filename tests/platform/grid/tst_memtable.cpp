@@ -170,6 +170,7 @@ private slots:
     void cursorMoves();
     void locate();
     void editPostCancel();
+    void newRecordDefaults();
     void beforePostRefusal();
     void valueConversion_data();
     void valueConversion();
@@ -522,6 +523,36 @@ void TestMemTable::editPostCancel()
     QCOMPARE(afterDeletes, 1);
     QCOMPARE(t.recordCount(), 4);
     QCOMPARE(t.currentRow(), 3);
+}
+
+// Every new record starts from the hook's values, appended or inserted; what is set after
+// them wins, an edit does not run the hook, and the hook goes with a moved table.
+void TestMemTable::newRecordDefaults()
+{
+    MemTable t;
+    fillThreeRows(t);
+    int runs = 0;
+    t.setOnNewRecord([&runs](MemTable &table) {
+        ++runs;
+        table.setValue(QStringLiteral("qty"), 1);
+    });
+    QVERIFY(t.append());
+    QCOMPARE(t.asInt(QStringLiteral("qty")), 1);
+    QVERIFY(t.post());
+    QVERIFY(t.moveTo(0));
+    QVERIFY(t.insert());
+    t.setValue(QStringLiteral("qty"), 5);
+    QVERIFY(t.post());
+    QCOMPARE(t.valueAt(0, QStringLiteral("qty")).toInt(), 5);
+    QCOMPARE(t.valueAt(4, QStringLiteral("qty")).toInt(), 1);
+    QVERIFY(t.edit());
+    QVERIFY(t.cancel());
+    QCOMPARE(runs, 2);
+
+    MemTable moved(std::move(t));
+    QVERIFY(moved.append());
+    QCOMPARE(moved.asInt(QStringLiteral("qty")), 1);
+    QCOMPARE(runs, 3);
 }
 
 void TestMemTable::beforePostRefusal()
