@@ -314,28 +314,35 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
             }
             // Not every code with a longer head: that is every marked code of every date. Their
             // heads end in the prefix's head, so their code-end keys start with its own: the
-            // distinct heads there, about one per mark, are found by stepping through the
+            // distinct keys there, about one per mark, are found by stepping through the
             // code-end index, and each head's codes holding today's prefix by a range of the
             // number column. A head as long as the key is cut may share its key with others:
             // all codes of that key are read instead. The full condition stays on every code
             // read, so the numbers are those a read of every code gives.
             const QString key = codeEnd(column);
             const QString prefixEnd = codeEndOf(prefixHead);
-            const QString last = SqlQuoted(prefixEnd + QString::fromUcs4(U"\U0010FFFF"));
-            // The prefix's own head is longer than the key: its key is the whole range.
+            // The prefix's own head as long as the key: its key is the whole range.
             const bool cut = characterCount(prefixHead) >= CodeEndWidth;
-            const auto nextHead = [&](const QString &above) {
-                return "(select rtrim(" + column + ",'0123456789') from " + r.table + " where " + key + above
-                       + " and " + key + "<" + last + " order by " + key + " limit 1)";
-            };
+            const QString width = QString::number(CodeEndWidth);
+            // The next key above the last one (the text followed by char(0) is the least
+            // greater one); the key expression is written as few times as it can be, since
+            // preparing it costs more than the steps.
+            const QString nextKey = "(select " + key + " from " + r.table + " where " + key
+                                    + " between heads.k||char(0) and "
+                                    + SqlQuoted(prefixEnd + QString::fromUcs4(U"\U0010FFFF"))
+                                    + " order by 1 limit 1)";
+            const QString headOfKey = "(select rtrim(" + column + ",'0123456789') from " + r.table + " where "
+                                      + key + "=heads.k limit 1)";
             const QString perHead =
-                "case when length(heads.h)<" + QString::number(CodeEndWidth) + " then ("
-                + greatestOf(ledTail, led + " and " + startsWith("heads.h||" + SqlQuoted(prefixDigits)))
-                + ") else (" + greatestOf(ledTail, led + " and " + key + "=" + codeEnd("heads.h")) + ") end";
-            sql = "with recursive heads(h) as (select " + nextHead((cut ? ">=" : ">") + SqlQuoted(prefixEnd))
-                  + " union all select " + nextHead(">" + codeEnd("heads.h"))
-                  + " from heads where heads.h is not null) select max(n) from (" + sql + " union all select "
-                  + perHead + " as n from heads where heads.h is not null) as t";
+                "case when length(heads.k)<" + width + " then ("
+                + greatestOf(ledTail, led + " and " + startsWith(headOfKey + "||" + SqlQuoted(prefixDigits)))
+                + ") else (" + greatestOf(ledTail, led + " and " + key + "=heads.k") + ") end";
+            // Stepping starts at the prefix's own key, which holds the codes beginning with the
+            // prefix (read above) unless it is cut.
+            sql = "with recursive heads(k) as (select " + SqlQuoted(prefixEnd) + " union all select " + nextKey
+                  + " from heads where heads.k is not null) select max(n) from (" + sql + " union all select "
+                  + perHead + " as n from heads where heads.k is not null"
+                  + (cut ? QString() : " and heads.k<>" + SqlQuoted(prefixEnd)) + ") as t";
         } else {
             // Running on across prefixes, the number is whatever follows the prefix's length.
             // Codes whose head is exactly that long hold it as their digit run: one index probe
