@@ -287,7 +287,9 @@ private slots:
         QCOMPARE(StoredState(1), -1);
         QCOMPARE(StoredState(4), -1);
         QCOMPARE(StoredState(2), 1);
-        QCOMPARE(PagerPanels(list->Pager), panels);
+        // The count follows the rows that went.
+        QCOMPARE(panels, u"总记录：6 总页数：1 当前页：1"_s);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：4 总页数：1 当前页：1"_s);
         QVERIFY(list->isEnabled());
         QVERIFY(!list->FDM_Master1.controlsDisabled());
 

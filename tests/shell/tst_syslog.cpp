@@ -286,7 +286,7 @@ private slots:
     }
 
     // Deleting the ticked rows: each in its own transaction, the rows that went leave the grid
-    // without a reload, the pager keeps its counts, a refused row is listed by its number.
+    // without a reload, the pager's counts follow them, a refused row is listed by its number.
     void deleteTickedRows()
     {
         ExecData({"create trigger keep106 before delete on xt_log when old.logid=106"
@@ -322,7 +322,8 @@ private slots:
         QCOMPARE(Keys(grid), QList<int>({106, 104, 103}));
         QCOMPARE(grid->selectedRowCount(), 1);   // the refused row stays ticked
         QCOMPARE(DataScalar("select count(*) from xt_log where logid in (105,106,107)").toInt(), 1);
-        QCOMPARE(Panels(log->Pager), QString("总记录：7 总页数：2 当前页：1"));
+        // The count follows the two rows that went.
+        QCOMPARE(Panels(log->Pager), QString("总记录：5 总页数：1 当前页：1"));
     }
 
     // Esc closes the window; the main window's command finds it registered under its class.

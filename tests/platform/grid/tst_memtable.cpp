@@ -576,6 +576,7 @@ void TestMemTable::beforePostRefusal()
     t.setValue(QStringLiteral("qty"), -1);
     QVERIFY(!t.post());
     QCOMPARE(t.lastError(), QStringLiteral("数量不能为负数！"));
+    QCOMPARE(t.refusal(), QStringLiteral("数量不能为负数！"));   // the operator's words
     QCOMPARE(t.state(), MemTable::State::Edit); // the record stays in edit, nothing stored
     QCOMPARE(t.valueAt(0, QStringLiteral("qty")).toInt(), 10);
     QVERIFY(!t.hasChanges());
@@ -584,6 +585,7 @@ void TestMemTable::beforePostRefusal()
     t.setValue(QStringLiteral("qty"), 0);
     QVERIFY(!t.post());
     QCOMPARE(t.lastError(), QStringLiteral("zero"));
+    QCOMPARE(t.refusal(), QString());   // any other failure is the log's
     t.setValue(QStringLiteral("qty"), 42);
     QVERIFY(!t.post());
     QVERIFY(t.lastError().contains(QStringLiteral("being posted")));
@@ -901,11 +903,17 @@ void TestMemTable::modelEditsGoThroughPost()
     QVERIFY(!model.setData(model.index(0, 1), -1));
     QCOMPARE(model.lastError(), QStringLiteral("negative price"));
     QCOMPARE(refused.count(), 1);
+    // A value taken and the record refused: no refused value, the check's words.
+    QVERIFY(!refused.at(0).at(2).value<QVariant>().isValid());
+    QCOMPARE(refused.at(0).at(3).toString(), QStringLiteral("negative price"));
     QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("1.5"));
     QCOMPARE(t.state(), MemTable::State::Browse); // the refused edit was cancelled
 
     QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("two")));
     QCOMPARE(refused.count(), 2);
+    // A value the field cannot hold is handed on as it was given.
+    QCOMPARE(refused.at(1).at(2).value<QVariant>(), QVariant(QStringLiteral("two")));
+    QCOMPARE(refused.at(1).at(3).toString(), QString());
     QCOMPARE(t.state(), MemTable::State::Browse);
     QCOMPARE(changed.count(), 1);
 }
