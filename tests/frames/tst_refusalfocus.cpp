@@ -131,10 +131,12 @@ private slots:
                 QTRY_COMPARE(Focused(), named);
                 break;
             case Refusal::Lines:
-                // Down in the empty grid starts the first line, which the next round removes.
-                Press(Qt::Key_Down);
-                QTRY_COMPARE(e->FDM_Detail1.recordCount(), 1);
-                QVERIFY(e->FDM_Detail1.emptyTable());
+                // Down in the empty grid starts the first line (after the last round: the
+                // order must stay without lines until then).
+                if (key == Qt::Key_Escape) {
+                    Press(Qt::Key_Down);
+                    QTRY_COMPARE(e->FDM_Detail1.recordCount(), 1);
+                }
                 break;
             case Refusal::NegativeActual:
                 // The discount is typed over.
