@@ -53,17 +53,6 @@ const QList<std::pair<QString, QVariant>> &NewLineDefaults()
     return defaults;
 }
 
-// Written by the computation from the inputs: no content of their own.
-bool IsComputedField(const QString &field)
-{
-    static const QStringList computed = QStringList{OrderLineField::NewPrice, OrderLineField::Area,
-                                                    OrderLineField::TotalArea, OrderLineField::TaxAmt,
-                                                    OrderLineField::Amt, OrderLineField::CostAmt,
-                                                    OrderLineField::Profit}
-                                        + AmountDigitFields();
-    return computed.contains(field, Qt::CaseInsensitive);
-}
-
 // Empty, zero, or the field's default (invalid when it has none).
 bool HoldsNothing(const MemField &field, const QVariant &v, const QVariant &fallback)
 {
@@ -107,7 +96,8 @@ bool IsBlankOrderLine(const MemTable &lines, int row, const QStringList &keyFiel
     for (int f = 0; f < lines.fieldCount(); ++f) {
         const MemField &field = lines.field(f);
         if (keyFields.contains(field.name, Qt::CaseInsensitive)
-            || field.name.startsWith(QLatin1String("by_"), Qt::CaseInsensitive) || IsComputedField(field.name))
+            || field.name.startsWith(QLatin1String("by_"), Qt::CaseInsensitive)
+            || AmountDigitFields().contains(field.name, Qt::CaseInsensitive))
             continue;
         QVariant fallback;
         for (const auto &[name, value] : NewLineDefaults())

@@ -90,9 +90,10 @@ QString ActualAmountText(const MemTable &lines, const QString &discountText);
 // Writes a new line's defaults into the current (new) record, whichever command makes the
 // line: not made outside, quantity 1, price 0, no discount. Fields the table lacks are skipped.
 void SetNewLineDefaults(MemTable &lines);
-// A line that holds nothing: every value the operator can give it (all but the key fields, the
-// joined by_ columns and the computed ones) is empty, zero or a new line's default, so a new
-// line left as it came counts. Such a line is left out of an order as if removed.
+// A line that holds nothing: every value (but the key fields, the joined by_ columns and the
+// digit texts of the amount) is empty, zero or a new line's default, so a new line left as it
+// came counts, and a line with an amount never does. Such a line is left out of an order as if
+// removed.
 bool IsBlankOrderLine(const MemTable &lines, int row, const QStringList &keyFields);
 // The rows of the blank lines, in order.
 QList<int> BlankOrderLines(const MemTable &lines, const QStringList &keyFields);

@@ -512,7 +512,7 @@ private slots:
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(home.infos, QStringList());
         const bool kept = !typed.isEmpty();
-        QCOMPARE(NewOrderLines(k), kept ? QStringList{u"1×7×1=7"_s, u"2×10×1=20"_s} : QStringList{u"2×10×1=20"_s});
+        QCOMPARE(NewOrderLines(k), (kept ? QStringList{u"1×7×1=7"_s, u"2×10×1=20"_s} : QStringList{u"2×10×1=20"_s}));
         QCOMPARE(NewOrderValue(k, u"totalqty"_s).toDouble(), kept ? 3.0 : 2.0);
         QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), kept ? 27.0 : 20.0);
         QCOMPARE(NewOrderValue(k, u"totalamt"_s).toDouble(), kept ? 27.0 : 20.0);

@@ -15,6 +15,7 @@
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -291,6 +292,7 @@ private slots:
         QVERIFY(sales);
         QTRY_VERIFY(Settled(sales));
         TOrderEditor *e = sales->editor();
+        e->CheckBox1->setChecked(false);
         e->Box_Company->setTag(FixtureCustomerId);
         e->Box_Company->setText(u"甲广告公司"_s);
         MemTable &t = e->FDM_Detail1;
