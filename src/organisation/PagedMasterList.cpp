@@ -15,6 +15,7 @@
 #include "shared/DatePeriods.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/ListPager.h"
+#include "shared/PickerKeys.h"
 #include "shared/PriceRule.h"
 #include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
@@ -45,14 +46,6 @@ namespace {
 
 const QString KeywordToken = QStringLiteral("{K}");
 constexpr int LeftPanelWidth = 195;
-
-bool IsEnterKey(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -337,7 +330,10 @@ TPagedMasterList::TPagedMasterList(const PagedListSetup &setup, QWidget *owner)
     if (SpBtDelete)
         connect(SpBtDelete, &QPushButton::clicked, this, [this] { SpBtDeleteClick(); });
     connect(SpBtClose, &QPushButton::clicked, this, &TChildForm::closeForm);
-    connect(cxGDBTV_M, &GridView::cellDoubleClicked, this, [this] { cxGDBTV_MDblClick(); });
+    connect(cxGDBTV_M, &GridView::cellDoubleClicked, this, [this] {
+        if (!m_picker)
+            cxGDBTV_MDblClick();
+    });
     connect(N6, &QAction::triggered, this, &TPagedMasterList::N6Click);
     if (N8)
         connect(N8, &QAction::triggered, this, &TPagedMasterList::N8Click);
@@ -382,6 +378,13 @@ void TPagedMasterList::showEvent(QShowEvent *event)
     StartGridSetup();
 }
 
+void TPagedMasterList::ServeAsPicker(std::function<void()> pick)
+{
+    m_picker = true;
+    InstallPickerKeys(Edit1, cxGDBTV_M, std::move(pick));
+    Pager->AddStatusPanel("StatusPanel4", PickKeysText);
+}
+
 int TPagedMasterList::exec()
 {
     show();
@@ -416,7 +419,7 @@ bool TPagedMasterList::eventFilter(QObject *watched, QEvent *event)
             });
         }
     }
-    if (IsEnterKey(event)) {
+    if (IsPlainEnterKey(event)) {
         if (watched == ComboBox1) {
             Edit1->setFocus();
             Edit1->selectAll();
@@ -427,7 +430,8 @@ bool TPagedMasterList::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == cxGDBTV_M->treeView()) {
-            cxGDBTV_MDblClick();
+            if (!m_picker)
+                cxGDBTV_MDblClick();
             return true;
         }
         if (watched == TreeView1) {

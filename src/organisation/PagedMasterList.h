@@ -207,6 +207,10 @@ public:
     // Shown as a modal window (the pickers): until it is closed; its workers have ended when
     // it returns.
     int exec();
+    // The list as a picker: the picker keys (PickerKeys.h) run pick from the keyword box and
+    // the grid, the status line names them, and neither Enter nor a double click on the grid
+    // opens the item editor. The constructor of a picker calls it once.
+    void ServeAsPicker(std::function<void()> pick);
 
     // Workers; each returns at once.
     void StartTreeLoad();
@@ -294,5 +298,6 @@ protected:
 
 private:
     bool m_shown = false;
+    bool m_picker = false;
     QEventLoop *m_modalLoop = nullptr;   // while exec runs
 };

@@ -1,5 +1,6 @@
 #include "organisation/RightsGrid.h"
 
+#include "organisation/RightsCatalogue.h"
 #include "organisation/RightsGridModel.h"
 #include "platform/ActivityIndicator.h"
 #include "shared/Workers.h"
@@ -148,6 +149,27 @@ void TRightsGrid::DrawRightsCell(QPainter *painter, const QStyleOptionViewItem &
     painter->restore();
 }
 
+QModelIndex TRightsGrid::FirstCellIfNone() const
+{
+    if (currentIndex().isValid() || !Rights->RightsShown())
+        return {};
+    return Rights->IndexOf(FirstRightsOperation, 1);
+}
+
+QModelIndex TRightsGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Without a current cell the view's own move lands on the number column, which takes no
+    // selection, so no key would ever make one.
+    const QModelIndex first = FirstCellIfNone();
+    return first.isValid() ? first : QTableView::moveCursor(action, modifiers);
+}
+
+void TRightsGrid::EnsureCurrentCell()
+{
+    if (const QModelIndex first = FirstCellIfNone(); first.isValid())
+        setCurrentIndex(first);
+}
+
 void TRightsGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
@@ -185,11 +207,13 @@ void TRightsGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void TRightsGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        EnsureCurrentCell();
         Rights->StringGrid1MouseDown();
         return;
     }
     if (event->key() == Qt::Key_Menu
         || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        EnsureCurrentCell();
         const QRect cell = visualRect(currentIndex());
         OpenPopupMenu(cell.isValid() ? cell.center() : QPoint(0, 0));
         return;

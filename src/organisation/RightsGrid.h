@@ -4,7 +4,10 @@
 // A press acts on the cell that is selected when it is handled: a left press selects the cell
 // under the pointer first, a right press keeps the selection (so it toggles the cell selected
 // before) and opens the menu. Presses that land on the fixed columns, the headings or beside
-// the cells change nothing. Space toggles the selected cell, the menu key opens the menu.
+// the cells change nothing. By the keyboard the arrows, Home, End and the page keys move the
+// current cell over the operation cells (the first key, or the focus taken by Tab, puts it on
+// the first one), Space toggles it, and the menu key or Shift+F10 opens the menu over it, whose
+// row and column commands act on its row and column.
 //
 // Window thread only; the load runs on a worker of the grid's own.
 #pragma once
@@ -50,6 +53,7 @@ public:
     void N11Click();
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -62,4 +66,9 @@ private:
     void LayoutColumns();
     void StringGrid1MouseDown(QMouseEvent *event);
     void OpenPopupMenu(const QPoint &viewportPos);
+    // The first operation cell while there is no current cell and the rights are shown;
+    // otherwise none.
+    QModelIndex FirstCellIfNone() const;
+    // A key that acts on the current cell finds one: that first cell when there is none yet.
+    void EnsureCurrentCell();
 };

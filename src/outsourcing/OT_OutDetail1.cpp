@@ -7,7 +7,6 @@
 #include "shared/GridExport.h"
 #include "shared/GridKit.h"
 #include "shared/ListPager.h"
-#include "shared/PickerKeys.h"
 #include "shared/PriceRule.h"
 #include "shared/TextHelpers.h"
 #include "shell/ChildWindow.h"
@@ -185,9 +184,8 @@ TFrm_OT_OutDetail1::TFrm_OT_OutDetail1(QWidget *owner)
     SpeedButton2 = MakeCommandButton("SpeedButton2", QStringLiteral("导出"));
     CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpeedButton3);
     CommandBar->insertWidget(CommandBar->indexOf(SpBtClose), SpeedButton2);
-    // From the keyword box: the arrows walk the list, Ctrl+Enter takes as 确定 does.
-    InstallPickerKeys(Edit1, cxGDBTV_M, [this] { SpeedButton3Click(); });
-    Pager->AddStatusPanel("StatusPanel4", PickKeysText);
+    // Ctrl+Enter takes as 确定 does.
+    ServeAsPicker([this] { SpeedButton3Click(); });
     connect(SpeedButton3, &QPushButton::clicked, this, &TFrm_OT_OutDetail1::SpeedButton3Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TFrm_OT_OutDetail1::SpeedButton2Click);
 }

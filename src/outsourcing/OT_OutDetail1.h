@@ -67,7 +67,6 @@ public:
 
     void SpeedButton3Click();    // 确定
     void SpeedButton2Click();    // 导出
-    void cxGDBTV_MDblClick() override {}
 
 protected:
     QString BuildGridColumnsStep(const GridColumnSet &set) override;

@@ -9,7 +9,6 @@
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/ListPager.h"
-#include "shared/PickerKeys.h"
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 #include "shell/ChildWindow.h"
@@ -136,9 +135,8 @@ TFrm_Clt_GoodsSel1::TFrm_Clt_GoodsSel1(QWidget *owner)
     PopupMenu1->insertActions(N1, {N3, N4});
     PopupMenu1->insertSeparator(N1);
 
-    // From the keyword box: the arrows walk the list, Ctrl+Enter chooses as 选择 does.
-    InstallPickerKeys(Edit1, cxGDBTV_M, [this] { ToolButton1Click(); });
-    Pager->AddStatusPanel("StatusPanel4", PickKeysText);
+    // Ctrl+Enter chooses as 选择 does.
+    ServeAsPicker([this] { ToolButton1Click(); });
 
     connect(ToolButton1, &QToolButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &QWidget::close);

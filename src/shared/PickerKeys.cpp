@@ -14,9 +14,10 @@ class PickerKeyFilter : public QObject
 {
 public:
     PickerKeyFilter(QLineEdit *search, GridView *list, std::function<void()> pick)
-        : QObject(search), m_list(list), m_pick(std::move(pick))
+        : QObject(search), m_search(search), m_list(list), m_pick(std::move(pick))
     {
         search->installEventFilter(this);
+        list->treeView()->installEventFilter(this);
     }
 
 protected:
@@ -25,13 +26,14 @@ protected:
         if (event->type() != QEvent::KeyPress || !m_list)
             return QObject::eventFilter(watched, event);
         const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+        if (IsPickKey(*key)) {
             if (m_pick)
                 m_pick();
             return true;
         }
-        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::NoModifier) {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (watched == m_search && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && mods == Qt::NoModifier) {
             // The list moves as under its own arrow keys: the row becomes current and selected.
             QKeyEvent copy(key->type(), key->key(), Qt::NoModifier);
             QApplication::sendEvent(m_list->treeView(), &copy);
@@ -41,11 +43,18 @@ protected:
     }
 
 private:
+    QPointer<QLineEdit> m_search;
     QPointer<GridView> m_list;
     std::function<void()> m_pick;
 };
 
 } // namespace
+
+bool IsPickKey(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+           && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
 
 void InstallPickerKeys(QLineEdit *search, GridView *list, std::function<void()> pick)
 {

@@ -1,17 +1,22 @@
-// The keys of a picker's search box: the list beside it is walked and picked from without
-// leaving the box.
+// The keys of a picker: its list is walked from the search box and picked from wherever the
+// focus is, the box or the list.
 #pragma once
 
 #include <QString>
 #include <functional>
 
 class GridView;
+class QKeyEvent;
 class QLineEdit;
 
 // Shown on the picker's status line.
 inline const QString PickKeysText = QStringLiteral("Ctrl+Enter 选择");
 
+// Ctrl with Return or the keypad's Enter.
+bool IsPickKey(const QKeyEvent &key);
+
 // Up and Down in the search box move the list's current row as they do in the list itself
-// (the row becomes the highlighted one), Ctrl+Enter runs pick. The box's other keys are left
-// to the box and its window.
+// (the row becomes the highlighted one); Ctrl+Enter in the box or in the list runs pick and
+// goes no further, so the window's own Enter never sees it. The other keys are left to the
+// box, the list and their window.
 void InstallPickerKeys(QLineEdit *search, GridView *list, std::function<void()> pick);

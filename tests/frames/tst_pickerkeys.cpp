@@ -1,7 +1,7 @@
-// The pickers by the keyboard from their search box: the first row is highlighted once the
-// list is loaded, Down moves the highlight, Ctrl+Enter picks the highlighted row, and the
-// status line names that key. Over the one-column and two-column drop-downs, the product
-// picker and the pending-lines picker.
+// The pickers by the keyboard from their search box and from their list: the first row is
+// highlighted once the list is loaded, Down moves the highlight, Ctrl+Enter picks the
+// highlighted row, no key opens an editor, and the status line names the pick key. Over the
+// one-column and two-column drop-downs, the product picker and the pending-lines picker.
 #include "GridShots.h"
 #include "KeyboardKit.h"
 #include "PagedListKit.h"
@@ -17,9 +17,43 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
+
+// Every window shown while it lives (an editor a key opened), closed as soon as it lets itself
+// be closed, so that a modal one hands the test back.
+class WindowWatch : public QObject
+{
+public:
+    WindowWatch() { qApp->installEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            const Qt::WindowType type = w->windowType();
+            if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
+                shown << QString::fromLatin1(w->metaObject()->className());
+                auto *closer = new QTimer(w);
+                QObject::connect(closer, &QTimer::timeout, w, [w] { w->close(); });
+                closer->start(10);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Tab from the focused widget until the target has the focus; false when it never came.
+bool TabTo(QWidget *target)
+{
+    for (int i = 0; i < 12 && Focused() != target; ++i)
+        Press(Qt::Key_Tab);
+    return Focused() == target;
+}
 
 // One picker under test: opened with the list loaded and the search box focused.
 class Harness
@@ -186,17 +220,24 @@ private slots:
     void downThenCtrlEnterPicksTheHighlightedRow_data()
     {
         QTest::addColumn<QString>("picker");
-        QTest::newRow("one-column") << u"one-column"_s;
-        QTest::newRow("two-column") << u"two-column"_s;
-        QTest::newRow("products") << u"products"_s;
-        QTest::newRow("pending lines") << u"pending"_s;
+        QTest::addColumn<bool>("fromList");
+        for (const QString &picker : {u"one-column"_s, u"two-column"_s, u"products"_s, u"pending"_s}) {
+            QTest::addRow("%s, search box", qPrintable(picker)) << picker << false;
+            QTest::addRow("%s, list", qPrintable(picker)) << picker << true;
+        }
     }
     void downThenCtrlEnterPicksTheHighlightedRow()
     {
         QFETCH(QString, picker);
+        QFETCH(bool, fromList);
         const std::unique_ptr<Harness> h = MakeHarness(picker);
         QVERIFY(h->open());
         GridView *list = h->list();
+        QWidget *keys = h->search();
+        if (fromList) {
+            keys = list->treeView();
+            QVERIFY(TabTo(keys));
+        }
         QVERIFY(list->dataRowCount() >= 3);
         const int first = list->sourceRowAt(0), second = list->sourceRowAt(1), third = list->sourceRowAt(2);
         QVERIFY(h->status().contains(PickKeysText));
@@ -207,9 +248,9 @@ private slots:
         QCOMPARE(list->focusedSourceRow(), first);
         QVERIFY(MainColour(loaded, RowRect(list, first)) != MainColour(loaded, RowRect(list, third)));
 
-        // Down in the search box moves the highlight; the box keeps the focus.
+        // Down moves the highlight; the search box or the list keeps the focus.
         Press(Qt::Key_Down);
-        QCOMPARE(Focused(), static_cast<QWidget *>(h->search()));
+        QCOMPARE(Focused(), keys);
         QCOMPARE(list->focusedSourceRow(), second);
         const QImage moved = GrabRows(list);
         QCOMPARE(MainColour(moved, RowRect(list, first)), MainColour(moved, RowRect(list, third)));
@@ -217,7 +258,8 @@ private slots:
         QCOMPARE(MainColour(moved, RowRect(list, second)), MainColour(loaded, RowRect(list, first)));
         const QString folder = qEnvironmentVariable("TERVOLA_SCREENSHOTS");
         if (!folder.isEmpty())
-            QVERIFY(list->window()->grab().save(folder + u"/picker_"_s + picker + u".png"_s));
+            QVERIFY(list->window()->grab().save(folder + u"/picker_"_s + picker + (fromList ? u"_list"_s : u""_s)
+                                                + u".png"_s));
 
         // Down and Up come back to the second.
         Press(Qt::Key_Down);
@@ -227,8 +269,39 @@ private slots:
 
         const QString expected = h->rowText(second);
         QVERIFY(!expected.isEmpty());
+        WindowWatch watch;
         Press(Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(h->picked(), expected);
+        QCOMPARE(watch.shown, QStringList());
+    }
+
+    // Enter on the list of a paged picker neither picks nor opens the item's editor (a list
+    // that is no picker edits its row); Ctrl+Enter then picks.
+    void enterOnAPagedPickersListOpensNothing_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("products") << u"products"_s;
+        QTest::newRow("pending lines") << u"pending"_s;
+    }
+    void enterOnAPagedPickersListOpensNothing()
+    {
+        QFETCH(QString, picker);
+        const std::unique_ptr<Harness> h = MakeHarness(picker);
+        QVERIFY(h->open());
+        QTreeView *rows = h->list()->treeView();
+        QVERIFY(TabTo(rows));
+        WindowWatch watch;
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, RowRect(h->list(), h->list()->sourceRowAt(1)).center());
+        QCoreApplication::processEvents();
+        QCOMPARE(watch.shown, QStringList());
+        QCOMPARE(h->picked(), QString());
+        QVERIFY(rows->isVisible());
+        QCOMPARE(Focused(), static_cast<QWidget *>(rows));
+        Press(Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier);
+        QTRY_COMPARE(h->picked(), h->rowText(h->list()->sourceRowAt(1)));
+        QCOMPARE(watch.shown, QStringList());
     }
 };
 

@@ -7,7 +7,9 @@
 #include "shared/Workers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -279,6 +281,83 @@ private slots:
         QCOMPARE(host.ticks(), 2);
         QTest::keyClick(host.grid, Qt::Key_Menu);
         QTRY_VERIFY(host.PopupMenu()->isVisible());
+    }
+
+    // No mouse: the focus puts the current cell on the first operation cell, and the keys move
+    // it over the operation cells only.
+    void keysMoveTheCurrentCell_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QPoint>("cell");
+        QTest::newRow("focus") << QStringList() << QPoint(2, 1);
+        QTest::newRow("left and up stay") << QStringList{"Left", "Up", "Ctrl+Home"} << QPoint(2, 1);
+        QTest::newRow("arrows") << QStringList{"Down", "Down", "Right"} << QPoint(3, 3);
+        QTest::newRow("end") << QStringList{"Down", "End"} << QPoint(11, 2);
+        QTest::newRow("home") << QStringList{"Down", "End", "Home"} << QPoint(2, 2);
+        QTest::newRow("ctrl+end") << QStringList{"Ctrl+End"} << QPoint(11, 36);
+        QTest::newRow("ctrl+home") << QStringList{"Ctrl+End", "Ctrl+Home"} << QPoint(2, 1);
+        QTest::newRow("pages") << QStringList{"Right", "PgDown", "PgUp"} << QPoint(3, 1);
+    }
+    void keysMoveTheCurrentCell()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QPoint, cell);
+        TestHome home;
+        Host host;
+        host.load(0);
+        QVERIFY(!host.grid->currentIndex().isValid());
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        // The focus comes to the loaded grid (in the editor by Tab from the page's tab).
+        host.grid->clearFocus();
+        host.grid->setFocus(Qt::TabFocusReason);
+        for (const QString &key : keys) {
+            const QKeyCombination k = QKeySequence(key)[0];
+            QTest::keyClick(host.grid, k.key(), k.keyboardModifiers());
+        }
+        QCOMPARE(host.grid->currentIndex(), host.model()->IndexOf(cell.x(), cell.y()));
+        QCOMPARE(QPoint(host.model()->SelectedCol, host.model()->SelectedRow), cell);
+        QCOMPARE(host.ticks(), 0);
+    }
+
+    // Focus from a press beside the cells makes no current cell; Space and Shift+F10 then act on
+    // the first operation cell, and the menu's row and column commands on the current cell's.
+    void spaceAndTheMenuKeyActOnTheCurrentCell()
+    {
+        TestHome home;
+        Host host;
+        host.load(0);
+        host.press(Qt::LeftButton, 0, 3);
+        QVERIFY(host.grid->hasFocus());
+        QVERIFY(!host.grid->currentIndex().isValid());
+        QTest::keyClick(host.grid, Qt::Key_Space);
+        QCOMPARE(host.grid->currentIndex(), host.model()->IndexOf(2, 1));
+        QCOMPARE(host.cell(2, 1), RightMark);
+        QCOMPARE(host.ticks(), 1);
+
+        // Each command chosen from the menu by its keys over the current cell.
+        const auto command = [&](int downs) {
+            QTest::keyClick(host.grid, Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(host.PopupMenu()->isVisible());
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!host.PopupMenu()->isVisible());
+        };
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right})
+            QTest::keyClick(host.grid, key);
+        command(3);   // 添加本行所有权限: row 3
+        QCOMPARE(host.ticks(), 11);
+        for (int o = 2; o <= 11; ++o)
+            QCOMPARE(host.cell(o, 3), RightMark);
+        command(6);   // 清除本列所有权限: column 4, row 3's cell too
+        QCOMPARE(host.ticks(), 10);
+        QCOMPARE(host.cell(4, 3), QString());
+        QTest::keyClick(host.grid, Qt::Key_Up);
+        command(5);   // 添加本列所有权限: column 4
+        QCOMPARE(host.ticks(), 46);
+        QCOMPARE(host.cell(4, 36), RightMark);
+        QCOMPARE(host.grid->currentIndex(), host.model()->IndexOf(4, 2));
     }
 
     void enterAndEscapeReachTheDialog()

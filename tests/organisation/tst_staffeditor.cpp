@@ -1,7 +1,7 @@
 // The staff editor by the keyboard: its state at showing for operators with and without the
 // right to grant rights, the Enter chain across the tabs, the ID number and the date boxes,
-// the department drop-down, saves into the host's grid with their rights, the labels from
-// the operator's column set, and the two-column picker's add button.
+// the department drop-down, saves into the host's grid with their rights, the rights grid by its
+// keys, the labels from the operator's column set, and the two-column picker's add button.
 #include "organisation/AA_OneQuery.h"
 #include "organisation/AA_StaffEdit1.h"
 #include "organisation/OrganisationOpeners.h"
@@ -20,10 +20,12 @@
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPlainTextEdit>
@@ -241,6 +243,65 @@ private slots:
         Press(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Focused(), editor->PageControl1->tabBar());
         Press(Qt::Key_Escape);
+    }
+
+    // The rights by the keyboard alone: Tab into the grid puts the current cell on the first
+    // operation cell, the arrows, Home and Ctrl+End move it, Space toggles it, Shift+F10 opens
+    // the menu whose row command takes the current row; the save stores exactly those cells.
+    void theRightsByTheKeyboard()
+    {
+        QPointer<TFrm_AA_StaffEdit1> editor = open(1, 5);   // 0100102 and 0100403 stored
+        QVERIFY(editor);
+        TRightsGrid *grid = editor->StringGrid1;
+        TRightsGridModel *rights = grid->Rights;
+        editor->Edit1->setFocus();
+        for (int i = 0; i < 4; ++i)
+            Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), editor->PageControl1->tabBar());
+        Press(Qt::Key_Right);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), grid);
+        const auto at = [&](int col, int row) {
+            return grid->currentIndex() == rights->IndexOf(col, row) && rights->SelectedCol == col
+                   && rights->SelectedRow == row;
+        };
+        QVERIFY(at(2, 1));
+        Press(Qt::Key_Space);   // 0100102 cleared
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right})
+            Press(key);
+        QVERIFY(at(3, 4));      // 0100403, kept
+        Press(Qt::Key_Right);
+        Press(Qt::Key_Space);   // 0100404
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Home);
+        QVERIFY(at(2, 5));
+        Press(Qt::Key_Space);   // 0100502
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Space);   // 0100602 twice: nothing
+        Press(Qt::Key_Space);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(at(11, 36));
+        Press(Qt::Key_Space);   // 0103611
+        Press(Qt::Key_Up);
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(grid->PopupMenu1->isVisible());
+        // 添加本行所有权限: module 35 whole.
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
+            QTest::keyClick(QApplication::activePopupWidget(), key);
+        QTRY_VERIFY(!grid->PopupMenu1->isVisible());
+        QCOMPARE(Focused(), grid);
+        QVERIFY(at(11, 35));
+        QVERIFY(PressMnemonic(editor->BitBtn2, Qt::Key_A));
+        QTRY_VERIFY(!editor);
+        QCOMPARE(home->infos, QStringList());
+        QStringList expected = {u"0100403"_s, u"0100404"_s, u"0100502"_s};
+        for (int o = 2; o <= 11; ++o)
+            expected << u"01035%1"_s.arg(o, 2, 10, QLatin1Char('0'));
+        expected << u"0103611"_s;
+        QCOMPARE(codesOf(5), expected);
+        // The kept right keeps its row.
+        QCOMPARE(count(u"select authoritydetailid from xt_authoritydetail where tablecode='0100403'"_s), 12);
+        QCOMPARE(count(u"select count(*) from xt_authoritydetail where staffid<>5"_s), 0);
     }
 
     void theIdNumberFillsTheBirthDate_data()
