@@ -386,7 +386,7 @@ private slots:
     }
 
     // As an operator: Alt+S saves, the question answered, and the next order takes the typing
-    // in its customer box; a refused check leaves the focus where it was.
+    // in its customer box; a refused check puts the focus on the box it names.
     void keyboard()
     {
         TestHome home;
@@ -399,7 +399,7 @@ private slots:
         QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
         QTRY_VERIFY(Idle(e));
         QCOMPARE(home.infos, QStringList{u"客户名称不能为空，请重新选择！"_s});
-        QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit5));
+        QCOMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
         QCOMPARE(home.questions, QStringList());
 
         FillOrder(e);
