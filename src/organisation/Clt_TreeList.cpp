@@ -6,6 +6,7 @@
 #include "shared/DataAccess.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/PickerKeys.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
@@ -108,8 +109,9 @@ void TFrm_Clt_TreeList::showEvent(QShowEvent *event)
 
 bool TFrm_Clt_TreeList::eventFilter(QObject *watched, QEvent *event)
 {
-    // In pick mode Enter on a category picks it, as a double click does.
-    if (watched == TreeView1 && PickMode == 1 && IsPlainEnterKey(event)) {
+    // In pick mode Enter or the picker's Ctrl+Enter on a category picks it, as a double click
+    // does.
+    if (watched == TreeView1 && PickMode == 1 && (IsPlainEnterKey(event) || IsPickKey(event))) {
         SpBtPickClick();
         return true;
     }

@@ -26,7 +26,7 @@ protected:
         if (event->type() != QEvent::KeyPress || !m_list)
             return QObject::eventFilter(watched, event);
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (IsPickKey(*key)) {
+        if (IsPickKey(event)) {
             if (m_pick)
                 m_pick();
             return true;
@@ -50,10 +50,13 @@ private:
 
 } // namespace
 
-bool IsPickKey(const QKeyEvent &key)
+bool IsPickKey(const QEvent *event)
 {
-    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
-           && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+           && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 void InstallPickerKeys(QLineEdit *search, GridView *list, std::function<void()> pick)

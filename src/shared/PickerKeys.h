@@ -6,14 +6,14 @@
 #include <functional>
 
 class GridView;
-class QKeyEvent;
+class QEvent;
 class QLineEdit;
 
 // Shown on the picker's status line.
 inline const QString PickKeysText = QStringLiteral("Ctrl+Enter 选择");
 
-// Ctrl with Return or the keypad's Enter.
-bool IsPickKey(const QKeyEvent &key);
+// A key press of Ctrl with Return or the keypad's Enter.
+bool IsPickKey(const QEvent *event);
 
 // Up and Down in the search box move the list's current row as they do in the list itself
 // (the row becomes the highlighted one); Ctrl+Enter in the box or in the list runs pick and

@@ -224,15 +224,27 @@ private slots:
         QCOMPARE(root.name, u"全部"_s);
     }
 
+    // A double click picks, and so does the pickers' Ctrl+Enter.
+    void pickModePicksACategoryByDoubleClick_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("double click") << false;
+        QTest::newRow("ctrl+enter") << true;
+    }
     void pickModePicksACategoryByDoubleClick()
     {
+        QFETCH(bool, byKey);
         openList(1);
         walk(1);   // 纸品
         QTreeWidgetItem *item = list->SelectedItem();
         QVERIFY(item);
         const QRect at = list->TreeView1->visualItemRect(item);
-        QTest::mouseClick(list->TreeView1->viewport(), Qt::LeftButton, {}, at.center());
-        QTest::mouseDClick(list->TreeView1->viewport(), Qt::LeftButton, {}, at.center());
+        if (byKey) {
+            Press(Qt::Key_Return, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(list->TreeView1->viewport(), Qt::LeftButton, {}, at.center());
+            QTest::mouseDClick(list->TreeView1->viewport(), Qt::LeftButton, {}, at.center());
+        }
         QTRY_VERIFY_CLOSED(list);
         QCOMPARE(list->Picked, 1);
         const NODEDATA node = list->SelectedNode();
