@@ -1,6 +1,7 @@
 // The windows that host the order editors, driven from the main window and by the keyboard:
 // captions by kind, the copy of an order into the open sales window, the edit window's locks
 // and Changed, the line grid's Enter and Down, "新单(&N)", Esc, and closing while loading.
+#include "MainWindowKit.h"
 #include "SalesFixture.h"
 
 #include "platform/DropDownBox.h"
@@ -46,25 +47,6 @@ T *ChildOf(TFrm_Main &main, const QString &caption)
     return sub ? qobject_cast<T *>(sub->widget()) : nullptr;
 }
 
-bool Settled(QWidget *window)
-{
-    return RunningWorkerCount(window) == 0 && window->isEnabled();
-}
-
-// The main window shown and settled, the seller logged in.
-bool ShowMain(TFrm_Main &main)
-{
-    main.resize(1280, 860);
-    main.show();
-    main.activateWindow();
-    if (!QTest::qWaitForWindowActive(&main))
-        return false;
-    bool settled = false;
-    [&] { QTRY_VERIFY(Settled(&main)); settled = true; }();
-    LogInSeller();
-    return settled;
-}
-
 } // namespace
 
 class TestOrderHosts : public QObject
@@ -100,7 +82,7 @@ private slots:
         QCOMPARE(sales->caption(), u"业务开单"_s);
         QVERIFY(qobject_cast<TFrm_SS_SaleInfo1 *>(sales->editor()));
         QCOMPARE(sales->minimumSize(), QSize(835, 500));
-        QTRY_VERIFY(Settled(sales));
+        QTRY_VERIFY(Idle(sales));
         // The operator starts typing in the customer box, after its text.
         TOrderEditor *editor = sales->editor();
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(editor->Box_Company));
@@ -114,7 +96,7 @@ private slots:
         QVERIFY(outsourcing);
         QCOMPARE(outsourcing->billKind(), 1);
         QVERIFY(dynamic_cast<StubOutEditor *>(outsourcing->editor()));
-        QTRY_VERIFY(Settled(outsourcing));
+        QTRY_VERIFY(Idle(outsourcing));
         QCOMPARE(sales->billKind(), 0);
         QCOMPARE(sales->caption(), u"业务开单"_s);
         outsourcing->editor()->Edit5->setText(u"外协联系人"_s);
@@ -125,7 +107,7 @@ private slots:
         main.OpenSaleBillForCopy(false);
         QVERIFY(main.SaleWindowExisted);
         QCOMPARE(main.MdiArea->currentSubWindow()->widget(), sales);
-        QTRY_VERIFY(Settled(sales));
+        QTRY_VERIFY(Idle(sales));
         QCOMPARE(editor->Box_Company->text(), u"甲广告公司"_s);
         QCOMPARE(editor->FDM_Detail1.recordCount(), 3);
         QCOMPARE(editor->EditMode, 0);
@@ -164,7 +146,7 @@ private slots:
         auto *window = ShowAndSettle(new TFrm_AA_ModalAdd1);
         QVERIFY(window);
         TOrderEditor *e = window->editor();
-        QTRY_VERIFY(Settled(window));
+        QTRY_VERIFY(Idle(window));
         GridView *grid = e->cxGDBTV_D1;
         MemTable &lines = e->FDM_Detail1;
         QCOMPARE(lines.recordCount(), 0);
@@ -208,7 +190,7 @@ private slots:
         auto *window = ShowAndSettle(new TFrm_AA_ModalAdd1);
         QVERIFY(window);
         TOrderEditor *e = window->editor();
-        QTRY_VERIFY(Settled(window));
+        QTRY_VERIFY(Idle(window));
         e->Edit5->setFocus();
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit5));
         Type(u"李四"_s);
@@ -223,7 +205,7 @@ private slots:
         home.answers = {true};
         QVERIFY(PressMnemonic(e->BitBtn4, Qt::Key_N));
         QCOMPARE(home.questions.size(), 2);
-        QTRY_VERIFY(Settled(window));
+        QTRY_VERIFY(Idle(window));
         QCOMPARE(e->Edit5->text(), QString());
         QCOMPARE(e->Edit1->text(), number);
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
@@ -258,7 +240,7 @@ private slots:
         dialog.LockState = lockState;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QTRY_VERIFY(Settled(&dialog));
+        QTRY_VERIFY(Idle(&dialog));
         QCOMPARE(dialog.windowTitle(), caption);
         TOrderEditor *e = dialog.editor();
         QVERIFY(e);
@@ -290,7 +272,7 @@ private slots:
         main.RunCommand(u"B_Y_NewShdClick"_s);
         auto *sales = ChildOf<TFrm_AA_ModalAdd1>(main, u"业务开单"_s);
         QVERIFY(sales);
-        QTRY_VERIFY(Settled(sales));
+        QTRY_VERIFY(Idle(sales));
         TOrderEditor *e = sales->editor();
         e->CheckBox1->setChecked(false);
         e->Box_Company->setTag(FixtureCustomerId);
@@ -324,7 +306,7 @@ private slots:
         });
         home.answers = {false};
         QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
-        QTRY_VERIFY(Settled(sales) && t.recordCount() == 0 && !e->isSaving());
+        QTRY_VERIFY(Idle(sales) && t.recordCount() == 0 && !e->isSaving());
         waits.stop();
         handlers.question = answer;
 
@@ -339,7 +321,7 @@ private slots:
 
         home.infos.clear();
         copy();
-        QTRY_VERIFY(Settled(sales) && t.recordCount() == 3);
+        QTRY_VERIFY(Idle(sales) && t.recordCount() == 3);
         QCOMPARE(e->Box_Company->text(), u"甲广告公司"_s);
         QCOMPARE(home.infos, QStringList());
         sales->close();

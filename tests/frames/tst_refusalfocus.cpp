@@ -1,5 +1,6 @@
 // A refused save of an order editor hosted in the main window, told in the real message box:
 // closed by Enter or by Esc, the keys go on to the box the message names, in the same window.
+#include "MainWindowKit.h"
 #include "OutFixture.h"
 #include "SalesFixture.h"
 
@@ -71,12 +72,7 @@ private slots:
         // The real box, closed by keys.
         Prompts::handlers().info = nullptr;
         TFrm_Main main;
-        main.resize(1280, 860);
-        main.show();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        QTRY_VERIFY(Idle(&main));
-        LogInSeller();
+        QVERIFY(ShowMain(main));
 
         main.RunCommand(kind == 0 ? u"B_Y_NewShdClick"_s : u"B_Y_BillMxTjClick"_s);
         QMdiSubWindow *sub = main.MdiArea->currentSubWindow();
