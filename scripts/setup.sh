@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming
   libbenchmark-dev
   unzip xvfb poppler-utils
-  qt6-translations-l10n libxss-dev xdotool
+  qt6-translations-l10n libxss-dev xdotool openbox libxtst-dev
   libgif-dev libzint-dev zbar-tools
   libmagick++-dev imagemagick python3-pil
   python3 python3-openpyxl python3-xlwt

@@ -1,0 +1,988 @@
+#include "Walk.h"
+#include "WalkDesk.h"
+
+#include "MainWindowKit.h"
+#include "TestSupport.h"
+
+#include "charges/AC_ChargeEdit1.h"
+#include "frames/OrderEditor.h"
+#include "frames/OrderLineComputation.h"
+#include "outsourcing/OT_OutInfo1.h"
+#include "partners/GoodsOpeners.h"
+#include "platform/DropDownBox.h"
+#include "platform/Prompts.h"
+#include "platform/Ribbon.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/MemTable.h"
+#include "platform/report/ReportOutput.h"
+#include "sales/SS_SaleInfo1.h"
+#include "sales/SS_SaleQuery1.h"
+#include "shared/AmountHelpers.h"
+#include "shared/KVZ63Clt.h"
+#include "shared/Workers.h"
+#include "shell/Main.h"
+#include "shell/WindowOpeners.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long a key may take to reach the program, and the program to settle after it. Both end
+// at once when their condition holds; they only bound a program that never gets there.
+constexpr int KeyArrivalMs = SanitizedBuild ? 20000 : 8000;
+constexpr int SettleMs = SanitizedBuild ? 60000 : 20000;
+// The focus and the active window must stay the same for this many turns of the event loop.
+constexpr int QuietTurns = 3;
+// A walk reopens its window at most this often after the walk closed it.
+constexpr int MaxReopens = 4;
+
+// ---- small readers ---------------------------------------------------------------------------
+
+QString Describe(const QWidget *w)
+{
+    if (!w)
+        return u"nothing"_s;
+    QStringList parts;
+    for (const QWidget *p = w; p && parts.size() < 4; p = p->parentWidget()) {
+        QString part = QString::fromLatin1(p->metaObject()->className());
+        if (!p->objectName().isEmpty())
+            part += u'#' + p->objectName();
+        parts << part;
+        if (p->isWindow())
+            break;
+    }
+    QString text = parts.join(u" in "_s);
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        text += u" \""_s + e->text() + u'"';
+    return text;
+}
+
+QString WindowTitleOf(const QWidget *w)
+{
+    if (!w)
+        return u"none"_s;
+    const QWidget *top = w->window();
+    QString title = top->windowTitle();
+    if (title.isEmpty())
+        title = QString::fromLatin1(top->metaObject()->className());
+    return title;
+}
+
+QString TextOf(const QWidget *w)
+{
+    if (!w)
+        return QString();
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return c->currentText();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return p->toPlainText();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+        return s->text();
+    return QString();
+}
+
+// The line edit that takes a typed character when the widget has the focus.
+QLineEdit *TypingBox(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e;
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->isEditable() ? c->lineEdit() : nullptr;
+    return nullptr;
+}
+
+bool IsCharacterKey(const QString &key)
+{
+    return key.size() == 1;
+}
+
+bool IsTextEditingKey(const QString &key)
+{
+    return IsCharacterKey(key) || key == u"BS" || key == u"Del" || key == u"Home" || key == u"End"
+           || key == u"Space";
+}
+
+GridView *GridOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *g = qobject_cast<GridView *>(p))
+            return g;
+        if (p->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool NumericField(const MemTable *table, const QString &field)
+{
+    if (!table)
+        return false;
+    const int f = table->fieldIndex(field);
+    if (f < 0)
+        return false;
+    const MemFieldType t = table->field(f).type;
+    return t == MemFieldType::Integer || t == MemFieldType::Double || t == MemFieldType::Currency;
+}
+
+QWidget *TopModal()
+{
+    return QApplication::activeModalWidget();
+}
+
+// ---- what the program shows at one moment ------------------------------------------------------
+
+struct Moment
+{
+    QString key;
+    QPointer<QWidget> focus;
+    QString focusText;
+    int cursor = -1;
+    QPointer<QWidget> active;
+    QPointer<QWidget> popup;
+    QPointer<QWidget> modal;
+    QString boxText;                  // the text of a message box that is the active window
+    KeyTipLevel tips = KeyTipLevel::None;
+    QHash<QWidget *, QString> guarded;
+    QPointer<GridView> grid;          // the family's line grid
+    bool inGrid = false;
+    bool cellEditor = false;
+    bool cellRefused = false;         // a number cell holds a text its field cannot take
+    bool firstCell = false;
+    QString cellField, cellText;
+    QString stored;
+    QString shown;
+    QPointer<QWidget> familyWindow;
+    bool typedWork = false;
+};
+
+// Where a box, dialog or popup was opened from: the window and control that held the focus.
+struct Opener
+{
+    QPointer<QWidget> shown;          // the box, dialog or popup
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+    bool fromGrid = false;
+    QPointer<GridView> grid;
+};
+
+class WalkDriver : public QObject
+{
+public:
+    WalkDriver(WalkFamily &family, TFrm_Main &main, const KeySource &source, bool mayRunTips)
+        : m_family(family), m_main(main), m_source(source), m_mayRunTips(mayRunTips)
+    {
+    }
+
+    WalkOutcome run()
+    {
+        m_phase = Phase::Open;
+        QTimer::singleShot(0, this, [this] { step(); });
+        m_loop.exec();
+        WalkDesk::ReleaseModifiers();
+        return m_outcome;
+    }
+
+private:
+    enum class Phase { Open, AwaitKey, Settle, Finish, Done };
+
+    void schedule(int ms)
+    {
+        QTimer::singleShot(ms, this, [this] { step(); });
+    }
+
+    void fail(const QString &invariant, const QString &detail)
+    {
+        if (m_outcome.failed())
+            return;
+        m_outcome.invariant = invariant;
+        m_outcome.detail = detail;
+        finish();
+    }
+
+    void finish()
+    {
+        m_phase = Phase::Finish;
+        m_clock.start();
+        schedule(0);
+    }
+
+    void step()
+    {
+        switch (m_phase) {
+        case Phase::Open:
+            m_phase = Phase::Settle;
+            m_afterKey = false;
+            m_clock.start();
+            m_quiet = 0;
+            schedule(0);
+            // A modal window runs its loop here; the walk goes on from its timers.
+            m_family.open(m_main);
+            return;
+        case Phase::AwaitKey:
+            if (WalkDesk::KeyArrived(m_keyCode)) {
+                m_phase = Phase::Settle;
+                m_clock.start();
+                m_quiet = 0;
+                schedule(0);
+            } else if (m_clock.elapsed() > KeyArrivalMs) {
+                fail(u"focus"_s, u"the key reached no window of the program: the X server focuses %1, Qt's "
+                                 "active window is %2"_s
+                                     .arg(WalkDesk::WindowName(WalkDesk::InputFocusWindow()),
+                                          WindowTitleOf(QApplication::activeWindow())));
+            } else {
+                schedule(1);
+            }
+            return;
+        case Phase::Settle:
+            settle();
+            return;
+        case Phase::Finish:
+            unwind();
+            return;
+        case Phase::Done:
+            return;
+        }
+    }
+
+    // ---- settling ---------------------------------------------------------------------------
+
+    QString unsettledReason() const
+    {
+        if (RunningWorkerCount() > 0)
+            return u"a worker runs"_s;
+        QWidget *popup = QApplication::activePopupWidget();
+        QWidget *active = QApplication::activeWindow();
+        // A mnemonic or a box's letter clicks its button a moment later.
+        for (QWidget *top : {popup, active, TopModal()}) {
+            if (!top)
+                continue;
+            for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
+                if (b->isDown() && b->isVisible())
+                    return u"the button %1 is being clicked"_s.arg(Describe(b));
+            }
+        }
+        if (popup)
+            return QString();
+        if (QWidget *modal = TopModal(); modal && active != modal)
+            return u"the window %1 waits for the focus (active: %2)"_s.arg(WindowTitleOf(modal),
+                                                                           WindowTitleOf(active));
+        if (!active)
+            return u"no window is active"_s;
+        if (!WalkDesk::HoldsInputFocus(active))
+            return u"the X server focuses %1 while Qt's active window is %2"_s.arg(
+                WalkDesk::WindowName(WalkDesk::InputFocusWindow()), WindowTitleOf(active));
+        return QString();
+    }
+
+    void settle()
+    {
+        const QString reason = unsettledReason();
+        if (!reason.isEmpty()) {
+            m_quiet = 0;
+            if (m_clock.elapsed() > SettleMs)
+                fail(u"settle"_s, u"the program did not settle: "_s + reason);
+            else
+                schedule(2);
+            return;
+        }
+        const QList<QWidget *> now = {QApplication::focusWidget(), QApplication::activeWindow(),
+                                      QApplication::activePopupWidget(), TopModal()};
+        if (m_quiet > 0 && now != m_lastQuiet)
+            m_quiet = 0;
+        m_lastQuiet = now;
+        if (++m_quiet < QuietTurns) {
+            schedule(0);
+            return;
+        }
+        settled();
+    }
+
+    void settled()
+    {
+        const Moment after = capture(QString());
+        if (m_afterKey) {
+            check(m_before, after);
+            if (m_outcome.failed())
+                return;
+        } else {
+            startDocument(after);
+        }
+        trackOpeners(after);
+        noteDocumentStart(m_afterKey ? &m_before : nullptr, after);
+
+        // The walk closed its window: it opens it again, as the operator would.
+        if (!m_family.window()) {
+            if (++m_reopens > MaxReopens) {
+                finish();
+                return;
+            }
+            m_phase = Phase::Open;
+            schedule(0);
+            return;
+        }
+
+        const WalkView view = viewOf(after);
+        const QString key = m_source(view);
+        if (key.isEmpty()) {
+            finish();
+            return;
+        }
+        if (!WalkDesk::IsKeyName(key)) {
+            fail(u"keys"_s, u"unknown key \""_s + key + u'"');
+            return;
+        }
+        // A tip's letter runs a ribbon command: a walk stays in its window.
+        if (view.tipsShow && !m_mayRunTips && (IsCharacterKey(key) || key == u"Enter" || key == u"Space")) {
+            m_outcome.invalid = true;
+            finish();
+            return;
+        }
+        m_before = capture(key);
+        m_outcome.keys << key;
+        m_afterKey = true;
+        m_keyCode = WalkDesk::TypeKey(key);
+        m_phase = Phase::AwaitKey;
+        m_clock.start();
+        schedule(0);
+    }
+
+    void unwind()
+    {
+        if (m_main.dxRibbon1 && m_main.dxRibbon1->keyTipLevel() != KeyTipLevel::None)
+            m_main.dxRibbon1->leaveKeyTips();
+        if (m_clock.elapsed() > SettleMs) {
+            // Something keeps opening windows: leave it to the main window's end.
+            m_phase = Phase::Done;
+            m_loop.quit();
+            return;
+        }
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            popup->close();
+            schedule(5);
+            return;
+        }
+        if (QWidget *modal = TopModal()) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                if (QAbstractButton *escape = box->escapeButton())
+                    escape->click();
+                else
+                    box->reject();
+            } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+            schedule(5);
+            return;
+        }
+        if (RunningWorkerCount() > 0) {
+            schedule(5);
+            return;
+        }
+        m_phase = Phase::Done;
+        m_loop.quit();
+    }
+
+    // ---- moments --------------------------------------------------------------------------------
+
+    Moment capture(const QString &key) const
+    {
+        Moment m;
+        m.key = key;
+        m.focus = QApplication::focusWidget();
+        m.focusText = TextOf(m.focus);
+        if (QLineEdit *e = TypingBox(m.focus))
+            m.cursor = e->cursorPosition();
+        m.active = QApplication::activeWindow();
+        m.popup = QApplication::activePopupWidget();
+        m.modal = TopModal();
+        if (auto *box = qobject_cast<QMessageBox *>(m.modal.data()))
+            m.boxText = box->text();
+        if (m_main.dxRibbon1)
+            m.tips = m_main.dxRibbon1->keyTipLevel();
+        for (const GuardedBox &g : m_family.guardedBoxes()) {
+            if (g.box)
+                m.guarded.insert(g.box, TextOf(g.box));
+        }
+        m.grid = m_family.lineGrid();
+        if (m.grid && m.focus && (m.grid == m.focus || m.grid->isAncestorOf(m.focus))) {
+            m.inGrid = true;
+            QTreeView *tree = m.grid->treeView();
+            m.cellEditor = m.focus != tree && tree->isAncestorOf(m.focus);
+            const QModelIndex current = tree->currentIndex();
+            m.cellField = m.grid->shownFields().value(current.column());
+            m.firstCell = current.isValid() && current.row() == 0 && current.column() == 0
+                          && !current.parent().isValid();
+            if (m.cellEditor) {
+                m.cellText = TextOf(m.focus);
+                double value = 0;
+                m.cellRefused = qobject_cast<QLineEdit *>(m.focus.data())
+                                && NumericField(m.grid->table(), m.cellField)
+                                && !m.cellText.trimmed().isEmpty() && !ReadTypedNumber(m.cellText, value);
+            }
+        }
+        m.stored = m_family.storedSignature();
+        m.shown = m_family.shownDocument();
+        m.familyWindow = m_family.window();
+        m.typedWork = m.familyWindow && m_family.hasTypedWork(m_startTexts);
+        return m;
+    }
+
+    WalkView viewOf(const Moment &m) const
+    {
+        WalkView v;
+        v.step = m_outcome.keys.size();
+        v.tipsShow = m.tips != KeyTipLevel::None;
+        v.messageBox = qobject_cast<QMessageBox *>(m.modal.data()) != nullptr;
+        v.otherDialog = m.modal && !v.messageBox && m.modal != m_family.window();
+        v.popup = m.popup != nullptr;
+        v.inGrid = m.inGrid;
+        v.cellEditor = m.cellEditor;
+        return v;
+    }
+
+    // The document starts (the window opened, a save stored it, a new one was begun): what it
+    // starts with is what typed work is measured against, and its number is the drawn one.
+    void startDocument(const Moment &m)
+    {
+        m_startTexts = m.guarded;
+        QWidget *number = m_family.numberBox();
+        m_drawnNumber = TextOf(number);
+        m_numberTyped = false;
+        m_documentWindow = m.familyWindow;
+    }
+
+    void noteDocumentStart(const Moment *before, const Moment &after)
+    {
+        if (!before)
+            return;
+        const bool reopened = after.familyWindow != m_documentWindow;
+        const bool stored = before->stored != after.stored;
+        const bool newOrder = before->boxText.contains(u"是否重新开单"_s) && !after.modal;
+        if (reopened || stored || newOrder) {
+            startDocument(after);
+            return;
+        }
+        QWidget *number = m_family.numberBox();
+        if (number && before->focus && (before->focus == number || number->isAncestorOf(before->focus))
+            && before->guarded.value(number) != after.guarded.value(number))
+            m_numberTyped = true;
+    }
+
+    void trackOpeners(const Moment &after)
+    {
+        // Closed ones go first.
+        while (!m_openers.isEmpty() && (!m_openers.last().shown || !m_openers.last().shown->isVisible()))
+            m_openers.removeLast();
+        QWidget *top = after.popup ? after.popup.data() : after.modal.data();
+        if (top && (m_openers.isEmpty() || m_openers.last().shown != top) && m_afterKey) {
+            Opener o;
+            o.shown = top;
+            o.window = m_before.popup ? m_before.popup.data() : m_before.active.data();
+            o.focus = m_before.focus;
+            o.fromGrid = m_before.inGrid;
+            o.grid = m_before.grid;
+            m_openers << o;
+        }
+    }
+
+    // ---- the invariants ----------------------------------------------------------------------
+
+    void check(const Moment &b, const Moment &a)
+    {
+        checkTips(b, a);
+        checkFocus(a);
+        checkTyped(b, a);
+        checkReturn(b, a);
+        checkGrid(b, a);
+        checkRefusal(b, a);
+        checkHeader(b, a);
+        checkUnsaved(b, a);
+        checkSaved(b, a);
+    }
+
+    void checkTips(const Moment &b, const Moment &a)
+    {
+        if (a.tips != KeyTipLevel::None && b.tips == KeyTipLevel::None && b.key != u"Alt" && b.key != u"F10")
+            fail(u"tips"_s, u"the ribbon's key tips show after %1"_s.arg(b.key));
+    }
+
+    void checkFocus(const Moment &a)
+    {
+        QWidget *fw = a.focus;
+        Ribbon *ribbon = m_main.dxRibbon1;
+        const bool tips = a.tips != KeyTipLevel::None;
+        if (fw && ribbon && (fw == ribbon || ribbon->isAncestorOf(fw)) && !tips) {
+            fail(u"focus"_s, u"the focus is on the ribbon (%1) while no key tip shows"_s.arg(Describe(fw)));
+            return;
+        }
+        // The walk's window is gone and nothing else is open: the main window alone.
+        const bool mainAlone = !a.popup && !a.modal && a.active == &m_main && m_main.ChildWindows().isEmpty();
+        if (mainAlone)
+            return;
+        if (!fw) {
+            fail(u"focus"_s, u"no control has the focus (active window %1)"_s.arg(WindowTitleOf(a.active)));
+            return;
+        }
+        if (!fw->isVisible() || !fw->isEnabled()) {
+            fail(u"focus"_s, u"the focus is on %1, which is %2"_s.arg(Describe(fw), fw->isVisible() ? u"disabled"_s
+                                                                                                     : u"hidden"_s));
+            return;
+        }
+        QWidget *top = a.popup ? a.popup.data() : a.active.data();
+        if (fw->window() != top) {
+            fail(u"focus"_s, u"the focus is on %1 in window %2, not in the active window %3"_s.arg(
+                                 Describe(fw), WindowTitleOf(fw), WindowTitleOf(top)));
+            return;
+        }
+        if (top == &m_main && !tips) {
+            QMdiSubWindow *sub = m_main.MdiArea->activeSubWindow();
+            if (!sub || !sub->isAncestorOf(fw))
+                fail(u"focus"_s, u"the focus is on %1, outside the active child window %2"_s.arg(
+                                     Describe(fw), sub ? sub->windowTitle() : u"(none)"_s));
+        }
+    }
+
+    void checkTyped(const Moment &b, const Moment &a)
+    {
+        if (!IsCharacterKey(b.key) || b.tips != KeyTipLevel::None || b.modal != a.modal || b.popup != a.popup
+            || qobject_cast<QMessageBox *>(b.modal.data()))
+            return;
+        // A box it opened takes what was typed (a cell's picker, a cell editor).
+        QLineEdit *box = TypingBox(a.focus);
+        if (!box && a.popup)
+            box = TypingBox(a.popup->focusWidget());
+        if (!box || box->isReadOnly() || !box->isVisible() || box->hasAcceptableInput() == false)
+            return;
+        if (box->validator() || !box->inputMask().isEmpty())
+            return;
+        if (box == b.focus.data() && b.focusText.size() >= box->maxLength())
+            return;
+        const QChar c = b.key.at(0);
+        const int caret = box->cursorPosition();
+        if (caret <= 0 || box->text().at(caret - 1) != c)
+            fail(u"typed"_s, u"\"%1\" did not reach %2 (its text is \"%3\")"_s.arg(c).arg(Describe(box), box->text()));
+    }
+
+    void checkReturn(const Moment &b, const Moment &a)
+    {
+        if (b.key != u"Esc" || b.tips != KeyTipLevel::None || m_openers.isEmpty())
+            return;
+        const Opener &o = m_openers.last();
+        // The popup Esc closed: back to the control it dropped down from.
+        if (b.popup && !a.popup && o.shown == b.popup) {
+            QWidget *fw = a.focus;
+            const bool back = o.fromGrid ? (o.grid && fw && (fw == o.grid || o.grid->isAncestorOf(fw)))
+                                         : (fw && fw == o.focus);
+            if (!back && !a.modal)
+                fail(u"return"_s, u"Esc closed the picker of %1, and the focus went to %2"_s.arg(
+                                      Describe(o.focus), Describe(fw)));
+            return;
+        }
+        // A dialog or box Esc closed: back in the window it came from, while that one is open.
+        if (b.modal && !a.popup && a.modal != b.modal && o.shown == b.modal && o.window && o.window->isVisible()
+            && !QApplication::activePopupWidget()) {
+            QWidget *top = o.window->window();
+            if (a.active != top)
+                fail(u"return"_s, u"Esc closed %1, and window %2 is active instead of %3"_s.arg(
+                                      WindowTitleOf(b.modal), WindowTitleOf(a.active), WindowTitleOf(top)));
+        }
+    }
+
+    void checkGrid(const Moment &b, const Moment &a)
+    {
+        static const QStringList moves = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s, u"Left"_s, u"Right"_s};
+        if (!b.inGrid || b.popup || b.modal != a.modal || b.tips != KeyTipLevel::None || !moves.contains(b.key))
+            return;
+        if (b.key == u"S-Tab" && b.firstCell)
+            return;
+        // A refused value's message, or the cell's own picker, is where the key may lead.
+        if (qobject_cast<QMessageBox *>(TopModal()) || a.popup)
+            return;
+        GridView *grid = b.grid;
+        QWidget *fw = a.focus;
+        if (!grid || !fw || !(fw == grid || grid->isAncestorOf(fw)))
+            fail(u"grid"_s, u"%1 in the line grid's cell %2 took the focus out of the grid, to %3"_s.arg(
+                                b.key, b.cellField, Describe(fw)));
+    }
+
+    void checkRefusal(const Moment &b, const Moment &a)
+    {
+        if (!b.cellRefused || b.key == u"Esc" || IsTextEditingKey(b.key) || b.tips != KeyTipLevel::None)
+            return;
+        if (qobject_cast<QMessageBox *>(a.modal.data()))
+            return;
+        static const QStringList leaving = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s,
+                                            u"A-s"_s,  u"A-a"_s,   u"C-p"_s,   u"F2"_s, u"C-Enter"_s};
+        const bool stillThere = a.focus == b.focus && b.focus && b.focus->isVisible();
+        if (leaving.contains(b.key) || !stillThere)
+            fail(u"refusal"_s, u"the cell %1 holds \"%2\", which it cannot take, and %3 %4 without its message"_s.arg(
+                                   b.cellField, b.cellText, b.key,
+                                   stillThere ? u"left it standing"_s : u"left it"_s));
+    }
+
+    void checkHeader(const Moment &b, const Moment &a)
+    {
+        if (b.stored != a.stored || b.familyWindow != a.familyWindow)
+            return;   // saved or opened anew: the next document starts with boxes of its own
+        if (b.boxText.contains(u"是否重新开单"_s))
+            return;
+        for (const GuardedBox &g : m_family.guardedBoxes()) {
+            QWidget *box = g.box;
+            if (!box || !b.guarded.contains(box) || !a.guarded.contains(box))
+                continue;
+            const QString was = b.guarded.value(box);
+            const QString now = a.guarded.value(box);
+            if (was == now)
+                continue;
+            QWidget *fw = b.focus;
+            if (fw && (fw == box || box->isAncestorOf(fw)))
+                continue;
+            if (g.amount && NormalizedAmountText(was) == now)
+                continue;
+            // Its own picker, or a picker whose pick writes it too.
+            bool picked = false;
+            for (const Opener &o : m_openers) {
+                if (o.shown && (o.shown == b.popup || o.shown == b.modal)) {
+                    QWidget *from = o.focus;
+                    picked = from && (from == box || box->isAncestorOf(from));
+                    for (const QPointer<QWidget> &p : g.pickedBy)
+                        picked = picked || (from && p && (from == p || p->isAncestorOf(from)));
+                }
+            }
+            if (picked)
+                continue;
+            fail(u"header"_s, u"%1 changed from \"%2\" to \"%3\" at %4 while the focus was on %5"_s.arg(
+                                  g.name, was, now, b.key, Describe(fw)));
+            return;
+        }
+    }
+
+    void checkUnsaved(const Moment &b, const Moment &a)
+    {
+        if (!b.familyWindow || a.familyWindow == b.familyWindow || !b.typedWork)
+            return;
+        if (b.stored != a.stored)
+            return;   // saved, then closed by the save
+        if (b.boxText.contains(u"单据尚未保存"_s))
+            return;
+        fail(u"unsaved"_s, u"%1 closed the window %2 with typed work, without asking \"单据尚未保存，是否放弃？\""_s.arg(
+                               b.key, WindowTitleOf(b.familyWindow)));
+    }
+
+    void checkSaved(const Moment &b, const Moment &a)
+    {
+        if (b.stored == a.stored || b.shown.isEmpty())
+            return;
+        const QString stored = m_family.storedDocument();
+        if (stored != b.shown) {
+            fail(u"saved"_s, u"the window showed\n      %1\n    and the save stored\n      %2"_s.arg(b.shown, stored));
+            return;
+        }
+        if (!m_numberTyped && !m_drawnNumber.isEmpty() && !stored.contains(u"编号="_s + m_drawnNumber + u';'))
+            fail(u"saved"_s, u"the number drawn was %1, none was typed, and the save stored\n      %2"_s.arg(
+                                 m_drawnNumber, stored));
+    }
+
+    WalkFamily &m_family;
+    TFrm_Main &m_main;
+    KeySource m_source;
+    bool m_mayRunTips = false;
+    QEventLoop m_loop;
+    WalkOutcome m_outcome;
+    Phase m_phase = Phase::Open;
+    QElapsedTimer m_clock;
+    int m_quiet = 0;
+    QList<QWidget *> m_lastQuiet;
+    int m_keyCode = 0;
+    bool m_afterKey = false;
+    int m_reopens = 0;
+    Moment m_before;
+    QList<Opener> m_openers;
+    QHash<QWidget *, QString> m_startTexts;
+    QPointer<QWidget> m_documentWindow;
+    QString m_drawnNumber;
+    bool m_numberTyped = false;
+};
+
+// ---- the keys an operator types ------------------------------------------------------------------
+
+struct Weighted
+{
+    const char *key;
+    int weight;
+};
+
+// Letters and digits the fixtures' codes and initials are made of, then the rest.
+const Weighted GeneralKeys[] = {
+    {"p", 5},   {"0", 5},     {"1", 5},     {"2", 4},     {"3", 2},     {"5", 2},    {"9", 1},
+    {"j", 2},   {"b", 2},     {"a", 1},     {"x", 1},     {"k", 1},     {"w", 1},    {"-", 2},
+    {".", 1},   {"Tab", 10},  {"S-Tab", 4}, {"Enter", 9}, {"Esc", 2},   {"Up", 2},   {"Down", 5},
+    {"Left", 2}, {"Right", 2}, {"F4", 3},   {"F2", 1},    {"C-Enter", 2}, {"A-a", 3}, {"C-p", 1},
+    {"A-y", 1}, {"A-p", 1},   {"A-t", 1},   {"A-s", 2},   {"Alt", 1},   {"F10", 1},  {"BS", 2},
+    {"Del", 1}, {"Space", 1}, {"A-n", 1},   {"S-F10", 1}, {"Home", 1},  {"End", 1},
+};
+const Weighted PickerKeys[] = {
+    {"p", 4}, {"0", 3}, {"1", 3}, {"j", 2}, {"b", 1}, {"x", 1}, {"Down", 4}, {"Up", 2}, {"Enter", 5},
+    {"C-Enter", 5}, {"Esc", 3}, {"Tab", 2}, {"S-Tab", 1}, {"F2", 1}, {"C-p", 1}, {"A-s", 1}, {"BS", 1},
+};
+const Weighted BoxKeys[] = {
+    {"y", 3}, {"n", 3}, {"Enter", 3}, {"Esc", 2}, {"Tab", 1}, {"Left", 1}, {"Right", 1}, {"Space", 1},
+};
+const Weighted TipKeys[] = {{"Esc", 4}, {"Alt", 2}, {"F10", 1}};
+
+template <size_t N>
+QString Draw(std::mt19937 &rng, const Weighted (&keys)[N], int escBoost = 0)
+{
+    int total = escBoost;
+    for (const Weighted &k : keys)
+        total += k.weight;
+    int pick = std::uniform_int_distribution<int>(0, total - 1)(rng);
+    if (pick < escBoost)
+        return u"Esc"_s;
+    pick -= escBoost;
+    for (const Weighted &k : keys) {
+        if (pick < k.weight)
+            return QString::fromLatin1(k.key);
+        pick -= k.weight;
+    }
+    return u"Tab"_s;
+}
+
+QString Message(const QString &family, const QString &origin, const WalkOutcome &o, const QStringList &shortest)
+{
+    return u"walk %1 (%2) broke \"%3\" at key %4 of %5:\n    %6\n  keys: %7\n  shortest that still fails: %8\n"
+           "  as a fixed case: QTest::newRow(\"...\") << u\"%8\"_s;"_s.arg(
+               family, origin, o.invariant, QString::number(o.keys.size()), KeysText(o.keys), o.detail, KeysText(o.keys),
+               KeysText(shortest));
+}
+
+} // namespace
+
+GridView *WalkFamily::lineGrid() const
+{
+    TOrderEditor *e = orderEditor();
+    return e ? e->cxGDBTV_D1 : nullptr;
+}
+
+bool WalkFamily::hasTypedWork(const QHash<QWidget *, QString> &startTexts) const
+{
+    for (const GuardedBox &g : guardedBoxes()) {
+        if (g.box && startTexts.contains(g.box) && startTexts.value(g.box) != TextOf(g.box))
+            return true;
+    }
+    if (TOrderEditor *e = orderEditor()) {
+        const MemTable &lines = e->FDM_Detail1;
+        const QList<int> blank = BlankOrderLines(lines, {e->values().keyField, e->values().lineKeyField});
+        return lines.recordCount() > blank.size();
+    }
+    return false;
+}
+
+QStringList ParseKeys(const QString &text)
+{
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+QString KeysText(const QStringList &keys)
+{
+    return keys.join(u' ');
+}
+
+WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRunRibbonTips)
+{
+    std::unique_ptr<WalkFamily> family = make();
+    TestHome home;
+    // Boxes and questions show for real and are answered by keys; file dialogs stay answered
+    // "cancelled", and printing is caught.
+    Prompts::handlers().info = nullptr;
+    Prompts::handlers().question = nullptr;
+    ReportOutput::hooks().output = [](const ReportOutputRequest &) { return true; };
+    TFrm_Main::SetLoginRunner([](int) { return true; });
+    TFrm_Main::SetProgramTerminator([] {});
+    RegisterSalesOpeners();
+    RegisterOutsourcingOpeners();
+    RegisterChargeOpeners();
+    RegisterGoodsOpeners();
+    RegisterChildOpener(u"TFrm_SS_SaleQuery1"_s, [](QWidget *parent) -> QWidget * { return new TFrm_SS_SaleQuery1(parent); });
+
+    WalkOutcome outcome;
+    {
+        TFrm_Main main;
+        if (!ShowMain(main)) {
+            outcome.invariant = u"settle"_s;
+            outcome.detail = u"the main window never became active"_s;
+            return outcome;
+        }
+        // ShowMain logs the seller in afresh: the walk's settings go on top.
+        AllowEditBillCode = true;
+        AllowEditBillDate = true;
+        PreviewAfterSave = false;
+        PreviewBeforePrint = false;
+        family->prepare();
+        WalkDriver driver(*family, main, source, mayRunRibbonTips);
+        outcome = driver.run();
+        family.reset();
+    }
+    // Windows freed later, workers ended, registrations gone: the next walk starts clean.
+    [] { QTRY_COMPARE(RunningWorkerCount(), 0); }();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowOpeners();
+    ReportOutput::resetHooks();
+    TFrm_Main::SetLoginRunner({});
+    TFrm_Main::SetProgramTerminator({});
+    return outcome;
+}
+
+WalkOutcome ReplayWalk(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips)
+{
+    int next = 0;
+    return RunWalk(
+        family, [&](const WalkView &) { return next < keys.size() ? keys.at(next++) : QString(); },
+        mayRunRibbonTips);
+}
+
+WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
+{
+    std::mt19937 rng(seed);
+    return RunWalk(family, [&](const WalkView &v) -> QString {
+        if (v.step >= length)
+            return QString();
+        if (v.tipsShow)
+            return Draw(rng, TipKeys);
+        if (v.messageBox)
+            return Draw(rng, BoxKeys);
+        if (v.popup)
+            return Draw(rng, PickerKeys);
+        // A dialog the window opened (the product picker, the column set-up): the operator
+        // looks around and leaves it.
+        return Draw(rng, GeneralKeys, v.otherDialog ? 12 : 0);
+    });
+}
+
+QStringList ShrinkWalk(const FamilyMaker &family, const QStringList &keys, const QString &invariant)
+{
+    // Delta debugging: drop chunks, halving their size, while the walk still breaks the same
+    // invariant; a replay that breaks it before its last key keeps the keys up to there.
+    QStringList current = keys;
+    int chunks = 2;
+    int replays = 0;
+    constexpr int MaxReplays = 150;
+    while (current.size() > 1 && replays < MaxReplays) {
+        const int size = std::max<int>(1, int(current.size()) / chunks);
+        bool dropped = false;
+        for (int start = 0; start < current.size() && replays < MaxReplays; start += size) {
+            QStringList candidate = current;
+            candidate.remove(start, std::min<int>(size, int(current.size()) - start));
+            if (candidate.isEmpty())
+                continue;
+            ++replays;
+            const WalkOutcome o = ReplayWalk(family, candidate);
+            if (!o.invalid && o.invariant == invariant) {
+                current = o.keys;
+                chunks = std::max(chunks - 1, 2);
+                dropped = true;
+                break;
+            }
+        }
+        if (!dropped) {
+            if (size == 1)
+                break;
+            chunks = std::min<int>(chunks * 2, int(current.size()));
+        }
+    }
+    return current;
+}
+
+QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
+{
+    const WalkOutcome o = RandomWalk(family, seed, length);
+    if (!o.failed())
+        return QString();
+    const QString name = family()->name();
+    const QStringList shortest = ShrinkWalk(family, o.keys, o.invariant);
+    const QString message = Message(name, u"seed %1"_s.arg(seed), o, shortest);
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return message;
+}
+
+QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips)
+{
+    const WalkOutcome o = ReplayWalk(family, keys, mayRunRibbonTips);
+    if (o.invalid)
+        return u"the keys ran a ribbon command by its tip: "_s + KeysText(o.keys);
+    if (!o.failed())
+        return QString();
+    const QString message = Message(family()->name(), u"fixed keys"_s, o, o.keys);
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return message;
+}
+
+int WalkCount(int suiteCount)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TERVOLA_WALKS", &ok);
+    return ok && n > 0 ? n : suiteCount;
+}
+
+quint32 FirstWalkSeed(quint32 suiteSeed)
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("TERVOLA_WALK_SEED").toUInt(&ok);
+    return ok ? seed : suiteSeed;
+}
+
+int WalkLength()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TERVOLA_WALK_LENGTH", &ok);
+    return ok && n > 0 ? n : 40;
+}
+
+void AddSeedRows(quint32 suiteSeed, int suiteCount)
+{
+    QTest::addColumn<quint32>("seed");
+    const quint32 first = FirstWalkSeed(suiteSeed);
+    for (int i = 0; i < WalkCount(suiteCount); ++i)
+        QTest::addRow("seed %u", first + quint32(i)) << first + quint32(i);
+}
+
+QString ExploredKeys()
+{
+    return qEnvironmentVariable("TERVOLA_WALK_KEYS");
+}
+
+int RunWalkProgram(int argc, char **argv, const std::function<int(int, char **)> &run)
+{
+    // Nothing a walk may reach goes out to the network.
+    qputenv("TERVOLA_TIMESERVER", "127.0.0.1");
+    qputenv("TERVOLA_TIMESERVER_PORT", "9");
+    qputenv("TERVOLA_UPDATE_URL", "http://127.0.0.1:9");
+    QString error;
+    if (!WalkDesk::Start(&error)) {
+        std::fprintf(stderr, "keyboard walk: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    const int result = run(argc, argv);
+    WalkDesk::Stop();
+    return result;
+}

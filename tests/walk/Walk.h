@@ -1,0 +1,146 @@
+// The keyboard walk: seeded random walks of operator keys through a window of the program,
+// shown in the main window on a desk of its own (WalkDesk.h), with the invariants checked
+// after every key once the program has settled (no worker running, the window the X server
+// focuses is the one Qt calls active, the focus steady for a few turns of the event loop):
+//
+//  focus      the focus is on a visible, enabled control of the active window, or of a box,
+//             panel or picker it opened; never the ribbon unless its key tips show;
+//  tips       the ribbon's key tips show only after Alt or F10 pressed alone;
+//  typed      a character typed into a box that takes it lands before its caret;
+//  header     a guarded box (number, amounts, party, ...) changes only when it had the focus
+//             at the key, or its own picker did (or the document was saved or started anew);
+//  grid       Tab, Enter and the arrows keep the focus in the line grid (Shift+Tab leaves it
+//             only from the first cell);
+//  refusal    a cell whose value its field cannot hold shows its message at the key that
+//             leaves it;
+//  return     Esc on a picker gives the focus back to the box or cell it dropped down from;
+//             a closed box or dialog gives it back to the window it came from;
+//  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？";
+//  saved      a saved document is what the window showed (lines, 数量, amounts), numbered with
+//             the number drawn for it unless one was typed into the number box.
+//
+// A failing walk is cut to the shortest key list that still fails the same way, and printed
+// with its seed as a fixed case the test file can take.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+class GridView;
+class TFrm_Main;
+class TOrderEditor;
+
+// A box that only the operator changes, by typing into it or through its own picker.
+struct GuardedBox
+{
+    QString name;                        // its caption, for the message
+    QPointer<QWidget> box;
+    QList<QPointer<QWidget>> pickedBy;   // other boxes whose picks write it too
+    bool amount = false;                 // normalised when left ("" and "-" become "0")
+};
+
+// One window of the program walked in: how it opens, what it guards and what it saves.
+class WalkFamily
+{
+public:
+    virtual ~WalkFamily() = default;
+    virtual QString name() const = 0;
+    // Rows the walk works with, in the fresh installation of each walk, and the settings.
+    virtual void prepare() {}
+    // Opens the window walked in; may run a modal loop that lasts as long as the window.
+    virtual void open(TFrm_Main &main) = 0;
+    // The window walked in (a child form or a dialog); null once it is closed.
+    virtual QWidget *window() const = 0;
+    // The order editor the walk stands in (the family's own, or one its window opened).
+    virtual TOrderEditor *orderEditor() const { return nullptr; }
+    // The line grid the grid invariants watch.
+    virtual GridView *lineGrid() const;
+    // The boxes the header invariant watches, of the window the walk stands in.
+    virtual QList<GuardedBox> guardedBoxes() const = 0;
+    // The number box, whose text must be saved as drawn unless typed over.
+    virtual QWidget *numberBox() const { return nullptr; }
+    // Text that changes whenever a document of the family is stored or changed.
+    virtual QString storedSignature() const = 0;
+    // The document the window shows, and the stored one it was saved as, in one text form.
+    virtual QString shownDocument() const = 0;
+    virtual QString storedDocument() const = 0;
+    // The window holds typed work (a line that is not blank, a guarded box typed into).
+    virtual bool hasTypedWork(const QHash<QWidget *, QString> &startTexts) const;
+};
+
+struct WalkOutcome
+{
+    QStringList keys;       // the keys typed, up to the failing one
+    QString invariant;      // empty: every invariant held
+    QString detail;
+    bool invalid = false;   // a replay wandered off the walk (a ribbon command by its tip)
+    bool failed() const { return !invariant.isEmpty(); }
+};
+
+// Where the next key comes from; an empty key ends the walk.
+struct WalkView;
+using KeySource = std::function<QString(const WalkView &)>;
+
+// What a key source sees of the program before each key.
+struct WalkView
+{
+    int step = 0;
+    bool tipsShow = false;
+    bool messageBox = false;    // a message box is the active window
+    bool otherDialog = false;   // a dialog the family window opened is the active window
+    bool popup = false;         // a picker or menu is open
+    bool inGrid = false;
+    bool cellEditor = false;
+};
+
+using FamilyMaker = std::function<std::unique_ptr<WalkFamily>()>;
+
+// Runs one walk in a fresh installation and main window.
+WalkOutcome RunWalk(const FamilyMaker &family, const KeySource &source, bool mayRunRibbonTips = false);
+// The walk of these keys.
+WalkOutcome ReplayWalk(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips = false);
+// A seeded walk of up to `length` keys drawn as an operator types them.
+WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length);
+// The shortest key list found that still fails with the same invariant.
+QStringList ShrinkWalk(const FamilyMaker &family, const QStringList &keys, const QString &invariant);
+// Runs the walk of the seed and, when it fails, shrinks it; answers the message of the
+// failure (empty when every invariant held).
+QString CheckSeed(const FamilyMaker &family, quint32 seed, int length);
+// Replays the keys and answers the message of a failure (empty when every invariant held).
+QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips = false);
+
+// "Tab a b S-Tab" and back.
+QStringList ParseKeys(const QString &text);
+QString KeysText(const QStringList &keys);
+
+// How many seeded walks and from which seed: TERVOLA_WALKS and TERVOLA_WALK_SEED when set
+// (the long runs of scripts/walk.sh), else the suite's own.
+int WalkCount(int suiteCount);
+quint32 FirstWalkSeed(quint32 suiteSeed);
+int WalkLength();
+// The rows of a walk program's seeded walks ("seed" column).
+void AddSeedRows(quint32 suiteSeed, int suiteCount);
+// Keys to try in place of the fixed ones (TERVOLA_WALK_KEYS), empty when none are given.
+QString ExploredKeys();
+
+// main() of a walk program: the desk first, then the application and the test object.
+int RunWalkProgram(int argc, char **argv, const std::function<int(int, char **)> &run);
+#define WALK_MAIN(TestObject)                                                                     \
+    int main(int argc, char **argv)                                                               \
+    {                                                                                             \
+        return RunWalkProgram(argc, argv, [](int c, char **v) {                                   \
+            QApplication app(c, v);                                                               \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
+            TestObject tc;                                                                        \
+            QTEST_SET_MAIN_SOURCE_PATH                                                            \
+            return QTest::qExec(&tc, c, v);                                                       \
+        });                                                                                       \
+    }

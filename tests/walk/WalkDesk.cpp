@@ -1,0 +1,386 @@
+#include "WalkDesk.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+pid_t g_server = 0;
+pid_t g_manager = 0;
+Display *g_display = nullptr;
+QTemporaryDir *g_configDir = nullptr;
+
+// The window manager's settings: new windows take the focus, the pointer never does, and no key
+// is bound (every key is the program's).
+const char *ManagerConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus>
+    <focusNew>yes</focusNew>
+    <followMouse>no</followMouse>
+    <focusLast>yes</focusLast>
+    <underMouse>no</underMouse>
+  </focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
+// Starts a program that dies with this one; its output goes to the log file when one is
+// named (TERVOLA_WALK_XLOG), otherwise nowhere.
+pid_t Spawn(const QList<QByteArray> &args, const QByteArray &display, int keepFd = -1)
+{
+    std::vector<char *> argv;
+    for (const QByteArray &a : args)
+        argv.push_back(const_cast<char *>(a.constData()));
+    argv.push_back(nullptr);
+    const QByteArray log = qgetenv("TERVOLA_WALK_XLOG");
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+    if (!display.isEmpty())
+        setenv("DISPLAY", display.constData(), 1);
+    const int out = open(log.isEmpty() ? "/dev/null" : log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != keepFd)
+            close(fd);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+void Reap(pid_t &pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    // A server that does not end within five seconds is killed.
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = 0;
+            return;
+        }
+        const timespec step{0, 10 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+bool ProcessEnded(pid_t pid)
+{
+    return waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+// The display number Xvfb writes once it listens, read within the time given.
+int ReadDisplayNumber(int fd, int timeoutMs)
+{
+    QByteArray text;
+    pollfd p{fd, POLLIN, 0};
+    while (!text.contains('\n')) {
+        if (poll(&p, 1, timeoutMs) <= 0)
+            return -1;
+        char buffer[32];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return -1;
+        text.append(buffer, n);
+    }
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok ? number : -1;
+}
+
+// The window manager has taken the screen once the root names its check window.
+bool ManagerRunning(Display *display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool running = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return running;
+}
+
+// Waits for a condition, checking every 10 ms, at most timeoutMs.
+template <typename F>
+bool WaitFor(F condition, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (condition())
+            return true;
+        const timespec step{0, 10 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+    return condition();
+}
+
+// The releases of keys as they reach the program, before Qt turns them into key events.
+class KeyWatch : public QAbstractNativeEventFilter
+{
+public:
+    int awaited = 0;
+    bool arrived = false;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_KEY_RELEASE) {
+            auto *key = reinterpret_cast<xcb_key_release_event_t *>(event);
+            if (key->detail == awaited)
+                arrived = true;
+        }
+        return false;
+    }
+};
+
+KeyWatch *g_watch = nullptr;
+
+KeySym NamedKeySym(const QString &name)
+{
+    static const QHash<QString, KeySym> named = {
+        {QStringLiteral("Tab"), XK_Tab},       {QStringLiteral("Enter"), XK_Return},
+        {QStringLiteral("Esc"), XK_Escape},    {QStringLiteral("Up"), XK_Up},
+        {QStringLiteral("Down"), XK_Down},     {QStringLiteral("Left"), XK_Left},
+        {QStringLiteral("Right"), XK_Right},   {QStringLiteral("Home"), XK_Home},
+        {QStringLiteral("End"), XK_End},       {QStringLiteral("BS"), XK_BackSpace},
+        {QStringLiteral("Del"), XK_Delete},    {QStringLiteral("Space"), XK_space},
+        {QStringLiteral("Menu"), XK_Menu},     {QStringLiteral("Alt"), XK_Alt_L},
+        {QStringLiteral("F1"), XK_F1},         {QStringLiteral("F2"), XK_F2},
+        {QStringLiteral("F3"), XK_F3},         {QStringLiteral("F4"), XK_F4},
+        {QStringLiteral("F5"), XK_F5},         {QStringLiteral("F6"), XK_F6},
+        {QStringLiteral("F7"), XK_F7},         {QStringLiteral("F8"), XK_F8},
+        {QStringLiteral("F9"), XK_F9},         {QStringLiteral("F10"), XK_F10},
+        {QStringLiteral("F11"), XK_F11},       {QStringLiteral("F12"), XK_F12},
+        {QStringLiteral("-"), XK_minus},       {QStringLiteral("."), XK_period},
+    };
+    if (const auto it = named.constFind(name); it != named.cend())
+        return *it;
+    if (name.size() == 1) {
+        const QChar c = name.at(0);
+        if (c >= u'a' && c <= u'z')
+            return XK_a + (c.unicode() - u'a');
+        if (c >= u'0' && c <= u'9')
+            return XK_0 + (c.unicode() - u'0');
+    }
+    return NoSymbol;
+}
+
+struct ParsedKey
+{
+    QList<KeySym> modifiers;
+    KeySym key = NoSymbol;
+};
+
+ParsedKey Parse(const QString &name)
+{
+    ParsedKey parsed;
+    QString rest = name;
+    while (rest.size() > 2 && rest.at(1) == u'-') {
+        const QChar m = rest.at(0);
+        if (m == u'S')
+            parsed.modifiers << XK_Shift_L;
+        else if (m == u'C')
+            parsed.modifiers << XK_Control_L;
+        else if (m == u'A')
+            parsed.modifiers << XK_Alt_L;
+        else
+            return {};
+        rest = rest.mid(2);
+    }
+    parsed.key = NamedKeySym(rest);
+    return parsed;
+}
+
+void Fake(KeySym sym, bool press)
+{
+    const KeyCode code = XKeysymToKeycode(g_display, sym);
+    XTestFakeKeyEvent(g_display, code, press ? True : False, CurrentTime);
+}
+
+} // namespace
+
+namespace WalkDesk {
+
+bool Start(QString *error)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        *error = QStringLiteral("no pipe: ") + QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    g_server = Spawn({"Xvfb", "-displayfd", QByteArray::number(pipeFds[1]), "-screen", "0", "1600x1000x24",
+                      "-nolisten", "tcp", "-noreset"},
+                     QByteArray(), pipeFds[1]);
+    close(pipeFds[1]);
+    const int number = ReadDisplayNumber(pipeFds[0], 30000);
+    close(pipeFds[0]);
+    if (number < 0) {
+        *error = QStringLiteral("Xvfb did not start (is it installed? bash scripts/setup.sh)");
+        Stop();
+        return false;
+    }
+    const QByteArray display = ':' + QByteArray::number(number);
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Keys are typed by the test; no input method between them and the program.
+    qunsetenv("QT_IM_MODULE");
+    qunsetenv("XMODIFIERS");
+
+    g_display = XOpenDisplay(display.constData());
+    if (!g_display) {
+        *error = QStringLiteral("cannot open display ") + QString::fromLatin1(display);
+        Stop();
+        return false;
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(g_display, &eventBase, &errorBase, &major, &minor)) {
+        *error = QStringLiteral("the X server has no XTEST extension");
+        Stop();
+        return false;
+    }
+
+    g_configDir = new QTemporaryDir;
+    const QString config = QDir(g_configDir->path()).filePath(QStringLiteral("rc.xml"));
+    if (FILE *f = fopen(config.toLocal8Bit().constData(), "w")) {
+        fputs(ManagerConfig, f);
+        fclose(f);
+    }
+    g_manager = Spawn({"openbox", "--sm-disable", "--config-file", config.toLocal8Bit()}, display);
+    if (!WaitFor([] { return ManagerRunning(g_display) || ProcessEnded(g_manager); }, 30000)
+        || !ManagerRunning(g_display)) {
+        *error = QStringLiteral("openbox did not start (is it installed? bash scripts/setup.sh)");
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void Stop()
+{
+    if (g_display) {
+        ReleaseModifiers();
+        XCloseDisplay(g_display);
+        g_display = nullptr;
+    }
+    Reap(g_manager);
+    Reap(g_server);
+    delete g_configDir;
+    g_configDir = nullptr;
+}
+
+bool IsKeyName(const QString &name)
+{
+    return Parse(name).key != NoSymbol;
+}
+
+int TypeKey(const QString &name)
+{
+    const ParsedKey key = Parse(name);
+    if (key.key == NoSymbol || !g_display)
+        return 0;
+    if (!g_watch && QCoreApplication::instance()) {
+        g_watch = new KeyWatch;
+        QCoreApplication::instance()->installNativeEventFilter(g_watch);
+    }
+    for (KeySym m : key.modifiers)
+        Fake(m, true);
+    Fake(key.key, true);
+    Fake(key.key, false);
+    for (auto it = key.modifiers.crbegin(); it != key.modifiers.crend(); ++it)
+        Fake(*it, false);
+    const KeySym last = key.modifiers.isEmpty() ? key.key : key.modifiers.first();
+    const int code = XKeysymToKeycode(g_display, last);
+    if (g_watch) {
+        g_watch->awaited = code;
+        g_watch->arrived = false;
+    }
+    XFlush(g_display);
+    return code;
+}
+
+void ReleaseModifiers()
+{
+    if (!g_display)
+        return;
+    for (KeySym m : {XK_Shift_L, XK_Control_L, XK_Alt_L})
+        Fake(m, false);
+    XFlush(g_display);
+}
+
+bool KeyArrived(int keyCode)
+{
+    return g_watch && g_watch->awaited == keyCode && g_watch->arrived;
+}
+
+unsigned long InputFocusWindow()
+{
+    if (!g_display)
+        return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(g_display, &focus, &revert);
+    return focus;
+}
+
+bool HoldsInputFocus(const QWidget *topLevel)
+{
+    if (!topLevel || !topLevel->testAttribute(Qt::WA_WState_Created))
+        return false;
+    return InputFocusWindow() == topLevel->winId();
+}
+
+QString WindowName(unsigned long window)
+{
+    if (!g_display || window == None || window == PointerRoot)
+        return QStringLiteral("none");
+    char *name = nullptr;
+    QString text = QStringLiteral("0x") + QString::number(window, 16);
+    if (XFetchName(g_display, window, &name) && name) {
+        text += QStringLiteral(" \"") + QString::fromUtf8(name) + u'"';
+        XFree(name);
+    }
+    return text;
+}
+
+} // namespace WalkDesk

@@ -1,0 +1,42 @@
+// A desk of its own for a keyboard walk: an X server (Xvfb) on a free display with a window
+// manager (openbox) that hands the focus out, the program on Qt's xcb platform, and keys typed
+// through the X server's test extension, so that each key goes where the server sends it:
+// to the window the window manager focused, or to a popup that grabbed the keyboard.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace WalkDesk {
+
+// Starts Xvfb and openbox and points the program at them (DISPLAY, QT_QPA_PLATFORM=xcb).
+// Call before the application object exists. False, with the reason, when either did not come
+// up; both go again with the program, also when it ends abnormally.
+bool Start(QString *error);
+// Stops both; after the application object has gone.
+void Stop();
+
+// Key names as a walk writes them: a character ("a", "7", "-", "."), a named key ("Tab",
+// "Enter", "Esc", "Up", "Down", "Left", "Right", "Home", "End", "BS", "Del", "Space", "F1" to
+// "F12", "Menu"), "Alt" alone, each with any of the prefixes "S-", "C-", "A-" for Shift, Ctrl
+// and Alt ("S-Tab", "C-Enter", "A-s", "S-F10").
+bool IsKeyName(const QString &name);
+
+// Types the key through the X server (press and release, the modifiers around it). Answers
+// the X key code whose release marks the key's end, 0 when the name is unknown.
+int TypeKey(const QString &name);
+// Lets go of every modifier the last key may have left down (a walk that ended mid-key).
+void ReleaseModifiers();
+
+// True once the release of that key code has reached the program (it is then handed to Qt in
+// the same turn of the event loop).
+bool KeyArrived(int keyCode);
+// The X server's idea of the focused window, and whether it is the top-level widget's own.
+unsigned long InputFocusWindow();
+bool HoldsInputFocus(const QWidget *topLevel);
+// The top-level window's name as the server knows it, for a message.
+QString WindowName(unsigned long window);
+
+} // namespace WalkDesk

@@ -1,0 +1,410 @@
+#include "WalkFamilies.h"
+
+#include "OutFixture.h"
+#include "TestSupport.h"
+#include "shared/DbConnection.h"
+
+#include "charges/AC_ChargeEdit2.h"
+#include "frames/OrderHosts.h"
+#include "frames/OrderLineComputation.h"
+#include "platform/DropDownBox.h"
+#include "platform/Prompts.h"
+#include "platform/grid/GridView.h"
+#include "shared/AmountHelpers.h"
+#include "shared/KVZ63Clt.h"
+#include "shell/Main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A number as the documents compare it: its value, whatever its text looked like.
+QString Canon(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
+QString Canon(const QVariant &value)
+{
+    return Canon(value.toDouble());
+}
+
+QString Canon(const QString &text)
+{
+    return Canon(NumberOrZero(text));
+}
+
+// The rows of a select on the business database, each as its columns' texts.
+QList<QStringList> Rows(const QString &sql)
+{
+    QList<QStringList> rows;
+    DbConnection c(DataConnDefName);
+    QSqlQuery q = c.select(sql);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+// ---- the order editors -------------------------------------------------------------------------
+
+struct OrderTables
+{
+    QString master, lines, key;
+};
+
+OrderTables TablesOfKind(int kind)
+{
+    return kind == 0 ? OrderTables{u"ss_sale"_s, u"ss_saledetail"_s, u"saleid"_s}
+                     : OrderTables{u"ot_out"_s, u"ot_outdetail"_s, u"outid"_s};
+}
+
+QString OrderText(const QString &number, const QString &qty, const QString &discount, const QString &actual,
+                  const QString &advance, const QStringList &lines)
+{
+    return u"编号=%1; 数量=%2; 优惠=%3; 实际=%4; 预收=%5; 行=[%6]"_s.arg(number, qty, discount, actual, advance,
+                                                                    lines.join(u"; "_s));
+}
+
+// What an order editor shows: its number, the footer's 数量, the three amounts and the lines
+// that are not blank (blank lines are not part of the order).
+QString ShownOrder(TOrderEditor *e)
+{
+    const MemTable &t = e->FDM_Detail1;
+    const QList<int> blank = BlankOrderLines(t, {e->values().keyField, e->values().lineKeyField});
+    QStringList lines;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        if (blank.contains(r))
+            continue;
+        lines << u"%1×%2@%3=%4"_s.arg(t.valueAt(r, u"tablecode"_s).toString(), Canon(t.valueAt(r, u"qty"_s)),
+                                        Canon(t.valueAt(r, u"price"_s)), Canon(t.valueAt(r, u"amt"_s)));
+    }
+    const QVariant footer = e->cxGDBTV_D1->footerValue(u"qty"_s);
+    double qty = 0;
+    if (footer.isValid()) {
+        qty = footer.toDouble();
+    } else {
+        for (int r = 0; r < t.recordCount(); ++r)
+            qty += t.valueAt(r, u"qty"_s).toDouble();
+    }
+    return OrderText(e->Edit1->text(), Canon(qty), Canon(e->Edit8->text()), Canon(e->Edit6->text()),
+                     Canon(e->Edit7->text()), lines);
+}
+
+QString StoredOrder(int kind, qint64 id)
+{
+    const OrderTables t = TablesOfKind(kind);
+    const QString where = id > 0 ? u"%1=%2"_s.arg(t.key).arg(id)
+                                 : u"%1=(select max(%1) from %2)"_s.arg(t.key, t.master);
+    const QList<QStringList> head = Rows(u"select %1, billcode, totalqty, discamt, factamt, payamt from %2 where %3"_s.arg(
+        t.key, t.master, where));
+    if (head.isEmpty())
+        return u"(no order stored)"_s;
+    const QStringList h = head.first();
+    QStringList lines;
+    const QString detailKey = kind == 0 ? u"saledetailid"_s : u"outdetailid"_s;
+    for (const QStringList &l : Rows(u"select tablecode, qty, price, amt from %1 where %2=%3 order by %4"_s.arg(
+             t.lines, t.key, h.at(0), detailKey))) {
+        lines << u"%1×%2@%3=%4"_s.arg(l.at(0), Canon(l.at(1)), Canon(l.at(2)), Canon(l.at(3)));
+    }
+    return OrderText(h.at(1), Canon(h.at(2)), Canon(h.at(3)), Canon(h.at(4)), Canon(h.at(5)), lines);
+}
+
+QString OrderSignature(int kind)
+{
+    const OrderTables t = TablesOfKind(kind);
+    QStringList parts;
+    for (const QStringList &r : Rows(u"select %1, billcode, billstate, totalqty, discamt, factamt, payamt from %2 "
+                                     "order by %1"_s.arg(t.key, t.master)))
+        parts << r.join(u',');
+    parts << DataScalar(u"select count(*) from %1"_s.arg(t.lines)).toString();
+    return parts.join(u'|');
+}
+
+QList<GuardedBox> OrderBoxes(TOrderEditor *e)
+{
+    if (!e)
+        return {};
+    const QList<QPointer<QWidget>> party = {e->Box_Company};
+    QList<GuardedBox> boxes = {
+        {u"单据编号"_s, e->Edit1, {}, false},
+        {e->Label1 ? e->Label1->text() : u"客户名称"_s, e->Box_Company, {}, false},
+        {u"联系人"_s, e->Edit5, party, false},
+        {u"联系电话"_s, e->Edit3, party, false},
+        {u"地址"_s, e->Edit4, party, false},
+        {u"交货方式"_s, e->Box_Deliverytype, {}, false},
+        {u"业务员"_s, e->Box_YWY, {}, false},
+        {u"业务部门"_s, e->Box_Department, {}, false},
+        {u"备注"_s, e->Edit2, {}, false},
+        {u"优惠金额"_s, e->Edit8, {}, true},
+        {e->Label13 ? e->Label13->text() : u"预收金额"_s, e->Edit7, {}, true},
+        {e->Label8 ? e->Label8->text() : u"收款方式"_s, e->Box_SKFS, {}, false},
+    };
+    if (e->Box_SJY && e->values().hasDesigner)
+        boxes.append({u"设计员"_s, e->Box_SJY, {}, false});
+    return boxes;
+}
+
+// The rows every walk works with: the customer and suppliers with their price lists, two
+// products, and the staff and dictionaries the pickers offer.
+void AddWalkRows()
+{
+    AddSuppliersAndProducts();
+    ExecData({
+        u"INSERT INTO aa_staff (staffid, tablecode, name, ywy_flag, sjy_flag, sk_flag, fk_flag) VALUES "
+        "(9001, 'S91', '张收款', 1, 1, 1, 0), (9003, 'S93', '李付款', 0, 0, 0, 1)"_s,
+        u"INSERT INTO aa_chargeitem (chargeitemid, name, typeflag) VALUES "
+        "(9301, '利息收入', 0), (9302, '房租', 1)"_s,
+        u"INSERT INTO aa_chargetype (chargetypeid, name, namecode) VALUES (9101, '现金', 'xj'), (9102, '转账', 'zz')"_s,
+        u"INSERT INTO aa_deliverytype (deliverytypeid, name, namecode) VALUES (9401, '送货上门', 'shsm'), "
+        "(9402, '自提', 'zt')"_s,
+        u"INSERT INTO aa_department (departmentid, name, namecode) VALUES (9501, '门市部', 'msb'), (9502, '外联部', 'wlb')"_s,
+    });
+}
+
+class OrderWindow : public WalkFamily
+{
+public:
+    explicit OrderWindow(int kind) : m_kind(kind) {}
+
+    QString name() const override { return TFrm_AA_ModalAdd1::CaptionOfKind(m_kind); }
+    void prepare() override { AddWalkRows(); }
+    void open(TFrm_Main &main) override
+    {
+        m_main = &main;
+        main.RunCommand(m_kind == 0 ? u"B_Y_NewShdClick"_s : u"B_Y_BillMxTjClick"_s);
+    }
+    QWidget *window() const override
+    {
+        QMdiSubWindow *sub = m_main ? m_main->FindChildWindow(name()) : nullptr;
+        return sub ? sub->widget() : nullptr;
+    }
+    TOrderEditor *orderEditor() const override
+    {
+        auto *host = qobject_cast<TFrm_AA_ModalAdd1 *>(window());
+        return host ? host->editor() : nullptr;
+    }
+    QList<GuardedBox> guardedBoxes() const override { return OrderBoxes(orderEditor()); }
+    QWidget *numberBox() const override
+    {
+        TOrderEditor *e = orderEditor();
+        return e ? e->Edit1 : nullptr;
+    }
+    QString storedSignature() const override { return OrderSignature(m_kind); }
+    QString shownDocument() const override
+    {
+        TOrderEditor *e = orderEditor();
+        return e ? ShownOrder(e) : QString();
+    }
+    QString storedDocument() const override { return StoredOrder(m_kind, 0); }
+
+private:
+    int m_kind;
+    TFrm_Main *m_main = nullptr;
+};
+
+// ---- the vouchers ---------------------------------------------------------------------------------
+
+class Voucher : public WalkFamily
+{
+public:
+    explicit Voucher(int billType) : m_billType(billType) {}
+
+    QString name() const override { return m_billType == 0 ? u"收入单"_s : u"开支单"_s; }
+    void prepare() override
+    {
+        AddWalkRows();
+        ExecData({u"INSERT INTO aa_invoice (invoiceid, name) VALUES (9201, '普通发票'), (9202, '收据')"_s});
+        DefaultReceiver = u"张收款"_s;
+        DefaultPayer = u"李付款"_s;
+        DefaultInvoiceType = u"普通发票"_s;
+        DefaultIncomeItem = u"利息收入"_s;
+        DefaultExpenseItem = u"房租"_s;
+        AllowNegativeAmount = false;
+    }
+    void open(TFrm_Main &main) override
+    {
+        main.RunCommand(m_billType == 0 ? u"dxBarLargeButton6Click"_s : u"dxBarLargeButton7Click"_s);
+    }
+    QWidget *window() const override { return editor(); }
+    QList<GuardedBox> guardedBoxes() const override
+    {
+        TFrm_AC_ChargeEdit2 *e = editor();
+        if (!e)
+            return {};
+        return {
+            {u"单据编号"_s, e->Edit1, {}, false},   {e->Label11->text(), e->Box_JSKM, {}, false},
+            {e->Label27->text(), e->Edit13, {}, true}, {e->Label2->text(), e->Box_SKR, {}, false},
+            {e->Label28->text(), e->Box_SKFS, {}, false}, {u"发票类别"_s, e->Box_Invoice, {}, false},
+            {u"发票号码"_s, e->Edit14, {}, false},  {u"备注"_s, e->cxRichEdit1, {}, false},
+        };
+    }
+    QWidget *numberBox() const override
+    {
+        TFrm_AC_ChargeEdit2 *e = editor();
+        return e ? e->Edit1 : nullptr;
+    }
+    QString storedSignature() const override
+    {
+        QStringList parts;
+        for (const QStringList &r : Rows(u"select chargeid, billcode, billstate, s_amt, f_amt from ac_charge order by chargeid"_s))
+            parts << r.join(u',');
+        return parts.join(u'|');
+    }
+    QString shownDocument() const override
+    {
+        TFrm_AC_ChargeEdit2 *e = editor();
+        if (!e)
+            return QString();
+        return VoucherText(e->Edit1->text(), Canon(e->Edit13->text()), e->Box_JSKM->text(), e->Box_SKR->text(),
+                           e->Box_SKFS->text(), e->Box_Invoice->text(), e->Edit14->text(), e->RemarkText());
+    }
+    QString storedDocument() const override
+    {
+        const QList<QStringList> rows = Rows(
+            u"select billcode, s_amt, f_amt, jskm_name, skr_name, skfs_name, fplb_name, fplb_no, m_remark "
+            "from ac_charge where chargeid=(select max(chargeid) from ac_charge)"_s);
+        if (rows.isEmpty())
+            return u"(no voucher stored)"_s;
+        const QStringList r = rows.first();
+        return VoucherText(r.at(0), Canon(r.at(m_billType == 0 ? 1 : 2)), r.at(3), r.at(4), r.at(5), r.at(6),
+                           r.at(7), r.at(8));
+    }
+
+private:
+    static QString VoucherText(const QString &number, const QString &amount, const QString &item,
+                               const QString &staff, const QString &method, const QString &invoice,
+                               const QString &invoiceNo, const QString &remark)
+    {
+        return u"编号=%1; 金额=%2; 项目=%3; 经手=%4; 方式=%5; 发票=%6 %7; 备注=%8"_s.arg(
+            number, amount, item, staff, method, invoice, invoiceNo, remark);
+    }
+    TFrm_AC_ChargeEdit2 *editor() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *e = qobject_cast<TFrm_AC_ChargeEdit2 *>(w); e && e->isVisible())
+                return e;
+        }
+        return nullptr;
+    }
+
+    int m_billType;
+};
+
+// ---- the sales list ---------------------------------------------------------------------------------
+
+class SalesList : public WalkFamily
+{
+public:
+    QString name() const override { return u"业务查询"_s; }
+    void prepare() override
+    {
+        AddWalkRows();
+        const QString today = Prompts::today().toString(u"yyyy-MM-dd"_s);
+        ExecData({
+            u"INSERT INTO ss_sale (saleid, billcode, billdate, op_name, companyid, linkman, skfs_name, discamt, "
+            "factamt, payamt, totalqty, totalamt, balance, billstate) VALUES "
+            "(711, 'XS-W-1', '%1', '王开单', 501, '赵经理', '现金', 0, 70, 0, 2, 70, 70, 0), "
+            "(712, 'XS-W-2', '%1', '王开单', 501, '赵经理', '现金', 5, 43, 0, 1, 48, 43, 0), "
+            "(713, 'XS-W-3', '%1', '王开单', 501, '赵经理', '现金', 0, 35, 0, 1, 35, 35, 1)"_s.arg(today),
+            u"INSERT INTO ss_saledetail (saledetailid, saleid, goodsid, tablecode, name, qty, price, disc, newprice, "
+            "amt, myprocessflag, ot_flag) VALUES "
+            "(811, 711, 91, 'P01', '户外喷绘布', 2, 35, 1, 35, 70, 1, 0), "
+            "(812, 712, 92, 'P02', '写真相纸', 1, 48, 1, 48, 48, 1, 0), "
+            "(813, 713, 91, 'P01', '户外喷绘布', 1, 35, 1, 35, 35, 0, 0)"_s,
+        });
+    }
+    void open(TFrm_Main &main) override
+    {
+        m_main = &main;
+        main.RunCommand(u"B_Y_BillCxClick"_s);
+    }
+    QWidget *window() const override
+    {
+        if (TFrm_AA_ModalEdit1 *edit = editWindow())
+            return edit;
+        QMdiSubWindow *sub = m_main ? m_main->FindChildWindow(name()) : nullptr;
+        return sub ? sub->widget() : nullptr;
+    }
+    TOrderEditor *orderEditor() const override
+    {
+        if (TFrm_AA_ModalEdit1 *edit = editWindow())
+            return edit->editor();
+        // The list's copy opens "业务开单" over it.
+        QMdiSubWindow *sub = m_main ? m_main->MdiArea->activeSubWindow() : nullptr;
+        auto *host = sub ? qobject_cast<TFrm_AA_ModalAdd1 *>(sub->widget()) : nullptr;
+        return host ? host->editor() : nullptr;
+    }
+    QList<GuardedBox> guardedBoxes() const override
+    {
+        QList<GuardedBox> boxes = OrderBoxes(orderEditor());
+        if (QWidget *list = listWindow()) {
+            if (auto *search = list->findChild<QLineEdit *>(u"Edit1"_s))
+                boxes.append({u"条件"_s, search, {}, false});
+        }
+        return boxes;
+    }
+    QWidget *numberBox() const override
+    {
+        TOrderEditor *e = orderEditor();
+        return e ? e->Edit1 : nullptr;
+    }
+    QString storedSignature() const override { return OrderSignature(0); }
+    QString shownDocument() const override
+    {
+        TOrderEditor *e = orderEditor();
+        if (!e)
+            return QString();
+        m_shownId = e->EditMode == 1 ? e->BillId : 0;
+        return ShownOrder(e);
+    }
+    QString storedDocument() const override { return StoredOrder(0, m_shownId); }
+
+private:
+    TFrm_AA_ModalEdit1 *editWindow() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *e = qobject_cast<TFrm_AA_ModalEdit1 *>(w); e && e->isVisible())
+                return e;
+        }
+        return nullptr;
+    }
+    QWidget *listWindow() const
+    {
+        QMdiSubWindow *sub = m_main ? m_main->FindChildWindow(name()) : nullptr;
+        return sub ? sub->widget() : nullptr;
+    }
+
+    TFrm_Main *m_main = nullptr;
+    mutable qint64 m_shownId = 0;
+};
+
+} // namespace
+
+FamilyMaker OrderWindowFamily(int kind)
+{
+    return [kind] { return std::make_unique<OrderWindow>(kind); };
+}
+
+FamilyMaker VoucherFamily(int billType)
+{
+    return [billType] { return std::make_unique<Voucher>(billType); };
+}
+
+FamilyMaker SalesListFamily()
+{
+    return [] { return std::make_unique<SalesList>(); };
+}

@@ -1,0 +1,44 @@
+// The keyboard walk through "业务查询" and the order windows it opens, under a real X display:
+// the fixed key lists first (each a fault once found), then the seeded walks.
+#include "Walk.h"
+#include "WalkFamilies.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestQueryWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixedKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        if (!ExploredKeys().isEmpty()) {
+            QTest::newRow("explored") << ExploredKeys();
+            return;
+        }
+        QTest::newRow("the first order opened and closed") << u"Tab Tab Enter Esc"_s;
+    }
+    void fixedKeys()
+    {
+        QFETCH(QString, keys);
+        const QString failure = CheckKeys(SalesListFamily(), ParseKeys(keys));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void seededWalks_data() { AddSeedRows(4000, 3); }
+    void seededWalks()
+    {
+        QFETCH(quint32, seed);
+        const QString failure = CheckSeed(SalesListFamily(), seed, WalkLength());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+};
+
+WALK_MAIN(TestQueryWalk)
+#include "tst_querywalk.moc"

@@ -1,0 +1,48 @@
+// The keyboard walk through the income and expense vouchers ("收入单", "开支单"), opened from
+// the main window, under a real X display: the fixed key lists first (each a fault once
+// found), then the seeded walks, even seeds in the income voucher and odd ones in the expense
+// voucher.
+#include "Walk.h"
+#include "WalkFamilies.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestVoucherWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixedKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("billType");
+        if (!ExploredKeys().isEmpty()) {
+            QTest::newRow("explored") << ExploredKeys() << qEnvironmentVariableIntValue("TERVOLA_WALK_BILLTYPE");
+            return;
+        }
+        QTest::newRow("income: amount typed, saved") << u"1 2 A-s y"_s << 0;
+    }
+    void fixedKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, billType);
+        const QString failure = CheckKeys(VoucherFamily(billType), ParseKeys(keys));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void seededWalks_data() { AddSeedRows(3000, 3); }
+    void seededWalks()
+    {
+        QFETCH(quint32, seed);
+        const QString failure = CheckSeed(VoucherFamily(int(seed % 2)), seed, WalkLength());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+};
+
+WALK_MAIN(TestVoucherWalk)
+#include "tst_voucherwalk.moc"
