@@ -20,7 +20,9 @@
 #include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
+#include "shell/ChildWindow.h"
 #include "shell/Main.h"
+#include "shell/ShellOpeners.h"
 #include "shell/WindowOpeners.h"
 
 #include <QAbstractButton>
@@ -35,6 +37,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
@@ -143,6 +146,13 @@ bool NumericField(const MemTable *table, const QString &field)
     return t == MemFieldType::Integer || t == MemFieldType::Double || t == MemFieldType::Currency;
 }
 
+// TERVOLA_WALK_TRACE: every key with where the focus went.
+bool Tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("TERVOLA_WALK_TRACE");
+    return on;
+}
+
 QWidget *TopModal()
 {
     return QApplication::activeModalWidget();
@@ -171,6 +181,9 @@ struct Moment
     QString stored;
     QString shown;
     QPointer<QWidget> familyWindow;
+    const QWidget *familyId = nullptr;   // compared only: the window may be gone since
+    QString familyTitle;
+    QString work;
     bool typedWork = false;
 };
 
@@ -319,6 +332,15 @@ private:
     void settled()
     {
         const Moment after = capture(QString());
+        if (Tracing()) {
+            std::fprintf(stderr, "  %-8s -> %s | active %s%s%s%s\n",
+                         m_afterKey ? m_before.key.toUtf8().constData() : "(open)",
+                         Describe(after.focus).toUtf8().constData(), WindowTitleOf(after.active).toUtf8().constData(),
+                         after.popup ? " | popup" : "", after.tips != KeyTipLevel::None ? " | tips" : "",
+                         after.typedWork ? " | typed work" : "");
+            if (!m_afterKey && m_family.lineGrid())
+                std::fprintf(stderr, "  line grid: %s\n", m_family.lineGrid()->shownFields().join(u' ').toUtf8().constData());
+        }
         if (m_afterKey) {
             check(m_before, after);
             if (m_outcome.failed())
@@ -443,7 +465,12 @@ private:
         m.stored = m_family.storedSignature();
         m.shown = m_family.shownDocument();
         m.familyWindow = m_family.window();
-        m.typedWork = m.familyWindow && m_family.hasTypedWork(m_startTexts);
+        m.familyId = m.familyWindow;
+        m.familyTitle = m.familyWindow ? WindowTitleOf(m.familyWindow) : QString();
+        if (auto *form = qobject_cast<TChildForm *>(m.familyWindow.data()))
+            m.familyTitle = form->caption();
+        m.work = m.familyWindow ? m_family.workState() : QString();
+        m.typedWork = m.familyWindow && !m.work.isEmpty() && m.work != m_startWork;
         return m;
     }
 
@@ -464,18 +491,18 @@ private:
     // starts with is what typed work is measured against, and its number is the drawn one.
     void startDocument(const Moment &m)
     {
-        m_startTexts = m.guarded;
+        m_startWork = m.work;
         QWidget *number = m_family.numberBox();
         m_drawnNumber = TextOf(number);
         m_numberTyped = false;
-        m_documentWindow = m.familyWindow;
+        m_documentWindow = m.familyId;
     }
 
     void noteDocumentStart(const Moment *before, const Moment &after)
     {
         if (!before)
             return;
-        const bool reopened = after.familyWindow != m_documentWindow;
+        const bool reopened = after.familyId != m_documentWindow;
         const bool stored = before->stored != after.stored;
         const bool newOrder = before->boxText.contains(u"是否重新开单"_s) && !after.modal;
         if (reopened || stored || newOrder) {
@@ -564,8 +591,15 @@ private:
 
     void checkTyped(const Moment &b, const Moment &a)
     {
-        if (!IsCharacterKey(b.key) || b.tips != KeyTipLevel::None || b.modal != a.modal || b.popup != a.popup
-            || qobject_cast<QMessageBox *>(b.modal.data()))
+        // Alt and a letter is a command, never text.
+        if (b.key.startsWith(u"A-"_s) && b.key.size() == 3 && b.focus == a.focus && b.focus
+            && TextOf(a.focus).size() > b.focusText.size()
+            && TextOf(a.focus).contains(b.key.at(2)) && !b.focusText.contains(b.key.at(2))) {
+            fail(u"typed"_s, u"%1 typed \"%2\" into %3"_s.arg(b.key, b.key.mid(2), Describe(a.focus)));
+            return;
+        }
+        if (!IsCharacterKey(b.key) || b.tips != KeyTipLevel::None || b.modal != a.modal
+            || (b.popup && b.popup != a.popup) || qobject_cast<QMessageBox *>(b.modal.data()))
             return;
         // A box it opened takes what was typed (a cell's picker, a cell editor).
         QLineEdit *box = TypingBox(a.focus);
@@ -642,7 +676,7 @@ private:
 
     void checkHeader(const Moment &b, const Moment &a)
     {
-        if (b.stored != a.stored || b.familyWindow != a.familyWindow)
+        if (b.stored != a.stored || b.familyId != a.familyId)
             return;   // saved or opened anew: the next document starts with boxes of its own
         if (b.boxText.contains(u"是否重新开单"_s))
             return;
@@ -679,14 +713,17 @@ private:
 
     void checkUnsaved(const Moment &b, const Moment &a)
     {
-        if (!b.familyWindow || a.familyWindow == b.familyWindow || !b.typedWork)
+        // Closed: gone, or hidden until its workers end (another window of the family over it
+        // is no closing).
+        const bool closed = !b.familyWindow || !b.familyWindow->isVisible();
+        if (!b.familyId || !closed || !b.typedWork || b.key != u"Esc")
             return;
         if (b.stored != a.stored)
             return;   // saved, then closed by the save
         if (b.boxText.contains(u"单据尚未保存"_s))
             return;
         fail(u"unsaved"_s, u"%1 closed the window %2 with typed work, without asking \"单据尚未保存，是否放弃？\""_s.arg(
-                               b.key, WindowTitleOf(b.familyWindow)));
+                               b.key, b.familyTitle));
     }
 
     void checkSaved(const Moment &b, const Moment &a)
@@ -718,8 +755,8 @@ private:
     int m_reopens = 0;
     Moment m_before;
     QList<Opener> m_openers;
-    QHash<QWidget *, QString> m_startTexts;
-    QPointer<QWidget> m_documentWindow;
+    QString m_startWork;
+    const QWidget *m_documentWindow = nullptr;
     QString m_drawnNumber;
     bool m_numberTyped = false;
 };
@@ -784,18 +821,28 @@ GridView *WalkFamily::lineGrid() const
     return e ? e->cxGDBTV_D1 : nullptr;
 }
 
-bool WalkFamily::hasTypedWork(const QHash<QWidget *, QString> &startTexts) const
+QString WalkFamily::workState() const
 {
+    QStringList texts;
     for (const GuardedBox &g : guardedBoxes()) {
-        if (g.box && startTexts.contains(g.box) && startTexts.value(g.box) != TextOf(g.box))
-            return true;
+        if (g.box)
+            texts << TextOf(g.box);
     }
     if (TOrderEditor *e = orderEditor()) {
+        if (!e->BitBtn1->isEnabled())
+            return QString();
         const MemTable &lines = e->FDM_Detail1;
         const QList<int> blank = BlankOrderLines(lines, {e->values().keyField, e->values().lineKeyField});
-        return lines.recordCount() > blank.size();
+        for (int r = 0; r < lines.recordCount(); ++r) {
+            if (blank.contains(r))
+                continue;
+            QStringList values;
+            for (int f = 0; f < lines.fieldCount(); ++f)
+                values << lines.textAt(r, f);
+            texts << values.join(u',');
+        }
     }
-    return false;
+    return texts.join(u'|');
 }
 
 QStringList ParseKeys(const QString &text)
@@ -810,6 +857,9 @@ QString KeysText(const QStringList &keys)
 
 WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRunRibbonTips)
 {
+    // Boxes speak Chinese, as the program's do.
+    static const bool chinese = Prompts::installChineseTranslations();
+    Q_UNUSED(chinese);
     std::unique_ptr<WalkFamily> family = make();
     TestHome home;
     // Boxes and questions show for real and are answered by keys; file dialogs stay answered
@@ -819,6 +869,7 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
     ReportOutput::hooks().output = [](const ReportOutputRequest &) { return true; };
     TFrm_Main::SetLoginRunner([](int) { return true; });
     TFrm_Main::SetProgramTerminator([] {});
+    RegisterShellOpeners();
     RegisterSalesOpeners();
     RegisterOutsourcingOpeners();
     RegisterChargeOpeners();
@@ -833,6 +884,8 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
             outcome.detail = u"the main window never became active"_s;
             return outcome;
         }
+        // The welcome page stays open behind every window, as after a login.
+        main.ResetChildTabs();
         // ShowMain logs the seller in afresh: the walk's settings go on top.
         AllowEditBillCode = true;
         AllowEditBillDate = true;
@@ -840,7 +893,11 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
         PreviewBeforePrint = false;
         family->prepare();
         WalkDriver driver(*family, main, source, mayRunRibbonTips);
+        QElapsedTimer clock;
+        clock.start();
         outcome = driver.run();
+        if (Tracing())
+            std::fprintf(stderr, "  walk of %d keys: %lld ms\n", int(outcome.keys.size()), clock.elapsed());
         family.reset();
     }
     // Windows freed later, workers ended, registrations gone: the next walk starts clean.
@@ -932,9 +989,7 @@ QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRu
         return u"the keys ran a ribbon command by its tip: "_s + KeysText(o.keys);
     if (!o.failed())
         return QString();
-    const QString message = Message(family()->name(), u"fixed keys"_s, o, o.keys);
-    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-    return message;
+    return Message(family()->name(), u"fixed keys"_s, o, o.keys);
 }
 
 int WalkCount(int suiteCount)

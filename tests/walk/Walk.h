@@ -72,8 +72,10 @@ public:
     // The document the window shows, and the stored one it was saved as, in one text form.
     virtual QString shownDocument() const = 0;
     virtual QString storedDocument() const = 0;
-    // The window holds typed work (a line that is not blank, a guarded box typed into).
-    virtual bool hasTypedWork(const QHash<QWidget *, QString> &startTexts) const;
+    // What the operator's work in the window amounts to (the guarded boxes' texts, the lines
+    // that are not blank): the window holds typed work once it differs from its start. Empty
+    // while the window cannot save (a saved voucher, an order shown read-only).
+    virtual QString workState() const;
 };
 
 struct WalkOutcome

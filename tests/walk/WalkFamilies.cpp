@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QLabel>
@@ -59,6 +60,29 @@ QList<QStringList> Rows(const QString &sql)
     return rows;
 }
 
+QString TextOf(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return c->currentText();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return p->toPlainText();
+    return QString();
+}
+
+QList<int> NonBlankLines(TOrderEditor *e)
+{
+    const MemTable &t = e->FDM_Detail1;
+    const QList<int> blank = BlankOrderLines(t, {e->values().keyField, e->values().lineKeyField});
+    QList<int> rows;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        if (!blank.contains(r))
+            rows << r;
+    }
+    return rows;
+}
+
 // ---- the order editors -------------------------------------------------------------------------
 
 struct OrderTables
@@ -84,11 +108,8 @@ QString OrderText(const QString &number, const QString &qty, const QString &disc
 QString ShownOrder(TOrderEditor *e)
 {
     const MemTable &t = e->FDM_Detail1;
-    const QList<int> blank = BlankOrderLines(t, {e->values().keyField, e->values().lineKeyField});
     QStringList lines;
-    for (int r = 0; r < t.recordCount(); ++r) {
-        if (blank.contains(r))
-            continue;
+    for (int r : NonBlankLines(e)) {
         lines << u"%1×%2@%3=%4"_s.arg(t.valueAt(r, u"tablecode"_s).toString(), Canon(t.valueAt(r, u"qty"_s)),
                                         Canon(t.valueAt(r, u"price"_s)), Canon(t.valueAt(r, u"amt"_s)));
     }
@@ -257,6 +278,11 @@ public:
         TFrm_AC_ChargeEdit2 *e = editor();
         return e ? e->Edit1 : nullptr;
     }
+    QString workState() const override
+    {
+        TFrm_AC_ChargeEdit2 *e = editor();
+        return e && e->BitBtn1->isEnabled() ? WalkFamily::workState() : QString();
+    }
     QString storedSignature() const override
     {
         QStringList parts;
@@ -361,6 +387,25 @@ public:
     {
         TOrderEditor *e = orderEditor();
         return e ? e->Edit1 : nullptr;
+    }
+    // The search box is no document: only an order window holds typed work.
+    QString workState() const override
+    {
+        TOrderEditor *e = orderEditor();
+        if (!e || !e->BitBtn1->isEnabled())
+            return QString();
+        QStringList texts;
+        for (const GuardedBox &g : OrderBoxes(e)) {
+            if (g.box)
+                texts << TextOf(g.box);
+        }
+        for (int r : NonBlankLines(e)) {
+            QStringList values;
+            for (int f = 0; f < e->FDM_Detail1.fieldCount(); ++f)
+                values << e->FDM_Detail1.textAt(r, f);
+            texts << values.join(u',');
+        }
+        return texts.join(u'|');
     }
     QString storedSignature() const override { return OrderSignature(0); }
     QString shownDocument() const override
