@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -541,7 +542,9 @@ private:
         checkTyped(b, a);
         checkReturn(b, a);
         checkGrid(b, a);
+        checkNewLine(b, a);
         checkRefusal(b, a);
+        checkFooter(a);
         checkHeader(b, a);
         checkUnsaved(b, a);
         checkSaved(b, a);
@@ -659,6 +662,49 @@ private:
                                 b.key, b.cellField, Describe(fw)));
     }
 
+    // 添加 gives the new line's code cell the focus, its picker one drop-down away.
+    void checkNewLine(const Moment &b, const Moment &a)
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        if (b.key != u"A-a" || b.popup || b.modal != a.modal || a.popup || b.tips != KeyTipLevel::None || !e
+            || !e->SpBtAdd->isEnabled() || !e->SpBtAdd->isVisible() || e->window() != a.active
+            || qobject_cast<QMessageBox *>(a.modal.data()))
+            return;
+        GridView *grid = e->cxGDBTV_D1;
+        QWidget *fw = a.focus;
+        const QModelIndex current = grid->treeView()->currentIndex();
+        const int lastRow = grid->dataRowCount() - 1;
+        if (!fw || !grid->isAncestorOf(fw) || grid->focusedSourceRow() != grid->sourceRowAt(lastRow)
+            || grid->shownFields().value(current.column()) != u"tablecode"_s)
+            fail(u"grid"_s, u"添加 left the focus on %1, not in the new line's code cell (cell %2 of line %3 of %4)"_s.arg(
+                                Describe(fw), grid->shownFields().value(current.column()))
+                                .arg(grid->focusedSourceRow() + 1)
+                                .arg(lastRow + 1));
+    }
+
+    // The footer's 数量 counts the lines of the order: the blank ones are none of them.
+    void checkFooter(const Moment &a)
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        if (!e || a.cellEditor)
+            return;
+        const QVariant footer = e->cxGDBTV_D1->footerValue(u"qty"_s);
+        if (!footer.isValid())
+            return;
+        const MemTable &lines = e->FDM_Detail1;
+        const QList<int> blank = BlankOrderLines(lines, {e->values().keyField, e->values().lineKeyField});
+        double qty = 0;
+        for (int r = 0; r < lines.recordCount(); ++r) {
+            if (!blank.contains(r))
+                qty += lines.valueAt(r, u"qty"_s).toDouble();
+        }
+        if (std::abs(footer.toDouble() - qty) > 1e-9)
+            fail(u"footer"_s, u"the footer's 数量 shows %1, the lines of the order hold %2 (%3 of %4 lines blank)"_s.arg(
+                                  footer.toString(), QString::number(qty))
+                                  .arg(blank.size())
+                                  .arg(lines.recordCount()));
+    }
+
     void checkRefusal(const Moment &b, const Moment &a)
     {
         if (!b.cellRefused || b.key == u"Esc" || IsTextEditingKey(b.key) || b.tips != KeyTipLevel::None)
@@ -731,6 +777,8 @@ private:
         if (b.stored == a.stored || b.shown.isEmpty())
             return;
         const QString stored = m_family.storedDocument();
+        if (Tracing())
+            std::fprintf(stderr, "  saved: %s\n", stored.toUtf8().constData());
         if (stored != b.shown) {
             fail(u"saved"_s, u"the window showed\n      %1\n    and the save stored\n      %2"_s.arg(b.shown, stored));
             return;

@@ -22,7 +22,16 @@ private slots:
             QTest::newRow("explored") << ExploredKeys();
             return;
         }
-        QTest::newRow("Tab from the code cell after 添加") << u"A-a Tab p 0 1"_s;
+        QTest::newRow("Tab from the code cell after 添加, then a quantity typed") << u"A-a Tab 5"_s;
+        QTest::newRow("Shift+Tab from the second line's first cell") << u"A-a Down S-Tab"_s;
+        QTest::newRow("Esc on the code cell's picker, then Shift+Tab and a digit") << u"A-a F4 Esc S-Tab 5"_s;
+        QTest::newRow("the first character typed into the code cell") << u"A-a p"_s;
+        QTest::newRow("Alt+Y, then a digit in 联系人") << u"Enter A-y 1"_s;
+        QTest::newRow("a minus in 数量, then Tab") << u"A-a Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter - Tab"_s;
+        QTest::newRow("Esc after a supplier was picked") << u"F4 C-Enter Esc"_s;
+        QTest::newRow("新单 answered no by Space") << u"A-n Right Space"_s;
+        QTest::newRow("the footer after a blank line") << u"A-a Enter"_s;
+        QTest::newRow("a supplier and a product picked by keys, saved") << u"F4 C-Enter A-a F4 C-Enter A-s y"_s;
     }
     void fixedKeys()
     {

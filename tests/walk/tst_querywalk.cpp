@@ -23,6 +23,10 @@ private slots:
             return;
         }
         QTest::newRow("the first order opened and closed") << u"Tab Tab Enter Esc"_s;
+        QTest::newRow("Alt+S in the search box") << u"S-Tab S-Tab A-s"_s;
+        QTest::newRow("Alt+P in the order window's 联系人") << u"Enter Enter A-p"_s;
+        QTest::newRow("Alt+T in the order window's 联系人") << u"Enter Enter A-t"_s;
+        QTest::newRow("Esc in 修改单据 with typed work") << u"Down Tab S-Tab Enter Tab 1 Esc"_s;
     }
     void fixedKeys()
     {

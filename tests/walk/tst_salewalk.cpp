@@ -22,7 +22,24 @@ private slots:
             QTest::newRow("explored") << ExploredKeys();
             return;
         }
-        QTest::newRow("Tab from the code cell after 添加") << u"A-a Tab p 0 1"_s;
+        QTest::newRow("Tab from the code cell after 添加, then a name typed") << u"A-a Tab x y z"_s;
+        QTest::newRow("Esc on the code cell's picker, then Tab") << u"A-a F4 Esc Tab p 0 1"_s;
+        QTest::newRow("the first character typed into the code cell") << u"A-a p 0"_s;
+        QTest::newRow("a minus typed into the code cell") << u"A-a -"_s;
+        QTest::newRow("Alt+Y, then a digit in 联系人") << u"Enter A-y 1"_s;
+        QTest::newRow("Alt+P, then x in 联系人") << u"Enter A-p x"_s;
+        QTest::newRow("Alt+T, then x in 联系人") << u"Enter A-t x"_s;
+        QTest::newRow("a minus in 数量, then Tab") << u"A-a Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter - Tab"_s;
+        QTest::newRow("a minus in 数量, then Enter") << u"A-a Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter - Enter"_s;
+        QTest::newRow("a minus in 数量, then Up") << u"A-a Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter - Up"_s;
+        QTest::newRow("F2 while the code cell's picker is open, then typing and Alt+S") << u"A-a F4 F2 1 A-s"_s;
+        QTest::newRow("Ctrl+P while the code cell's picker is open, then typing and Alt+S") << u"A-a F4 C-p p A-s"_s;
+        QTest::newRow("Alt+S while the customer picker is open") << u"Down A-s"_s;
+        QTest::newRow("Shift+Tab out of the grid, then Esc with typed work") << u"Enter 1 A-a S-Tab Esc"_s;
+        QTest::newRow("Esc with a contact typed") << u"Enter w Esc"_s;
+        QTest::newRow("新单 answered no") << u"Enter A-n n"_s;
+        QTest::newRow("the footer after a blank line") << u"A-a Enter"_s;
+        QTest::newRow("a customer and a product picked by keys, saved") << u"F4 C-Enter A-a F4 C-Enter A-s y"_s;
     }
     void fixedKeys()
     {

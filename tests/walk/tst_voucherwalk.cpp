@@ -26,6 +26,12 @@ private slots:
             return;
         }
         QTest::newRow("income: amount typed, saved") << u"1 2 A-s y"_s << 0;
+        QTest::newRow("income: Esc with an amount typed") << u"1 Esc"_s << 0;
+        QTest::newRow("expense: Esc with an amount typed") << u"0 Esc"_s << 1;
+        QTest::newRow("income: Alt+P in 发票号码 while 打印 is off") << u"Enter Enter Enter Enter A-p"_s << 0;
+        QTest::newRow("expense: Alt+T in the amount") << u"A-t"_s << 1;
+        QTest::newRow("income: Alt+S while the staff picker is open") << u"S-Tab F4 A-s"_s << 0;
+        QTest::newRow("expense: Alt+A in the amount") << u"A-a"_s << 1;
     }
     void fixedKeys()
     {
