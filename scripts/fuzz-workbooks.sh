@@ -29,5 +29,13 @@ else
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 fi
 cmake --build "$BUILD" --parallel "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))" --target sheets_tst_workbookfuzz
+# Qt Test ends a test function after five minutes; the long run gets room for the runs asked
+# for: about ten times what a workbook takes (some 25 ms, ten times that with the sanitizers),
+# never less than Qt's own limit. It only stops a run that hangs.
+PER_RUN_MS=250
+[ $ASAN -eq 1 ] && PER_RUN_MS=2500
+TIMEOUT_MS=$(( RUNS * PER_RUN_MS ))
+[ $TIMEOUT_MS -lt 300000 ] && TIMEOUT_MS=300000
 QT_QPA_PLATFORM=offscreen WORKBOOK_FUZZ_RUNS="$RUNS" WORKBOOK_FUZZ_SEED="$SEED" \
+  QTEST_FUNCTION_TIMEOUT="$TIMEOUT_MS" \
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$BUILD/tests/sheets_tst_workbookfuzz"
