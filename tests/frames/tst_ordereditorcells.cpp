@@ -553,24 +553,30 @@ private slots:
     }
 
     // A line appended by Tab past the last cell, by Down or by 添加 comes with the same
-    // defaults; saved untouched it is left out (lines, 总数量 and 实际金额 as before it came),
-    // with a price typed into it it is saved like any other.
+    // defaults; untouched it is left out of the footer's sums, of 实际金额 and of the save
+    // (lines, 总数量 and 实际金额 as before it came). With a price, or only a remark or only a
+    // width typed into it, it counts and is saved like any other: the footer shows what is
+    // stored.
     void blankLineAppended_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
+        const QList<std::pair<QString, QString>> typings = {
+            {QString(), QString()}, {u"price"_s, u"7"_s}, {u"d_remark"_s, u"见附件"_s}, {u"d_width"_s, u"1.5"_s}};
         for (int kind : {0, 1})
             for (const QString &command : {u"Tab"_s, u"Down"_s, u"添加"_s})
-                for (const QString &typed : {QString(), u"7"_s})
+                for (const auto &[field, typed] : typings)
                     QTest::newRow(qPrintable(u"%1 %2 %3"_s.arg(kind == 0 ? u"sales"_s : u"outsourcing"_s, command,
-                                                               typed.isEmpty() ? u"untouched"_s : u"price typed"_s)))
-                        << kind << command << typed;
+                                                               field.isEmpty() ? u"untouched"_s : field + u" typed"_s)))
+                        << kind << command << field << typed;
     }
     void blankLineAppended()
     {
         QFETCH(int, kind);
         QFETCH(QString, command);
+        QFETCH(QString, field);
         QFETCH(QString, typed);
         TestHome home;
         AddFixtureOutOrder();
@@ -597,20 +603,79 @@ private slots:
         QCOMPARE(t.currentRow(), 1);
         QCOMPARE(ShownLine(e, 1), u"1×0.00×1=0.00"_s);
         if (!typed.isEmpty()) {
-            TypeIntoCell(e, 1, u"price"_s, typed);
+            TypeIntoCell(e, 1, field, typed);
             Press(Qt::Key_Return);
             QTRY_VERIFY(!t.isEditing());
         }
+        const bool kept = !typed.isEmpty();
+        const bool priced = field == u"price"_s;
+        // The footer and 实际金额 as the save will store them.
+        QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), kept ? 3.0 : 2.0);
+        QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), priced ? 27.0 : 20.0);
+        QCOMPARE(e->Edit6->text(), priced ? u"27.00"_s : u"20.00"_s);
 
         home.answers = {false};
         QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(home.infos, QStringList());
-        const bool kept = !typed.isEmpty();
-        QCOMPARE(NewOrderLines(k), (kept ? QStringList{u"1×7×1=7"_s, u"2×10×1=20"_s} : QStringList{u"2×10×1=20"_s}));
+        const QString line = priced ? u"1×7×1=7"_s : u"1×0×1=0"_s;
+        QCOMPARE(NewOrderLines(k), (kept ? QStringList{line, u"2×10×1=20"_s} : QStringList{u"2×10×1=20"_s}));
         QCOMPARE(NewOrderValue(k, u"totalqty"_s).toDouble(), kept ? 3.0 : 2.0);
-        QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), kept ? 27.0 : 20.0);
-        QCOMPARE(NewOrderValue(k, u"totalamt"_s).toDouble(), kept ? 27.0 : 20.0);
+        QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), priced ? 27.0 : 20.0);
+        QCOMPARE(NewOrderValue(k, u"totalamt"_s).toDouble(), priced ? 27.0 : 20.0);
+        e->close();
+    }
+
+    // An existing order in the edit window's editor: a blank line made by Down past the last
+    // line leaves the footer at the stored quantity and 实际金额 as it was, and is no work of
+    // the operator's; a remark typed into it counts it.
+    void footerOfAnExistingOrder_data() { AddKindRows(); }
+    void footerOfAnExistingOrder()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        // Pending orders of the kind.
+        if (kind == 0)
+            AddFixtureOrder(0);
+        else
+            AddFixtureOutOrder(0);
+        const Kind k = KindOf(kind);
+        TOrderEditor *e = nullptr;
+        if (kind == 0) {
+            auto *sales = new TFrm_SS_SaleInfo1;
+            sales->EditMode = 1;
+            sales->BillId = k.existingId;
+            sales->resize(1000, 600);
+            sales->LoadBill();
+            e = ShowAndSettle(sales);
+        } else {
+            e = OpenOutEditor(1, k.existingId);
+        }
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        GridView *grid = e->cxGDBTV_D1;
+        const int stored = t.recordCount();
+        const double qty = grid->footerValue(u"qty"_s).toDouble();
+        const double amt = grid->footerValue(u"amt"_s).toDouble();
+        QCOMPARE(qty, DataScalar(u"select sum(qty) from %1 where %2=%3"_s.arg(k.lines, k.key).arg(k.existingId)).toDouble());
+        const QString actual = e->Edit6->text();
+
+        grid->setFocusedSourceRow(stored - 1);
+        FocusOn(grid->treeView());
+        Press(Qt::Key_Down);
+        QTRY_COMPARE(t.recordCount(), stored + 1);
+        QTRY_VERIFY(CellEditorOpen(grid));
+        QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), qty);
+        QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), amt);
+        QCOMPARE(e->Edit6->text(), actual);
+        QVERIFY(!e->HasUnsavedWork());
+
+        TypeIntoCell(e, stored, u"d_remark"_s, u"见附件"_s);
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(!t.isEditing());
+        QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), qty + 1);
+        QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), amt);
+        QVERIFY(e->HasUnsavedWork());
         e->close();
     }
 
