@@ -358,13 +358,20 @@ private slots:
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{2});
         QVERIFY(list->cxGDBTV_M->isSourceRowSelected(list->cxGDBTV_M->sourceRowAt(0)));
         QCOMPARE(DataScalar(u"select group_concat(goodsid) from (select goodsid from aa_goods order by 1)"_s).toString(), u"2,4,5"_s);
-        // Price rows stay; the last row going closes both price tables.
+        // Price rows stay. The page's last row going loads the page again, with the rows that
+        // moved up into it; the list's last row going closes both price tables.
         QCOMPARE(DataScalar(u"select count(*) from aa_goodscprice"_s).toInt(), 2);
         ExecData({u"drop trigger keep_goods"_s});
         Tick({0});
         list->SpBtDelete->click();
         Settle();
+        QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{5});   // 4 is stopped
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：1 总页数：1 当前页：1"_s);
+        Tick({0});
+        list->SpBtDelete->click();
+        Settle();
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{});
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：0 总页数：0 当前页：1"_s);
         QCOMPARE(PriceRowsShown(list->FDM_Detail1), u"closed"_s);
         QCOMPARE(PriceRowsShown(list->FDM_Detail2), u"closed"_s);
     }

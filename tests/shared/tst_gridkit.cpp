@@ -1,3 +1,4 @@
+#include "EditorGuardCheck.h"
 #include "TestSupport.h"
 
 #include "platform/ActivityIndicator.h"
@@ -11,7 +12,6 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 
-#include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
 #include <QPushButton>
@@ -176,23 +176,15 @@ private slots:
         QCOMPARE(texts.first().colour, colour);
     }
 
-    // The row numbers follow the view: after sorting, row 1 is the top row.
     // The guard every test program carries (tests/support/EditorWarnings.cpp), in a program
-    // with the installation fixture: a view handed an editor it does not own warns, and the
-    // warning fails the running test. Expected here; without the guard the expectation fails.
+    // with the installation fixture.
     void aForeignEditorFailsTheTest()
     {
-        MemTable t;
-        FillRows(t, 2);
-        GridView view;
-        view.setColumns(Columns());
-        view.setTable(&t);
-        view.show();
-        QLineEdit foreign;
         QEXPECT_FAIL("", "the guard fails a test on a foreign editor's warning", Continue);
-        QVERIFY(QMetaObject::invokeMethod(view.treeView(), "commitData", Q_ARG(QWidget *, &foreign)));
+        QVERIFY(HandAViewAForeignEditor());
     }
 
+    // The row numbers follow the view: after sorting, row 1 is the top row.
     void indicatorNumbersFollowTheView()
     {
         MemTable t;

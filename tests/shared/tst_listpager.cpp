@@ -128,7 +128,7 @@ private slots:
         QTest::newRow("the last page's only row deleted")
             << A(PagerAction::Next) << 2 << 4 << 1 << 0 << 3 << 1 << 0 << 1 << true << "-----";
         QTest::newRow("every row of a middle page deleted")
-            << A(PagerAction::Next) << 3 << 9 << 3 << 0 << 6 << 2 << 0 << 2 << true << "FP---";
+            << A(PagerAction::Next) << 3 << 9 << 3 << 0 << 6 << 2 << 0 << 2 << true << "FP--A";
         QTest::newRow("one of the last page's rows deleted")
             << A(PagerAction::Next) << 2 << 5 << 2 << 1 << 4 << 2 << 1 << 2 << false << "FP--A";
         QTest::newRow("every row of the only page deleted")

@@ -5,6 +5,8 @@
 #include "platform/grid/MemTableModel.h"
 #include "platform/NumberFormat.h"
 
+#include "EditorGuardCheck.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -131,20 +133,11 @@ class TestGridView : public QObject
 {
     Q_OBJECT
 private slots:
-    // The guard every test program carries, bare ones too (tests/support/EditorWarnings.cpp):
-    // the grid handed an editor it does not own warns, and the warning fails the running test.
-    // The failure is expected here; without the guard none comes and the expectation fails.
+    // The guard every test program carries, bare ones too (tests/support/EditorWarnings.cpp).
     void aForeignEditorFailsTheTest()
     {
-        MemTable t;
-        FillSample(t, 2);
-        GridView grid;
-        grid.setTable(&t);
-        grid.setColumns(SampleColumns());
-        grid.show();
-        QLineEdit foreign;
         QEXPECT_FAIL("", "the guard fails a test on a foreign editor's warning", Continue);
-        QVERIFY(QMetaObject::invokeMethod(grid.treeView(), "commitData", Q_ARG(QWidget *, &foreign)));
+        QVERIFY(HandAViewAForeignEditor());
     }
 
     void numberFormat_data()
