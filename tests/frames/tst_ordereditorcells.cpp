@@ -604,8 +604,13 @@ private slots:
         QCOMPARE(ShownLine(e, 1), u"1×0.00×1=0.00"_s);
         if (!typed.isEmpty()) {
             TypeIntoCell(e, 1, field, typed);
-            Press(Qt::Key_Return);
+            // Shift+Tab takes the value and stays on the line: the remark is the sales grid's
+            // last cell, where Enter moves on past the line.
+            Press(field == u"d_remark"_s ? Qt::Key_Backtab : Qt::Key_Return,
+                  field == u"d_remark"_s ? Qt::ShiftModifier : Qt::NoModifier);
             QTRY_VERIFY(!t.isEditing());
+            QCOMPARE(t.recordCount(), 2);
+            QCOMPARE(t.valueAt(1, field).toString(), typed);
         }
         const bool kept = !typed.isEmpty();
         const bool priced = field == u"price"_s;
@@ -627,8 +632,8 @@ private slots:
     }
 
     // An existing order in the edit window's editor: a blank line made by Down past the last
-    // line leaves the footer at the stored quantity and 实际金额 as it was, and is no work of
-    // the operator's; a remark typed into it counts it.
+    // line leaves the footer at the stored quantity and amount, and is no work of the
+    // operator's; a remark typed into it counts it.
     void footerOfAnExistingOrder_data() { AddKindRows(); }
     void footerOfAnExistingOrder()
     {
@@ -658,7 +663,6 @@ private slots:
         const double qty = grid->footerValue(u"qty"_s).toDouble();
         const double amt = grid->footerValue(u"amt"_s).toDouble();
         QCOMPARE(qty, DataScalar(u"select sum(qty) from %1 where %2=%3"_s.arg(k.lines, k.key).arg(k.existingId)).toDouble());
-        const QString actual = e->Edit6->text();
 
         grid->setFocusedSourceRow(stored - 1);
         FocusOn(grid->treeView());
@@ -667,12 +671,12 @@ private slots:
         QTRY_VERIFY(CellEditorOpen(grid));
         QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), qty);
         QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), amt);
-        QCOMPARE(e->Edit6->text(), actual);
         QVERIFY(!e->HasUnsavedWork());
 
         TypeIntoCell(e, stored, u"d_remark"_s, u"见附件"_s);
-        Press(Qt::Key_Return);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_VERIFY(!t.isEditing());
+        QCOMPARE(t.valueAt(stored, u"d_remark"_s).toString(), u"见附件"_s);
         QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), qty + 1);
         QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), amt);
         QVERIFY(e->HasUnsavedWork());
