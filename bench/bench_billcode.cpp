@@ -6,7 +6,12 @@
 //     mark (joined, "AXS-...", or with a separator, "B-XS-..."), of departments that exist
 //     and of one that is gone, as a shop leaves them whose department limit was once on;
 //   - the yearly rule ("XS-yyyy-0001") over those codes, with a marked code of this year;
-//   - the department limit on, the operator in the department of mark A.
+//   - the department limit on, the operator in the department of mark A;
+//   - the date's digits ending the prefix, so that the heads of every date are one: a mark of 22
+//     characters without separator ("TWENTYTWOCHARACTERMARKyyyymmdd0001"), a mark of 19 with
+//     the older codes carrying a one-letter mark (their heads as long as the code-end key), the
+//     same with the department limit on, and a prefix of digits alone ("yyyymmdd0001") over
+//     older codes of the shipped layout, each day a head of its own.
 //
 // "NewBillCode" is the draw as a new order editor calls it (a connection of its own, the
 // rule, the greatest running number of today's prefix), and the same draw on a connection
@@ -49,6 +54,10 @@ QList<Layout> layouts(const QDate &today)
     const QString day = today.toString("yyyyMMdd");
     const QString year = today.toString("yyyy");
     const QString iso = today.toString(Qt::ISODate);
+    const QString mark22 = QStringLiteral("TWENTYTWOCHARACTERMARK");
+    const QString mark19 = QStringLiteral("NINETEENCHARACTERSX");
+    // A code's date and number without separators.
+    const QString digits = QStringLiteral("replace(billdate,'-','')||substr('000'||(saleid%10000),-4)");
     return {
         {"codes unmarked", {}, {}, "XS-" + day + "-"},
         {"older codes marked, departments gone and existing",
@@ -68,6 +77,28 @@ QList<Layout> layouts(const QDate &today)
          {"update xt_billconfig set codetype='年月日',departmentlimit=1 where billconfigid=4"},
          "销售部",
          "AXS-" + day + "-"},
+        // The date's digits end the prefix, so that the heads of every date are one.
+        {"22-character mark without separator",
+         {"update xt_billconfig set billmark='" + mark22 + "',separator='',departmentlimit=0 where billconfigid=4",
+          "update ss_sale set billcode='" + mark22 + "'||" + digits},
+         {},
+         mark22 + day},
+        {"19-character mark, older codes with one-letter marks",
+         {"update xt_billconfig set billmark='" + mark19 + "' where billconfigid=4",
+          "update ss_sale set billcode=case when billdate<'" + iso
+              + "' and saleid%4<>3 then substr('AB',saleid%2+1,1) else '' end||'" + mark19 + "'||" + digits},
+         {},
+         mark19 + day},
+        {"19-character mark, department limit on",
+         {"update xt_billconfig set departmentlimit=1 where billconfigid=4"},
+         "销售部",
+         "A" + mark19 + day},
+        {"digits alone over older dated codes",
+         {"update xt_billconfig set billmark='',departmentlimit=0 where billconfigid=4",
+          "update ss_sale set billcode=case when billdate<'" + iso + "' then 'XS-'||replace(billdate,'-','')||'-'"
+              " else replace(billdate,'-','') end||substr('000'||(saleid%10000),-4)"},
+         {},
+         day},
     };
 }
 

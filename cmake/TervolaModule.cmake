@@ -47,13 +47,15 @@ function(tervola_tests folder)
   foreach(_t ${_tests})
     get_filename_component(_name ${_t} NAME_WE)
     set(target ${folder}_${_name})
-    # Every program, bare ones too, fails a test on a warning of a foreign cell editor.
-    add_executable(${target} ${_t} ${PROJECT_SOURCE_DIR}/tests/support/EditorWarnings.cpp)
+    add_executable(${target} ${_t})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    # Every program, bare ones too, fails a test on a warning of a foreign cell editor: the
+    # guard (tests/CMakeLists.txt) is linked whole, since nothing calls into it.
+    set(_guard "$<LINK_LIBRARY:WHOLE_ARCHIVE,tervola_editorguard>")
     if(T_BARE)
-      target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test)
+      target_link_libraries(${target} PRIVATE ${_guard} ${T_LIBS} Qt6::Test)
     else()
-      target_link_libraries(${target} PRIVATE tervola_testsupport ${T_LIBS} Qt6::Test)
+      target_link_libraries(${target} PRIVATE ${_guard} tervola_testsupport ${T_LIBS} Qt6::Test)
     endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES

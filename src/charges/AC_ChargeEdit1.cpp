@@ -227,6 +227,7 @@ void TFrm_AC_ChargeEdit1::FillChargeEdit1Controls(ChargeEdit1Load &load)
         BitBtn2->setEnabled(true);
     }
     FillPrintStyles(load.printStyles);
+    TakeFilledTexts();
 }
 
 void TFrm_AC_ChargeEdit1::BitBtn1Click()

@@ -190,6 +190,7 @@ void TFrm_AC_ChargeEdit2::FillChargeEdit2NewVoucher(ChargeEdit2Load &load)
     cxRichEdit1->clear();
     BitBtn2->setEnabled(ChargeId != 0);
     FillPrintStyles(load.printStyles);
+    TakeFilledTexts();
 }
 
 void TFrm_AC_ChargeEdit2::FillChargeEdit2Controls(ChargeEdit2Load &load)
@@ -212,6 +213,7 @@ void TFrm_AC_ChargeEdit2::FillChargeEdit2Controls(ChargeEdit2Load &load)
     BitBtn1->setEnabled(ViewOnly == 0 && c.recordCount() > 0 && text("billstate") == QStringLiteral("0"));
     BitBtn2->setEnabled(true);
     FillPrintStyles(load.printStyles);
+    TakeFilledTexts();
 }
 
 void TFrm_AC_ChargeEdit2::FocusAmount(int mode)
@@ -236,6 +238,11 @@ void TFrm_AC_ChargeEdit2::BitBtn1Click()
     }
     NormalizeAmountText(Edit13);
     StartChargeSave(SaveChargeVoucher, TakeSaveSnapshot());
+}
+
+QStringList TFrm_AC_ChargeEdit2::TypedTexts() const
+{
+    return TChargeEditor::TypedTexts() << Edit1->text() << Box_JSKM->text();
 }
 
 ChargeSaveSnapshot TFrm_AC_ChargeEdit2::TakeSaveSnapshot() const

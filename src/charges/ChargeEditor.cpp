@@ -280,4 +280,28 @@ void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const Cha
     }
     Saved = true;
     ShowSavedState();
+    TakeFilledTexts();
+}
+
+QStringList TChargeEditor::TypedTexts() const
+{
+    return {DateTimePicker1->date().toString(Qt::ISODate), Edit13->text(), Box_SKR->text(),
+            Box_SKFS->text(), Box_Invoice->text(), Edit14->text(), RemarkText()};
+}
+
+void TChargeEditor::TakeFilledTexts()
+{
+    m_filledTexts = TypedTexts();
+}
+
+bool TChargeEditor::HasUnsavedWork() const
+{
+    return m_filledTexts && BitBtn1->isEnabled() && !m_saving && TypedTexts() != *m_filledTexts;
+}
+
+void TChargeEditor::reject()
+{
+    if (HasUnsavedWork() && !AskDiscardUnsaved(this))
+        return;
+    QDialog::reject();
 }

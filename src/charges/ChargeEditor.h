@@ -12,6 +12,8 @@
 #include "shell/SettingsDialogs.h"
 
 #include <QDialog>
+#include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -83,6 +85,13 @@ public:
     // Print (BitBtn2Click): the right, then the print of the row.
     void BitBtn2Click();
 
+    // Typed work that is not saved: a box the operator types into differs from what the window
+    // was filled with or last saved, while Save could store it (not while loading or saving).
+    bool HasUnsavedWork() const;
+    // Esc, the close button and "退出(&C)": unsaved work asks DiscardUnsavedText first; the
+    // default answer keeps the window.
+    void reject() override;
+
 protected:
     // A read-only picker box with the hint; Down opens it.
     static TDropDownBox *MakePickerBox(QWidget *owner, const char *name);
@@ -109,9 +118,14 @@ protected:
     virtual void ChargeSaveReturned(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome);
     // What every snapshot holds of the common boxes.
     ChargeSaveSnapshot CommonSnapshot() const;
+    // The texts of the boxes the operator types into; a derived editor adds its own.
+    virtual QStringList TypedTexts() const;
+    // The boxes hold what was loaded or stored: the measure of unsaved work from now on.
+    void TakeFilledTexts();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void InstallPickers();
     bool m_saving = false;
+    std::optional<QStringList> m_filledTexts;   // none until the window is filled
 };

@@ -216,6 +216,10 @@ TOrderEditor::TOrderEditor(const OrderEditorValues &values, QWidget *owner)
     BuildControls();
     m_workerOwner = HostFormOf(this);
     InstallLineComputation();
+    // The footer counts what the save stores: blank lines are left out, as the save leaves them.
+    cxGDBTV_D1->setSummaryRowFilter([keys = LineKeyFields()](const MemTable &lines, int row) {
+        return !IsBlankOrderLine(lines, row, keys);
+    });
     ApplyGridStyles(cxGDBTV_D1);
     connect(Workers(), &WorkerMonitor::ownerIdle, this, [this](QObject *owner) {
         if (owner == m_workerOwner)
@@ -677,6 +681,9 @@ void TOrderEditor::LoadBill()
     // 2. and 3. The date and the number.
     ApplyBillBoxSettings(DateTimePicker1, Label23, Edit1, Label30);
 
+    // Nothing shown is the order's until the workers have filled it in.
+    m_loadedHeader.reset();
+    m_loadedLines.reset();
     // 4. and 5. The workers. Only a new order takes the pending copy, once.
     int copyLines = 0;
     if (EditMode == 0) {
@@ -870,6 +877,7 @@ void TOrderEditor::ApplyNewBill(NewBillLoad &load)
 {
     PrepareNewBill(load.code, load.printStyles);
     CopyBillHeaderFromSource(load.copyHeader);
+    m_loadedHeader = HeaderTexts();
 }
 
 void TOrderEditor::FillBillHeader(const MemTable &master)
@@ -888,6 +896,7 @@ void TOrderEditor::FillBillHeader(const MemTable &master)
     ShowHeaderRow(master);
     const int billstate = master.valueAt(0, QStringLiteral("billstate")).toInt();
     SetLocked(LockState != 0 || billstate != 0);
+    m_loadedHeader = HeaderTexts();
 }
 
 void TOrderEditor::BuildBillLineColumns(const GridColumnSet &columns, const QStringList &headerRemarks,
@@ -946,6 +955,77 @@ void TOrderEditor::ApplyBillLines(BillLinesLoad &load, bool copy)
     if (copy)
         CopyBillLinesFromSource(load.copyLines);
     SetLocked(m_locked);
+    m_loadedLines = LineTexts();
+}
+
+// ---- unsaved work ---------------------------------------------------------------------------
+
+QStringList TOrderEditor::LineKeyFields() const
+{
+    return {m_values.keyField, m_values.lineKeyField};
+}
+
+QStringList TOrderEditor::HeaderTexts() const
+{
+    // The amounts as the save reads them: leaving a box never makes work of its own.
+    return {DateTimePicker1->date().toString(Qt::ISODate),
+            Edit1->text(),
+            QString::number(Box_Company->tag()),
+            Box_Company->text(),
+            Edit5->text(),
+            Edit3->text(),
+            Edit4->text(),
+            Box_Deliverytype->text(),
+            Edit_D1->date().toString(Qt::ISODate),
+            Box_YWY->text(),
+            Box_Department->text(),
+            Box_SJY ? Box_SJY->text() : QString(),
+            Edit2->currentText(),
+            NormalizedAmountText(Edit8->text()),
+            NormalizedAmountText(Edit7->text()),
+            Box_SKFS->text()};
+}
+
+QStringList TOrderEditor::LineTexts() const
+{
+    static const QStringList computed = [] {
+        QStringList fields = {OrderLineField::NewPrice, OrderLineField::Area, OrderLineField::TotalArea,
+                              OrderLineField::TaxAmt,   OrderLineField::Amt,  OrderLineField::CostAmt,
+                              OrderLineField::Profit};
+        return fields + AmountDigitFields();
+    }();
+    const MemTable &lines = FDM_Detail1;
+    QList<int> typed;
+    for (int f = 0; f < lines.fieldCount(); ++f) {
+        const QString &name = lines.field(f).name;
+        if (!computed.contains(name, Qt::CaseInsensitive)
+            && !name.startsWith(QLatin1String("by_"), Qt::CaseInsensitive))
+            typed << f;
+    }
+    const QStringList keys = LineKeyFields();
+    QStringList texts;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        if (IsBlankOrderLine(lines, r, keys))
+            continue;
+        QStringList values;
+        for (int f : std::as_const(typed))
+            values << lines.valueAt(r, f).toString();
+        texts << values.join(QChar(0x1f));
+    }
+    return texts;
+}
+
+bool TOrderEditor::HasUnsavedWork() const
+{
+    if (m_locked || isSaving())
+        return false;
+    if ((m_loadedHeader && HeaderTexts() != *m_loadedHeader)
+        || (m_loadedLines && LineTexts() != *m_loadedLines))
+        return true;
+    // A value typed into a cell that is still open.
+    const QList<QLineEdit *> cellEditors = cxGDBTV_D1->treeView()->findChildren<QLineEdit *>();
+    return std::any_of(cellEditors.cbegin(), cellEditors.cend(),
+                       [](const QLineEdit *edit) { return edit->isVisible() && edit->isModified(); });
 }
 
 // ---- locks ----------------------------------------------------------------------------------
@@ -1000,7 +1080,7 @@ void TOrderEditor::ValidateAndSaveBill()
                                Label8->text()};
     for (const GridColumn &column : cxGDBTV_D1->columns())
         input.lineCaptions.insert(column.field, column.caption);
-    input.lineKeys = {m_values.keyField, m_values.lineKeyField};
+    input.lineKeys = LineKeyFields();
     const OrderValidation validation = ValidateOrder(input, FDM_Detail1);
     if (validation.amountsRead) {
         for (const auto &[box, text] : {std::pair{Edit8, validation.discountText},
@@ -1099,6 +1179,9 @@ void TOrderEditor::FinishBillSave(const OrderSaveOutcome &outcome)
     if (EditMode != 0) {
         Changed = true;
         m_saving = SaveStage::None;
+        // What is shown is stored now: the window goes without a question.
+        m_loadedHeader = HeaderTexts();
+        m_loadedLines = LineTexts();
         CloseHostForm();
         return;
     }

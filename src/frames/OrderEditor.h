@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class GridView;
 class QAction;
@@ -199,6 +200,15 @@ public:
     void CopyBillLinesFromSource(const MemTable &source);
     void ApplyBillLines(BillLinesLoad &load, bool copy);
 
+    // ---- unsaved work ----
+    // The operator's work on the order is not saved: a header box or a line differs from what
+    // the order was loaded or prepared with (blank lines left out, as the save leaves them
+    // out), or a cell editor holds a typed value. Never while locked or saving; a part not yet
+    // loaded counts as unchanged. After a save what is shown is what is stored.
+    bool HasUnsavedWork() const;
+    // The fields that make a line's key, no content of the line.
+    QStringList LineKeyFields() const;
+
     // Locked: no saving, no line commands, no editing in the line grid.
     void SetLocked(bool locked);
     bool isLocked() const { return m_locked; }
@@ -291,12 +301,19 @@ private:
     // The header boxes and the party of a row of the header select (the first row).
     void ShowHeaderRow(const MemTable &row);
     void ShowNewBillControls(bool shown);
+    // What the operator types, as texts: the header boxes, and the lines that are not blank
+    // without the columns computed from the others.
+    QStringList HeaderTexts() const;
+    QStringList LineTexts() const;
 
     OrderEditorValues m_values;
     QObject *m_workerOwner = nullptr;
     bool m_locked = false;
     SaveStage m_saving = SaveStage::None;
     QString m_shownBillCode;       // the number shown when the new order was prepared
+    // What the order was loaded or prepared with (or last saved as); none while loading.
+    std::optional<QStringList> m_loadedHeader;
+    std::optional<QStringList> m_loadedLines;
     QList<QWidget *> m_lineControls;
     QList<QAction *> m_lineActions;
     QStringList m_lineRemarks;     // the line remark choices, for a rebuild of the columns

@@ -1,5 +1,6 @@
 #include "frames/OrderHosts.h"
 
+#include "documents/DocumentSave.h"
 #include "frames/OrderEditor.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
@@ -81,6 +82,16 @@ void TFrm_AA_ModalAdd1::showEvent(QShowEvent *event)
     }
 }
 
+bool TFrm_AA_ModalAdd1::HoldsUnsavedWork() const
+{
+    return m_editor && m_editor->HasUnsavedWork();
+}
+
+bool TFrm_AA_ModalAdd1::DropUnsavedWork()
+{
+    return AskDiscardUnsaved(this);
+}
+
 void TFrm_AA_ModalAdd1::N1Click()
 {
     if (m_kind != 0 || !m_editor)
@@ -127,6 +138,13 @@ void TFrm_AA_ModalEdit1::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     EnforceMinFormSize(this);
+}
+
+void TFrm_AA_ModalEdit1::reject()
+{
+    if (m_editor && m_editor->HasUnsavedWork() && !AskDiscardUnsaved(this))
+        return;
+    QDialog::reject();
 }
 
 void TFrm_AA_ModalEdit1::done(int result)

@@ -43,8 +43,13 @@ public:
     // The caption of a kind.
     static QString CaptionOfKind(int kind);
 
+    // The order typed in is not saved (TOrderEditor::HasUnsavedWork): whatever closes the
+    // window asks DiscardUnsavedText first.
+    bool HoldsUnsavedWork() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool DropUnsavedWork() override;
 
 private:
     int m_kind = 0;
@@ -67,6 +72,9 @@ public:
     TOrderEditor *editor() const { return m_editor; }
 
     void done(int result) override;
+    // Esc, the close button and "退出(&C)": an order changed and not saved asks
+    // DiscardUnsavedText first; the default answer keeps the window.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -161,15 +161,20 @@ QString BuildUpdateSet(const OrderEditorValues &values, const OrderSaveSnapshot 
     return set;
 }
 
-// A line column's caption in the shipped column sets.
-QString DefaultLineCaption(const QString &field)
-{
-    if (field == OrderLineField::Qty)
-        return QStringLiteral("数量");
-    if (field == OrderLineField::Price)
-        return QStringLiteral("单价");
-    return QStringLiteral("金额");
-}
+// The line columns that may not go below 0 while negative amounts are not allowed, with their
+// captions in the shipped column sets: first those the operator types, in the grid's order,
+// so that a refusal names the value to type again; then the amount, which a unit's formula
+// alone can make negative from values that are not.
+struct NonNegativeColumn {
+    const QString &field;
+    const char16_t *caption;
+};
+const NonNegativeColumn NonNegativeColumns[] = {
+    {OrderLineField::Width, u"宽"},       {OrderLineField::Height, u"高"},
+    {OrderLineField::Qty, u"数量"},       {OrderLineField::Price, u"单价"},
+    {OrderLineField::Disc, u"折扣"},      {OrderLineField::TaxRate, u"税率"},
+    {OrderLineField::CostPrice, u"成本价"}, {OrderLineField::Amt, u"金额"},
+};
 
 } // namespace
 
@@ -230,13 +235,14 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
         for (int r = 0; r < lines.recordCount(); ++r) {
             if (v.blankRows.contains(r))
                 continue;
-            for (const QString &field : {OrderLineField::Qty, OrderLineField::Price, OrderLineField::Amt}) {
-                const int f = lines.fieldIndex(field);
+            for (const NonNegativeColumn &column : NonNegativeColumns) {
+                const int f = lines.fieldIndex(column.field);
                 if (f < 0 || lines.valueAt(r, f).toDouble() >= 0)
                     continue;
-                v.message = NegativeLineText(r, in.lineCaptions.value(field, DefaultLineCaption(field)));
+                v.message = NegativeLineText(
+                    r, in.lineCaptions.value(column.field, QString::fromUtf16(column.caption)));
                 v.refusedRow = r;
-                v.refusedField = field;
+                v.refusedField = column.field;
                 return v;
             }
         }

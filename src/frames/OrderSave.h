@@ -70,7 +70,8 @@ struct OrderValidation
 };
 
 // The checks in their order: the party, at least one line that is not blank, no line with a
-// negative quantity, price or amount unless negative amounts are allowed, the amounts
+// negative width, height, quantity, price, discount, tax rate, cost price or amount unless
+// negative amounts are allowed (a line's first such column in that order is named), the amounts
 // normalised and read (实际金额 recomputed from the lines and the discount), a negative actual
 // amount unless allowed, an advance without a payment method. The sums leave the blank lines
 // out. The pending line must be posted before.

@@ -447,7 +447,7 @@ void TPagedMasterList::ShowWait(bool show, const QString &text, int followUp)
     ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
     // Deletes take rows out of the page without a load.
     if (!show && followUp == ListWaitMode::Action)
-        Pager->FollowRows(FDM_Master1.recordCount());
+        Pager->FollowRows(FDM_Master1);
 }
 
 int TPagedMasterList::CurrentPage() const
@@ -648,8 +648,8 @@ void TPagedMasterList::SpBtAddClick()
     if (!m_setup.rights.check(m_setup.rights.add(), QStringLiteral("新增"), this))
         return;
     OpenItemEditor(0);
-    // A saved new row joins the page without a load.
-    Pager->FollowRows(FDM_Master1.recordCount());
+    // A saved new row joins the page without a load, where the page has room for it.
+    Pager->FollowRows(FDM_Master1);
 }
 
 void TPagedMasterList::SpBtEditClick()

@@ -23,7 +23,8 @@
 
 namespace {
 
-const QString CodePlaceholder = QStringLiteral("客户编号为空，保存新增时系统自动编号");
+// After the code label: "客户编号为空，…" or "外协编号为空，…".
+const QString CodePlaceholderTail = QStringLiteral("编号为空，保存新增时系统自动编号");
 constexpr int RemarkMaxLength = 255;
 constexpr int PriceRuleCount = 9;
 
@@ -95,7 +96,7 @@ TCompanyEdit::TCompanyEdit(CompanyRole role, QWidget *owner)
     Edit2 = MakeEditorBox(GridPanel1, "Edit2", QStringLiteral("助记码："), Col1, 8 + RowHeight, BoxWidth, 200);
     Edit3 = MakeEditorBox(GridPanel1, "Edit3", who + QStringLiteral("编号："), Col2, 8 + RowHeight, BoxWidth,
                           50, &codeLabel);
-    Edit3->setPlaceholderText(CodePlaceholder);
+    Edit3->setPlaceholderText(who + CodePlaceholderTail);
     Edit4 = MakeEditorBox(GridPanel1, "Edit4", QStringLiteral("联系电话："), Col1, 8 + 2 * RowHeight, BoxWidth, 100);
     paintRed(nameLabel);
     paintRed(Edit1);

@@ -172,12 +172,13 @@ void info(QWidget *parent, const QString &text, const QString &caption, QWidget 
         parent, focusAfter);
 }
 
-bool question(QWidget *parent, const QString &text, const QString &caption)
+bool question(QWidget *parent, const QString &text, const QString &caption, Answer defaultAnswer)
 {
-    return ask(parent, text, QuestionButtons::YesNo, caption) == Answer::Yes;
+    return ask(parent, text, QuestionButtons::YesNo, caption, defaultAnswer) == Answer::Yes;
 }
 
-Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons, const QString &caption)
+Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons, const QString &caption,
+           Answer defaultAnswer)
 {
     const QString cap = caption.isEmpty() ? QuestionCaption : caption;
     if (store().question)
@@ -188,7 +189,12 @@ Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons, const 
                         QMessageBox::Yes | QMessageBox::No
                             | (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
                         parent);
-        box.setDefaultButton(QMessageBox::Yes);
+        QMessageBox::StandardButton byDefault = QMessageBox::Yes;
+        if (defaultAnswer == Answer::No)
+            byDefault = QMessageBox::No;
+        else if (defaultAnswer == Answer::Cancel && withCancel)
+            byDefault = QMessageBox::Cancel;
+        box.setDefaultButton(byDefault);
         box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
         switch (box.exec()) {
         case QMessageBox::Yes:

@@ -52,12 +52,14 @@ void resetHandlers();
 // takes the focus once the box is closed (also when a test's handler answered).
 void info(QWidget *parent, const QString &text, const QString &caption = QString(),
           QWidget *focusAfter = nullptr);
-// Yes/no question, caption "询问"; true for yes.
-bool question(QWidget *parent, const QString &text, const QString &caption = QString());
+// Yes/no question, caption "询问"; true for yes. Enter answers the default answer: yes, or no
+// where a yes would drop the operator's work.
+bool question(QWidget *parent, const QString &text, const QString &caption = QString(),
+              Answer defaultAnswer = Answer::Yes);
 // A question with the given buttons, caption "询问"; Esc answers Cancel where it is offered,
-// otherwise No.
+// otherwise No; Enter answers the default answer.
 Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons,
-           const QString &caption = QString());
+           const QString &caption = QString(), Answer defaultAnswer = Answer::Yes);
 // The same question in its OK/Cancel form (caption "提示" unless another is given), for a
 // step the operator confirms rather than chooses; true for OK. Answered by the question
 // handler when one is installed.

@@ -678,10 +678,15 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    // Any other key between Alt's press and release makes Alt a modifier, in whatever window.
+    // A key that a shortcut takes (a label's or a button's Alt+letter) shows up here only as
+    // its ShortcutOverride, never as a press: it counts all the same.
+    if (key->key() != Qt::Key_Alt)
+        m_altAlone = false;
     if (!watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);
-    auto *key = static_cast<QKeyEvent *>(event);
 
     if (m_level == KeyTipLevel::Menu) {
         if (type == QEvent::KeyPress && m_appMenu && (w == m_appMenu || m_appMenu->isAncestorOf(w)))
@@ -722,7 +727,6 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::KeyRelease)
         return false;
-    m_altAlone = false;
 
     if (IsToggleKey(key)) {
         if (tipsShow)

@@ -3,7 +3,7 @@
 // owned by the ribbon, named after its handler, and triggering it emits commandTriggered.
 //
 // Keyboard: Alt pressed and released alone, or F10, shows a key tip on the application button
-// and on each tab. A tab's tip selects it and shows tips on its buttons, the application
+// and on each tab; Alt held for another key (a window's Alt+letter included) shows none. A tab's tip selects it and shows tips on its buttons, the application
 // button's tip opens its menu with tips on the items, and an item's tip runs it as a click
 // would. Esc steps back one level and then leaves, giving the focus back where it was; while
 // tips show, Left and Right move between tabs, Tab between a tab's buttons, and Enter or Space

@@ -81,6 +81,17 @@ QString runValue(const QString &column)
     return "cast(substr(" + column + "," + headLength(column) + "+1) as integer)";
 }
 
+// Runs of digits up to this long keep their exact value in the run index's 64 bits.
+constexpr int MaxExactRun = 18;
+
+qint64 powerOfTen(int exponent)
+{
+    qint64 power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
 // The end of a code's head, read backwards and upper-cased, cut to CodeEndWidth characters:
 // the key of the numbered tables' code-end indexes (db/data, and the schema upgrade in
 // db/updatecfg), spelled exactly as there. Heads that end in a prefix's head share the
@@ -288,7 +299,7 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
         if (!prefix.isEmpty() && r.restartPerPrefix) {
             // Codes beginning with the prefix have their running number right after it; the
             // number column's index finds them.
-            sql = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(SqlQuoted(prefix)));
+            const QString direct = greatestOf(SqlMid(column, prefixLength + "+1"), startsWith(SqlQuoted(prefix)));
             // Codes with text before the prefix (a department's mark, with or without the
             // separator, of a department that may be gone, or any other) end in the prefix and
             // the number. Their head, the code before its last digits, is the prefix's own head
@@ -299,50 +310,134 @@ BillCodePlan PlanBillCode(int rule, DbConnection &connection, const QDate &day)
                 --headEnd;
             const QString prefixHead = prefix.left(headEnd);
             const QString prefixDigits = prefix.mid(headEnd);
+            const int headChars = characterCount(prefixHead);
+            const int digitCount = int(prefixDigits.size());
+            const QString digits = QString::number(digitCount);
             const QString head = headLength(column);
-            const QString headChars = QString::number(characterCount(prefixHead));
-            QString led = head + ">" + headChars + " and "
-                          + SqlUpper(SqlMid(column, head + "-" + headChars + "+1", headChars)) + "="
-                          + SqlUpper(SqlQuoted(prefixHead));
-            if (!prefixDigits.isEmpty())
-                led += " and " + SqlMid(column, head + "+1", QString::number(prefixDigits.size())) + "="
-                       + SqlQuoted(prefixDigits);
-            const QString ledTail = SqlMid(column, head + "+" + QString::number(prefixDigits.size() + 1));
-            if (oneRow) {
-                sql = "select max(n) from (" + sql + " union all " + greatestOf(ledTail, led) + ") as t";
-                return sql;
+            const QString run = runLength(column);
+            const QString value = runValue(column);
+            const QString inTable = " from " + r.table + " where " + rows + " and ";
+            // For a prefix ending in digits, the running number's lengths t, each with the
+            // values a run of the prefix's digits and t more lies between (those digits times
+            // ten to the t, up to the next), ten to the t and ten to the run's length. Longer
+            // runs are not told apart by the value the run index holds: their bounds take every
+            // value, their powers stay null.
+            QStringList tailRows;
+            for (int t = 1; !prefixDigits.isEmpty() && t <= longestTail; ++t) {
+                if (digitCount + t <= MaxExactRun) {
+                    const qint64 low = prefixDigits.toLongLong() * powerOfTen(t);
+                    tailRows << QStringLiteral("(%1,%2,%3,%4,%5)")
+                                    .arg(t)
+                                    .arg(powerOfTen(t))
+                                    .arg(low)
+                                    .arg(low + powerOfTen(t) - 1)
+                                    .arg(powerOfTen(digitCount + t));
+                } else {
+                    tailRows << QStringLiteral("(%1,null,0,%2,null)").arg(t).arg(std::numeric_limits<qint64>::max());
+                }
             }
+            const QString tails = "tails(t,tens,low,high,unit) as (values" + tailRows.join(',') + ")";
+            // The distinct head lengths from `least` up, stepped through the run index.
+            const auto headLengths = [&](int least) {
+                return "lens(h) as (select min(" + head + ")" + inTable + head + ">=" + QString::number(least)
+                       + " union all select (select min(" + head + ")" + inTable + head
+                       + ">lens.h) from lens where lens.h is not null)";
+            };
+            if (prefixHead.isEmpty()) {
+                // A prefix of digits alone stands inside a code's run of digits, behind any text
+                // and any other digits (a mark ending in a digit), and the running number is the
+                // run's last t digits after it: a condition on the code's end, for each t. The
+                // codes beginning with the prefix are among them.
+                const QString tail = SqlMid(column, "-tails.t");
+                const QString holds = SqlLength(column) + ">=" + digits + "+tails.t and "
+                                      + SqlMid(column, "-" + digits + "-tails.t", digits) + "="
+                                      + SqlQuoted(prefixDigits) + " and " + SqlIsDigits(tail);
+                const QString greatestHeld = "select max(" + SqlToInteger(tail) + ") from " + r.table
+                                             + ",tails where " + rows + " and " + holds;
+                if (oneRow)
+                    return "with " + tails + " " + greatestHeld;
+                // The run index orders the codes of one head length and run length by the run's
+                // value, and a run holding the prefix's digits and t more digits behind some
+                // digits y lies in a range of that value for each y. Stepped through: the head
+                // lengths, the run lengths of each, and the distinct y of each number length;
+                // one range for each y. Runs beyond 64 bits are read with the condition itself.
+                const QString exact = QString::number(MaxExactRun);
+                const QString runs =
+                    "runs(h,r) as (select h,(select min(" + run + ")" + inTable + head + "=lens.h and " + run + ">"
+                    + digits + ") from lens where lens.h is not null union all select h,(select min(" + run + ")"
+                    + inTable + head + "=runs.h and " + run + ">runs.r) from runs where runs.r<=" + exact + ")";
+                const QString leads =
+                    "leads(h,r,tens,unit,low,high,y) as (select h,r,tens,unit,low,high,(select min(" + value + ")"
+                    + inTable + head + "=runs.h and " + run + "=runs.r)/unit from runs,tails where runs.r<=" + exact
+                    + " and tails.t<=runs.r-" + digits + " union all select h,r,tens,unit,low,high,(select min(" + value
+                    + ")" + inTable + head + "=leads.h and " + run + "=leads.r and " + value
+                    + ">=(leads.y+1)*leads.unit)/unit from leads where leads.y is not null)";
+                return "with recursive " + tails + "," + headLengths(0) + "," + runs + "," + leads
+                       + " select max(n) from (select (select max(" + value + ")" + inTable + head + "=leads.h and "
+                       + run + "=leads.r and " + value
+                       + " between leads.y*leads.unit+leads.low and leads.y*leads.unit+leads.high)%leads.tens as n"
+                         " from leads where leads.y is not null union all select (" + greatestHeld + " and " + head
+                       + "=runs.h and " + run + ">=runs.r) from runs where runs.r>" + exact + ") as found";
+            }
+            const QString chars = QString::number(headChars);
+            QString led = head + ">" + chars + " and " + SqlUpper(SqlMid(column, head + "-" + chars + "+1", chars))
+                          + "=" + SqlUpper(SqlQuoted(prefixHead));
+            if (!prefixDigits.isEmpty())
+                led += " and " + SqlMid(column, head + "+1", digits) + "=" + SqlQuoted(prefixDigits);
+            const QString ledTail = SqlMid(column, head + "+" + QString::number(digitCount + 1));
+            if (oneRow)
+                return "select max(n) from (" + direct + " union all " + greatestOf(ledTail, led) + ") as found";
             // Not every code with a longer head: that is every marked code of every date. Their
             // heads end in the prefix's head, so their code-end keys start with its own: the
             // distinct keys there, about one per mark, are found by stepping through the
             // code-end index, and each head's codes holding today's prefix by a range of the
-            // number column. A head as long as the key is cut may share its key with others:
-            // all codes of that key are read instead. The full condition stays on every code
-            // read, so the numbers are those a read of every code gives.
-            const QString key = codeEnd(column);
-            const QString prefixEnd = codeEndOf(prefixHead);
-            // The prefix's own head as long as the key: its key is the whole range.
-            const bool cut = characterCount(prefixHead) >= CodeEndWidth;
-            const QString width = QString::number(CodeEndWidth);
-            // The next key above the last one (the text followed by char(0) is the least
-            // greater one); the key expression is written as few times as it can be, since
-            // preparing it costs more than the steps.
-            const QString nextKey = "(select " + key + " from " + r.table + " where " + key
-                                    + " between heads.k||char(0) and "
-                                    + SqlQuoted(prefixEnd + QString::fromUcs4(U"\U0010FFFF"))
-                                    + " order by 1 limit 1)";
-            const QString headOfKey = "(select rtrim(" + column + ",'0123456789') from " + r.table + " where "
-                                      + key + "=heads.k limit 1)";
-            const QString perHead =
-                "case when length(heads.k)<" + width + " then ("
-                + greatestOf(ledTail, led + " and " + startsWith(headOfKey + "||" + SqlQuoted(prefixDigits)))
-                + ") else (" + greatestOf(ledTail, led + " and " + key + "=heads.k") + ") end";
-            // Stepping starts at the prefix's own key, which holds the codes beginning with the
-            // prefix (read above) unless it is cut.
-            sql = "with recursive heads(k) as (select " + SqlQuoted(prefixEnd) + " union all select " + nextKey
-                  + " from heads where heads.k is not null) select max(n) from (" + sql + " union all select "
-                  + perHead + " as n from heads where heads.k is not null"
-                  + (cut ? QString() : " and heads.k<>" + SqlQuoted(prefixEnd)) + ") as t";
+            // number column. A head as long as the key is cut may share its key with others
+            // (of every date, when the date is in the run): with date digits at the prefix's
+            // end, heads that long are read through the run index instead, for each head length
+            // and run length only the runs beginning with those digits; without, all codes of
+            // the key are read. The full condition stays on every code read, so the numbers are
+            // those a read of every code gives.
+            QStringList ctes;
+            QStringList parts{direct};
+            if (prefixDigits.isEmpty() || headChars + 1 < CodeEndWidth) {
+                const QString key = codeEnd(column);
+                const QString prefixEnd = codeEndOf(prefixHead);
+                // The prefix's own head as long as the key: its key is the whole range.
+                const bool cut = headChars >= CodeEndWidth;
+                const QString width = QString::number(CodeEndWidth);
+                // The next key above the last one (the text followed by char(0) is the least
+                // greater one); the key expression is written as few times as it can be, since
+                // preparing it costs more than the steps.
+                const QString nextKey = "(select " + key + " from " + r.table + " where " + key
+                                        + " between heads.k||char(0) and "
+                                        + SqlQuoted(prefixEnd + QString::fromUcs4(U"\U0010FFFF"))
+                                        + " order by 1 limit 1)";
+                const QString headOfKey = "(select rtrim(" + column + ",'0123456789') from " + r.table
+                                          + " where " + key + "=heads.k limit 1)";
+                const QString shortHead =
+                    greatestOf(ledTail, led + " and " + startsWith(headOfKey + "||" + SqlQuoted(prefixDigits)));
+                const QString perHead = prefixDigits.isEmpty()
+                                            ? "case when length(heads.k)<" + width + " then (" + shortHead
+                                                  + ") else (" + greatestOf(ledTail, led + " and " + key + "=heads.k")
+                                                  + ") end"
+                                            : "(" + shortHead + ")";
+                // Stepping starts at the prefix's own key, which holds the codes beginning with
+                // the prefix (read above) unless it is cut.
+                ctes << "heads(k) as (select " + SqlQuoted(prefixEnd) + " union all select " + nextKey
+                            + " from heads where heads.k is not null)";
+                parts << "select " + perHead + " as n from heads where heads.k is not null"
+                             + (cut ? QString() : " and heads.k<>" + SqlQuoted(prefixEnd))
+                             + (prefixDigits.isEmpty() ? QString() : " and length(heads.k)<" + width);
+            }
+            if (!prefixDigits.isEmpty()) {
+                ctes << tails << headLengths(qMax(CodeEndWidth, headChars + 1));
+                parts << "select (" + greatestOf(ledTail, led + " and " + head + "=lens.h and " + run + "=" + digits
+                                                              + "+tails.t and " + value
+                                                              + " between tails.low and tails.high")
+                             + ") as n from lens,tails where lens.h is not null";
+            }
+            sql = "with recursive " + ctes.join(',') + " select max(n) from (" + parts.join(" union all ")
+                  + ") as found";
         } else {
             // Running on across prefixes, the number is whatever follows the prefix's length.
             // Codes whose head is exactly that long hold it as their digit run: one index probe

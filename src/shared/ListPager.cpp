@@ -57,15 +57,34 @@ PagerButtons ListPagerState::Loaded(const PagedResult &result)
     return b;
 }
 
-PagerButtons ListPagerState::RowsChanged(int rowsNow, int pageSize)
+PagerRowsFollowed ListPagerState::RowsChanged(int rowsNow, int pageSize)
 {
-    ListTotalRows = qMax(ListTotalRows + rowsNow - RowsShown, 0);
-    RowsShown = rowsNow;
+    PagerRowsFollowed f;
+    const bool onePage = PagedMode == PagedMode::OnePage;
     const int n = qMax(pageSize, 1);
-    ListPageCount = PagedMode == PagedMode::OnePage ? (ListTotalRows + n - 1) / n : (ListTotalRows > 0 ? 1 : 0);
-    // The page on show stays the one loaded: the buttons lead from it to the pages there are now.
-    return PagerButtonsAfterLoad(CurrentPage, ListPageCount,
-                                 PagedMode == PagedMode::OnePage ? PagerAction::First : PagerAction::All);
+    f.rowsKept = rowsNow;
+    if (onePage && rowsNow > RowsShown) {
+        // New rows come last in the list: only the last page has room for them.
+        const int room = CurrentPage >= ListPageCount ? qMax(n - RowsShown, 0) : 0;
+        f.rowsKept = RowsShown + qMin(rowsNow - RowsShown, room);
+    }
+    ListTotalRows = qMax(ListTotalRows + rowsNow - RowsShown, 0);
+    RowsShown = f.rowsKept;
+    ListPageCount = onePage ? (ListTotalRows + n - 1) / n : (ListTotalRows > 0 ? 1 : 0);
+    if (onePage && f.rowsKept == 0) {
+        if (ListTotalRows > 0) {
+            // The rows after the emptied page moved up into it, or it was the last one.
+            CurrentPage = qMin(CurrentPage, ListPageCount);
+            PageAction = PagerAction::Next;   // a page beyond the last then falls back to it
+            f.reload = true;
+        } else {
+            CurrentPage = 1;
+        }
+    }
+    // Otherwise the page on show stays the one loaded: the buttons lead from it to the pages
+    // there are now.
+    f.buttons = PagerButtonsAfterLoad(CurrentPage, ListPageCount, onePage ? PagerAction::First : PagerAction::All);
+    return f;
 }
 
 TListPager::TListPager(QWidget *parent)
@@ -130,10 +149,18 @@ void TListPager::ShowLoad(const PagedResult &result, int rowsShown)
     showButtons(Loaded(result));
 }
 
-void TListPager::FollowRows(int rowsNow)
+void TListPager::FollowRows(MemTable &rows)
 {
-    if (rowsNow != RowsShown)
-        showButtons(RowsChanged(rowsNow, EffectivePageSize()));
+    const int rowsNow = rows.isActive() ? rows.recordCount() : 0;
+    if (rowsNow == RowsShown)
+        return;
+    const PagerRowsFollowed f = RowsChanged(rowsNow, EffectivePageSize());
+    // Shown here they would show again on the page they belong to.
+    while (rows.recordCount() > f.rowsKept && rows.moveTo(rows.recordCount() - 1) && rows.deleteRecord()) {
+    }
+    showButtons(f.buttons);
+    if (f.reload)
+        emit pageRequested();
 }
 
 void TListPager::showButtons(const PagerButtons &buttons)

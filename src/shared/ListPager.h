@@ -8,7 +8,7 @@
 //   // a new filter:  Pager->Start(PagerAction::First); StartListLoad();
 //   // the load:      LoadPagedData(rows, Pager->PagedMode, ..., Pager->CurrentPage, condition)
 //   // its last step: Pager->ShowLoad(result, FDM_Master1.recordCount());
-//   // a row saved into the list or rows deleted from it: Pager->FollowRows(FDM_Master1.recordCount());
+//   // a row saved into the list or rows deleted from it: Pager->FollowRows(FDM_Master1);
 #pragma once
 
 #include "shared/DataAccess.h"
@@ -49,6 +49,18 @@ struct PagerButtons
 // never below 1.
 PagerButtons PagerButtonsAfterLoad(int page, int pageCount, int action);
 
+// What follows rows the window added to its table or took from it without a load.
+struct PagerRowsFollowed
+{
+    PagerButtons buttons;
+    // Rows the page keeps: added rows beyond them belong to a later page, where the paging
+    // buttons lead (the rows of a list come in key order, a new one last).
+    int rowsKept = 0;
+    // The page shown lost its last row while rows remain: it loads again (the last page when
+    // it was beyond it).
+    bool reload = false;
+};
+
 // The pager's members, without widgets.
 struct ListPagerState
 {
@@ -64,10 +76,13 @@ struct ListPagerState
     // Takes the counts of the window's own load and answers the buttons; CurrentPage follows
     // the rule's page.
     PagerButtons Loaded(const PagedResult &result);
-    // The window's table holds rowsNow rows without a load (a new row saved into it, rows
+    // The window's table holds rowsNow rows without a load (new rows saved into it, rows
     // deleted from it): the total and the page count (pageSize rows a page) follow by the
-    // difference; the page shown stays. Answers the buttons.
-    PagerButtons RowsChanged(int rowsNow, int pageSize);
+    // difference. One page holds at most pageSize rows, and a new row only where it belongs:
+    // on the last page, or on the one page of "全部". The page shown stays, unless it lost
+    // every row: then it is asked for again (CurrentPage the last page there is when it was
+    // beyond; a list without rows shows page 1).
+    PagerRowsFollowed RowsChanged(int rowsNow, int pageSize);
 };
 
 // What a page load selects: the list's condition and select list as built for it, and the
@@ -108,8 +123,10 @@ public:
     // Step after the window's load: the counts, the buttons and the panels; rowsShown is what
     // the window's table holds after it.
     void ShowLoad(const PagedResult &result, int rowsShown);
-    // After the window added rows to its table or took rows from it: see RowsChanged.
-    void FollowRows(int rowsNow);
+    // After the window added rows to its table or took rows from it: see RowsChanged. Added
+    // rows that belong to a later page leave the table; a page that lost every row is loaded
+    // again (pageRequested).
+    void FollowRows(MemTable &rows);
     // A panel of the window's own after the three, showing a fixed text.
     QLabel *AddStatusPanel(const char *name, const QString &text);
 

@@ -120,6 +120,10 @@ void TChildForm::closeEvent(QCloseEvent *event)
         host->close();
         return;
     }
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

@@ -32,7 +32,8 @@ void WaitForWindowWorkers(QObject *window);
 
 // Base of every child window: its caption is fixed once it is shown (the tab and the child
 // are matched by caption), Esc closes it, it keeps the minimum size unless told otherwise,
-// and it is freed after closing, never while one of its workers runs.
+// and it is freed after closing, never while one of its workers runs. A window holding work
+// that is not saved asks before it closes, whatever closes it (MayClose).
 class TChildForm : public QWidget
 {
     Q_OBJECT
@@ -44,8 +45,15 @@ public:
     // Closes the window, through the sub-window hosting it when there is one; false when
     // the window refused.
     bool closeForm();
+    // Work of the operator's that is not saved; none unless the window says so.
+    virtual bool HoldsUnsavedWork() const { return false; }
+    // Whether the window may go now: one holding unsaved work asks whether to drop it. Every
+    // close of the window asks it, and so does the program's exit.
+    bool MayClose() { return !HoldsUnsavedWork() || DropUnsavedWork(); }
 
 protected:
+    // The question before unsaved work goes; true to drop it.
+    virtual bool DropUnsavedWork() { return true; }
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

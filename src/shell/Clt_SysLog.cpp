@@ -179,7 +179,7 @@ void TFrm_Clt_SysLog::ShowWait(bool show, const QString &text, int followUp)
     ShowListWaitStep(this, cxGDBTV_M, {}, show, text, followUp);
     // Deletes take rows out of the page without a load.
     if (!show && followUp == ListWaitMode::Action)
-        Pager->FollowRows(FDM_Master1.recordCount());
+        Pager->FollowRows(FDM_Master1);
 }
 
 void TFrm_Clt_SysLog::BuildSysLogCondition()

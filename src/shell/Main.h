@@ -159,11 +159,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // Asks "是否确定退出系统？" (unless CloseWithoutAsking) and starts the exit; the window
-    // itself never closes here.
+    // Asks "是否确定退出系统？" (unless CloseWithoutAsking), then each child holding unsaved work
+    // whether to drop it, and starts the exit; the window itself never closes here.
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Each child holding unsaved work, brought forward, asks whether to drop it; false when
+    // one was kept.
+    bool ChildrenMayClose();
     void buildStatusBar();
     int tabIndex(const QString &caption) const;
     void selectTab(int index);
@@ -183,7 +186,7 @@ private:
     void installMaintenanceActions();
     void RunCompaction();
     void RunRefresh(int mode);
-    void finishRestore(int result);
+    void finishRestore(int result, int backupVersion);
     void openChildCommand(const MainCommand &command);
     void runModalCommand(const MainCommand &command);
     void afterModalCommand(const MainCommand &command, bool saved);

@@ -72,14 +72,15 @@ void TFrm_Main::RestoreDataFile()
     const int timeoutMs = ConnectionCloseTimeoutMs;
     RunWorker(this, [this, source, timeoutMs] {
         RestoreResult result = RestoreResult::Failed;
+        int backupVersion = -1;
         WorkBehindWait([this](bool show, const QString &text) { ShowMainWait(show, text); },
                        RestoreWaitText,
-                       [&] { result = RestoreBusinessDatabase(source, timeoutMs); });
-        SyncStep([this, result] { finishRestore(int(result)); });
+                       [&] { result = RestoreBusinessDatabase(source, timeoutMs, {}, &backupVersion); });
+        SyncStep([this, result, backupVersion] { finishRestore(int(result), backupVersion); });
     });
 }
 
-void TFrm_Main::finishRestore(int result)
+void TFrm_Main::finishRestore(int result, int backupVersion)
 {
     switch (RestoreResult(result)) {
     case RestoreResult::Restored:
@@ -92,8 +93,8 @@ void TFrm_Main::finishRestore(int result)
     case RestoreResult::NotABackup:
         ShowMainMessage(NotABackupText);
         break;
-    case RestoreResult::OtherVersion:
-        ShowMainMessage(RestoreSameVersionText);
+    case RestoreResult::NewerVersion:
+        ShowMainMessage(NewerBackupText(backupVersion));
         break;
     case RestoreResult::Failed:
         ShowMainMessage(RestoreFailedText);

@@ -8,6 +8,7 @@
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 #include "shell/Backup.h"
+#include "shell/ChildWindow.h"
 #include "shell/Clt_LoginUser.h"
 #include "shell/MainLoad.h"
 #include "shell/WindowOpeners.h"
@@ -177,10 +178,26 @@ void TFrm_Main::closeEvent(QCloseEvent *event)
     if (m_exiting)
         return;
     LockTM->stop();
-    if (CloseWithoutAsking || Prompts::question(this, QStringLiteral("是否确定退出系统？")))
+    if (CloseWithoutAsking
+        || (Prompts::question(this, QStringLiteral("是否确定退出系统？")) && ChildrenMayClose()))
         StartExitThread();
     else
         LockTM->start();
+}
+
+bool TFrm_Main::ChildrenMayClose()
+{
+    // The exit frees the children without closing them: each holding unsaved work asks here,
+    // shown in front, and one kept stops the exit.
+    for (QMdiSubWindow *sub : ChildWindows()) {
+        auto *form = qobject_cast<TChildForm *>(sub->widget());
+        if (!form || !form->HoldsUnsavedWork())
+            continue;
+        bringForward(sub);
+        if (!form->MayClose())
+            return false;
+    }
+    return true;
 }
 
 void TFrm_Main::StartExitThread()

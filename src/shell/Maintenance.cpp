@@ -135,15 +135,31 @@ QString WithConnectionsClosed(int timeoutMs, bool keepClosed, const std::functio
 
 } // namespace
 
-RestoreResult RestoreBusinessDatabase(const QString &sourcePath, int closeTimeoutMs,
-                                      const BackupProgress &progress)
+QString NewerBackupText(int backupVersion)
 {
+    return QStringLiteral("所选备份的数据版本（%1）高于本程序的数据版本（%2），不能恢复！请先升级程序。")
+        .arg(backupVersion)
+        .arg(DbSchemaVersion);
+}
+
+RestoreResult RestoreBusinessDatabase(const QString &sourcePath, int closeTimeoutMs,
+                                      const BackupProgress &progress, int *backupVersion)
+{
+    if (backupVersion)
+        *backupVersion = -1;
     // The operator's wrong choice, not a failure of the program: nothing is logged.
     if (!BackupFileDefect(sourcePath).isEmpty())
         return RestoreResult::NotABackup;
-    // Another version's tables would not be those the program reads and writes.
-    if (BackupSchemaVersion(sourcePath) != DbSchemaVersion)
-        return RestoreResult::OtherVersion;
+    const int version = BackupSchemaVersion(sourcePath);
+    if (backupVersion)
+        *backupVersion = version;
+    // Without a version the upgrade at the next start could not bring it up to date.
+    if (version < 0)
+        return RestoreResult::NotABackup;
+    // A newer version's tables are not those this program reads and writes; an older one's
+    // are upgraded at the next start, before anything else opens the file.
+    if (version > DbSchemaVersion)
+        return RestoreResult::NewerVersion;
     // Once restored, nothing may open the file again before the program ends.
     const QString failure = WithConnectionsClosed(closeTimeoutMs, true, [&] {
         return RestoreDatabase(DataConnDefName, sourcePath, progress);

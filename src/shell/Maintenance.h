@@ -13,14 +13,15 @@ inline const QString BackupFileFilter = QStringLiteral("备份文件 (*.bak *.BA
 
 inline const QString BackupDoneText = QStringLiteral("备份成功！");
 inline const QString BackupFailedText = QStringLiteral("备份失败！");
-// The restore question's own reason, also the answer to a backup of another version.
-inline const QString RestoreSameVersionText = QStringLiteral("只能用于同一个版本的数据恢复，不同版本的数据不能恢复");
-inline const QString RestoreQuestionText = RestoreSameVersionText + QStringLiteral(
+inline const QString RestoreQuestionText = QStringLiteral(
+    "只能用于同一个版本的数据恢复，不同版本的数据不能恢复"
     "\n\n★★特别提醒：该功能不可用于数据升级★★\n\n数据更新将会覆盖现有所有数据，确定继续吗？");
 inline const QString RestoreWaitText = QStringLiteral("正在恢复数据，请稍候......");
 inline const QString RestoreDoneText = QStringLiteral("恢复成功！系统将退出，请重新打开系统！");
 inline const QString RestoreFailedText = QStringLiteral("恢复过程中出现异常！请退出系统再试一次。");
 inline const QString NotABackupText = QStringLiteral("所选文件不是有效的备份文件！");
+// The answer to a backup of a newer schema version than the program's, naming both.
+QString NewerBackupText(int backupVersion);
 inline const QString CompactionWaitText = QStringLiteral("正在压缩，请稍候......");
 inline const QString CompactionDoneText = QStringLiteral("压缩成功！");
 inline const QString CompactionFailedText = QStringLiteral("压缩失败！");
@@ -33,18 +34,22 @@ inline constexpr int MaintenanceCloseTimeoutMs = 30000;
 
 enum class RestoreResult {
     Restored,   // the database is the backup's; connections stay refused until the end
-    NotABackup, // the file is no backup of the business database; nothing changed
-    OtherVersion, // a backup of another schema version ("dbver"); nothing changed
+    NotABackup, // the file is no backup of the business database (or its "dbver" is no
+                // number); nothing changed
+    NewerVersion, // a backup of a newer schema version than the program's; nothing changed
     Failed,     // nothing changed, connections allowed again
 };
 
 // The business database replaced from a backup file: the file checked (BackupFileDefect) and
-// its schema version compared with the program's (DbSchemaVersion),
-// every connection closed through the data module (waiting at most closeTimeoutMs), the
-// database replaced (RestoreDatabase). Failures are written to the error log.
+// its schema version compared with the program's (DbSchemaVersion), every connection closed
+// through the data module (waiting at most closeTimeoutMs), the database replaced
+// (RestoreDatabase). A backup of an older version is restored as it is: the program ends after
+// a restore, and the next start-up login upgrades it (UpgradeDatabaseSchema). backupVersion,
+// when given, receives the backup's version (-1 when it has none). Failures are written to
+// the error log.
 RestoreResult RestoreBusinessDatabase(const QString &sourcePath,
                                       int closeTimeoutMs = MaintenanceCloseTimeoutMs,
-                                      const BackupProgress &progress = {});
+                                      const BackupProgress &progress = {}, int *backupVersion = nullptr);
 
 // Compaction: every connection closed through the data module, VACUUM on one connection
 // past the gate, connections allowed again in every case. Answers CompactionDoneText or

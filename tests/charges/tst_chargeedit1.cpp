@@ -1,13 +1,14 @@
 // The receipt or payment window driven as an operator does, on a fresh installation with the
 // state engine: opening and its focus, the Enter chain, the pickers, saving with the audit and
 // the balance it lowers, a refused audit, the pending test, printing, a void order, the
-// payment captions, Esc and the opener registry.
+// payment captions, Esc with the question before typed work goes, and the opener registry.
 #include "../documents/BillFixture.h"
 #include "ChargeFixture.h"
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 #include "charges/AC_ChargeEdit1.h"
 #include "documents/BillState.h"
+#include "documents/DocumentSave.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
@@ -102,7 +103,12 @@ void Save(TFrm_AC_ChargeEdit1 *e)
 
 using Outputs = CapturedOutputs;
 
+// What the operator did before Esc.
+enum class Work { None, Amount, Remark, Saved };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Work)
 
 class TestChargeEdit1 : public QObject
 {
@@ -568,6 +574,89 @@ private slots:
         Save(e);
         QCOMPARE(home.infos, QStringList{u"付款方式不能为空，请重新选择！"_s});
         e->close();
+    }
+
+    // Esc on a receipt typed and not saved asks first: the default answer (否) keeps the window,
+    // its amount and the focus, 是 closes it with nothing stored. Untouched, or just saved, it
+    // closes at once. Esc in an open drop-down closes only that.
+    void escAsksForTypedWork_data()
+    {
+        QTest::addColumn<Work>("work");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("dropDownFirst");
+        QTest::newRow("untouched") << Work::None << true << false;
+        QTest::newRow("untouched, drop-down first") << Work::None << true << true;
+        QTest::newRow("saved") << Work::Saved << true << false;
+        for (bool answer : {false, true}) {
+            const char *a = answer ? "是" : "否";
+            QTest::addRow("amount typed, %s", a) << Work::Amount << answer << false;
+            QTest::addRow("remark typed, %s", a) << Work::Remark << answer << false;
+            QTest::addRow("amount typed, drop-down first, %s", a) << Work::Amount << answer << true;
+        }
+    }
+    void escAsksForTypedWork()
+    {
+        QFETCH(Work, work);
+        QFETCH(bool, answer);
+        QFETCH(bool, dropDownFirst);
+        TestHome home;
+        AddOrders();
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        const QPointer<TFrm_AC_ChargeEdit1> window(e);
+        QWidget *typedIn = e->Edit13;
+        switch (work) {
+        case Work::None:
+            break;
+        case Work::Amount:
+            TypeAmount(e, u"50"_s);
+            break;
+        case Work::Remark:
+            typedIn = e->cxRichEdit1;
+            e->cxRichEdit1->setFocus();
+            QTRY_COMPARE(Focused(), typedIn);
+            Type(u"尾款"_s);
+            break;
+        case Work::Saved:
+            TypeAmount(e, u"50"_s);
+            home.answers = {false};
+            Save(e);
+            QVERIFY(e->Saved);
+            home.questions.clear();
+            break;
+        }
+        if (dropDownFirst) {
+            e->Box_SKFS->setFocus();
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_SKFS));
+            Press(Qt::Key_Down);
+            QTRY_VERIFY(e->Box_SKFS->isDroppedDown() && e->PL_OneQuery->isAncestorOf(Focused()));
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!e->Box_SKFS->isDroppedDown());
+            QVERIFY(e->isVisible());
+            QCOMPARE(home.questions, QStringList());
+            typedIn = e->Box_SKFS;
+        }
+        QTRY_COMPARE(Focused(), typedIn);
+
+        const bool typed = work == Work::Amount || work == Work::Remark;
+        QCOMPARE(e->HasUnsavedWork(), typed);
+        home.answers = {answer};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        if (typed && !answer) {
+            QVERIFY(e->isVisible());
+            QCOMPARE(Focused(), typedIn);
+            if (work == Work::Amount)
+                QCOMPARE(e->Edit13->text(), u"50"_s);
+            else
+                QCOMPARE(e->cxRichEdit1->toPlainText(), u"尾款"_s);
+            // "退出(&C)" asks the same; 是 lets the window go.
+            home.answers = {true};
+            QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
+            QCOMPARE(home.questions.size(), 2);
+        }
+        QTRY_VERIFY_CLOSED(window);
+        QCOMPARE(DataScalar(u"select count(*) from ac_charge"_s).toInt(), work == Work::Saved ? 1 : 0);
     }
 
     // The lists open the window through the registry, with its members as properties.

@@ -1,13 +1,14 @@
 // The income and expense voucher window driven as an operator does, on a fresh installation:
 // the number and date settings, the numbers it proposes and stores, the two sides and their
 // amounts, the item picker, the audit that moves nothing else, the loaded voucher's buttons,
-// a refused audit after an insert, the rights, the keyboard from the main window, printing and
-// the opener registry.
+// a refused audit after an insert, the rights, the keyboard from the main window, Esc with the
+// question before typed work goes, printing and the opener registry.
 #include "ChargeFixture.h"
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 #include "charges/AC_ChargeEdit1.h" // RegisterChargeOpeners
 #include "charges/AC_ChargeEdit2.h"
+#include "documents/DocumentSave.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
@@ -110,9 +111,18 @@ using Outputs = CapturedOutputs;
 
 enum class NumberCase { Unchanged, TakenMeanwhile, TypedOver, TypedAndTaken, Emptied, DrawFailed };
 
+// The voucher Esc is pressed on.
+enum class EscCase {
+    New,           // a new voucher
+    Saved,         // a new voucher, typed and saved
+    Pending,       // a stored pending voucher
+    Audited,       // a stored audited voucher: Save is off
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(NumberCase)
+Q_DECLARE_METATYPE(EscCase)
 
 class TestChargeEdit2 : public QObject
 {
@@ -713,6 +723,83 @@ private slots:
         QTRY_VERIFY(!e->Box_SKFS->isDroppedDown());
         QCOMPARE(ChargeRows(), 0);
         e->close();
+    }
+
+    // Esc on a voucher typed into and not saved asks first: the default answer (否) keeps the
+    // window, what was typed and the focus, 是 closes it with nothing stored. Untouched, just
+    // saved, or one that Save could not store (audited) closes at once. Esc in an open drop-down
+    // closes only that.
+    void escAsksForTypedWork_data()
+    {
+        QTest::addColumn<EscCase>("voucher");
+        QTest::addColumn<QString>("typed");   // the number typed over the amount, empty: none
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("dropDownFirst");
+        QTest::newRow("new, untouched") << EscCase::New << QString() << true << false;
+        QTest::newRow("new, untouched, drop-down first") << EscCase::New << QString() << true << true;
+        QTest::newRow("new, saved") << EscCase::Saved << u"88"_s << true << false;
+        QTest::newRow("loaded, untouched") << EscCase::Pending << QString() << true << false;
+        QTest::newRow("loaded audited, typed") << EscCase::Audited << u"260"_s << true << false;
+        for (bool answer : {false, true}) {
+            const char *a = answer ? "是" : "否";
+            QTest::addRow("new, typed, %s", a) << EscCase::New << u"88"_s << answer << false;
+            QTest::addRow("new, typed, drop-down first, %s", a) << EscCase::New << u"88"_s << answer << true;
+            QTest::addRow("loaded, typed, %s", a) << EscCase::Pending << u"260"_s << answer << false;
+        }
+    }
+    void escAsksForTypedWork()
+    {
+        QFETCH(EscCase, voucher);
+        QFETCH(QString, typed);
+        QFETCH(bool, answer);
+        QFETCH(bool, dropDownFirst);
+        TestHome home;
+        AddDictionaries();
+        const bool loaded = voucher == EscCase::Pending || voucher == EscCase::Audited;
+        const int key = loaded ? AddVoucher(1, voucher == EscCase::Audited ? 1 : 0) : 0;
+        auto *e = loaded ? OpenVoucher(1, 1, key) : OpenVoucher(0);
+        QVERIFY(e);
+        const QPointer<TFrm_AC_ChargeEdit2> window(e);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit13));
+        if (!typed.isEmpty())
+            TypeOver(e->Edit13, typed);
+        if (voucher == EscCase::Saved) {
+            home.answers = {false};
+            Save(e);
+            QVERIFY(e->Saved);
+            home.questions.clear();
+        }
+        QWidget *escFrom = e->Edit13;
+        if (dropDownFirst) {
+            escFrom = e->Box_JSKM;
+            escFrom->setFocus();
+            QTRY_COMPARE(Focused(), escFrom);
+            Press(Qt::Key_Down);
+            QTRY_VERIFY(e->Box_JSKM->isDroppedDown() && e->PL_OneQuery->isAncestorOf(Focused()));
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!e->Box_JSKM->isDroppedDown());
+            QVERIFY(e->isVisible());
+            QCOMPARE(home.questions, QStringList());
+        }
+        QTRY_COMPARE(Focused(), escFrom);
+
+        const bool asks = !typed.isEmpty() && (voucher == EscCase::New || voucher == EscCase::Pending);
+        QCOMPARE(e->HasUnsavedWork(), asks);
+        home.answers = {answer};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home.questions, asks ? QStringList{DiscardUnsavedText} : QStringList());
+        if (asks && !answer) {
+            QVERIFY(e->isVisible());
+            QCOMPARE(Focused(), escFrom);
+            QCOMPARE(e->Edit13->text(), typed);
+            home.answers = {true};
+            QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
+            QCOMPARE(home.questions.size(), 2);
+        }
+        QTRY_VERIFY_CLOSED(window);
+        QCOMPARE(ChargeRows(), loaded || voucher == EscCase::Saved ? 1 : 0);
+        if (loaded)
+            QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), 250.0);
     }
 
     // From the main window by the keyboard: "收入单" opens the voucher with the focus in the

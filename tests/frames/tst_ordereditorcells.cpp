@@ -56,7 +56,7 @@ TOrderEditor *OpenNewOrder(int kind)
 }
 
 // A line as a picker makes it, computed when posted.
-void AddPickedLine(TOrderEditor *e, double qty, double price, double disc)
+void AddPickedLine(TOrderEditor *e, double qty, double price, double disc, double width = 0, double height = 0)
 {
     MemTable &t = e->FDM_Detail1;
     QVERIFY(t.append());
@@ -65,6 +65,10 @@ void AddPickedLine(TOrderEditor *e, double qty, double price, double disc)
     t.setValue(u"qty"_s, qty);
     t.setValue(u"price"_s, price);
     t.setValue(u"disc"_s, disc);
+    if (width != 0 || height != 0) {
+        t.setValue(u"d_width"_s, width);
+        t.setValue(u"d_height"_s, height);
+    }
     QVERIFY(t.post());
 }
 
@@ -77,6 +81,32 @@ void TypeIntoCell(TOrderEditor *e, int row, const QString &field, const QString 
     Press(Qt::Key_End);
     Press(Qt::Key_Home, Qt::ShiftModifier);
     Type(text);
+}
+
+int NewOrders(const Kind &k);
+
+// A save refused for a negative value of line 2: the message names the column by its caption,
+// nothing is asked or stored, and the operator is on that cell; with `value`, typed into the
+// cell's open editor and saved again by Alt+S.
+void RefusedOnTheCell(TestHome &home, TOrderEditor *e, const Kind &k, const QString &field, const QString &caption,
+                      const QString &value)
+{
+    GridView *grid = e->cxGDBTV_D1;
+    QCOMPARE(home.infos, QStringList{u"第2行%1不能为负数！"_s.arg(caption)});
+    QCOMPARE(home.questions, QStringList());
+    QCOMPARE(NewOrders(k), 0);
+    QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
+    QCOMPARE(grid->treeView()->currentIndex().row(), 1);
+    QCOMPARE(grid->shownFields().value(CurrentColumn(grid)), field);
+    QCOMPARE(grid->selectedSourceRows(), QList<int>{1});
+    if (value.isEmpty())
+        return;
+    QVERIFY(CellEditorOpen(grid));
+    Type(value);
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(!e->FDM_Detail1.isEditing());
+    home.infos.clear();
+    QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
 }
 
 int NewOrders(const Kind &k)
@@ -408,7 +438,6 @@ private slots:
         TOrderEditor *e = OpenNewOrder(kind);
         QVERIFY(e);
         MemTable &t = e->FDM_Detail1;
-        GridView *grid = e->cxGDBTV_D1;
         AddPickedLine(e, 2, 10, 1);
         if (field == u"amt"_s) {
             // A unit whose formula takes 100 off.
@@ -429,24 +458,11 @@ private slots:
         QTRY_VERIFY(Idle(e));
 
         if (!allowed) {
-            QCOMPARE(home.infos, QStringList{u"第2行%1不能为负数！"_s.arg(caption)});
-            QCOMPARE(home.questions, QStringList());
-            QCOMPARE(NewOrders(k), 0);
-            // On the refused cell.
-            QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
-            QCOMPARE(grid->treeView()->currentIndex().row(), 1);
-            QCOMPARE(grid->shownFields().value(CurrentColumn(grid)), field);
-            QCOMPARE(grid->selectedSourceRows(), QList<int>{1});
-            if (stored.isEmpty()) {
+            RefusedOnTheCell(home, e, k, field, caption, stored.isEmpty() ? QString() : u"3"_s);
+            if (QTest::currentTestFailed() || stored.isEmpty()) {
                 e->close();
                 return;
             }
-            QVERIFY(CellEditorOpen(grid));
-            Type(u"3"_s);
-            Press(Qt::Key_Return);
-            QTRY_VERIFY(!t.isEditing());
-            home.infos.clear();
-            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
         }
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(home.infos, QStringList());
@@ -457,25 +473,110 @@ private slots:
         e->close();
     }
 
+    // A value typed into the second of two lines of 2 × 10 on 1 × 2 that makes a stored
+    // value below 0 (the tax its tax, a width or height its area, a discount its amount, a
+    // cost price its cost), then Alt+S. With negative amounts not allowed the save names the
+    // line and the typed column by its caption and puts the operator on that cell, where the
+    // value typed again is saved; allowed, the order is saved as it stands.
+    void negativeTypedValues_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");   // renamed in the column set when not the usual one
+        QTest::addColumn<QString>("derived");   // the stored column the typed -0.5 makes negative
+        QTest::addColumn<double>("made");       // its value then (0.5 typed again makes the opposite)
+        QTest::addColumn<bool>("allowed");
+        const QList<std::tuple<QString, QString, QString, double>> cases = {
+            {u"taxrate"_s, u"税率"_s, u"taxamt"_s, -10},   // 20 × -0.5
+            {u"taxrate"_s, u"增值税率"_s, u"taxamt"_s, -10},
+            {u"d_width"_s, u"宽"_s, u"d_marea"_s, -1},     // -0.5 × 2
+            {u"d_height"_s, u"高"_s, u"t_marea"_s, -1},    // 2 × (1 × -0.5)
+            {u"disc"_s, u"折扣"_s, u"amt"_s, -10},          // 2 × 10 × -0.5
+            {u"costprice"_s, u"成本价"_s, u"costamt"_s, -1}, // 2 × -0.5; sales lines only
+        };
+        for (int kind : {0, 1}) {
+            for (const auto &[field, caption, derived, made] : cases) {
+                if (kind == 1 && field == u"costprice"_s)
+                    continue;
+                for (bool allowed : {false, true}) {
+                    const QString name = u"%1 %2 %3 %4"_s.arg(kind == 0 ? u"sales"_s : u"outsourcing"_s, field, caption,
+                                                               allowed ? u"allowed"_s : u"refused"_s);
+                    QTest::newRow(qPrintable(name)) << kind << field << caption << derived << made << allowed;
+                }
+            }
+        }
+    }
+    void negativeTypedValues()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, derived);
+        QFETCH(double, made);
+        QFETCH(bool, allowed);
+        TestHome home;
+        AddFixtureOutOrder();
+        const Kind k = KindOf(kind);
+        const QStringList usual = {u"税率"_s, u"宽"_s, u"高"_s, u"折扣"_s, u"成本价"_s};
+        if (!usual.contains(caption))
+            RenameDefaultColumn(home, kind == 0 ? u"业务查询明细1"_s : u"外协查询明细1"_s, field, caption);
+        AllowNegativeAmount = allowed;
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        AddPickedLine(e, 2, 10, 1, 1, 2);
+        AddPickedLine(e, 2, 10, 1, 1, 2);
+        TypeIntoCell(e, 1, field, u"-0.5"_s);
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(!t.isEditing());
+        home.answers = {false, false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e));
+        if (!allowed) {
+            RefusedOnTheCell(home, e, k, field, caption, u"0.5"_s);
+            if (QTest::currentTestFailed()) {
+                e->close();
+                return;
+            }
+        }
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(NewOrders(k), 1);
+        // The typed line as stored: the value typed last and the one it made.
+        const QString typedLine =
+            DataScalar(u"select printf('%g %g', %1, %2) from %3 where %1 in (-0.5, 0.5) and %4 in "
+                       "(select %4 from %5 where %4<>%6)"_s.arg(field, derived, k.lines, k.key, k.master)
+                           .arg(k.existingId))
+                .toString();
+        QCOMPARE(typedLine, allowed ? u"-0.5 %1"_s.arg(made) : u"0.5 %1"_s.arg(-made));
+        e->close();
+    }
+
     // A line appended by Tab past the last cell, by Down or by 添加 comes with the same
-    // defaults; saved untouched it is left out (lines, 总数量 and 实际金额 as before it came),
-    // with a price typed into it it is saved like any other.
+    // defaults; untouched it is left out of the footer's sums, of 实际金额 and of the save
+    // (lines, 总数量 and 实际金额 as before it came). With a price, or only a remark or only a
+    // width typed into it, it counts and is saved like any other: the footer shows what is
+    // stored.
     void blankLineAppended_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
+        const QList<std::pair<QString, QString>> typings = {
+            {QString(), QString()}, {u"price"_s, u"7"_s}, {u"d_remark"_s, u"见附件"_s}, {u"d_width"_s, u"1.5"_s}};
         for (int kind : {0, 1})
             for (const QString &command : {u"Tab"_s, u"Down"_s, u"添加"_s})
-                for (const QString &typed : {QString(), u"7"_s})
+                for (const auto &[field, typed] : typings)
                     QTest::newRow(qPrintable(u"%1 %2 %3"_s.arg(kind == 0 ? u"sales"_s : u"outsourcing"_s, command,
-                                                               typed.isEmpty() ? u"untouched"_s : u"price typed"_s)))
-                        << kind << command << typed;
+                                                               field.isEmpty() ? u"untouched"_s : field + u" typed"_s)))
+                        << kind << command << field << typed;
     }
     void blankLineAppended()
     {
         QFETCH(int, kind);
         QFETCH(QString, command);
+        QFETCH(QString, field);
         QFETCH(QString, typed);
         TestHome home;
         AddFixtureOutOrder();
@@ -502,20 +603,83 @@ private slots:
         QCOMPARE(t.currentRow(), 1);
         QCOMPARE(ShownLine(e, 1), u"1×0.00×1=0.00"_s);
         if (!typed.isEmpty()) {
-            TypeIntoCell(e, 1, u"price"_s, typed);
-            Press(Qt::Key_Return);
+            TypeIntoCell(e, 1, field, typed);
+            // Shift+Tab takes the value and stays on the line: the remark is the sales grid's
+            // last cell, where Enter moves on past the line.
+            Press(field == u"d_remark"_s ? Qt::Key_Backtab : Qt::Key_Return,
+                  field == u"d_remark"_s ? Qt::ShiftModifier : Qt::NoModifier);
             QTRY_VERIFY(!t.isEditing());
+            QCOMPARE(t.recordCount(), 2);
+            QCOMPARE(t.valueAt(1, field).toString(), typed);
         }
+        const bool kept = !typed.isEmpty();
+        const bool priced = field == u"price"_s;
+        // The footer and 实际金额 as the save will store them.
+        QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), kept ? 3.0 : 2.0);
+        QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), priced ? 27.0 : 20.0);
+        QCOMPARE(e->Edit6->text(), priced ? u"27.00"_s : u"20.00"_s);
 
         home.answers = {false};
         QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(home.infos, QStringList());
-        const bool kept = !typed.isEmpty();
-        QCOMPARE(NewOrderLines(k), (kept ? QStringList{u"1×7×1=7"_s, u"2×10×1=20"_s} : QStringList{u"2×10×1=20"_s}));
+        const QString line = priced ? u"1×7×1=7"_s : u"1×0×1=0"_s;
+        QCOMPARE(NewOrderLines(k), (kept ? QStringList{line, u"2×10×1=20"_s} : QStringList{u"2×10×1=20"_s}));
         QCOMPARE(NewOrderValue(k, u"totalqty"_s).toDouble(), kept ? 3.0 : 2.0);
-        QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), kept ? 27.0 : 20.0);
-        QCOMPARE(NewOrderValue(k, u"totalamt"_s).toDouble(), kept ? 27.0 : 20.0);
+        QCOMPARE(NewOrderValue(k, u"factamt"_s).toDouble(), priced ? 27.0 : 20.0);
+        QCOMPARE(NewOrderValue(k, u"totalamt"_s).toDouble(), priced ? 27.0 : 20.0);
+        e->close();
+    }
+
+    // An existing order in the edit window's editor: a blank line made by Down past the last
+    // line leaves the footer at the stored quantity and amount, and is no work of the
+    // operator's; a remark typed into it counts it.
+    void footerOfAnExistingOrder_data() { AddKindRows(); }
+    void footerOfAnExistingOrder()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        // Pending orders of the kind.
+        if (kind == 0)
+            AddFixtureOrder(0);
+        else
+            AddFixtureOutOrder(0);
+        const Kind k = KindOf(kind);
+        TOrderEditor *e = nullptr;
+        if (kind == 0) {
+            auto *sales = new TFrm_SS_SaleInfo1;
+            sales->EditMode = 1;
+            sales->BillId = k.existingId;
+            sales->resize(1000, 600);
+            sales->LoadBill();
+            e = ShowAndSettle(sales);
+        } else {
+            e = OpenOutEditor(1, k.existingId);
+        }
+        QVERIFY(e);
+        MemTable &t = e->FDM_Detail1;
+        GridView *grid = e->cxGDBTV_D1;
+        const int stored = t.recordCount();
+        const double qty = grid->footerValue(u"qty"_s).toDouble();
+        const double amt = grid->footerValue(u"amt"_s).toDouble();
+        QCOMPARE(qty, DataScalar(u"select sum(qty) from %1 where %2=%3"_s.arg(k.lines, k.key).arg(k.existingId)).toDouble());
+
+        grid->setFocusedSourceRow(stored - 1);
+        FocusOn(grid->treeView());
+        Press(Qt::Key_Down);
+        QTRY_COMPARE(t.recordCount(), stored + 1);
+        QTRY_VERIFY(CellEditorOpen(grid));
+        QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), qty);
+        QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), amt);
+        QVERIFY(!e->HasUnsavedWork());
+
+        TypeIntoCell(e, stored, u"d_remark"_s, u"见附件"_s);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(!t.isEditing());
+        QCOMPARE(t.valueAt(stored, u"d_remark"_s).toString(), u"见附件"_s);
+        QCOMPARE(grid->footerValue(u"qty"_s).toDouble(), qty + 1);
+        QCOMPARE(grid->footerValue(u"amt"_s).toDouble(), amt);
+        QVERIFY(e->HasUnsavedWork());
         e->close();
     }
 

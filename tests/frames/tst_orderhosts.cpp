@@ -1,13 +1,16 @@
 // The windows that host the order editors, driven from the main window and by the keyboard:
 // captions by kind, the copy of an order into the open sales window, the edit window's locks
-// and Changed, the line grid's Enter and Down, "新单(&N)", Esc, and closing while loading.
+// and Changed, the line grid's Enter and Down, "新单(&N)", Esc and the question before typed
+// work goes, and closing while loading.
 #include "MainWindowKit.h"
+#include "OutFixture.h"
 #include "SalesFixture.h"
 
 #include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
 #include "documents/DocumentSave.h"
 #include "frames/OrderHosts.h"
+#include "outsourcing/OT_OutInfo1.h"
 #include "platform/Prompts.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shared/DataAccess.h"
@@ -21,9 +24,107 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeView>
 
 namespace {
+
+// What the operator did in a window before Esc.
+enum class Work {
+    None,       // nothing
+    BlankLine,  // 添加, the new line left as it came
+    Header,     // 联系人 typed
+    Line,       // a line's name typed into its cell
+    Saved,      // typed and saved
+};
+
+QString KindName(int kind)
+{
+    return kind == 0 ? u"sales"_s : u"outsourcing"_s;
+}
+
+QString MasterTable(int kind)
+{
+    return kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
+}
+
+// The add window of the kind from the main window's command, settled, the focus in the party
+// box; the outsourcing side with its own editor.
+TFrm_AA_ModalAdd1 *OpenAddWindow(TFrm_Main &main, int kind)
+{
+    if (kind == 1)
+        RegisterOutsourcingOpeners();
+    main.RunCommand(kind == 0 ? u"B_Y_NewShdClick"_s : u"B_Y_BillMxTjClick"_s);
+    QMdiSubWindow *sub = main.FindChildWindow(TFrm_AA_ModalAdd1::CaptionOfKind(kind));
+    auto *window = sub ? qobject_cast<TFrm_AA_ModalAdd1 *>(sub->widget()) : nullptr;
+    bool settled = false;
+    [&] {
+        QVERIFY(window);
+        QTRY_VERIFY(Idle(window));
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(window->editor()->Box_Company));
+        settled = true;
+    }();
+    return settled ? window : nullptr;
+}
+
+// A line appended by Down in the grid, its name typed into its cell and taken by Enter.
+void TypeLine(TOrderEditor *e, const QString &name)
+{
+    GridView *grid = e->cxGDBTV_D1;
+    const int lines = e->FDM_Detail1.recordCount();
+    if (lines > 0)
+        grid->setFocusedSourceRow(lines - 1);
+    FocusOn(grid->treeView());
+    Press(Qt::Key_Down);
+    QTRY_COMPARE(e->FDM_Detail1.recordCount(), lines + 1);
+    QTRY_VERIFY(CellEditorOpen(grid));
+    Press(Qt::Key_Return);
+    QTRY_COMPARE(grid->shownFields().value(CurrentColumn(grid)), u"name"_s);
+    Type(name);
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(!e->FDM_Detail1.isEditing());
+    QCOMPARE(e->FDM_Detail1.valueAt(lines, u"name"_s).toString(), name);
+}
+
+// Does the work in the editor, by the keyboard, and leaves the focus in 联系人. Saving needs
+// the party (picked by its first letter) and answers the audit question with no.
+void DoWork(TOrderEditor *e, Work work, TestHome &home, int kind)
+{
+    switch (work) {
+    case Work::None:
+        break;
+    case Work::BlankLine: {
+        const int lines = e->FDM_Detail1.recordCount();
+        FocusOn(e->cxGDBTV_D1->treeView());
+        QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        QTRY_COMPARE(e->FDM_Detail1.recordCount(), lines + 1);
+        break;
+    }
+    case Work::Header:
+        TypeInto(e->Edit5, u"李四"_s);
+        break;
+    case Work::Line:
+        TypeLine(e, u"招牌"_s);
+        break;
+    case Work::Saved:
+        PickSupplierByKeys(e, kind == 0 ? u"甲"_s : u"丙"_s);
+        TypeInto(e->Edit5, u"李四"_s);
+        TypeLine(e, u"招牌"_s);
+        // No print: the fresh installation has no template.
+        if (e->CheckBox1->isChecked())
+            QVERIFY(PressMnemonic(e->CheckBox1, Qt::Key_P));
+        QVERIFY(!e->CheckBox1->isChecked());
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(RunningWorkerCount(e->workerOwner()) == 0 && e->isEnabled()
+                    && e->FDM_Detail1.recordCount() == 0 && !e->isSaving());
+        QCOMPARE(home.questions, QStringList{AuditQuestionText});
+        QVERIFY2(home.infos.isEmpty(), qPrintable(home.infos.join(u'|')));
+        home.questions.clear();
+        break;
+    }
+    FocusOn(e->Edit5);
+}
 
 // The outsourcing side's editor as its folder will register it.
 class StubOutEditor : public TOrderEditor
@@ -48,6 +149,8 @@ T *ChildOf(TFrm_Main &main, const QString &caption)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Work)
 
 class TestOrderHosts : public QObject
 {
@@ -122,10 +225,11 @@ private slots:
         outsourcing->N1->trigger();
         QCOMPARE(RunningWorkerCount(outsourcing), 0);
 
-        // Esc closes the add window, unsaved order and all.
+        // Esc closes the add window: the copied order was only shown, nothing was typed.
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(editor->Box_Company));
         Press(Qt::Key_Escape);
         QTRY_VERIFY(!main.FindChildWindow(u"业务开单"_s));
+        QCOMPARE(home.questions, QStringList());
         QVERIFY(main.FindChildWindow(u"外协开单"_s));
     }
 
@@ -325,6 +429,270 @@ private slots:
         QCOMPARE(e->Box_Company->text(), u"甲广告公司"_s);
         QCOMPARE(home.infos, QStringList());
         sales->close();
+    }
+
+    // Esc on a new order: a window holding typed work asks first, and the default answer (否)
+    // keeps the window, its order and the focus; 是 closes it and nothing is stored. A window
+    // as it came, one holding only a blank line, or one whose order was just saved closes at
+    // once.
+    void escOnTheAddWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Work>("work");
+        QTest::addColumn<bool>("answer");
+        for (int kind : {0, 1}) {
+            const QByteArray k = KindName(kind).toLatin1();
+            QTest::addRow("%s, untouched", k.data()) << kind << Work::None << true;
+            QTest::addRow("%s, blank line", k.data()) << kind << Work::BlankLine << true;
+            QTest::addRow("%s, saved", k.data()) << kind << Work::Saved << true;
+            for (bool answer : {false, true}) {
+                const char *a = answer ? "是" : "否";
+                QTest::addRow("%s, header typed, %s", k.data(), a) << kind << Work::Header << answer;
+                QTest::addRow("%s, line typed, %s", k.data(), a) << kind << Work::Line << answer;
+            }
+        }
+    }
+    void escOnTheAddWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(Work, work);
+        QFETCH(bool, answer);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *window = OpenAddWindow(main, kind);
+        QVERIFY(window);
+        TOrderEditor *e = window->editor();
+        DoWork(e, work, home, kind);
+        const bool typed = work == Work::Header || work == Work::Line;
+        QCOMPARE(e->HasUnsavedWork(), typed);
+
+        home.answers = {answer};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        const QString caption = TFrm_AA_ModalAdd1::CaptionOfKind(kind);
+        if (typed && !answer) {
+            QVERIFY(main.FindChildWindow(caption));
+            QVERIFY(window->isVisible());
+            QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit5));
+            if (work == Work::Header)
+                QCOMPARE(e->Edit5->text(), u"李四"_s);
+            else
+                QCOMPARE(ColumnTexts(e->FDM_Detail1, u"name"_s), QStringList{u"招牌"_s});
+            // Still unsaved: the next Esc asks again.
+            home.answers = {true};
+            Press(Qt::Key_Escape);
+            QCOMPARE(home.questions.size(), 2);
+        }
+        QTRY_VERIFY(!main.FindChildWindow(caption));
+        QCOMPARE(DataScalar(u"select count(*) from %1"_s.arg(MasterTable(kind))).toInt(),
+                 work == Work::Saved ? 1 : 0);
+    }
+
+    // Every other way a new-order window goes asks the same question of typed work: its
+    // "退出(&C)", Ctrl+F4, its close button, the window menu's "全部关闭" and the program's exit.
+    // The default answer keeps it (the exit is called off); 是 lets it go.
+    void otherClosesAsk_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("answer");
+        for (const QString &path : {u"退出"_s, u"Ctrl+F4"_s, u"close button"_s, u"全部关闭"_s, u"exit"_s})
+            for (bool answer : {false, true})
+                QTest::addRow("%s, %s", qPrintable(path), answer ? "是" : "否") << path << answer;
+    }
+    void otherClosesAsk()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, answer);
+        TestHome home;
+        int terminated = 0;
+        TFrm_Main::SetProgramTerminator([&terminated] { ++terminated; });
+        const auto noTerminator = qScopeGuard([] { TFrm_Main::SetProgramTerminator({}); });
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *window = OpenAddWindow(main, 0);
+        QVERIFY(window);
+        TOrderEditor *e = window->editor();
+        DoWork(e, Work::Header, home, 0);
+
+        // The window menu and the exit ask their own question first.
+        const bool ownQuestion = path == u"全部关闭"_s || path == u"exit"_s;
+        home.answers = ownQuestion ? QVector<TestAnswer>{true, answer} : QVector<TestAnswer>{answer};
+        if (path == u"退出"_s)
+            QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
+        else if (path == u"Ctrl+F4"_s)
+            Press(Qt::Key_F4, Qt::ControlModifier);
+        else if (path == u"close button"_s)
+            main.FindChildWindow(u"业务开单"_s)->close();
+        else if (path == u"全部关闭"_s)
+            main.CloseAllChildren();
+        else
+            main.close();
+        QCOMPARE(home.questions.size(), ownQuestion ? 2 : 1);
+        QCOMPARE(home.questions.last(), DiscardUnsavedText);
+        if (path == u"exit"_s) {
+            QCOMPARE(main.ExitStarted(), answer);
+            if (answer)
+                QTRY_COMPARE(terminated, 1);
+            else
+                QVERIFY(main.FindChildWindow(u"业务开单"_s));
+            return;
+        }
+        if (answer) {
+            QTRY_VERIFY(!main.FindChildWindow(u"业务开单"_s));
+        } else {
+            QVERIFY(main.FindChildWindow(u"业务开单"_s));
+            QCOMPARE(e->Edit5->text(), u"李四"_s);
+        }
+    }
+
+    // Esc while a drop-down, a cell's picker or a cell editor is open closes only that: the
+    // window holds typed work, so an Esc that went further would ask. The next Esc asks.
+    void escClosesOnlyWhatIsOpen_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::newRow("header drop-down") << u"drop-down"_s;
+        QTest::newRow("cell picker") << u"cell picker"_s;
+        QTest::newRow("cell editor with a typed value") << u"cell editor"_s;
+    }
+    void escClosesOnlyWhatIsOpen()
+    {
+        QFETCH(QString, open);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *window = OpenAddWindow(main, 0);
+        QVERIFY(window);
+        TOrderEditor *e = window->editor();
+        GridView *grid = e->cxGDBTV_D1;
+        DoWork(e, Work::Header, home, 0);
+
+        if (open == u"drop-down"_s) {
+            FocusOn(e->Box_Deliverytype);
+            Press(Qt::Key_Down);
+            QTRY_VERIFY(e->Box_Deliverytype->isDroppedDown());
+            QTRY_VERIFY(e->PL_OneQuery->isAncestorOf(Focused()));
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!e->Box_Deliverytype->isDroppedDown());
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Deliverytype));
+        } else if (open == u"cell picker"_s) {
+            FocusOn(grid->treeView());
+            QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+            QTRY_VERIFY(CellEditorOpen(grid));
+            Press(Qt::Key_F4);
+            QTRY_VERIFY(e->PL_TwoQuery->isVisible());
+            QTRY_VERIFY(e->PL_TwoQuery->isAncestorOf(Focused()));
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!e->PL_TwoQuery->isVisible());
+        } else {
+            FocusOn(grid->treeView());
+            Press(Qt::Key_Down);
+            QTRY_VERIFY(CellEditorOpen(grid));
+            Press(Qt::Key_Return);
+            QTRY_COMPARE(grid->shownFields().value(CurrentColumn(grid)), u"name"_s);
+            Type(u"招牌"_s);
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!CellEditorOpen(grid));
+        }
+        QCOMPARE(home.questions, QStringList());
+        QVERIFY(window->isVisible());
+        QVERIFY(main.FindChildWindow(u"业务开单"_s));
+
+        FocusOn(e->Edit5);
+        home.answers = {true};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home.questions, QStringList{DiscardUnsavedText});
+        QTRY_VERIFY(!main.FindChildWindow(u"业务开单"_s));
+    }
+
+    // The edit window of either kind: Esc on an order changed and not saved asks first (否
+    // keeps it, 是 closes it with the stored order unchanged and Changed false); unchanged, or
+    // locked (nothing it holds could be saved), it closes at once; a save closes it by itself.
+    void escOnTheEditWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lockState");
+        QTest::addColumn<Work>("work");
+        QTest::addColumn<bool>("answer");
+        for (int kind : {0, 1}) {
+            const QByteArray k = KindName(kind).toLatin1();
+            QTest::addRow("%s, untouched", k.data()) << kind << 0 << Work::None << true;
+            QTest::addRow("%s, blank line", k.data()) << kind << 0 << Work::BlankLine << true;
+            QTest::addRow("%s, locked, header typed", k.data()) << kind << 1 << Work::Header << true;
+            QTest::addRow("%s, saved", k.data()) << kind << 0 << Work::Saved << true;
+            for (bool answer : {false, true}) {
+                const char *a = answer ? "是" : "否";
+                QTest::addRow("%s, header typed, %s", k.data(), a) << kind << 0 << Work::Header << answer;
+                QTest::addRow("%s, line typed, %s", k.data(), a) << kind << 0 << Work::Line << answer;
+            }
+        }
+    }
+    void escOnTheEditWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lockState);
+        QFETCH(Work, work);
+        QFETCH(bool, answer);
+        TestHome home;
+        if (kind == 0) {
+            AddFixtureOrder(0);
+        } else {
+            AddFixtureOutOrder(0);
+            RegisterOutsourcingOpeners();
+        }
+        const int billId = kind == 0 ? FixtureOrderId : FixtureOutId;
+        // The stored contact and the number of stored lines.
+        const QString stored = u"select linkman || '/' || (select count(*) from %1detail d where d.%2=%1.%2) "
+                               "from %1 where %2=%3"_s.arg(MasterTable(kind), kind == 0 ? u"saleid"_s : u"outid"_s)
+                                   .arg(billId);
+        const QString before = DataScalar(stored).toString();
+        TFrm_AA_ModalEdit1 dialog;
+        dialog.BillId = billId;
+        dialog.BillKind = kind;
+        dialog.LockState = lockState;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_VERIFY(Idle(&dialog));
+        TOrderEditor *e = dialog.editor();
+        QVERIFY(e);
+        const int lines = e->FDM_Detail1.recordCount();
+        if (work == Work::Saved) {
+            // The save closes the window: no question, and Changed.
+            TypeInto(e->Edit5, u"李四"_s);
+            home.answers = {false};
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+            QTRY_VERIFY(!dialog.isVisible());
+            QCOMPARE(home.questions, QStringList{AuditQuestionText});
+            QVERIFY(dialog.Changed);
+            QVERIFY(DataScalar(stored).toString().startsWith(u"李四"_s));
+            QTRY_COMPARE(RunningWorkerCount(&dialog), 0);
+            return;
+        }
+        DoWork(e, work, home, kind);
+        const bool typed = lockState == 0 && (work == Work::Header || work == Work::Line);
+        QCOMPARE(e->HasUnsavedWork(), typed);
+
+        home.answers = {answer};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        if (typed && !answer) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit5));
+            if (work == Work::Header)
+                QCOMPARE(e->Edit5->text(), u"李四"_s);
+            else
+                QCOMPARE(e->FDM_Detail1.recordCount(), lines + 1);
+            // "退出(&C)" asks the same; 是 lets the window go.
+            home.answers = {true};
+            QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
+            QCOMPARE(home.questions.size(), 2);
+        }
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.Changed, false);
+        QCOMPARE(DataScalar(stored).toString(), before);
+        QTRY_COMPARE(RunningWorkerCount(&dialog), 0);
     }
 
     void closingWhileLoading()

@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(v.sums.profit, 10.0);
     }
 
-    // Lines of (quantity, price, amount), (1, 0, 0) as a new line comes. Blank lines are left
+    // Lines of (quantity, price, amount[, discount]), (1, 0, 0) as a new line comes. Blank lines are left
     // out of the count and the sums; with negative amounts not allowed, the first line below 0
     // is refused by its number on screen and its column's caption.
     void lineChecks_data()
@@ -247,6 +247,10 @@ private slots:
                                          << u"第2行金额不能为负数！"_s << 1 << u"amt"_s << QList<int>{} << 0.0;
         QTest::newRow("quantity before price") << QList<QList<double>>{{-1, -1, 1}} << false
                                                << u"第1行数量不能为负数！"_s << 0 << u"qty"_s << QList<int>{} << 0.0;
+        // The amount a negative discount makes is named by the discount, the value typed.
+        QTest::newRow("negative discount before its amount")
+            << QList<QList<double>>{good, {2, 10, -20, -1}} << false << u"第2行折扣不能为负数！"_s << 1 << u"disc"_s
+            << QList<int>{} << 0.0;
         QTest::newRow("negative allowed") << QList<QList<double>>{good, {-5, 10, -50}, blank} << true << QString()
                                           << -1 << QString() << QList<int>{2} << -3.0;
     }
@@ -271,6 +275,8 @@ private slots:
             t.setValue(u"qty"_s, line[0]);
             t.setValue(u"price"_s, line[1]);
             t.setValue(u"amt"_s, line[2]);
+            if (line.size() > 3)
+                t.setValue(u"disc"_s, line[3]);
             QVERIFY(t.post());
         }
         OrderValidationInput in{u"甲"_s, u"客户名称："_s, u"0"_s, u"0"_s, u"实际金额："_s, u"现金"_s, u"收款方式："_s};

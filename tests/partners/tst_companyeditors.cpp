@@ -536,7 +536,7 @@ private slots:
         QVERIFY(!e->Box_Carea && !e->Edit12 && !e->Box_Useprice);
         QVERIFY(!e->findChild<QWidget *>(u"Box_Carea"_s));
         QVERIFY(!e->findChild<QWidget *>(u"Edit12"_s));
-        QCOMPARE(e->Edit3->placeholderText(), u"客户编号为空，保存新增时系统自动编号"_s);
+        QCOMPARE(e->Edit3->placeholderText(), u"外协编号为空，保存新增时系统自动编号"_s);
         QCOMPARE(e->CategoryBox->TreeView1->topLevelItem(0)->child(0)->text(0), u"印刷"_s);
         Type(u"丙"_s);
         Screenshot(e, u"supplier-editor"_s);

@@ -246,7 +246,9 @@ private slots:
     }
 
     // Products saved by the editor join the page and deleted ones leave it without a load: the
-    // count on show is always the list's.
+    // count on show is always the list's, and a page holds no more than its rows. A product
+    // saved into a full page waits on the next one; a page that lost its last row loads the
+    // page there is.
     void theCountFollowsTheRowsAddedAndDeleted()
     {
         ExecData({u"delete from aa_goods"_s});
@@ -261,6 +263,17 @@ private slots:
             Press(Qt::Key_Return);
             Settle();
         };
+        const auto press = [this](QWidget *button) {
+            button->setFocus();
+            Press(Qt::Key_Return);
+            Settle();
+        };
+        const auto names = [this] {
+            QStringList shown;
+            for (int r = 0; r < list->FDM_Master1.recordCount(); ++r)
+                shown << list->FDM_Master1.valueAt(r, list->FDM_Master1.fieldIndex(u"name"_s)).toString();
+            return shown;
+        };
         add(u"写真纸"_s);
         add(u"喷绘布"_s);
         QCOMPARE(list->FDM_Master1.recordCount(), 2);
@@ -268,23 +281,33 @@ private slots:
         QCOMPARE(PagerButtonStates(list->Pager), u"00000"_s);
         add(u"名片"_s);
         add(u"卡纸"_s);
-        QCOMPARE(list->FDM_Master1.recordCount(), 4);
+        QCOMPARE(names(), (QStringList{u"写真纸"_s, u"喷绘布"_s, u"名片"_s}));
         QCOMPARE(PagerPanels(list->Pager), u"总记录：4 总页数：2 当前页：1"_s);
         QCOMPARE(PagerButtonStates(list->Pager), u"00111"_s);
+        // 下一页 shows the new product, once.
+        press(list->Pager->SpBtNext);
+        QCOMPARE(names(), QStringList{u"卡纸"_s});
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：4 总页数：2 当前页：2"_s);
+        QCOMPARE(PagerButtonStates(list->Pager), u"11001"_s);
 
-        Tick({0, 3});
-        list->SpBtDelete->setFocus();
-        Press(Qt::Key_Return);
-        Settle();
-        QCOMPARE(list->FDM_Master1.recordCount(), 2);
-        QCOMPARE(PagerPanels(list->Pager), u"总记录：2 总页数：1 当前页：1"_s);
+        // The last page's only product deleted: the page before, now the last, loads.
+        Tick({0});
+        press(list->SpBtDelete);
+        QCOMPARE(names(), (QStringList{u"写真纸"_s, u"喷绘布"_s, u"名片"_s}));
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：3 总页数：1 当前页：1"_s);
+        QCOMPARE(PagerButtonStates(list->Pager), u"00000"_s);
+
+        Tick({0, 2});
+        press(list->SpBtDelete);
+        QCOMPARE(names(), QStringList{u"喷绘布"_s});
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：1 总页数：1 当前页：1"_s);
         QCOMPARE(PagerButtonStates(list->Pager), u"00000"_s);
         // A load counts the same.
         list->cxGDBTV_M->treeView()->setFocus();
         Press(Qt::Key_F5);
         Settle();
-        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), 2);
-        QCOMPARE(PagerPanels(list->Pager), u"总记录：2 总页数：1 当前页：1"_s);
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), 1);
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：1 总页数：1 当前页：1"_s);
     }
 
     void aLatePriceLoadIsDropped()
@@ -335,13 +358,20 @@ private slots:
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{2});
         QVERIFY(list->cxGDBTV_M->isSourceRowSelected(list->cxGDBTV_M->sourceRowAt(0)));
         QCOMPARE(DataScalar(u"select group_concat(goodsid) from (select goodsid from aa_goods order by 1)"_s).toString(), u"2,4,5"_s);
-        // Price rows stay; the last row going closes both price tables.
+        // Price rows stay. The page's last row going loads the page again, with the rows that
+        // moved up into it; the list's last row going closes both price tables.
         QCOMPARE(DataScalar(u"select count(*) from aa_goodscprice"_s).toInt(), 2);
         ExecData({u"drop trigger keep_goods"_s});
         Tick({0});
         list->SpBtDelete->click();
         Settle();
+        QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{5});   // 4 is stopped
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：1 总页数：1 当前页：1"_s);
+        Tick({0});
+        list->SpBtDelete->click();
+        Settle();
         QCOMPARE(Keys(list->cxGDBTV_M), QList<int>{});
+        QCOMPARE(PagerPanels(list->Pager), u"总记录：0 总页数：0 当前页：1"_s);
         QCOMPARE(PriceRowsShown(list->FDM_Detail1), u"closed"_s);
         QCOMPARE(PriceRowsShown(list->FDM_Detail2), u"closed"_s);
     }

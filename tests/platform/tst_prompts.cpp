@@ -96,6 +96,35 @@ private slots:
         }
     }
 
+    // A question whose yes would drop the operator's work: 否 is its default, so Enter and Esc
+    // both keep the work; the plain question's Enter answers yes.
+    void defaultAnswerOfAQuestion_data()
+    {
+        QTest::addColumn<bool>("defaultNo");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("default 否, Enter") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("default 否, Esc") << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("default 是, Enter") << false << int(Qt::Key_Return) << true;
+        QTest::newRow("default 是, Esc") << false << int(Qt::Key_Escape) << false;
+    }
+    void defaultAnswerOfAQuestion()
+    {
+        QFETCH(bool, defaultNo);
+        QFETCH(int, key);
+        QFETCH(bool, yes);
+        QString caption;
+        QTimer::singleShot(0, [&caption, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        const auto answer = defaultNo ? Prompts::Answer::No : Prompts::Answer::Yes;
+        QCOMPARE(Prompts::question(nullptr, QStringLiteral("单据尚未保存，是否放弃？"), QString(), answer), yes);
+        QCOMPARE(caption, QStringLiteral("询问"));
+    }
+
     // A box over a child of a window area, closed by Enter or Esc: the keys go back to the box
     // the operator left (or to the one the text names), not to the first widget of the main
     // window, and the child stays the active one.

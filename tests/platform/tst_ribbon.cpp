@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -400,6 +402,69 @@ private slots:
         Key(Qt::Key_Q);
         QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
         QCOMPARE(host.edit->text(), QString());
+    }
+
+    // A window's own Alt+letter (a label's buddy, a tick box) takes the key before any widget
+    // sees it pressed: Alt was no tap, no tips show, and the next key reaches the control. The
+    // letter may be a tab's tip as well ("X" is the menu's, "J" a tab's).
+    void windowsAltLetterShowsNoTips_data()
+    {
+        QTest::addColumn<int>("letter");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("label's buddy") << int(Qt::Key_J) << "buddy" << "5";
+        QTest::newRow("tick box") << int(Qt::Key_X) << "tick" << "x";
+    }
+    void windowsAltLetterShowsNoTips()
+    {
+        QFETCH(int, letter);
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        Host host;
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        auto *label = new QLabel("优惠金额(&J)：");
+        auto *buddy = new QLineEdit("0");
+        buddy->setObjectName("buddy");
+        label->setBuddy(buddy);
+        auto *tick = new QCheckBox("打印单据(&X)");
+        tick->setObjectName("tick");
+        layout->addWidget(label);
+        layout->addWidget(buddy);
+        layout->addWidget(tick);
+        auto *box = new QLineEdit;
+        layout->addWidget(box);
+        host.window.setCentralWidget(page); // in place of the host's own box
+        host.edit = box;
+        QVERIFY(host.ready());
+        Ribbon &ribbon = *host.ribbon;
+        QSignalSpy spy(&ribbon, &Ribbon::commandTriggered);
+        auto *target = page->findChild<QWidget *>(control);
+
+        // Alt down, the letter down and up, Alt up: four events, as the desktop sends them.
+        QTest::keyPress(host.edit, Qt::Key_Alt);
+        QTest::keyPress(host.edit, Qt::Key(letter), Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key(letter), Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QVERIFY(ShownTips(&ribbon).isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        if (target == tick)
+            QTRY_VERIFY(tick->isChecked());
+
+        Key(Qt::Key(typed.at(0).toUpper().unicode()));
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::None);
+        QVERIFY(!ribbon.applicationMenu()->isVisible());
+        QVERIFY(spy.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), target);
+        if (target == buddy)
+            QCOMPARE(buddy->text(), typed);
+
+        // Alt alone afterwards is a tap again.
+        Key(Qt::Key_Alt);
+        QCOMPARE(ribbon.keyTipLevel(), KeyTipLevel::Tabs);
+        Key(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), target);
     }
 
     void escStepsBackAndGivesTheFocusBack()

@@ -104,11 +104,14 @@ QStringList planSteps(DbConnection &c, const QString &sql)
     return steps;
 }
 
-// The draw of rule's plan steps through the table's code-end index and never walks the table.
+// The draw of rule's plan steps through the table's numbering indexes (the code-end index, and
+// the run index for heads as long as its key or a prefix of digits alone) and never walks the
+// table.
 void verifyCodeEndPlan(DbConnection &c, int rule, const QString &table)
 {
     const QStringList steps = planSteps(c, PlanBillCode(rule, c).sql);
-    QVERIFY2(steps.filter("USING INDEX ix_" + table + "_codeend ").size() >= 2, qPrintable(steps.join('\n')));
+    QVERIFY2(steps.filter(QRegularExpression("USING (COVERING )?INDEX ix_" + table + "_(codeend|\\w*run) ")).size() >= 2,
+             qPrintable(steps.join('\n')));
     QVERIFY2(steps.filter(QRegularExpression("^SCAN " + table + "\\b")).isEmpty(), qPrintable(steps.join('\n')));
 }
 
@@ -742,6 +745,62 @@ private slots:
         QVERIFY2(steps.vm > 0 && steps.vm < 1000, qPrintable(QString::number(steps.vm)));
     }
 
+    // The same with the date's digits ending the prefix, so that the heads of every date are one:
+    // heads as long as the code-end key or longer, and a prefix of digits alone over dated codes,
+    // each of another day.
+    void longHeadsAndDigitPrefixesReadAnIndex_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("stored");   // %1 the code's date, %2 its number
+        QTest::newRow("22-character mark") << "TWENTYTWOCHARACTERMARK" << "TWENTYTWOCHARACTERMARK%1%2";
+        QTest::newRow("22-character mark, marked codes") << "TWENTYTWOCHARACTERMARK" << "ATWENTYTWOCHARACTERMARK%1%2";
+        QTest::newRow("19-character mark, one-letter marks") << "NINETEENCHARACTERSX" << "ANINETEENCHARACTERSX%1%2";
+        QTest::newRow("digits alone, dated codes") << "" << "XS-%1-%2";
+        QTest::newRow("digits alone, marked dated codes") << "" << "A-XS%1-%2";
+        QTest::newRow("digits alone, codes of their own") << "" << "%1%2";
+        QTest::newRow("digits alone, marked codes") << "" << "A%1%2";
+    }
+
+    void longHeadsAndDigitPrefixesReadAnIndex()
+    {
+        QFETCH(QString, mark);
+        QFETCH(QString, stored);
+        TestHome home;
+        fixToday();
+        setSaleRule(mark, "年月日", "", "0001", false, true);
+        const auto store = [&](int first, int last) {
+            DbConnection writer(DataConnDefName);
+            writer.begin();
+            for (int key = first; key <= last; ++key)
+                writer.exec(QStringLiteral("insert into ss_sale(saleid,billcode) values(?,?)"),
+                            {key, stored.arg(QDate(2014, 1, 1).addDays(key).toString("yyyyMMdd"))
+                                      .arg(key, 4, 10, QLatin1Char('0'))});
+            writer.commit();
+        };
+        store(1, 1000);
+        ExecData({"insert into ss_sale(saleid,billcode) values(5001,'B" + mark + "202403050007'),(5002,'" + mark
+                  + "202403050003')"});
+        DbConnection c(DataConnDefName);
+        const auto stepsOfDraw = [&] {
+            StatementSteps steps;
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, countSteps, &steps);
+            const QString drawn = DrawBillCode(4, c);
+            sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+            return std::pair{drawn, steps};
+        };
+        const auto [drawn, few] = stepsOfDraw();
+        QCOMPARE(drawn, mark + "202403050008");
+        // Twice the codes of other days: the draw takes no more steps.
+        store(1001, 3000);
+        const auto [again, many] = stepsOfDraw();
+        QCOMPARE(again, drawn);
+        QVERIFY2(many.vm - few.vm < 50 && many.fullScan == few.fullScan,
+                 qPrintable(QStringLiteral("%1 steps (%2 walking a table), then %3 (%4)")
+                                .arg(few.vm).arg(few.fullScan).arg(many.vm).arg(many.fullScan)));
+        QVERIFY2(many.vm < 3000, qPrintable(QString::number(many.vm)));
+        verifyCodeEndPlan(c, 4, "ss_sale");
+    }
+
     // Restarting per prefix, codes with text before it count when they hold today's prefix, in
     // any case, and only then, for every date part, the department limit on, and heads longer
     // than the code-end key (the prefix's own head, or others sharing their key's characters);
@@ -793,6 +852,40 @@ private slots:
                            "OTHER-LEADING-TEXT-LONGER-THAN-KEY-XS-2024-0044",
                            "OTHER-LEADING-TEXT-LONGER-THAN-KEY-XS-2023-0099", "XS-2024-0002"}
             << "XS-2024-0045";
+        // Date digits in the run: the heads of every date are one, as long as the key or longer.
+        QTest::newRow("22-character mark without separator")
+            << "TWENTYTWOCHARACTERMARK" << "年月日" << "" << false << ""
+            << QStringList{"TWENTYTWOCHARACTERMARK202403040090", "TWENTYTWOCHARACTERMARK202403050012",
+                           "ATWENTYTWOCHARACTERMARK202403050031", "ATWENTYTWOCHARACTERMARK202403010500",
+                           "xTWENTYTWOCHARACTERMARK2024030500000000009", "BWENTYTWOCHARACTERMARK202403050077"}
+            << "TWENTYTWOCHARACTERMARK202403050032";
+        QTest::newRow("19-character mark, one-letter marks")
+            << "NINETEENCHARACTERSX" << "年月日" << "" << false << ""
+            << QStringList{"ANINETEENCHARACTERSX202403040700", "BNINETEENCHARACTERSX202403050015",
+                           "NINETEENCHARACTERSX202403050004", "ZZNINETEENCHARACTERSX202303050900",
+                           "ANINETEENCHARACTERSX20240305X0800", "bnineteencharactersx202403050011"}
+            << "NINETEENCHARACTERSX202403050016";
+        QTest::newRow("19-character mark, department limit on")
+            << "NINETEENCHARACTERSX" << "年月日" << "" << false << "销售部"
+            << QStringList{"ANINETEENCHARACTERSX202403050007", "BANINETEENCHARACTERSX202403050030",
+                           "NINETEENCHARACTERSX202403050050", "ANINETEENCHARACTERSX202403040900",
+                           "BNINETEENCHARACTERSX202403050060"}
+            << "ANINETEENCHARACTERSX202403050031";
+        // A prefix of digits alone holds no head: it stands inside the run, behind any text or
+        // other digits.
+        QTest::newRow("digits alone over dated codes")
+            << "" << "年月日" << "" << false << ""
+            << QStringList{"XS-20240305-0400", "XS-20240304-0500", "202403050011", "A202403050013",
+                           "202403040900", "A-20240304-0700"}
+            << "202403050014";
+        QTest::newRow("digits alone behind other digits")
+            << "" << "年月日" << "" << false << ""
+            << QStringList{"A1202403050021", "9920240305003", "202403050004", "XS-20240305-0400"}
+            << "202403050022";
+        QTest::newRow("digits alone twice in a long run")
+            << "" << "年月日" << "" << false << ""
+            << QStringList{"20240305202403050009", "A120240305202403050004", "2024030500000000000008"}
+            << "202403050010";
     }
 
     void markedCodesByLayout()
@@ -845,6 +938,30 @@ private slots:
         ExecData({"update xt_billconfig set notype=1"});
         DbConnection c(DataConnDefName);
         verifyCodeEndPlan(c, rule, table);
+    }
+
+    // With the year's digits ending the prefix, after the rule's mark or alone, the restarting
+    // draw of every numbered table reads the run index too (the customers' and the suppliers'
+    // own), still without walking the table.
+    void restartingDrawsOfEveryTableEndingInDigitsUseTheRunIndex_data()
+    {
+        restartingDrawsOfEveryTableUseTheCodeEndIndex_data();
+    }
+
+    void restartingDrawsOfEveryTableEndingInDigitsUseTheRunIndex()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, table);
+        TestHome home;
+        for (const char *mark : {"billmark", "''"}) {
+            ExecData({QStringLiteral("update xt_billconfig set notype=1,codetype='年',separator='',billmark=%1")
+                          .arg(QLatin1String(mark))});
+            DbConnection c(DataConnDefName);
+            verifyCodeEndPlan(c, rule, table);
+            const QStringList steps = planSteps(c, PlanBillCode(rule, c).sql);
+            const QString runIndex = rule == 2 ? "customerrun" : rule == 5 ? "providerrun" : "coderun";
+            QVERIFY2(!steps.filter("INDEX ix_" + table + "_" + runIndex + " ").isEmpty(), qPrintable(steps.join('\n')));
+        }
     }
 
     // Told of a stored code, the draws read that row alone, however many plain numbers the

@@ -1,3 +1,4 @@
+#include "EditorGuardCheck.h"
 #include "TestSupport.h"
 
 #include "platform/ActivityIndicator.h"
@@ -173,6 +174,14 @@ private slots:
         QCOMPARE(texts.first().text, text);
         QCOMPARE(texts.first().bold, bold);
         QCOMPARE(texts.first().colour, colour);
+    }
+
+    // The guard every test program carries (tests/support/EditorWarnings.cpp), in a program
+    // with the installation fixture.
+    void aForeignEditorFailsTheTest()
+    {
+        QEXPECT_FAIL("", "the guard fails a test on a foreign editor's warning", Continue);
+        QVERIFY(HandAViewAForeignEditor());
     }
 
     // The row numbers follow the view: after sorting, row 1 is the top row.

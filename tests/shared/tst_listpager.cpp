@@ -1,6 +1,10 @@
 #include "shared/ListPager.h"
 
+#include "platform/grid/MemTable.h"
+#include "shared/KVZ63Clt.h"
+
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -93,25 +97,48 @@ private slots:
     }
 
     // Rows the window added to its table or deleted from it without a load: the total and the
-    // page count follow by the difference from the rows shown, and the page shown stays.
+    // page count follow by the difference from the rows shown. Added rows stay only where the
+    // page has room and is the last (a new row comes last); the page shown stays unless it lost
+    // every row, which asks for it again, or for the last page when it was beyond. Three rows
+    // a page.
     void rowsChangedFollowTheCount_data()
     {
-        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("action");   // the load before: First, Next (page 2) or All
         QTest::addColumn<int>("pageCount");
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("shown");
         QTest::addColumn<int>("rowsNow");
         QTest::addColumn<int>("newTotal");
         QTest::addColumn<int>("newPages");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("page");      // the page shown, or asked for on a reload
+        QTest::addColumn<bool>("reload");
         QTest::addColumn<QString>("buttons");
         using A = int;
-        QTest::newRow("two added to an empty list") << A(PagerAction::First) << 0 << 0 << 0 << 2 << 2 << 1 << "-----";
-        QTest::newRow("one added past the page") << A(PagerAction::First) << 1 << 3 << 3 << 4 << 4 << 2 << "--NLA";
+        QTest::newRow("two added to an empty list")
+            << A(PagerAction::First) << 0 << 0 << 0 << 2 << 2 << 1 << 2 << 1 << false << "-----";
+        QTest::newRow("one added to a full page")
+            << A(PagerAction::First) << 1 << 3 << 3 << 4 << 4 << 2 << 3 << 1 << false << "--NLA";
         QTest::newRow("one added to the first of many")
-            << A(PagerAction::First) << 3 << 9 << 3 << 4 << 10 << 4 << "--NLA";
-        QTest::newRow("the last page's row deleted") << A(PagerAction::Next) << 2 << 4 << 1 << 0 << 3 << 1 << "FP---";
-        QTest::newRow("two of 全部 deleted") << A(PagerAction::All) << 1 << 5 << 5 << 3 << 3 << 1 << "-----";
-        QTest::newRow("every row of 全部 deleted") << A(PagerAction::All) << 1 << 2 << 2 << 0 << 0 << 0 << "-----";
+            << A(PagerAction::First) << 3 << 9 << 3 << 4 << 10 << 4 << 3 << 1 << false << "--NLA";
+        QTest::newRow("one added to a first page short of rows")
+            << A(PagerAction::First) << 3 << 8 << 2 << 3 << 9 << 3 << 2 << 1 << false << "--NLA";
+        QTest::newRow("two added to the last page with room for one")
+            << A(PagerAction::Next) << 2 << 5 << 2 << 4 << 7 << 3 << 3 << 2 << false << "FPNLA";
+        QTest::newRow("the last page's only row deleted")
+            << A(PagerAction::Next) << 2 << 4 << 1 << 0 << 3 << 1 << 0 << 1 << true << "-----";
+        QTest::newRow("every row of a middle page deleted")
+            << A(PagerAction::Next) << 3 << 9 << 3 << 0 << 6 << 2 << 0 << 2 << true << "FP--A";
+        QTest::newRow("one of the last page's rows deleted")
+            << A(PagerAction::Next) << 2 << 5 << 2 << 1 << 4 << 2 << 1 << 2 << false << "FP--A";
+        QTest::newRow("every row of the only page deleted")
+            << A(PagerAction::First) << 1 << 2 << 2 << 0 << 0 << 0 << 0 << 1 << false << "-----";
+        QTest::newRow("two of 全部 deleted")
+            << A(PagerAction::All) << 1 << 5 << 5 << 3 << 3 << 1 << 3 << 1 << false << "-----";
+        QTest::newRow("two added to 全部") << A(PagerAction::All) << 1 << 3 << 3 << 5 << 5 << 1 << 5 << 1 << false
+                                        << "-----";
+        QTest::newRow("every row of 全部 deleted")
+            << A(PagerAction::All) << 1 << 2 << 2 << 0 << 0 << 0 << 0 << 1 << false << "-----";
     }
     void rowsChangedFollowTheCount()
     {
@@ -122,6 +149,9 @@ private slots:
         QFETCH(int, rowsNow);
         QFETCH(int, newTotal);
         QFETCH(int, newPages);
+        QFETCH(int, kept);
+        QFETCH(int, page);
+        QFETCH(bool, reload);
         QFETCH(QString, buttons);
         ListPagerState s;
         s.CurrentPage = action == PagerAction::Next ? 1 : 0;
@@ -129,12 +159,19 @@ private slots:
         s.Start(action);
         s.Loaded({true, pageCount, total});
         s.RowsShown = shown;
-        const int page = s.CurrentPage;
-        QCOMPARE(Picture(s.RowsChanged(rowsNow, 3)), buttons);
+        const PagerRowsFollowed f = s.RowsChanged(rowsNow, 3);
+        QCOMPARE(Picture(f.buttons), buttons);
+        QCOMPARE(f.rowsKept, kept);
+        QCOMPARE(f.reload, reload);
         QCOMPARE(s.ListTotalRows, newTotal);
         QCOMPARE(s.ListPageCount, newPages);
-        QCOMPARE(s.RowsShown, rowsNow);
+        QCOMPARE(s.RowsShown, kept);
         QCOMPARE(s.CurrentPage, page);
+        if (reload) {
+            // The reload shows the page it asked for, or the last one when rows went meanwhile.
+            QCOMPARE(s.PagedMode, PagedMode::OnePage);
+            QCOMPARE(s.Loaded({true, newPages - 1, newTotal - 3}).page, qMin(page, qMax(newPages - 1, 1)));
+        }
     }
 
     // The widget: the counts of the load in the panels, the buttons as the rule says, and a
@@ -173,10 +210,67 @@ private slots:
         QCOMPARE(pager.StatusPanel2->text(), QString("总页数：1"));
         QCOMPARE(requested.size(), 2);
         // A row deleted from the list: the panels follow, no load is asked for.
-        pager.FollowRows(60);
+        MemTable rows;
+        rows.addField(QStringLiteral("id"), MemFieldType::Integer);
+        QVERIFY(rows.open());
+        for (int i = 1; i <= 60; ++i) {
+            QVERIFY(rows.append());
+            rows.setValue(QStringLiteral("id"), i);
+            QVERIFY(rows.post());
+        }
+        pager.FollowRows(rows);
         QCOMPARE(pager.StatusPanel1->text(), QString("总记录：60"));
         QCOMPARE(pager.StatusPanel2->text(), QString("总页数：1"));
         QCOMPARE(requested.size(), 2);
+    }
+
+    // The window's table as the pager leaves it: a row saved into a full page leaves it, and
+    // a page that lost its last row asks for the page there is.
+    void widgetKeepsThePageToItsRows()
+    {
+        const int pageSize = PageSize;
+        PageSize = 3;
+        const auto restore = qScopeGuard([pageSize] { PageSize = pageSize; });
+        MemTable rows;
+        rows.addField(QStringLiteral("id"), MemFieldType::Integer);
+        QVERIFY(rows.open());
+        const auto add = [&rows](int id) {
+            QVERIFY(rows.append());
+            rows.setValue(QStringLiteral("id"), id);
+            QVERIFY(rows.post());
+        };
+        for (int id : {1, 2, 3})
+            add(id);
+        TListPager pager;
+        QSignalSpy requested(&pager, &TListPager::pageRequested);
+        pager.Start(PagerAction::First);
+        pager.ShowLoad({true, 1, 3}, 3);
+        add(4);
+        pager.FollowRows(rows);
+        QCOMPARE(rows.recordCount(), 3);
+        QCOMPARE(rows.valueAt(2, 0).toInt(), 3);
+        QCOMPARE(pager.StatusPanel1->text(), QString("总记录：4"));
+        QCOMPARE(pager.StatusPanel2->text(), QString("总页数：2"));
+        QCOMPARE(pager.StatusPanel3->text(), QString("当前页：1"));
+        QVERIFY(pager.SpBtNext->isEnabled());
+        QCOMPARE(requested.size(), 0);
+
+        // Page 2 holds the new row; deleted, page 1 is asked for.
+        pager.SpBtNext->click();
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(pager.CurrentPage, 2);
+        QVERIFY(rows.moveTo(0));
+        while (rows.recordCount() > 1)
+            QVERIFY(rows.deleteRecord());
+        pager.ShowLoad({true, 2, 4}, 1);
+        QVERIFY(rows.deleteRecord());
+        pager.FollowRows(rows);
+        QCOMPARE(requested.size(), 2);
+        QCOMPARE(pager.CurrentPage, 1);
+        QCOMPARE(pager.StatusPanel1->text(), QString("总记录：3"));
+        QCOMPARE(pager.StatusPanel2->text(), QString("总页数：1"));
+        QCOMPARE(pager.StatusPanel3->text(), QString("当前页：1"));
+        QVERIFY(!pager.SpBtPrior->isEnabled());
     }
 };
 

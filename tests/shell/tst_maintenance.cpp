@@ -298,9 +298,13 @@ private slots:
         QTest::newRow("not a database") << true << "text.bak" << NotABackupText;
         QTest::newRow("without dbver") << true << "nodbver.bak" << NotABackupText;
         QTest::newRow("cut short") << true << "short.bak" << NotABackupText;
-        QTest::newRow("newer version") << true << "newer.bak" << RestoreSameVersionText;
-        QTest::newRow("older version") << true << "older.bak" << RestoreSameVersionText;
-        QTest::newRow("version not a number") << true << "oddver.bak" << RestoreSameVersionText;
+        // Both versions named: the backup's, then the program's.
+        QTest::newRow("newer version")
+            << true << "newer.bak"
+            << u"所选备份的数据版本（%1）高于本程序的数据版本（%2），不能恢复！请先升级程序。"_s.arg(DbSchemaVersion + 1)
+                   .arg(DbSchemaVersion);
+        QTest::newRow("version not a number") << true << "oddver.bak" << NotABackupText;
+        QTest::newRow("negative version") << true << "negver.bak" << NotABackupText;
     }
 
     void restoreRefusedOrCancelledChangesNothing()
@@ -318,8 +322,7 @@ private slots:
         }
         // Backups of other schema versions.
         for (const auto &[name, version] : {std::pair(u"newer"_s, QString::number(DbSchemaVersion + 1)),
-                                            std::pair(u"older"_s, QString::number(DbSchemaVersion - 1)),
-                                            std::pair(u"oddver"_s, u"1a"_s)}) {
+                                            std::pair(u"oddver"_s, u"1a"_s), std::pair(u"negver"_s, u"-2"_s)}) {
             const QString path = home->file(name + u".bak"_s);
             QVERIFY(BackupBusinessDatabase(path).isEmpty());
             DefineConnection(name, path);
@@ -381,6 +384,73 @@ private slots:
         main->close();
         QVERIFY(saveDialogs.isEmpty());
         QCOMPARE(home->questions.size(), 1);
+        QVERIFY(LogRecords().isEmpty());
+    }
+
+    // A backup taken before the schema's last change (its "dbver" and objects those of the
+    // version before) is restored as it is and upgraded by the next start's login, its
+    // documents kept.
+    void anOlderBackupIsUpgradedAtTheNextLogin()
+    {
+        openMain();
+        ExecData({u"insert into ss_sale(saleid,billcode,billdate,companyid,factamt,totalamt,totalqty) "
+                  "values(501,'XS20240101001','2024-01-01',1,120,120,2)"_s,
+                  u"insert into ss_saledetail(saledetailid,saleid,name,qty,price,amt) values(601,501,'喷绘布',2,60,120)"_s,
+                  u"insert into ac_charge(chargeid,billcode,billdate,s_amt) values(701,'SK20240101001','2024-01-01',50)"_s});
+        const QString documents = u"select group_concat(row, '|') from ("
+                                  "select saleid||' '||billcode||' '||factamt as row from ss_sale"
+                                  " union all select saledetailid||' '||saleid||' '||name||' '||amt from ss_saledetail"
+                                  " union all select chargeid||' '||billcode||' '||s_amt from ac_charge)"_s;
+        const QString numberIndexes =
+            u"select count(*) from sqlite_master where type='index' and sql like '%rtrim(%'"_s;
+        const QString shownDocuments = DataScalar(documents).toString();
+        QVERIFY(shownDocuments.contains(u"601 501 喷绘布 120"_s));
+        const int indexes = DataScalar(numberIndexes).toInt();
+        QCOMPARE(indexes, 13);
+
+        // The backup made a version-1 database: its dbver, and without what version 2 added.
+        const QString backup = home->file(u"6.3_张三_手动备份_20240101_data.bak"_s);
+        QVERIFY(BackupBusinessDatabase(backup).isEmpty());
+        {
+            DefineConnection(u"older"_s, backup);
+            DbConnection c(u"older"_s);
+            QStringList drops;
+            QSqlQuery q = c.select(u"select name from sqlite_master where type='index' and sql like '%rtrim(%'"_s);
+            while (q.next())
+                drops << u"drop index "_s + q.value(0).toString();
+            q.finish();
+            for (const QString &sql : std::as_const(drops))
+                c.exec(sql);
+            c.exec(u"update xt_accountset set cfgvalues='1' where cfgkey='dbver'"_s);
+        }
+        ExecData({u"delete from ss_saledetail"_s, u"delete from ss_sale"_s, u"delete from ac_charge"_s});
+
+        home->fileAnswer = backup;
+        run(u"B_T_HfsjClick"_s);
+        QCOMPARE(home->infos, QStringList{RestoreDoneText});
+        QTRY_COMPARE(terminated, 1);
+        QVERIFY(WaitForAllWorkers(20000));
+        delete main;
+        main = nullptr;
+
+        // The next start: a data module of its own, then the start-up login.
+        delete module;
+        module = new TClt_DM1;
+        Clt_DM1 = module;
+        QCOMPARE(DataScalar(u"select cfgvalues from xt_accountset where cfgkey='dbver'"_s).toString(), u"1"_s);
+        QCOMPARE(DataScalar(numberIndexes).toInt(), 0);
+        {
+            TFrm_Clt_LoginUser dialog;
+            dialog.LoginMode = LoginMode::Startup;
+            dialog.show();
+            QTRY_COMPARE(DataScalar(u"select cfgvalues from xt_accountset where cfgkey='dbver'"_s).toString(),
+                         QString::number(DbSchemaVersion));
+            QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
+            dialog.reject();
+        }
+        QCOMPARE(DataScalar(numberIndexes).toInt(), indexes);
+        QCOMPARE(DataScalar(documents).toString(), shownDocuments);
+        QCOMPARE(DataScalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
         QVERIFY(LogRecords().isEmpty());
     }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 class GridView;
+class MemTable;
 
 // Editor kinds, by their stored codes 0 to 8; None is a column without an editor of its own
 // (plain text editing).
@@ -60,6 +61,9 @@ struct GridSummary
         return s;
     }
 };
+
+// Whether a row of the table counts in the footer and group summaries.
+using GridSummaryRowFilter = std::function<bool(const MemTable &table, int row)>;
 
 // One state of an image-combo column: the cell whose value equals `value` shows the image and,
 // when the column shows descriptions, the text.

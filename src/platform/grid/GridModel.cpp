@@ -347,6 +347,12 @@ void GridModel::buildGroups()
             m_groups[open[l]].end = n;
 }
 
+void GridModel::setSummaryRowFilter(GridSummaryRowFilter filter)
+{
+    m_summaryRowFilter = std::move(filter);
+    invalidateSummaries();
+}
+
 void GridModel::invalidateSummaries()
 {
     m_summariesValid = false;
@@ -366,6 +372,11 @@ void GridModel::ensureSummaries() const
     std::vector<double> number;
     std::vector<char> isNull;
     std::vector<QVariant> values;
+    // Which rows count, asked once per row for all the columns.
+    std::vector<char> counted(n, 1);
+    if (m_summaryRowFilter && t)
+        for (int r = 0; r < n; ++r)
+            counted[r] = m_summaryRowFilter(*t, r) ? 1 : 0;
     for (int c = 0; c < columns; ++c) {
         const GridColumn &col = m_columns.at(c);
         const bool footer = col.footerSummary.enabled && col.footerSummary.kind != GridSummaryKind::None;
@@ -394,6 +405,8 @@ void GridModel::ensureSummaries() const
             }
         }
         auto add = [&](Accumulator &a, int r) {
+            if (!counted[r])
+                return;
             ++a.rows;
             if (isNull[r])
                 return;

@@ -91,6 +91,9 @@ public:
     QString summaryText(int column, const GridSummary &summary, const QVariant &value) const;
     bool hasGroupFooter() const { return m_hasGroupFooter; }
     bool isNumericColumn(int column) const;
+    // Rows the filter answers false for are left out of the footer and group summaries (every
+    // row counts without one). Summaries follow the rows' values, so the filter reads those.
+    void setSummaryRowFilter(GridSummaryRowFilter filter);
 
     // ---- QAbstractItemModel -----------------------------------------------------------------
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -166,6 +169,7 @@ private:
     int m_insertAt = -1;        // where rows being inserted go
     bool m_resetting = false;
 
+    GridSummaryRowFilter m_summaryRowFilter;
     mutable bool m_summariesValid = false;
     mutable std::vector<QVariant> m_footer;                    // per column
     mutable std::vector<std::vector<QVariant>> m_groupValues;  // per group, per column

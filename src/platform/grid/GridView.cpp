@@ -1124,6 +1124,11 @@ QVariant GridView::footerValue(const QString &field) const
     return m_model->footerValue(m_model->columnOfField(field));
 }
 
+void GridView::setSummaryRowFilter(GridSummaryRowFilter filter)
+{
+    m_model->setSummaryRowFilter(std::move(filter));
+}
+
 // ---- indicator and ticks ----------------------------------------------------------------------
 
 void GridView::setIndicatorVisible(bool visible)

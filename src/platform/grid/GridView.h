@@ -149,6 +149,8 @@ public:
     bool isFooterVisible() const;
     QString footerText(const QString &field) const;
     QVariant footerValue(const QString &field) const;
+    // Rows left out of the footer and group summaries (GridModel::setSummaryRowFilter).
+    void setSummaryRowFilter(GridSummaryRowFilter filter);
 
     // ---- indicator, ticks and selection -----------------------------------------------------
     void setIndicatorVisible(bool visible);

@@ -5,6 +5,8 @@
 #include "platform/grid/MemTableModel.h"
 #include "platform/NumberFormat.h"
 
+#include "EditorGuardCheck.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -131,6 +133,13 @@ class TestGridView : public QObject
 {
     Q_OBJECT
 private slots:
+    // The guard every test program carries, bare ones too (tests/support/EditorWarnings.cpp).
+    void aForeignEditorFailsTheTest()
+    {
+        QEXPECT_FAIL("", "the guard fails a test on a foreign editor's warning", Continue);
+        QVERIFY(HandAViewAForeignEditor());
+    }
+
     void numberFormat_data()
     {
         QTest::addColumn<double>("value");
@@ -324,6 +333,49 @@ private slots:
         QCOMPARE(grid.dataRowCount(), 12);
         QCOMPARE(grid.footerText("amt"), "809.50");
         QCOMPARE(resets.count(), 0);   // appends and deletes keep the view's state
+    }
+
+    // Rows the filter leaves out count in no footer or group summary, also after an edit makes
+    // a row one of them; the rows themselves still show.
+    void summaryRowFilterLeavesRowsOut()
+    {
+        MemTable t;
+        FillSample(t);
+        GridView grid;
+        grid.setTable(&t);
+        QList<GridColumn> cols = SampleColumns();
+        for (GridColumn &c : cols)
+            c.footerSummary = {};
+        cols[4].footerSummary = GridSummary::of(GridSummaryKind::Count);
+        cols[5].footerSummary = GridSummary::of(GridSummaryKind::Sum, "0.00");
+        cols[5].groupSummary = GridSummary::of(GridSummaryKind::Sum, "0.00");
+        grid.setColumns(cols);
+        QCOMPARE(grid.footerText("qty"), "12");
+        // Void lines (billstate 2: every third, qty 3, 6, 9, 12) do not count.
+        grid.setSummaryRowFilter([](const MemTable &table, int row) { return table.valueAt(row, "billstate").toInt() != 2; });
+        QCOMPARE(grid.dataRowCount(), 12);
+        QCOMPARE(grid.footerText("qty"), "8");
+        QCOMPARE(grid.footerText("amt"), "504.00");
+
+        QVERIFY(t.moveTo(0));
+        QVERIFY(t.edit());
+        t.setValue("billstate", 2);
+        QVERIFY(t.post());
+        QCOMPARE(grid.footerText("qty"), "7");
+        QCOMPARE(grid.footerText("amt"), "493.50");
+
+        // Grouped by kind: 丙 holds the void lines only.
+        grid.setColumnGroupIndex("kind", 0);
+        GridModel *m = grid.gridModel();
+        QCOMPARE(m->index(0, 0).data(GridModel::GroupValueRole).toString(), "丙");
+        QCOMPARE(m->groupSummaryValue(m->index(0, 0), 5).toDouble(), 0.0);
+        double groups = 0;
+        for (int r = 0; r < m->rowCount(); ++r)
+            groups += m->groupSummaryValue(m->index(r, 0), 5).toDouble();
+        QCOMPARE(groups, 493.5);
+
+        grid.setSummaryRowFilter({});
+        QCOMPARE(grid.footerText("qty"), "12");
     }
 
     void footerScrollsWithTheColumns()
