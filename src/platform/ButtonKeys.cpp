@@ -34,18 +34,47 @@ protected:
     }
 };
 
-}   // namespace
-
-void InstallButtonEnterKey()
+class AltLetterFilter : public QObject
 {
-    // Found by name: the filter has no meta-object of its own, so a search by its type would
-    // take any child of the application for it.
-    static const QString name = QStringLiteral("ButtonEnterFilter");
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods != Qt::AltModifier || key->text().isEmpty() || !key->text().at(0).isPrint())
+            return false;
+        // The widgets that take typed text are those that take an input method's.
+        return static_cast<QWidget *>(watched)->testAttribute(Qt::WA_InputMethodEnabled);
+    }
+};
+
+// Installs a filter of the application once, found again by its name (the filters have no
+// meta-object of their own, so a search by type would take any child of the application).
+template <typename Filter>
+void InstallOnce(const QString &name)
+{
     // Test programs without widgets run on a plain core application.
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
-    auto *filter = new ButtonEnterFilter(app);
+    auto *filter = new Filter(app);
     filter->setObjectName(name);
     app->installEventFilter(filter);
+}
+
+}   // namespace
+
+void InstallButtonEnterKey()
+{
+    InstallOnce<ButtonEnterFilter>(QStringLiteral("ButtonEnterFilter"));
+}
+
+void InstallAltLetterKey()
+{
+    InstallOnce<AltLetterFilter>(QStringLiteral("AltLetterFilter"));
 }

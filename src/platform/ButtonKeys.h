@@ -5,3 +5,8 @@
 
 // Installs the rule on the running application; a second call does nothing.
 void InstallButtonEnterKey();
+
+// Alt with a character is a command key (a button's or a label's mnemonic, a window's
+// shortcut), never text: one that no shortcut took reaches a box and would type the character
+// there (Qt's boxes take it as text). The box gets nothing. A second call does nothing.
+void InstallAltLetterKey();

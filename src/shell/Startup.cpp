@@ -43,6 +43,7 @@ int Start(QApplication &app, const QStringList &arguments)
     app.setApplicationName(ApplicationTitle());
     Prompts::installChineseTranslations();
     InstallButtonEnterKey();
+    InstallAltLetterKey();
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {

@@ -1,13 +1,17 @@
 // Enter on a focused button presses it, in a dialog (rather than the dialog's default button)
-// and in a plain window; boxes and Enter with a modifier keep their own handling.
+// and in a plain window; boxes and Enter with a modifier keep their own handling. Alt with a
+// letter is a command key and never types into a box.
 #include "platform/ButtonKeys.h"
 
 #include "KeyboardKit.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,6 +25,8 @@ private slots:
         new QObject(qApp);
         InstallButtonEnterKey();
         InstallButtonEnterKey();
+        InstallAltLetterKey();
+        InstallAltLetterKey();
     }
 
     void enterPressesTheFocusedButton_data()
@@ -86,6 +92,65 @@ private slots:
         Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(pressed, clicked);
         QCOMPARE(tick->isChecked(), false);
+    }
+
+    // In every kind of box: Alt and a letter runs the button it names and types nothing, nor
+    // does one that names nothing; the letter alone and Shift with it type as ever.
+    void altLetterTypesNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char *box : {"line", "combo", "text", "spin"})
+            QTest::newRow(box) << QString::fromLatin1(box);
+    }
+    void altLetterTypesNothing()
+    {
+        QFETCH(QString, box);
+        QDialog window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *save = new QPushButton(QStringLiteral("保存(&S)"));
+        save->setAutoDefault(false);
+        layout->addWidget(save);
+        QWidget *target = nullptr;
+        std::function<QString()> text;
+        if (box == u"line") {
+            auto *e = new QLineEdit;
+            text = [e] { return e->text(); };
+            target = e;
+        } else if (box == u"combo") {
+            auto *c = new QComboBox;
+            c->setEditable(true);
+            text = [c] { return c->currentText(); };
+            target = c;
+        } else if (box == u"text") {
+            auto *t = new QPlainTextEdit;
+            text = [t] { return t->toPlainText(); };
+            target = t;
+        } else {
+            auto *n = new QSpinBox;
+            n->setRange(0, 999);
+            n->setValue(0);
+            text = [n] { return n->text(); };
+            target = n;
+        }
+        layout->addWidget(target);
+        int saves = 0;
+        connect(save, &QPushButton::clicked, &window, [&saves] { ++saves; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        target->setFocus();
+        QTRY_COMPARE(Focused(), target);
+        const QString before = text();
+
+        QVERIFY(PressMnemonic(save, Qt::Key_S));
+        QCOMPARE(saves, 1);
+        Press(Qt::Key_X, Qt::AltModifier);
+        Press(Qt::Key_7, Qt::AltModifier);
+        Press(Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(text(), before);
+        QCOMPARE(saves, 1);
+
+        Type(box == u"spin" ? QStringLiteral("7") : QStringLiteral("x"));
+        QVERIFY(text().contains(box == u"spin" ? u'7' : u'x'));
     }
 };
 

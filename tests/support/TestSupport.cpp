@@ -53,6 +53,7 @@ TestHome::TestHome(bool withDatabases)
     InitProgramTexts();
     RegisterProgramConnections();
     InstallButtonEnterKey();
+    InstallAltLetterKey();
 
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();
