@@ -170,6 +170,10 @@ struct Moment
     QPointer<QWidget> active;
     QPointer<QWidget> popup;
     QPointer<QWidget> modal;
+    // Compared only: the popup or window may be gone since.
+    const QWidget *popupId = nullptr;
+    const QWidget *modalId = nullptr;
+    QString modalTitle;
     QString boxText;                  // the text of a message box that is the active window
     KeyTipLevel tips = KeyTipLevel::None;
     QHash<QWidget *, QString> guarded;
@@ -192,6 +196,7 @@ struct Moment
 struct Opener
 {
     QPointer<QWidget> shown;          // the box, dialog or popup
+    const QWidget *shownId = nullptr;
     QPointer<QWidget> window;
     QPointer<QWidget> focus;
     bool fromGrid = false;
@@ -398,29 +403,30 @@ private:
             m_loop.quit();
             return;
         }
+        // The next look first: closing a window may run a loop of its own (a question).
+        schedule(5);
         if (QWidget *popup = QApplication::activePopupWidget()) {
             popup->close();
-            schedule(5);
             return;
         }
         if (QWidget *modal = TopModal()) {
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                if (QAbstractButton *escape = box->escapeButton())
+                // Yes lets the walk's windows go (the unsaved work dropped).
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else if (QAbstractButton *escape = box->escapeButton())
                     escape->click();
                 else
-                    box->reject();
+                    box->accept();
             } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
                 dialog->reject();
             } else {
                 modal->close();
             }
-            schedule(5);
             return;
         }
-        if (RunningWorkerCount() > 0) {
-            schedule(5);
+        if (RunningWorkerCount() > 0)
             return;
-        }
         m_phase = Phase::Done;
         m_loop.quit();
     }
@@ -438,6 +444,9 @@ private:
         m.active = QApplication::activeWindow();
         m.popup = QApplication::activePopupWidget();
         m.modal = TopModal();
+        m.popupId = m.popup;
+        m.modalId = m.modal;
+        m.modalTitle = m.modal ? WindowTitleOf(m.modal) : QString();
         if (auto *box = qobject_cast<QMessageBox *>(m.modal.data()))
             m.boxText = box->text();
         if (m_main.dxRibbon1)
@@ -522,9 +531,10 @@ private:
         while (!m_openers.isEmpty() && (!m_openers.last().shown || !m_openers.last().shown->isVisible()))
             m_openers.removeLast();
         QWidget *top = after.popup ? after.popup.data() : after.modal.data();
-        if (top && (m_openers.isEmpty() || m_openers.last().shown != top) && m_afterKey) {
+        if (top && (m_openers.isEmpty() || m_openers.last().shownId != top) && m_afterKey) {
             Opener o;
             o.shown = top;
+            o.shownId = top;
             o.window = m_before.popup ? m_before.popup.data() : m_before.active.data();
             o.focus = m_before.focus;
             o.fromGrid = m_before.inGrid;
@@ -601,8 +611,8 @@ private:
             fail(u"typed"_s, u"%1 typed \"%2\" into %3"_s.arg(b.key, b.key.mid(2), Describe(a.focus)));
             return;
         }
-        if (!IsCharacterKey(b.key) || b.tips != KeyTipLevel::None || b.modal != a.modal
-            || (b.popup && b.popup != a.popup) || qobject_cast<QMessageBox *>(b.modal.data()))
+        if (!IsCharacterKey(b.key) || b.tips != KeyTipLevel::None || b.modalId != a.modalId
+            || (b.popupId && b.popupId != a.popupId) || qobject_cast<QMessageBox *>(b.modal.data()))
             return;
         // A box it opened takes what was typed (a cell's picker, a cell editor).
         QLineEdit *box = TypingBox(a.focus);
@@ -626,7 +636,7 @@ private:
             return;
         const Opener &o = m_openers.last();
         // The popup Esc closed: back to the control it dropped down from.
-        if (b.popup && !a.popup && o.shown == b.popup) {
+        if (b.popupId && !a.popupId && o.shownId == b.popupId) {
             QWidget *fw = a.focus;
             const bool back = o.fromGrid ? (o.grid && fw && (fw == o.grid || o.grid->isAncestorOf(fw)))
                                          : (fw && fw == o.focus);
@@ -636,19 +646,20 @@ private:
             return;
         }
         // A dialog or box Esc closed: back in the window it came from, while that one is open.
-        if (b.modal && !a.popup && a.modal != b.modal && o.shown == b.modal && o.window && o.window->isVisible()
+        const bool modalClosed = b.modalId && (!b.modal || !b.modal->isVisible());
+        if (modalClosed && !a.popup && o.shownId == b.modalId && o.window && o.window->isVisible()
             && !QApplication::activePopupWidget()) {
             QWidget *top = o.window->window();
             if (a.active != top)
                 fail(u"return"_s, u"Esc closed %1, and window %2 is active instead of %3"_s.arg(
-                                      WindowTitleOf(b.modal), WindowTitleOf(a.active), WindowTitleOf(top)));
+                                      b.modalTitle, WindowTitleOf(a.active), WindowTitleOf(top)));
         }
     }
 
     void checkGrid(const Moment &b, const Moment &a)
     {
         static const QStringList moves = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s, u"Left"_s, u"Right"_s};
-        if (!b.inGrid || b.popup || b.modal != a.modal || b.tips != KeyTipLevel::None || !moves.contains(b.key))
+        if (!b.inGrid || b.popupId || b.modalId != a.modalId || b.tips != KeyTipLevel::None || !moves.contains(b.key))
             return;
         if (b.key == u"S-Tab" && b.firstCell)
             return;
@@ -666,7 +677,7 @@ private:
     void checkNewLine(const Moment &b, const Moment &a)
     {
         TOrderEditor *e = m_family.orderEditor();
-        if (b.key != u"A-a" || b.popup || b.modal != a.modal || a.popup || b.tips != KeyTipLevel::None || !e
+        if (b.key != u"A-a" || b.popupId || b.modalId != a.modalId || a.popup || b.tips != KeyTipLevel::None || !e
             || !e->SpBtAdd->isEnabled() || !e->SpBtAdd->isVisible() || e->window() != a.active
             || qobject_cast<QMessageBox *>(a.modal.data()))
             return;
@@ -742,7 +753,7 @@ private:
             // Its own picker, or a picker whose pick writes it too.
             bool picked = false;
             for (const Opener &o : m_openers) {
-                if (o.shown && (o.shown == b.popup || o.shown == b.modal)) {
+                if (o.shownId && (o.shownId == b.popupId || o.shownId == b.modalId)) {
                     QWidget *from = o.focus;
                     picked = from && (from == box || box->isAncestorOf(from));
                     for (const QPointer<QWidget> &p : g.pickedBy)
@@ -762,7 +773,7 @@ private:
         // Closed: gone, or hidden until its workers end (another window of the family over it
         // is no closing).
         const bool closed = !b.familyWindow || !b.familyWindow->isVisible();
-        if (!b.familyId || !closed || !b.typedWork || b.key != u"Esc")
+        if (!b.familyId || !closed || !b.typedWork)
             return;
         if (b.stored != a.stored)
             return;   // saved, then closed by the save
