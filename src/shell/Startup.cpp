@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "platform/ButtonKeys.h"
+#include "platform/WindowReturn.h"
 #include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
@@ -44,6 +45,7 @@ int Start(QApplication &app, const QStringList &arguments)
     Prompts::installChineseTranslations();
     InstallButtonEnterKey();
     InstallAltLetterKey();
+    InstallWindowReturn();
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {

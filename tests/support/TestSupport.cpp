@@ -2,6 +2,7 @@
 #include "SheetFixtures.h"
 
 #include "platform/ButtonKeys.h"
+#include "platform/WindowReturn.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
@@ -54,6 +55,7 @@ TestHome::TestHome(bool withDatabases)
     RegisterProgramConnections();
     InstallButtonEnterKey();
     InstallAltLetterKey();
+    InstallWindowReturn();
 
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();
