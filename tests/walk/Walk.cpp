@@ -286,8 +286,13 @@ private:
 
     QString unsettledReason() const
     {
-        if (RunningWorkerCount() > 0)
-            return u"a worker runs"_s;
+        // A worker may wait for the operator's answer to a box or dialog it asked for: one
+        // without workers of its own.
+        if (RunningWorkerCount() > 0) {
+            QWidget *modal = TopModal();
+            if (!modal || RunningWorkerCount(modal) > 0)
+                return u"a worker runs"_s;
+        }
         QWidget *popup = QApplication::activePopupWidget();
         QWidget *active = QApplication::activeWindow();
         // A mnemonic or a box's letter clicks its button a moment later.
@@ -305,7 +310,8 @@ private:
             return u"the window %1 waits for the focus (active: %2)"_s.arg(WindowTitleOf(modal),
                                                                            WindowTitleOf(active));
         if (!active)
-            return u"no window is active"_s;
+            return u"no window is active (the X server focuses %1)"_s.arg(
+                WalkDesk::WindowName(WalkDesk::InputFocusWindow()));
         if (!WalkDesk::HoldsInputFocus(active))
             return u"the X server focuses %1 while Qt's active window is %2"_s.arg(
                 WalkDesk::WindowName(WalkDesk::InputFocusWindow()), WindowTitleOf(active));
@@ -588,7 +594,8 @@ private:
                                                                                                      : u"hidden"_s));
             return;
         }
-        QWidget *top = a.popup ? a.popup.data() : a.active.data();
+        // A menu takes the keys without the focus: that stays where the menu was opened.
+        QWidget *top = a.popup && !qobject_cast<QMenu *>(a.popup.data()) ? a.popup.data() : a.active.data();
         if (fw->window() != top) {
             fail(u"focus"_s, u"the focus is on %1 in window %2, not in the active window %3"_s.arg(
                                  Describe(fw), WindowTitleOf(fw), WindowTitleOf(top)));

@@ -27,6 +27,9 @@ private slots:
         QTest::newRow("Alt+P in the order window's 联系人") << u"Enter Enter A-p"_s;
         QTest::newRow("Alt+T in the order window's 联系人") << u"Enter Enter A-t"_s;
         QTest::newRow("Esc in 修改单据 with typed work") << u"Down Tab S-Tab Enter Tab 1 Esc"_s;
+        QTest::newRow("修改单据's typed work discarded") << u"Down Tab S-Tab Enter Tab 1 Esc y"_s;
+        QTest::newRow("审核 of the listed orders, one refused") << u"Tab Enter Enter Enter"_s;
+        QTest::newRow("the print menu opened by Enter") << u"Tab Tab Down Tab Enter"_s;
     }
     void fixedKeys()
     {

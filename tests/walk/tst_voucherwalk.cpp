@@ -28,6 +28,8 @@ private slots:
         QTest::newRow("income: amount typed, saved") << u"1 2 A-s y"_s << 0;
         QTest::newRow("income: Esc with an amount typed") << u"1 Esc"_s << 0;
         QTest::newRow("expense: Esc with an amount typed") << u"0 Esc"_s << 1;
+        QTest::newRow("income: an amount discarded by Esc and yes, twice") << u"1 Esc y 2 Esc y"_s << 0;
+        QTest::newRow("expense: a picker's word typed, then discarded") << u"0 Enter Down p 0 Esc 3 S-Tab x Right Esc y"_s << 1;
         QTest::newRow("income: Alt+P in 发票号码 while 打印 is off") << u"Enter Enter Enter Enter A-p"_s << 0;
         QTest::newRow("expense: Alt+T in the amount") << u"A-t"_s << 1;
         QTest::newRow("income: Alt+S while the staff picker is open") << u"S-Tab F4 A-s"_s << 0;
