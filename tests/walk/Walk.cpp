@@ -73,8 +73,11 @@ QString Describe(const QWidget *w)
             break;
     }
     QString text = parts.join(u" in "_s);
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
+    if (auto *e = qobject_cast<const QLineEdit *>(w)) {
         text += u" \""_s + e->text() + u'"';
+        if (e->isReadOnly())
+            text += u" (read-only)"_s;
+    }
     return text;
 }
 
@@ -152,6 +155,17 @@ bool Tracing()
 {
     static const bool on = qEnvironmentVariableIsSet("TERVOLA_WALK_TRACE");
     return on;
+}
+
+// A worker of the window or of anything in it runs.
+bool WorksInside(QObject *window)
+{
+    if (!window)
+        return false;
+    if (RunningWorkerCount(window) > 0)
+        return true;
+    const QList<QObject *> parts = window->findChildren<QObject *>();
+    return std::any_of(parts.cbegin(), parts.cend(), [](QObject *o) { return RunningWorkerCount(o) > 0; });
 }
 
 QWidget *TopModal()
@@ -257,16 +271,17 @@ private:
             m_family.open(m_main);
             return;
         case Phase::AwaitKey:
-            if (WalkDesk::KeyArrived(m_keyCode)) {
+            if (WalkDesk::KeyDelivered(m_keyCode)) {
                 m_phase = Phase::Settle;
                 m_clock.start();
                 m_quiet = 0;
                 schedule(0);
             } else if (m_clock.elapsed() > KeyArrivalMs) {
-                fail(u"focus"_s, u"the key reached no window of the program: the X server focuses %1, Qt's "
-                                 "active window is %2"_s
-                                     .arg(WalkDesk::WindowName(WalkDesk::InputFocusWindow()),
-                                          WindowTitleOf(QApplication::activeWindow())));
+                fail(u"focus"_s, u"the key reached %1: the X server focuses %2, Qt's active window is %3"_s.arg(
+                                     WalkDesk::KeyArrived(m_keyCode) ? u"the program but no window of it"_s
+                                                                      : u"no window of the program"_s,
+                                     WalkDesk::WindowName(WalkDesk::InputFocusWindow()),
+                                     WindowTitleOf(QApplication::activeWindow())));
             } else {
                 schedule(1);
             }
@@ -287,10 +302,10 @@ private:
     QString unsettledReason() const
     {
         // A worker may wait for the operator's answer to a box or dialog it asked for: one
-        // without workers of its own.
+        // where no worker works (of the window, or of a picker in it).
         if (RunningWorkerCount() > 0) {
             QWidget *modal = TopModal();
-            if (!modal || RunningWorkerCount(modal) > 0)
+            if (!modal || WorksInside(modal) || WorksInside(QApplication::activePopupWidget()))
                 return u"a worker runs"_s;
         }
         QWidget *popup = QApplication::activePopupWidget();
@@ -952,6 +967,7 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
         }
         // The welcome page stays open behind every window, as after a login.
         main.ResetChildTabs();
+        WalkDesk::WatchKeys();
         // ShowMain logs the seller in afresh: the walk's settings go on top.
         AllowEditBillCode = true;
         AllowEditBillDate = true;

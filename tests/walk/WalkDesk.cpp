@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -14,6 +15,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
+// Xlib's names of the key events hide Qt's.
+#undef KeyPress
+#undef KeyRelease
 
 #include <cerrno>
 #include <csignal>
@@ -153,12 +157,15 @@ bool WaitFor(F condition, int timeoutMs)
     return condition();
 }
 
-// The releases of keys as they reach the program, before Qt turns them into key events.
-class KeyWatch : public QAbstractNativeEventFilter
+// The releases of keys as they reach the program (before Qt turns them into key events) and
+// as Qt hands them to a widget: a key is through once its release reached a widget, and by
+// then its press has done its work.
+class KeyWatch : public QObject, public QAbstractNativeEventFilter
 {
 public:
     int awaited = 0;
-    bool arrived = false;
+    bool arrived = false;     // the X server delivered the release to the program
+    bool delivered = false;   // Qt handed the release to a widget
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -170,6 +177,15 @@ public:
             if (key->detail == awaited)
                 arrived = true;
         }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous()
+            && int(static_cast<QKeyEvent *>(event)->nativeScanCode()) == awaited)
+            delivered = true;
         return false;
     }
 };
@@ -319,10 +335,7 @@ int TypeKey(const QString &name)
     const ParsedKey key = Parse(name);
     if (key.key == NoSymbol || !g_display)
         return 0;
-    if (!g_watch && QCoreApplication::instance()) {
-        g_watch = new KeyWatch;
-        QCoreApplication::instance()->installNativeEventFilter(g_watch);
-    }
+    WatchKeys();
     for (KeySym m : key.modifiers)
         Fake(m, true);
     Fake(key.key, true);
@@ -334,6 +347,7 @@ int TypeKey(const QString &name)
     if (g_watch) {
         g_watch->awaited = code;
         g_watch->arrived = false;
+        g_watch->delivered = false;
     }
     XFlush(g_display);
     return code;
@@ -348,9 +362,30 @@ void ReleaseModifiers()
     XFlush(g_display);
 }
 
+void WatchKeys()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (!g_watch) {
+        g_watch = new KeyWatch;
+        g_watch->setParent(app);
+        app->installNativeEventFilter(g_watch);
+    }
+    // Put back first in line: the filters installed later would see the key before it, and
+    // one may take it (the ribbon takes Alt).
+    app->removeEventFilter(g_watch);
+    app->installEventFilter(g_watch);
+}
+
 bool KeyArrived(int keyCode)
 {
     return g_watch && g_watch->awaited == keyCode && g_watch->arrived;
+}
+
+bool KeyDelivered(int keyCode)
+{
+    return g_watch && g_watch->awaited == keyCode && g_watch->delivered;
 }
 
 unsigned long InputFocusWindow()

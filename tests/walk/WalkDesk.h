@@ -30,9 +30,13 @@ int TypeKey(const QString &name);
 // Lets go of every modifier the last key may have left down (a walk that ended mid-key).
 void ReleaseModifiers();
 
-// True once the release of that key code has reached the program (it is then handed to Qt in
-// the same turn of the event loop).
+// Watches the keys on their way in; again after a filter of the application was installed
+// (a new main window's ribbon), so that it sees them first.
+void WatchKeys();
+// True once the release of that key code has reached the program from the X server, and once
+// Qt has handed it to a widget (its press has done its work by then).
 bool KeyArrived(int keyCode);
+bool KeyDelivered(int keyCode);
 // The X server's idea of the focused window, and whether it is the top-level widget's own.
 unsigned long InputFocusWindow();
 bool HoldsInputFocus(const QWidget *topLevel);
