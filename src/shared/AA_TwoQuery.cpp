@@ -24,6 +24,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 // ---- Kinds of list --------------------------------------------------------------------------
 
@@ -303,7 +304,7 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
     StatusBar1->setContentsMargins(4, 1, 4, 1);
     layout->addWidget(StatusBar1);
     setFocusProxy(Edit1);
-    InstallPickerKeys(Edit1, cxGDBTV_Q, [this] { PickTwoQueryRow(); });
+    InstallPickerKeys(Edit1, cxGDBTV_Q, [this] { PickSearchedRow(); });
 
     connect(SpBtSearch, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtSearchClick);
     connect(SpBtClear, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtClearClick);
@@ -366,7 +367,6 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
         return;
     TFrm_AA_TwoQuery &f = *frame;
     f.Preparing = true;
-    f.Edit1->clear();
     f.FDM_Pop.close();
 
     f.CellMode = cellMode;
@@ -391,7 +391,7 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
 
     if (cellMode == 0 && targetBox)
         f.PickedKey = targetBox->tag();
-    f.SearchWhere = QStringLiteral(" 1=1");
+    f.ResetSearch();
     if (popupPanel)
         popupPanel->resize(TwoQueryPopupWidth(cellMode != 0, fromText), popupPanel->height());
 
@@ -427,7 +427,6 @@ void TFrm_AA_TwoQuery::SetTwoQueryLoading(bool on)
         cxGDBTV_Q->beginUpdate();
         AID_PopData->raise();
         AID_PopData->setActive(true);
-        Edit1->setReadOnly(true);
     } else {
         cxGDBTV_Q->endUpdate();
         if (FDM_Pop.recordCount() > 0) {
@@ -436,7 +435,6 @@ void TFrm_AA_TwoQuery::SetTwoQueryLoading(bool on)
             cxGDBTV_Q->selectSourceRowAlone(0);
         }
         AID_PopData->setActive(false);
-        Edit1->setReadOnly(false);
     }
 }
 
@@ -463,6 +461,12 @@ void TFrm_AA_TwoQuery::RunTwoQueryLoad()
             FDM_Pop.assign(std::move(*rows));
             SetTwoQueryLoading(false);
             emit LoadFinished();
+            // A pick waiting for this list runs once the worker's step is over.
+            if (std::exchange(m_pickWhenLoaded, false))
+                QMetaObject::invokeMethod(this, [this] {
+                    if (!isLoading())
+                        PickTwoQueryRow();
+                }, Qt::QueuedConnection);
         });
     });
 }
@@ -471,8 +475,30 @@ void TFrm_AA_TwoQuery::SpBtSearchClick()
 {
     if (Preparing)
         return;
-    SearchWhere = TwoQuerySearchWhere(kind(), Edit1->text());
+    m_searchedWord = Edit1->text();
+    SearchWhere = TwoQuerySearchWhere(kind(), m_searchedWord);
     RunTwoQueryLoad();
+}
+
+void TFrm_AA_TwoQuery::ResetSearch()
+{
+    Edit1->clear();
+    SearchWhere = QStringLiteral(" 1=1");
+    m_searchedWord.clear();
+    m_pickWhenLoaded = false;
+}
+
+void TFrm_AA_TwoQuery::PickSearchedRow()
+{
+    // The rows of the word in the box: a word typed and not searched yet is searched first,
+    // and a list still loading is waited for; the pick is the first row found, or none.
+    if (Edit1->text() != m_searchedWord)
+        SpBtSearchClick();
+    if (isLoading()) {
+        m_pickWhenLoaded = true;
+        return;
+    }
+    PickTwoQueryRow();
 }
 
 void TFrm_AA_TwoQuery::PickTwoQueryRow()
@@ -643,6 +669,8 @@ QWidget *PickerPanel(QWidget *owner, const char *name, int width, QWidget *frame
     if (frame) {
         frame->setParent(panel);
         layout->addWidget(frame);
+        // Dropped down, the frame (its search box) takes the keys at once.
+        panel->setFocusProxy(frame);
     }
     return panel;
 }
