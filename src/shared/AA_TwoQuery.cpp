@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 #include <QToolButton>
@@ -237,13 +238,41 @@ QString LineStepFailureText(const QString &why)
 
 namespace {
 
+// Runs once when the window is next activated, then goes.
+class OnNextActivation : public QObject
+{
+public:
+    OnNextActivation(QWidget *window, std::function<void()> act)
+        : QObject(window), m_act(std::move(act))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && m_act) {
+            watched->removeEventFilter(this);
+            // After the activation has settled the focus.
+            QTimer::singleShot(0, watched, std::exchange(m_act, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
 QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it (a click leaves the focus in the search box): an empty list is filled
+    // by 新增 from the keyboard too.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -308,7 +337,7 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
 
     connect(SpBtSearch, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtSearchClick);
     connect(SpBtClear, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtClearClick);
-    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtAddClick);
+    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::AddEntry);
     connect(SpBtClose, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtCloseClick);
     connect(cxGDBTV_Q, &GridView::cellDoubleClicked, this, [this](int sourceRow, const QString &) {
         if (sourceRow >= 0 && FDM_Pop.moveTo(sourceRow))
@@ -430,10 +459,15 @@ void TFrm_AA_TwoQuery::SetTwoQueryLoading(bool on)
     } else {
         cxGDBTV_Q->endUpdate();
         if (FDM_Pop.recordCount() > 0) {
-            FDM_Pop.first();
-            // Highlighted from the start: Ctrl+Enter picks the row the operator sees.
-            cxGDBTV_Q->selectSourceRowAlone(0);
+            // Highlighted from the start: Ctrl+Enter picks the row the operator sees. That is
+            // the first, or the entry 新增 has just added where the list holds it.
+            int row = 0;
+            if (m_focusKeyAfterLoad.isValid() && FDM_Pop.hasField(KeyField))
+                row = qMax(0, FDM_Pop.findRow({KeyField}, {m_focusKeyAfterLoad}));
+            FDM_Pop.moveTo(row);
+            cxGDBTV_Q->selectSourceRowAlone(row);
         }
+        m_focusKeyAfterLoad = QVariant();
         AID_PopData->setActive(false);
     }
 }
@@ -634,6 +668,37 @@ void TFrm_AA_TwoQuery::SpBtAddClick()
         return;
     }
     OpenEditor(choice->kind, request);
+}
+
+void TFrm_AA_TwoQuery::AddEntry()
+{
+    const int before = FDM_Pop.recordCount();
+    SpBtAddClick();
+    // The entry just added (the editor appended it as the current row) is the one the operator
+    // picks next.
+    if (FDM_Pop.recordCount() <= before || FDM_Pop.currentRow() < 0 || !FDM_Pop.hasField(KeyField))
+        return;
+    if (isVisible()) {
+        cxGDBTV_Q->treeView()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The editor's window closed the drop-down: it opens again, loaded afresh, on that entry.
+    if (CellMode != 0 || !TargetBox)
+        return;
+    m_focusKeyAfterLoad = FDM_Pop.value(KeyField);
+    QPointer<TDropDownBox> box = TargetBox;
+    box->setFocus(Qt::OtherFocusReason);
+    QWidget *window = box->window();
+    if (window->isActiveWindow()) {
+        box->showPopup();
+        return;
+    }
+    // A drop-down opened before its window is active again would keep it from the activation.
+    window->activateWindow();
+    new OnNextActivation(window, [box] {
+        if (box && box->window()->focusWidget() == box && !box->isDroppedDown())
+            box->showPopup();
+    });
 }
 
 bool TFrm_AA_TwoQuery::eventFilter(QObject *watched, QEvent *event)

@@ -204,6 +204,8 @@ private:
                                 const QString &);
     void SetTwoQueryLoading(bool on);
     void BuildColumns();
+    // 新增: the add of the kind (SpBtAddClick), then the entry added is the focused row.
+    void AddEntry();
 
 protected:
     // After a pick or "退出": the line grid's next cell, or the box with the caret at its end.
@@ -213,6 +215,7 @@ protected:
 private:
 
     std::function<PriceCustomer()> m_customerSource;
+    QVariant m_focusKeyAfterLoad;   // the next load focuses this key's row
     PagedResult m_lastPage;
     QString m_searchedWord;          // the word the list was last searched with
     bool m_pickWhenLoaded = false;   // Ctrl+Enter waits for the list being loaded
