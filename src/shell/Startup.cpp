@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "platform/ButtonKeys.h"
+#include "platform/MenuKey.h"
 #include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
@@ -43,6 +44,7 @@ int Start(QApplication &app, const QStringList &arguments)
     app.setApplicationName(ApplicationTitle());
     Prompts::installChineseTranslations();
     InstallButtonEnterKey();
+    InstallShiftF10MenuKey();
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {

@@ -2,6 +2,7 @@
 #include "SheetFixtures.h"
 
 #include "platform/ButtonKeys.h"
+#include "platform/MenuKey.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
@@ -53,6 +54,7 @@ TestHome::TestHome(bool withDatabases)
     InitProgramTexts();
     RegisterProgramConnections();
     InstallButtonEnterKey();
+    InstallShiftF10MenuKey();
 
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();
