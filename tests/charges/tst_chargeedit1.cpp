@@ -455,7 +455,10 @@ private slots:
             QCOMPARE(home.questions, QStringList());
             QVERIFY(!e->Saved);
             QCOMPARE(DataScalar(rows).toInt(), 0);
+            // The refused amount is still typed work: the close asks, and 是 lets it go.
+            home.answers = {true};
             e->close();
+            QCOMPARE(home.questions, QStringList{DiscardUnsavedText});
             return;
         }
         QCOMPARE(home.infos, QStringList());

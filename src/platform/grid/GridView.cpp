@@ -1224,7 +1224,10 @@ void GridView::openPopup(GridPopupEdit *editor)
     // Closed by whatever (Esc, a pick, a click elsewhere): the focus comes back to the cell
     // unless it went to a control that takes it.
     connect(popup, &QObject::destroyed, this, [this] {
-        SettleFocusAfterPopup(m_popupEditor ? static_cast<QWidget *>(m_popupEditor.data()) : m_tree);
+        // The drop-down is the editor's child: an editor being deleted is a QWidget by now
+        // and takes no focus.
+        QWidget *editor = m_popupEditor.data();
+        SettleFocusAfterPopup(qobject_cast<GridPopupEdit *>(editor) ? editor : m_tree);
         emit popupClosed();
     });
     QPoint at = editor->mapToGlobal(QPoint(0, editor->height()));

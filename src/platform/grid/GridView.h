@@ -276,5 +276,5 @@ private:
     bool m_modelResetting = false;
     mutable int m_selectedCount = -1;   // cached count of ticked rows
     QPointer<QWidget> m_popup;
-    QPointer<GridPopupEdit> m_popupEditor;
+    QPointer<QWidget> m_popupEditor;     // the cell editor the drop-down belongs to
 };
