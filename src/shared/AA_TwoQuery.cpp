@@ -492,13 +492,15 @@ void TFrm_AA_TwoQuery::RunTwoQueryLoad()
             if (serial != m_loadSerial)
                 return;
             m_lastPage = *page;
+            m_shownSerial = serial;
             FDM_Pop.assign(std::move(*rows));
             SetTwoQueryLoading(false);
             emit LoadFinished();
-            // A pick waiting for this list runs once the worker's step is over.
+            // A pick waiting for this list runs once the worker's step is over (an older load
+            // may still end after it, and is not waited for), unless a newer list is coming.
             if (std::exchange(m_pickWhenLoaded, false))
-                QMetaObject::invokeMethod(this, [this] {
-                    if (!isLoading())
+                QMetaObject::invokeMethod(this, [this, serial] {
+                    if (serial == m_loadSerial)
                         PickTwoQueryRow();
                 }, Qt::QueuedConnection);
         });
@@ -528,7 +530,7 @@ void TFrm_AA_TwoQuery::PickSearchedRow()
     // and a list still loading is waited for; the pick is the first row found, or none.
     if (Edit1->text() != m_searchedWord)
         SpBtSearchClick();
-    if (isLoading()) {
+    if (m_shownSerial != m_loadSerial) {
         m_pickWhenLoaded = true;
         return;
     }

@@ -220,6 +220,7 @@ private:
     QString m_searchedWord;          // the word the list was last searched with
     bool m_pickWhenLoaded = false;   // Ctrl+Enter waits for the list being loaded
     quint64 m_loadSerial = 0;
+    quint64 m_shownSerial = 0;       // the load whose list is shown
     int m_pendingLoads = 0;
     bool m_loadingShown = false;
 };

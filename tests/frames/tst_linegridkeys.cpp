@@ -86,10 +86,7 @@ TOrderEditor *OpenHosted(TFrm_Main &main, int kind, int lines = 1)
         return nullptr;
     // Saved, the order is not printed.
     e->CheckBox1->setChecked(false);
-    const int party = kind == 0 ? FixtureCustomerId : FixtureSupplierId;
-    e->Box_Company->setTag(party);
-    e->Box_Company->setText(kind == 0 ? u"甲广告公司"_s : u"丙制作厂"_s);
-    emit e->Frm_AA_TwoQuery1->CompanyPicked(party, 1.0, 0);
+    SetFixtureParty(e, kind);
     MemTable &t = e->FDM_Detail1;
     for (int i = 0; i < lines; ++i) {
         t.append();
@@ -448,26 +445,29 @@ private slots:
         QCOMPARE(StoredLines(kind), (QStringList{u"加急横幅×1"_s, u"户外喷绘布×2"_s}));
     }
 
-    // "-" typed into a quantity and the cell left by Tab, Enter or Up: the message comes at
-    // that key, the cell stays open with "-" selected and the line as it was; typed over, the
-    // value goes in and the order saves it. Told in the real box, closed by Enter, the keys
-    // still reach the cell afterwards.
+    // "-" typed into a quantity and the cell left by Tab, Enter or Up, or Alt+S pressed: the
+    // message comes at that key, the cell stays open with "-" selected and the line as it was;
+    // typed over, the value goes in and the order saves it. Told in the real box, closed by
+    // Enter, the keys still reach the cell afterwards.
     void refusedQuantityIsToldAtTheKey_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("realBox");
         ForBothKinds([](int kind, const char *name) {
-            QTest::addRow("%s, Tab", name) << kind << int(Qt::Key_Tab) << false;
-            QTest::addRow("%s, Enter", name) << kind << int(Qt::Key_Return) << false;
-            QTest::addRow("%s, Up", name) << kind << int(Qt::Key_Up) << false;
-            QTest::addRow("%s, Tab, the real box", name) << kind << int(Qt::Key_Tab) << true;
+            QTest::addRow("%s, Tab", name) << kind << int(Qt::Key_Tab) << int(Qt::NoModifier) << false;
+            QTest::addRow("%s, Enter", name) << kind << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+            QTest::addRow("%s, Up", name) << kind << int(Qt::Key_Up) << int(Qt::NoModifier) << false;
+            QTest::addRow("%s, Tab, the real box", name) << kind << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
+            QTest::addRow("%s, Alt+S, the real box", name) << kind << int(Qt::Key_S) << int(Qt::AltModifier) << true;
         });
     }
     void refusedQuantityIsToldAtTheKey()
     {
         QFETCH(int, kind);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(bool, realBox);
         const QString refused = u"数量：“-”不是有效的数字"_s;
         TestHome home;
@@ -487,8 +487,10 @@ private slots:
             Prompts::handlers().info = nullptr;
             CloseNextBox(this, Qt::Key_Return, &shown);
         }
-        Press(Qt::Key(key));
-        QCOMPARE(realBox ? QStringList{shown} : home.infos, QStringList{refused});
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // A mnemonic clicks its button a moment later.
+        QTRY_COMPARE(realBox ? QStringList{shown} : home.infos, QStringList{refused});
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QTRY_VERIFY(CellEditorOpen(grid));
         auto *cell = qobject_cast<QLineEdit *>(Focused());
         QVERIFY(cell);
