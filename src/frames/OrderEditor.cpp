@@ -449,7 +449,7 @@ void TOrderEditor::BuildControls()
     connect(SpdBillCnt, &QPushButton::clicked, this, Command(&TOrderEditor::SpdBillCntClick));
     connect(BitBtn1, &QPushButton::clicked, this, Command(&TOrderEditor::BitBtn1Click));
     connect(BitBtn4, &QPushButton::clicked, this, Command(&TOrderEditor::BitBtn4Click));
-    // Leaving drops whatever is unsaved: no cell needs to be taken first.
+    // Leaving takes no cell first: the host window asks before typed work goes.
     connect(BitBtn3, &QPushButton::clicked, this, &TOrderEditor::BitBtn3Click);
     connect(Edit8, &QLineEdit::textChanged, this, &TOrderEditor::Edit8Change);
     Edit8->installEventFilter(this);

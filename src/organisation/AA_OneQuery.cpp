@@ -60,7 +60,7 @@ void PrepareOneQuery(TFrm_AA_OneQuery *frame, int cellMode, MemTable *lineDataSe
         return;
     TFrm_AA_OneQuery &f = *frame;
     f.Preparing = true;
-    f.Edit1->clear();
+    f.ResetSearch();
     f.FDM_Pop.close();
     f.cxGDBTV_Q->setToolTip(QStringLiteral("双击选择数据......"));
 
@@ -81,7 +81,6 @@ void PrepareOneQuery(TFrm_AA_OneQuery *frame, int cellMode, MemTable *lineDataSe
         if (targetBox)
             f.PickedKey = targetBox->tag();
     }
-    f.SearchWhere = QStringLiteral(" 1=1");
     f.RunTwoQueryLoad();
     f.Preparing = false;
 

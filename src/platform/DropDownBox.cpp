@@ -1,5 +1,7 @@
 #include "platform/DropDownBox.h"
 
+#include "platform/FocusReturn.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -153,6 +155,8 @@ bool TDropDownBox::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_popup) {
         if (event->type() == QEvent::Hide) {
             release();
+            // However it closed, the focus is not left on the hidden picker or on nothing.
+            SettleFocusAfterPopup(this);
             emit popupClosed();
         } else if (event->type() == QEvent::MouseButtonPress) {
             // A click on the box's own button closes the drop-down and must not reopen it.

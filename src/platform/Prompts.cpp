@@ -1,13 +1,15 @@
 #include "platform/Prompts.h"
 
+#include "platform/FocusReturn.h"
+
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
@@ -37,78 +39,35 @@ bool onWindowThread()
     return !qApp || QThread::currentThread() == qApp->thread();
 }
 
-// Gives target the focus, its sub-window in a window area made the active one first: a
-// sub-window that is not active takes the focus away from its widgets again.
-void FocusControl(QWidget *target)
-{
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return;
-    for (QWidget *w = target->parentWidget(); w; w = w->parentWidget()) {
-        auto *sub = qobject_cast<QMdiSubWindow *>(w);
-        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
-            sub->mdiArea()->setActiveSubWindow(sub);
-    }
-    target->setFocus(Qt::OtherFocusReason);
-}
-
 // The control a refusal names: focused with its text selected, to be typed anew.
 void FocusNamed(QWidget *control)
 {
-    FocusControl(control);
+    GiveFocus(control);
+    if (!control || !CanTakeFocus(control))
+        return;
     if (auto *edit = qobject_cast<QLineEdit *>(control); edit && !edit->isReadOnly())
         edit->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        spin->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
 }
 
-// The window comes back after the box in its own time (the window system activates it), and
-// its activation focuses what the window area's sub-window remembered, or the first widget of
-// the main window (the ribbon) when the sub-window had let its focus go while the box stood.
-// So the focus the window holds at that moment (the one set after the box, or one the caller
-// set later) is given again once the activation is through. Once, then it is gone.
-class FocusOnActivation : public QObject
-{
-public:
-    FocusOnActivation(QWidget *window, QWidget *target)
-        : QObject(target)
-        , m_window(window)
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::WindowActivate || !m_window || !watched->isWidgetType()
-            || static_cast<QWidget *>(watched)->window() != m_window)
-            return false;
-        // The first of the window's widgets to hear it: nothing has moved the focus yet.
-        const QPointer<QWidget> wanted = m_window->focusWidget();
-        QTimer::singleShot(0, qApp, [wanted] { FocusControl(wanted); });
-        qApp->removeEventFilter(this);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-};
-
-// Where the focus goes after a box: the control named, else the widget that held it before.
+// Where the focus goes after a box: the control named, else the widget that held it before
+// (or the first of its owners that can still take it: a picker that stood in a drop-down
+// closed meanwhile hands the focus to its cell or box).
 class FocusReturn
 {
 public:
     FocusReturn(QWidget *parent, QWidget *named)
-        : m_target(named)
-        , m_named(named != nullptr)
+        : m_trail(Target(parent, named))
+        , m_named(named)
     {
-        if (!m_target)
-            m_target = QApplication::focusWidget();
-        if (!m_target && parent)
-            m_target = parent->window()->focusWidget();
     }
 
     void restore() const
     {
-        QWidget *target = m_target;
+        QWidget *target = m_trail.usable();
         if (!target)
             return;
         QWidget *window = target->window();
@@ -116,20 +75,23 @@ public:
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal != window && !modal->isAncestorOf(target))
             return;
-        if (m_named)
+        if (m_named && target == m_named)
             FocusNamed(target);
-        else
-            FocusControl(target);
-        if (QApplication::activeWindow() != window) {
-            window->activateWindow();
-            if (QApplication::activeWindow() != window)
-                new FocusOnActivation(window, target);
-        }
+        ReturnFocusTo(target);
     }
 
 private:
-    QPointer<QWidget> m_target;
-    bool m_named;
+    static QWidget *Target(QWidget *parent, QWidget *named)
+    {
+        if (named)
+            return named;
+        if (QWidget *focus = QApplication::focusWidget())
+            return focus;
+        return parent ? parent->window()->focusWidget() : nullptr;
+    }
+
+    FocusTrail m_trail;
+    QPointer<QWidget> m_named;
 };
 
 // Runs a dialog on the window thread and waits for its answer; then the focus goes back.

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 // ---- Kinds of list --------------------------------------------------------------------------
 
@@ -236,13 +238,41 @@ QString LineStepFailureText(const QString &why)
 
 namespace {
 
+// Runs once when the window is next activated, then goes.
+class OnNextActivation : public QObject
+{
+public:
+    OnNextActivation(QWidget *window, std::function<void()> act)
+        : QObject(window), m_act(std::move(act))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && m_act) {
+            watched->removeEventFilter(this);
+            // After the activation has settled the focus.
+            QTimer::singleShot(0, watched, std::exchange(m_act, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
 QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it (a click leaves the focus in the search box): an empty list is filled
+    // by 新增 from the keyboard too.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -303,11 +333,11 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
     StatusBar1->setContentsMargins(4, 1, 4, 1);
     layout->addWidget(StatusBar1);
     setFocusProxy(Edit1);
-    InstallPickerKeys(Edit1, cxGDBTV_Q, [this] { PickTwoQueryRow(); });
+    InstallPickerKeys(Edit1, cxGDBTV_Q, [this] { PickSearchedRow(); });
 
     connect(SpBtSearch, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtSearchClick);
     connect(SpBtClear, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtClearClick);
-    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtAddClick);
+    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::AddEntry);
     connect(SpBtClose, &QToolButton::clicked, this, &TFrm_AA_TwoQuery::SpBtCloseClick);
     connect(cxGDBTV_Q, &GridView::cellDoubleClicked, this, [this](int sourceRow, const QString &) {
         if (sourceRow >= 0 && FDM_Pop.moveTo(sourceRow))
@@ -366,7 +396,6 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
         return;
     TFrm_AA_TwoQuery &f = *frame;
     f.Preparing = true;
-    f.Edit1->clear();
     f.FDM_Pop.close();
 
     f.CellMode = cellMode;
@@ -391,7 +420,7 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
 
     if (cellMode == 0 && targetBox)
         f.PickedKey = targetBox->tag();
-    f.SearchWhere = QStringLiteral(" 1=1");
+    f.ResetSearch();
     if (popupPanel)
         popupPanel->resize(TwoQueryPopupWidth(cellMode != 0, fromText), popupPanel->height());
 
@@ -427,16 +456,19 @@ void TFrm_AA_TwoQuery::SetTwoQueryLoading(bool on)
         cxGDBTV_Q->beginUpdate();
         AID_PopData->raise();
         AID_PopData->setActive(true);
-        Edit1->setReadOnly(true);
     } else {
         cxGDBTV_Q->endUpdate();
         if (FDM_Pop.recordCount() > 0) {
-            FDM_Pop.first();
-            // Highlighted from the start: Ctrl+Enter picks the row the operator sees.
-            cxGDBTV_Q->selectSourceRowAlone(0);
+            // Highlighted from the start: Ctrl+Enter picks the row the operator sees. That is
+            // the first, or the entry 新增 has just added where the list holds it.
+            int row = 0;
+            if (m_focusKeyAfterLoad.isValid() && FDM_Pop.hasField(KeyField))
+                row = qMax(0, FDM_Pop.findRow({KeyField}, {m_focusKeyAfterLoad}));
+            FDM_Pop.moveTo(row);
+            cxGDBTV_Q->selectSourceRowAlone(row);
         }
+        m_focusKeyAfterLoad = QVariant();
         AID_PopData->setActive(false);
-        Edit1->setReadOnly(false);
     }
 }
 
@@ -460,9 +492,17 @@ void TFrm_AA_TwoQuery::RunTwoQueryLoad()
             if (serial != m_loadSerial)
                 return;
             m_lastPage = *page;
+            m_shownSerial = serial;
             FDM_Pop.assign(std::move(*rows));
             SetTwoQueryLoading(false);
             emit LoadFinished();
+            // A pick waiting for this list runs once the worker's step is over (an older load
+            // may still end after it, and is not waited for), unless a newer list is coming.
+            if (std::exchange(m_pickWhenLoaded, false))
+                QMetaObject::invokeMethod(this, [this, serial] {
+                    if (serial == m_loadSerial)
+                        PickTwoQueryRow();
+                }, Qt::QueuedConnection);
         });
     });
 }
@@ -471,8 +511,30 @@ void TFrm_AA_TwoQuery::SpBtSearchClick()
 {
     if (Preparing)
         return;
-    SearchWhere = TwoQuerySearchWhere(kind(), Edit1->text());
+    m_searchedWord = Edit1->text();
+    SearchWhere = TwoQuerySearchWhere(kind(), m_searchedWord);
     RunTwoQueryLoad();
+}
+
+void TFrm_AA_TwoQuery::ResetSearch()
+{
+    Edit1->clear();
+    SearchWhere = QStringLiteral(" 1=1");
+    m_searchedWord.clear();
+    m_pickWhenLoaded = false;
+}
+
+void TFrm_AA_TwoQuery::PickSearchedRow()
+{
+    // The rows of the word in the box: a word typed and not searched yet is searched first,
+    // and a list still loading is waited for; the pick is the first row found, or none.
+    if (Edit1->text() != m_searchedWord)
+        SpBtSearchClick();
+    if (m_shownSerial != m_loadSerial) {
+        m_pickWhenLoaded = true;
+        return;
+    }
+    PickTwoQueryRow();
 }
 
 void TFrm_AA_TwoQuery::PickTwoQueryRow()
@@ -610,6 +672,37 @@ void TFrm_AA_TwoQuery::SpBtAddClick()
     OpenEditor(choice->kind, request);
 }
 
+void TFrm_AA_TwoQuery::AddEntry()
+{
+    const int before = FDM_Pop.recordCount();
+    SpBtAddClick();
+    // The entry just added (the editor appended it as the current row) is the one the operator
+    // picks next.
+    if (FDM_Pop.recordCount() <= before || FDM_Pop.currentRow() < 0 || !FDM_Pop.hasField(KeyField))
+        return;
+    if (isVisible()) {
+        cxGDBTV_Q->treeView()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The editor's window closed the drop-down: it opens again, loaded afresh, on that entry.
+    if (CellMode != 0 || !TargetBox)
+        return;
+    m_focusKeyAfterLoad = FDM_Pop.value(KeyField);
+    QPointer<TDropDownBox> box = TargetBox;
+    box->setFocus(Qt::OtherFocusReason);
+    QWidget *window = box->window();
+    if (window->isActiveWindow()) {
+        box->showPopup();
+        return;
+    }
+    // A drop-down opened before its window is active again would keep it from the activation.
+    window->activateWindow();
+    new OnNextActivation(window, [box] {
+        if (box && box->window()->focusWidget() == box && !box->isDroppedDown())
+            box->showPopup();
+    });
+}
+
 bool TFrm_AA_TwoQuery::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -643,6 +736,8 @@ QWidget *PickerPanel(QWidget *owner, const char *name, int width, QWidget *frame
     if (frame) {
         frame->setParent(panel);
         layout->addWidget(frame);
+        // Dropped down, the frame (its search box) takes the keys at once.
+        panel->setFocusProxy(frame);
     }
     return panel;
 }

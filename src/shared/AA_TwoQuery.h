@@ -170,6 +170,12 @@ public:
     void RunTwoQueryLoad();
     // The pick of the focused row (a picker of other lists writes its own way).
     virtual void PickTwoQueryRow();
+    // Ctrl+Enter: the pick among the rows of the word in the search box. A word typed but not
+    // searched yet is searched first, and the first row found is picked once the list is in;
+    // nothing is picked when none is found.
+    void PickSearchedRow();
+    // The search box emptied and the list's word forgotten, before a preparation's first load.
+    void ResetSearch();
 
     // Handlers.
     void SpBtSearchClick();
@@ -198,6 +204,8 @@ private:
                                 const QString &);
     void SetTwoQueryLoading(bool on);
     void BuildColumns();
+    // 新增: the add of the kind (SpBtAddClick), then the entry added is the focused row.
+    void AddEntry();
 
 protected:
     // After a pick or "退出": the line grid's next cell, or the box with the caret at its end.
@@ -207,8 +215,12 @@ protected:
 private:
 
     std::function<PriceCustomer()> m_customerSource;
+    QVariant m_focusKeyAfterLoad;   // the next load focuses this key's row
     PagedResult m_lastPage;
+    QString m_searchedWord;          // the word the list was last searched with
+    bool m_pickWhenLoaded = false;   // Ctrl+Enter waits for the list being loaded
     quint64 m_loadSerial = 0;
+    quint64 m_shownSerial = 0;       // the load whose list is shown
     int m_pendingLoads = 0;
     bool m_loadingShown = false;
 };

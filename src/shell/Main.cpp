@@ -263,6 +263,39 @@ void TFrm_Main::updateWorkArea()
     WorkAreaHeight = MdiArea->viewport()->height();
 }
 
+bool TFrm_Main::focusNextPrevChild(bool next)
+{
+    QWidget *from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        return QMainWindow::focusNextPrevChild(next);
+    const auto takesTab = [this](const QWidget *w) {
+        return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(this) && w->isEnabled()
+               && isAncestorOf(w);
+    };
+    const auto childOf = [this](QWidget *w) -> QMdiSubWindow * {
+        for (; w && w != MdiArea; w = w->parentWidget()) {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->mdiArea() == MdiArea)
+                return sub;
+        }
+        return nullptr;
+    };
+    QMdiSubWindow *front = MdiArea->activeSubWindow() ? MdiArea->activeSubWindow() : MdiArea->currentSubWindow();
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!takesTab(w))
+            continue;
+        if (QMdiSubWindow *sub = childOf(w)) {
+            if (sub != front)
+                continue;
+            if (QWidget *last = sub->focusWidget(); last && last != sub && takesTab(last))
+                w = last;
+        }
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == MdiArea && event->type() == QEvent::Resize) {

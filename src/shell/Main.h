@@ -158,6 +158,10 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab from the window's own controls (the ribbon, the tab strip): into the
+    // child window in front, where its focus was, and never into a child behind it (which
+    // would come forward and keep the keys). Within a child the keys go round that child.
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     // Asks "是否确定退出系统？" (unless CloseWithoutAsking), then each child holding unsaved work
     // whether to drop it, and starts the exit; the window itself never closes here.

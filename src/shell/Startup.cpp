@@ -2,6 +2,7 @@
 
 #include "platform/ButtonKeys.h"
 #include "platform/WindowReturn.h"
+#include "platform/MenuKey.h"
 #include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
@@ -46,6 +47,7 @@ int Start(QApplication &app, const QStringList &arguments)
     InstallButtonEnterKey();
     InstallAltLetterKey();
     InstallWindowReturn();
+    InstallShiftF10MenuKey();
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {

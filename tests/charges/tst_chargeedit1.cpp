@@ -11,6 +11,7 @@
 #include "documents/DocumentSave.h"
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
+#include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "platform/report/ReportOutput.h"
 #include "shared/AA_TwoQuery.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +29,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -202,6 +206,51 @@ private slots:
         // A staff pick writes the name alone; the dictionaries keep their key.
         if (!key.isEmpty())
             QCOMPARE(b->tag(), frame->FDM_Pop.valueAt(1, key).toLongLong());
+        e->close();
+    }
+
+    // A fresh installation has no payment method: the first is added in the method's picker
+    // and picked there by keys alone, and the receipt saves with it.
+    void firstMethodAddedByKeys()
+    {
+        TestHome home;
+        AddOrders();
+        ExecData({u"UPDATE ss_sale SET skfs_name='' WHERE saleid=701"_s});
+        DefaultChargeType.clear();
+        home.answers = {false};   // not audited
+        auto *e = OpenCharge(0, SaleId);
+        QVERIFY(e);
+        TFrm_AA_OneQuery *frame = e->Frm_AA_OneQuery1;
+        QCOMPARE(e->Box_SKFS->text(), QString());
+        e->Box_SKFS->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_SKFS));
+        Press(Qt::Key_Down);
+        QTRY_VERIFY(e->Box_SKFS->isDroppedDown() && !frame->isLoading());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(frame->Edit1));
+        QCOMPARE(frame->FDM_Pop.recordCount(), 0);
+        for (int i = 0; i < 3; ++i)
+            Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget *>(frame->SpBtAdd));
+        OnModal<QDialog>(this, [](QDialog *) {
+            Type(u"支票"_s);
+            Press(Qt::Key_A, Qt::AltModifier);   // 保存退出
+        });
+        Press(Qt::Key_Return);
+        // Back in the drop-down, on the method just added.
+        QTRY_VERIFY(e->Box_SKFS->isDroppedDown() && !frame->isLoading());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(frame->Edit1));
+        QCOMPARE(frame->FDM_Pop.recordCount(), 1);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!e->Box_SKFS->isDroppedDown());
+        QCOMPARE(e->Box_SKFS->text(), u"支票"_s);
+        QCOMPARE(e->Box_SKFS->tag(), DataScalar(u"select chargetypeid from aa_chargetype where name='支票'"_s).toLongLong());
+
+        TypeAmount(e, u"100"_s);
+        Save(e);
+        QCOMPARE(home.infos, QStringList());
+        QVERIFY(e->Saved);
+        QCOMPARE(DataScalar(u"select skfs_name from ac_charge where chargeid=%1"_s.arg(e->ChargeId)).toString(),
+                 u"支票"_s);
         e->close();
     }
 
@@ -406,7 +455,10 @@ private slots:
             QCOMPARE(home.questions, QStringList());
             QVERIFY(!e->Saved);
             QCOMPARE(DataScalar(rows).toInt(), 0);
+            // The refused amount is still typed work: the close asks, and 是 lets it go.
+            home.answers = {true};
             e->close();
+            QCOMPARE(home.questions, QStringList{DiscardUnsavedText});
             return;
         }
         QCOMPARE(home.infos, QStringList());

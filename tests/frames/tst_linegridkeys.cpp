@@ -1,11 +1,29 @@
-// The sales-order editor's line grid by the keyboard: the current cell shows after the Enters
-// that leave no editor open (a frame on the cell, the row highlighted), and F4 or Alt+Down
-// there drop the cell's picker down.
+// The order editors' line grid by the keyboard. The sales editor on its own: the current cell
+// shows after the Enters that leave no editor open (a frame on the cell, the row highlighted),
+// and F4 or Alt+Down there drop the cell's picker down. Both editors hosted in the main window
+// as the program opens them: a new line by any command starts in its first cell, Tab, Enter and
+// Shift+Tab go from cell to cell whatever the cell's editor and however its picker closed, the
+// characters typed into a picker cell all reach the picker and Ctrl+Enter picks a match of
+// them, a refused value is told at the key that leaves its cell, and after a command or a box
+// the keys still reach the order.
 #include "GridShots.h"
+#include "MainWindowKit.h"
+#include "OutFixture.h"
 #include "SalesFixture.h"
 
+#include "frames/OrderHosts.h"
+#include "outsourcing/OT_OutInfo1.h"
+#include "partners/Clt_GoodsSel1.h"
+#include "platform/Prompts.h"
 #include "sales/SS_SaleInfo1.h"
+#include "shell/Main.h"
+#include "shell/WindowOpeners.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -39,6 +57,73 @@ int PickerColumn(GridView *grid)
     return -1;
 }
 
+// Two products besides the fixture's: their mnemonics and prices tell them apart.
+void AddCodedProducts()
+{
+    ExecData({u"INSERT INTO aa_goods (goodsid, tablecode, name, namecode, price, useflag) VALUES "
+              "(93, 'CP0001', '户外布', 'HWB', 100, 0), (94, 'CP0002', '背胶纸', 'BXZ', 35, 0)"_s});
+}
+
+// The editor of the kind as the program opens it in the main window: a new order, its party
+// picked, with one line of 2 × 10 (two with lines = 2).
+TOrderEditor *OpenHosted(TFrm_Main &main, int kind, int lines = 1)
+{
+    if (!ShowMain(main))
+        return nullptr;
+    main.RunCommand(kind == 0 ? u"B_Y_NewShdClick"_s : u"B_Y_BillMxTjClick"_s);
+    QMdiSubWindow *sub = main.MdiArea->currentSubWindow();
+    auto *host = sub ? qobject_cast<TFrm_AA_ModalAdd1 *>(sub->widget()) : nullptr;
+    if (!host)
+        return nullptr;
+    TOrderEditor *e = host->editor();
+    bool settled = false;
+    [&] {
+        QTRY_VERIFY(Idle(host));
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
+        settled = true;
+    }();
+    if (!settled)
+        return nullptr;
+    // Saved, the order is not printed.
+    e->CheckBox1->setChecked(false);
+    SetFixtureParty(e, kind);
+    MemTable &t = e->FDM_Detail1;
+    for (int i = 0; i < lines; ++i) {
+        t.append();
+        t.setValue(u"tablecode"_s, u"P01"_s);
+        t.setValue(u"name"_s, u"户外喷绘布"_s);
+        t.setValue(u"qty"_s, 2);
+        t.setValue(u"price"_s, 10);
+        t.setValue(u"disc"_s, 1);
+        if (!t.post())
+            return nullptr;
+    }
+    return e;
+}
+
+QString ShownField(GridView *grid)
+{
+    return grid->shownFields().value(CurrentColumn(grid));
+}
+
+// The stored lines of the orders of the kind, "name×qty", in name order.
+QStringList StoredLines(int kind)
+{
+    const QString lines = kind == 0 ? u"ss_saledetail"_s : u"ot_outdetail"_s;
+    return DataScalar(u"select group_concat(line, ' ') from (select printf('%s×%g', coalesce(name, ''), qty) as line "
+                      "from %1 order by line)"_s.arg(lines))
+        .toString()
+        .split(u' ', Qt::SkipEmptyParts);
+}
+
+// The editors as rows: each case for the sales and the outsourcing editor.
+template <typename F>
+void ForBothKinds(F addRows)
+{
+    for (int kind : {0, 1})
+        addRows(kind, kind == 0 ? "sales" : "outsourcing");
+}
+
 } // namespace
 
 class TestLineGridKeys : public QObject
@@ -46,7 +131,18 @@ class TestLineGridKeys : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { LogInSeller(); }
+    void init()
+    {
+        LogInSeller();
+        RegisterSalesOpeners();
+        RegisterOutsourcingOpeners();
+    }
+    void cleanup()
+    {
+        Prompts::resetHandlers();
+        ClearWindowOpeners();
+        QTRY_COMPARE(RunningWorkerCount(), 0);
+    }
 
     void currentCellShowsAndDropsItsPickerDown_data()
     {
@@ -103,6 +199,372 @@ private slots:
         QTRY_COMPARE(RunningWorkerCount(), 0);
         grid->closePopup();
         e->close();
+    }
+
+    // A new line by each command starts in its first cell, the product code, with its cell
+    // editor open. Its picker dropped down and put away by Esc gives the cell back; Tab then
+    // goes to the name, where what is typed lands (no header box takes it); Left and Right step
+    // along the first line, and Shift+Tab from the grid's first cell leaves the grid.
+    void newLineStartsInItsFirstCell_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("command");
+        ForBothKinds([](int kind, const char *name) {
+            for (const char *command : {"Alt+A", "Ctrl+A", "Tab past the last cell", "Enter past the last cell", "Down"})
+                QTest::addRow("%s, %s", name, command) << kind << QString::fromLatin1(command);
+        });
+    }
+    void newLineStartsInItsFirstCell()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, command);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        const QString billCode = e->Edit1->text();
+        const QString advance = e->Edit7->text();
+
+        if (command == u"Alt+A"_s) {
+            QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        } else if (command == u"Ctrl+A"_s) {
+            FocusOn(grid->treeView());
+            Press(Qt::Key_A, Qt::ControlModifier);
+        } else if (command == u"Down"_s) {
+            FocusOn(grid->treeView());
+            Press(Qt::Key_Down);
+        } else {
+            // The last cell, open when it takes typing.
+            grid->editCell(0, grid->shownFields().last());
+            QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
+            Press(command.startsWith(u"Tab"_s) ? Qt::Key_Tab : Qt::Key_Return);
+        }
+        QTRY_COMPARE(t.recordCount(), 2);
+        QCOMPARE(grid->focusedSourceRow(), 1);
+        QCOMPARE(CurrentColumn(grid), 0);
+        QCOMPARE(ShownField(grid), u"tablecode"_s);
+        QTRY_VERIFY(CellEditorOpen(grid));
+
+        Press(Qt::Key_F4);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
+        QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!grid->isPopupOpen());
+        QTRY_VERIFY(CellEditorOpen(grid));
+        Press(Qt::Key_Tab);
+        QCOMPARE(ShownField(grid), u"name"_s);
+        QCOMPARE(Focused(), static_cast<QWidget *>(grid->treeView()));
+        Type(u"2"_s);
+        QVERIFY(CellEditorOpen(grid));
+        Press(Qt::Key_Return);
+        QCOMPARE(t.textAt(1, t.fieldIndex(u"name"_s)), u"2"_s);
+        QCOMPARE(ShownField(grid), u"goodsmodal"_s);
+        QCOMPARE(e->Edit1->text(), billCode);
+        QCOMPARE(e->Edit7->text(), advance);
+
+        Press(Qt::Key_Up);
+        QCOMPARE(grid->focusedSourceRow(), 0);
+        for (int i = 0; i < 3; ++i)
+            Press(Qt::Key_Left);
+        QCOMPARE(CurrentColumn(grid), 0);
+        Press(Qt::Key_Right);
+        QCOMPARE(ShownField(grid), u"name"_s);
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(CurrentColumn(grid), 0);
+        QCOMPARE(Focused(), static_cast<QWidget *>(grid->treeView()));
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(Focused() && !grid->isAncestorOf(Focused()) && e->isAncestorOf(Focused()));
+        QCOMPARE(home.infos, QStringList());
+    }
+
+    // Tab, Enter and Shift+Tab from a cell of each kind (text, number, the remark's drop-down
+    // list, the product and material pickers, the tick box): the next or the previous cell of
+    // the line, with no editor left open, the grid keeping the focus.
+    void cellKeysFromEachKindOfCell_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, Tab", name) << kind << int(Qt::Key_Tab);
+            QTest::addRow("%s, Enter", name) << kind << int(Qt::Key_Return);
+            QTest::addRow("%s, Shift+Tab", name) << kind << int(Qt::Key_Backtab);
+        });
+    }
+    void cellKeysFromEachKindOfCell()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        const QStringList shown = grid->shownFields();
+        const int step = key == Qt::Key_Backtab ? -1 : 1;
+        for (const QString &field : {u"name"_s, u"qty"_s, u"d_remark"_s, u"tablecode"_s, u"texture_name"_s,
+                                     u"myprocessflag"_s}) {
+            const int column = shown.indexOf(field);
+            if (column < 0)
+                continue;
+            const int expected = column + step;
+            if (expected < 0 || expected >= shown.size())
+                continue;
+            const bool tick = grid->column(field)->kind == GridEditorKind::CheckBox;
+            if (tick) {
+                FocusOn(grid->treeView());
+                grid->treeView()->setCurrentIndex(grid->gridModel()->indexOfSourceRow(0, column));
+            } else {
+                QVERIFY2(grid->editCell(0, field), qPrintable(field));
+                QTRY_VERIFY(CellEditorOpen(grid));
+            }
+            Press(Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QCOMPARE(grid->focusedSourceRow(), 0);
+            QVERIFY2(CurrentColumn(grid) == expected, qPrintable(field));
+            QCOMPARE(Focused(), static_cast<QWidget *>(grid->treeView()));
+            QVERIFY(!grid->isPopupOpen());
+        }
+        QCOMPARE(e->FDM_Detail1.recordCount(), 1);
+        QCOMPARE(home.infos, QStringList());
+    }
+
+    // Characters typed into the product cell of a new line drop its picker down with all of
+    // them in the keyword box; Ctrl+Enter picks the first product of that keyword (searched
+    // first: not the first of the whole list), or nothing when it finds none.
+    void typedKeywordIsPicked_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("picked");   // product code, empty for none
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, mnemonic", name) << kind << u"BXZ"_s << u"CP0002"_s;
+            QTest::addRow("%s, Chinese", name) << kind << u"写真"_s << u"P02"_s;
+            QTest::addRow("%s, a digit found nowhere", name) << kind << u"9"_s << QString();
+        });
+    }
+    void typedKeywordIsPicked()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, picked);
+        TestHome home;
+        AddSuppliersAndProducts();
+        AddCodedProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        TFrm_AA_TwoQuery *picker = e->Frm_AA_TwoQuery1;
+        QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        Type(typed);
+        QVERIFY(grid->isPopupOpen());
+        QCOMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+        QCOMPARE(picker->Edit1->text(), typed);
+
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        const int code = t.fieldIndex(u"tablecode"_s);
+        QTRY_VERIFY(!picker->isLoading());
+        if (picked.isEmpty()) {
+            QTRY_VERIFY(!picker->isLoading());
+            QCoreApplication::processEvents();
+            QVERIFY(grid->isPopupOpen());
+            QCOMPARE(picker->FDM_Pop.recordCount(), 0);
+            QCOMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+            QCOMPARE(t.textAt(1, code), QString());
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(CellEditorOpen(grid));
+        } else {
+            QTRY_COMPARE(t.textAt(1, code), picked);
+            QTRY_VERIFY(!grid->isPopupOpen());
+            if (kind == 0 && picked == u"CP0002"_s)
+                QCOMPARE(t.valueAt(1, u"price"_s).toDouble(), 35.0);
+            // The pick goes on to the next cell.
+            QTRY_VERIFY(CellEditorOpen(grid));
+            QCOMPARE(ShownField(grid), u"name"_s);
+        }
+        QCOMPARE(t.recordCount(), 2);
+        QCOMPARE(home.infos, QStringList());
+    }
+
+    // F2 or Ctrl+P pressed while a cell's picker is down: the picker closes, the command runs,
+    // and the keys reach the order afterwards: a name typed into the next cell is saved by
+    // Alt+S.
+    void commandWithThePickerDown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, F2", name) << kind << int(Qt::Key_F2);
+            if (kind == 0)   // the outsourcing editor copies no lines
+                QTest::addRow("%s, Ctrl+P", name) << kind << int(Qt::Key_P);
+        });
+    }
+    void commandWithThePickerDown()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        Press(Qt::Key_F4);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
+        QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
+
+        if (key == Qt::Key_F2) {
+            bool shown = false;
+            OnModal<TFrm_Clt_GoodsSel1>(this, [&shown](TFrm_Clt_GoodsSel1 *) {
+                shown = true;
+                Press(Qt::Key_Escape);
+            });
+            Press(Qt::Key_F2);
+            QTRY_VERIFY(shown && !QApplication::activeModalWidget());
+        } else {
+            Press(Qt::Key_P, Qt::ControlModifier);
+            QTRY_COMPARE(t.recordCount(), 3);
+        }
+        QTRY_VERIFY(!grid->isPopupOpen());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(grid->treeView()));
+        QCOMPARE(ShownField(grid), u"tablecode"_s);
+        Press(Qt::Key_Tab);
+        Type(u"加急横幅"_s);
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(StoredLines(kind), (QStringList{u"加急横幅×1"_s, u"户外喷绘布×2"_s}));
+    }
+
+    // "-" typed into a quantity and the cell left by Tab, Enter or Up, or Alt+S pressed: the
+    // message comes at that key, the cell stays open with "-" selected and the line as it was;
+    // typed over, the value goes in and the order saves it. Told in the real box, closed by
+    // Enter, the keys still reach the cell afterwards.
+    void refusedQuantityIsToldAtTheKey_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("realBox");
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, Tab", name) << kind << int(Qt::Key_Tab) << int(Qt::NoModifier) << false;
+            QTest::addRow("%s, Enter", name) << kind << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+            QTest::addRow("%s, Up", name) << kind << int(Qt::Key_Up) << int(Qt::NoModifier) << false;
+            QTest::addRow("%s, Tab, the real box", name) << kind << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
+            QTest::addRow("%s, Alt+S, the real box", name) << kind << int(Qt::Key_S) << int(Qt::AltModifier) << true;
+        });
+    }
+    void refusedQuantityIsToldAtTheKey()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, realBox);
+        const QString refused = u"数量：“-”不是有效的数字"_s;
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind, 2);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        QVERIFY(grid->editCell(1, u"qty"_s));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        Press(Qt::Key_End);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Type(u"-"_s);
+        QString shown;
+        if (realBox) {
+            Prompts::handlers().info = nullptr;
+            CloseNextBox(this, Qt::Key_Return, &shown);
+        }
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // A mnemonic clicks its button a moment later.
+        QTRY_COMPARE(realBox ? QStringList{shown} : home.infos, QStringList{refused});
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(CellEditorOpen(grid));
+        auto *cell = qobject_cast<QLineEdit *>(Focused());
+        QVERIFY(cell);
+        QCOMPARE(cell->selectedText(), u"-"_s);
+        QCOMPARE(grid->focusedSourceRow(), 1);
+        QCOMPARE(ShownField(grid), u"qty"_s);
+        QCOMPARE(t.valueAt(1, u"qty"_s).toDouble(), 2.0);
+
+        Type(u"3"_s);
+        Press(Qt::Key_Tab);
+        QCOMPARE(t.valueAt(1, u"qty"_s).toDouble(), 3.0);
+        QVERIFY(ShownField(grid) != u"qty"_s);
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(StoredLines(kind), (QStringList{u"户外喷绘布×2"_s, u"户外喷绘布×3"_s}));
+        QCOMPARE(home.infos, realBox ? QStringList() : QStringList{refused});
+    }
+
+    // A box raised from inside a picker's drop-down (its 新增 refused for want of the right),
+    // closed by Enter: the focus is on a shown control of the order or of the picker still
+    // down, never on nothing or the ribbon; Esc then leaves the operator on the box or in the
+    // cell the picker hung from.
+    void boxFromInsideAPicker_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("cell");
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, party box", name) << kind << false;
+            QTest::addRow("%s, product cell", name) << kind << true;
+        });
+    }
+    void boxFromInsideAPicker()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, cell);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        LogInSeller(false, kind == 0 ? u"0101403"_s : u"0101603"_s);
+        GridView *grid = e->cxGDBTV_D1;
+        TFrm_AA_TwoQuery *picker = e->Frm_AA_TwoQuery1;
+        if (cell) {
+            QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+            QTRY_VERIFY(CellEditorOpen(grid));
+            Press(Qt::Key_F4);
+        } else {
+            FocusOn(e->Box_Company);
+            Press(Qt::Key_Down);
+        }
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+        QTRY_VERIFY(!picker->isLoading());
+
+        Prompts::handlers().info = nullptr;
+        QString shown;
+        CloseNextBox(this, Qt::Key_Return, &shown);
+        QTest::mouseClick(picker->SpBtAdd, Qt::LeftButton);
+        QTRY_VERIFY(!shown.isEmpty());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        const auto inOrder = [&] {
+            QWidget *f = Focused();
+            return f && f->isVisible() && f->isEnabled() && (e->isAncestorOf(f) || picker->isAncestorOf(f));
+        };
+        QTRY_VERIFY(inOrder());
+        QCOMPARE(QApplication::activeWindow(), &main);
+        if (picker->isVisible())
+            Press(Qt::Key_Escape);
+        QTRY_VERIFY(!picker->isVisible());
+        if (cell)
+            QTRY_VERIFY(CellEditorOpen(grid));
+        else
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
     }
 };
 

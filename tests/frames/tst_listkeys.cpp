@@ -2,6 +2,7 @@
 // and choice of radios the window shows, the commands of its bar first; Enter or Space
 // presses the one focused, the arrows move within a choice. Over the master-data lists, the document lists and the report windows.
 #include "KeyboardKit.h"
+#include "MainWindowKit.h"
 #include "PagedListKit.h"
 #include "TestSupport.h"
 
@@ -27,10 +28,16 @@
 #include "sales/SS_SaleQuery1.h"
 #include "shell/Clt_OpLog.h"
 #include "shell/Clt_SysLog.h"
+#include "shell/Main.h"
+#include "shell/ShellOpeners.h"
+#include "shell/WindowOpeners.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -280,6 +287,153 @@ private slots:
         }
         QTRY_VERIFY(Idle(w));
         QVERIFY(WaitForAllWorkers(5000));
+        w->close();
+        QTRY_VERIFY_CLOSED(w);
+    }
+
+    // From every control the window lets Tab reach, Tab and Shift+Tab come back round to the
+    // rows: no control keeps the keyboard from the list.
+    void tabComesBackToTheRows_data()
+    {
+        QTest::addColumn<int>("window");
+        for (int i = 0; i < Windows().size(); ++i)
+            QTest::newRow(Windows().at(i).name) << i;
+    }
+
+    void tabComesBackToTheRows()
+    {
+        QFETCH(int, window);
+        PagedListHome home;
+        AddStaff();
+        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QVERIFY(w);
+        QVERIFY(WaitForAllWorkers(5000));
+        QWidget *rows = RowsOf(w);
+        QVERIFY(rows);
+
+        QStringList stuck;
+        int tried = 0;
+        for (QWidget *control : w->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(w) || !control->isEnabled() || control->focusProxy()
+                || !(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                control->setFocus(Qt::OtherFocusReason);
+                if (Focused() != control)
+                    break;
+                ++tried;
+                for (int presses = 0; presses < 300 && Focused() != rows; ++presses)
+                    Press(key);
+                if (Focused() != rows)
+                    stuck << QString::fromLatin1(control->metaObject()->className()) + u' ' + control->objectName()
+                                 + (key == Qt::Key_Tab ? u" Tab"_s : u" Shift+Tab"_s);
+            }
+        }
+        QVERIFY(tried > 2);
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(u", "_s)));
+        w->close();
+        QTRY_VERIFY_CLOSED(w);
+    }
+
+    // 业务查询 in the main window, the welcome page open behind it: from each control of the
+    // main window and of the list, Tab and Shift+Tab come round to the order grid.
+    void orderGridComesBackInTheMainWindow()
+    {
+        PagedListHome home;
+        ClearWindowOpeners();
+        RegisterShellOpeners();
+        RegisterChildOpener(u"TFrm_SS_SaleQuery1"_s, [](QWidget *parent) -> QWidget * {
+            return new TFrm_SS_SaleQuery1(parent);
+        });
+        AddFixtureOrder();
+        ExecData({u"UPDATE ss_sale SET billdate=date('now','localtime')"_s});
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        main.ResetChildTabs();
+        QVERIFY(main.FindChildWindow(u"导航窗口"_s));
+        main.RunCommand(u"B_Y_BillCxClick"_s);
+        QMdiSubWindow *sub = main.FindChildWindow(u"业务查询"_s);
+        QVERIFY(sub);
+        auto *list = qobject_cast<TFrm_SS_SaleQuery1 *>(sub->widget());
+        QVERIFY(list);
+        QTRY_VERIFY(Idle(list));
+        QVERIFY(WaitForAllWorkers(5000));
+        QWidget *rows = list->cxGDBTV_M->treeView();
+        QVERIFY(list->cxGDBTV_M->dataRowCount() > 0);
+
+        QStringList stuck;
+        int tried = 0;
+        for (QWidget *control : main.findChildren<QWidget *>()) {
+            // Not the controls of the children behind: a click brings such a child forward.
+            const auto *host = qobject_cast<QMdiSubWindow *>(control);
+            for (QWidget *p = control; p && !host; p = p->parentWidget())
+                host = qobject_cast<QMdiSubWindow *>(p);
+            if ((host && host != sub) || !control->isVisibleTo(&main) || !control->isEnabled()
+                || control->focusProxy() || !(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                control->setFocus(Qt::OtherFocusReason);
+                if (Focused() != control)
+                    break;
+                ++tried;
+                for (int presses = 0; presses < 300 && Focused() != rows; ++presses)
+                    Press(key);
+                if (Focused() != rows)
+                    stuck << QString::fromLatin1(control->metaObject()->className()) + u' ' + control->objectName()
+                                 + (key == Qt::Key_Tab ? u" Tab"_s : u" Shift+Tab"_s);
+            }
+        }
+        QVERIFY(tried > 10);
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(u", "_s)));
+        QCOMPARE(main.MdiArea->activeSubWindow(), sub);
+        ClearWindowOpeners();
+    }
+
+    // Shift+F10 on a list's rows opens the menu the Menu key opens there (the operation log
+    // and the print styles have none).
+    void shiftF10OpensTheRowMenu_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<bool>("menu");
+        for (int i = 0; i < Windows().size(); ++i) {
+            const QByteArray name = Windows().at(i).name;
+            QTest::newRow(name) << i << u"cxGDBTV_M"_s << (name != "操作日志" && name != "打印配置");
+        }
+        QTest::newRow("业务查询 lines") << 11 << u"cxGDBTV_D1"_s << true;
+    }
+
+    void shiftF10OpensTheRowMenu()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, grid);
+        QFETCH(bool, menu);
+        PagedListHome home;
+        AddStaff();
+        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QVERIFY(w);
+        QVERIFY(WaitForAllWorkers(5000));
+        auto *view = w->findChild<GridView *>(grid);
+        QWidget *rows = view ? view->treeView() : RowsOf(w);
+        QVERIFY(rows);
+        rows->setFocus();
+        QTRY_COMPARE(Focused(), rows);
+
+        const auto menuBy = [](const std::function<void()> &press) -> QMenu * {
+            press();
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                [&] { QTRY_VERIFY(!QApplication::activePopupWidget()); }();
+            }
+            return menu;
+        };
+        QMenu *byMenuKey = menuBy(PressMenuKey);
+        QCOMPARE(byMenuKey != nullptr, menu);
+        QCOMPARE(Focused(), rows);
+        QMenu *byShiftF10 = menuBy([] { Press(Qt::Key_F10, Qt::ShiftModifier); });
+        QCOMPARE(byShiftF10, byMenuKey);
+        QCOMPARE(Focused(), rows);
         w->close();
         QTRY_VERIFY_CLOSED(w);
     }

@@ -48,10 +48,7 @@ TOrderEditor *OpenNewOrder(int kind)
     if (!e)
         return nullptr;
     e->CheckBox1->setChecked(false);
-    const int party = kind == 0 ? FixtureCustomerId : FixtureSupplierId;
-    e->Box_Company->setTag(party);
-    e->Box_Company->setText(kind == 0 ? u"甲广告公司"_s : u"丙制作厂"_s);
-    emit e->Frm_AA_TwoQuery1->CompanyPicked(party, 1.0, 0);
+    SetFixtureParty(e, kind);
     return e;
 }
 

@@ -8,15 +8,19 @@
 #include "PendingLinesFixture.h"
 
 #include "organisation/AA_OneQuery.h"
+#include "organisation/AA_UnitEdit1.h"
 #include "outsourcing/OT_OutDetail1.h"
 #include "partners/Clt_GoodsSel1.h"
 #include "platform/DropDownBox.h"
 #include "shared/AA_TwoQuery.h"
+#include "shared/EditorOpeners.h"
 #include "shared/ListPager.h"
 #include "shared/PickerKeys.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -176,6 +180,19 @@ std::unique_ptr<Harness> MakeHarness(const QString &picker)
                                 nullptr, nullptr, u"aa_company"_s, u"companyid"_s, u"*"_s, QString(),
                                 u"customerflag=1"_s);
             });
+    // Lists a fresh installation leaves empty.
+    if (picker == u"methods"_s)
+        return std::make_unique<BoxHarness<TFrm_AA_OneQuery>>(
+            [](TFrm_AA_OneQuery *f, QWidget *panel, TDropDownBox *box) {
+                PrepareOneQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, u"aa_chargetype"_s,
+                                u"chargetypeid"_s, u"*"_s, QString(), QString());
+            });
+    if (picker == u"units"_s)
+        return std::make_unique<BoxHarness<TFrm_AA_TwoQuery>>(
+            [](TFrm_AA_TwoQuery *f, QWidget *panel, TDropDownBox *box) {
+                PrepareTwoQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, nullptr, nullptr,
+                                nullptr, nullptr, u"aa_unit"_s, u"unitid"_s, u"*"_s, QString(), QString());
+            });
     if (picker == u"products"_s) {
         auto *window = new TFrm_Clt_GoodsSel1;
         window->SelMode = 1;
@@ -302,6 +319,64 @@ private slots:
         Press(Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier);
         QTRY_COMPARE(h->picked(), h->rowText(h->list()->sourceRowAt(1)));
         QCOMPARE(watch.shown, QStringList());
+    }
+
+    // A drop-down picker by the keyboard, empty as on a fresh installation or not: Tab from the search box walks 查询, 清空数据,
+    // 新增 and 退出 to the list and round to the box; Enter on 新增 opens the editor, and the
+    // entry saved there is the focused row of the drop-down, which Ctrl+Enter picks.
+    void emptyPickerFilledByKeys_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("one-column, payment methods") << u"methods"_s << u"支票"_s;
+        QTest::newRow("two-column, units") << u"units"_s << u"平方米"_s;
+        // A list with entries: the one added comes last, and is the focused row all the same.
+        QTest::newRow("one-column, three materials") << u"one-column"_s << u"相纸"_s;
+    }
+    void emptyPickerFilledByKeys()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QString, entry);
+        RegisterEditorOpener(EditorKind::Unit, OpenUnitEditor);
+        // As a fresh installation has them.
+        ExecData({u"DELETE FROM aa_chargetype"_s, u"DELETE FROM aa_unit"_s,
+                  // The materials of the fixture came with their keys.
+                  u"INSERT INTO xt_tablekey (tablename, maxkey) VALUES ('aa_texture', 3) "
+                  "ON CONFLICT(tablename) DO UPDATE SET maxkey=3"_s});
+        const std::unique_ptr<Harness> h = MakeHarness(picker);
+        QVERIFY(h->open());
+        const int entries = h->list()->dataRowCount();
+        QCOMPARE(entries, picker == u"one-column"_s ? 3 : 0);
+        QWidget *frame = h->search()->parentWidget();
+        QList<QWidget *> chain;
+        for (const char *name : {"SpBtSearch", "SpBtClear", "SpBtAdd", "SpBtClose"})
+            chain << frame->findChild<QToolButton *>(QLatin1String(name));
+        chain << h->list()->treeView() << h->search();
+        for (QWidget *next : std::as_const(chain)) {
+            Press(Qt::Key_Tab);
+            QCOMPARE(Focused(), next);
+        }
+        Press(Qt::Key_Backtab);
+        QCOMPARE(Focused(), chain.at(4));
+        for (int i = 0; i < 2; ++i)
+            Press(Qt::Key_Backtab);
+        QCOMPARE(Focused(), chain.at(2));
+
+        QString editor;
+        OnModal<QDialog>(this, [&](QDialog *dialog) {
+            editor = dialog->windowTitle();
+            Type(entry);
+            Press(Qt::Key_A, Qt::AltModifier);   // 保存退出
+        });
+        Press(Qt::Key_Return);   // back once the editor has closed
+        QVERIFY(!editor.isEmpty());
+        // The editor's window took the drop-down away; it is back, on the entry.
+        QTRY_VERIFY(h->list()->isVisible() && h->list()->dataRowCount() == entries + 1);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(h->search()));
+        QCOMPARE(h->rowText(h->list()->focusedSourceRow()), entry);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(h->picked(), entry);
+        RegisterEditorOpener(EditorKind::Unit, {});
     }
 };
 

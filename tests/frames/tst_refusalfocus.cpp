@@ -82,12 +82,8 @@ private slots:
         QTRY_VERIFY(Idle(host));
         TOrderEditor *e = host->editor();
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
-        if (refusal != Refusal::Party) {
-            const int party = kind == 0 ? FixtureCustomerId : FixtureSupplierId;
-            e->Box_Company->setTag(party);
-            e->Box_Company->setText(kind == 0 ? u"甲广告公司"_s : u"丙制作厂"_s);
-            emit e->Frm_AA_TwoQuery1->CompanyPicked(party, 1.0, 0);
-        }
+        if (refusal != Refusal::Party)
+            SetFixtureParty(e, kind);
         if (refusal == Refusal::NegativeActual) {
             MemTable &t = e->FDM_Detail1;
             QVERIFY(t.append());

@@ -115,6 +115,35 @@ void verifyCodeEndPlan(DbConnection &c, int rule, const QString &table)
     QVERIFY2(steps.filter(QRegularExpression("^SCAN " + table + "\\b")).isEmpty(), qPrintable(steps.join('\n')));
 }
 
+// Draws told of each row stored in the transaction (a typed code, "" a drawn one, "-" a drawn
+// one on a row not of the rule's kind) answer as fresh draws.
+void verifyDrawsToldOfStoredRows(int rule, const QStringList &rows)
+{
+    const bool company = rule == 2;
+    const QString insert = rule == 1   ? "insert into aa_goods(goodsid,tablecode) values(?,?)"
+                           : rule == 4 ? "insert into ss_sale(saleid,billcode) values(?,?)"
+                                       : "insert into aa_company(companyid,tablecode,customerflag) values(?,?,?)";
+    DbConnection c(DataConnDefName);
+    c.setStatementCache(true);
+    BillCodeDraws draws(rule);
+    c.begin();
+    int key = 100;
+    for (const QString &row : rows) {
+        QString code = row;
+        if (row.isEmpty() || row == "-") {
+            code = draws.draw(c);
+            QCOMPARE(code, DrawBillCode(rule, c));
+        }
+        QVariantList values{++key, code};
+        if (company)
+            values << (row == "-" ? 0 : 1);
+        c.exec(insert, values);
+        draws.stored(c, row.isEmpty() || row == "-" ? QString() : code);
+        QCOMPARE(draws.draw(c), DrawBillCode(rule, c));
+    }
+    c.commit();
+}
+
 } // namespace
 
 class TestBillCode : public QObject
@@ -429,29 +458,32 @@ private slots:
             addDepartments();
             setSaleRule("XS", "年", "-", "0001", true, true, true);
         }
-        const bool company = rule == 2;
-        const QString insert = rule == 1   ? "insert into aa_goods(goodsid,tablecode) values(?,?)"
-                               : rule == 4 ? "insert into ss_sale(saleid,billcode) values(?,?)"
-                                           : "insert into aa_company(companyid,tablecode,customerflag) values(?,?,?)";
-        DbConnection c(DataConnDefName);
-        c.setStatementCache(true);
-        BillCodeDraws draws(rule);
-        c.begin();
-        int key = 100;
-        for (const QString &row : rows) {
-            QString code = row;
-            if (row.isEmpty() || row == "-") {
-                code = draws.draw(c);
-                QCOMPARE(code, DrawBillCode(rule, c));
-            }
-            QVariantList values{++key, code};
-            if (company)
-                values << (row == "-" ? 0 : 1);
-            c.exec(insert, values);
-            draws.stored(c, row.isEmpty() || row == "-" ? QString() : code);
-            QCOMPARE(draws.draw(c), DrawBillCode(rule, c));
-        }
-        c.commit();
+        verifyDrawsToldOfStoredRows(rule, rows);
+    }
+
+    // The same for sales orders whose prefix ends in the date's digits, after a mark as long as
+    // the code-end key or alone, typed codes holding them behind text or other digits.
+    void drawsEndingInDigitsToldOfStoredRows_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("22-character mark")
+            << "TWENTYTWOCHARACTERMARK"
+            << QStringList{"", "ATWENTYTWOCHARACTERMARK202403050040", "", "TWENTYTWOCHARACTERMARK202403040900", "",
+                           "xtwentytwocharactermark202403050077", "", "BWENTYTWOCHARACTERMARK202403050300", ""};
+        QTest::newRow("digits alone")
+            << "" << QStringList{"", "A1202403050021", "", "XS-20240305-0400", "", "20240305202403050040", "",
+                                "9920240305000000000099", "", "202403050000000001", ""};
+    }
+
+    void drawsEndingInDigitsToldOfStoredRows()
+    {
+        QFETCH(QString, mark);
+        QFETCH(QStringList, rows);
+        TestHome home;
+        fixToday();
+        setSaleRule(mark, "年月日", "", "0001", false, true);
+        verifyDrawsToldOfStoredRows(4, rows);
     }
 
     void departmentNumbersRunOnTheirOwn()

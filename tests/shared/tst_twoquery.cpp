@@ -504,6 +504,52 @@ private slots:
         QVERIFY(h.box->isDroppedDown());
     }
 
+    // Ctrl+Enter picks among the rows of the word in the search box: a word typed and not
+    // searched yet is searched first (the first row of the whole list is not the pick), and
+    // nothing is picked when it finds nothing. Typed while the list still loads, the word is
+    // kept and the pick waits for its list.
+    void ctrlEnterPicksAmongTheTypedWord_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("whileLoading");
+        QTest::addColumn<qint64>("picked");   // 0: none
+        QTest::newRow("found") << "o'n" << false << qint64(4);
+        QTest::newRow("found, typed while the list loads") << "o'n" << true << qint64(4);
+        QTest::newRow("found nowhere") << "没有这个客户" << false << qint64(0);
+    }
+    void ctrlEnterPicksAmongTheTypedWord()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, whileLoading);
+        QFETCH(qint64, picked);
+        TestHome home;
+        makeFixture();
+        BoxHost h("aa_company", "companyid", "*", "customerflag=1");
+        if (whileLoading) {
+            h.box->showPopup();
+            QVERIFY(h.frame->isLoading());
+        } else {
+            QVERIFY(h.open());
+            QCOMPARE(h.shownKeys().first(), 1);
+        }
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, h.frame->Edit1, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QCOMPARE(h.frame->Edit1->text(), typed);
+        QTest::keyClick(h.frame->Edit1, Qt::Key_Return, Qt::ControlModifier);
+        if (picked != 0) {
+            QTRY_COMPARE(h.box->tag(), picked);
+            QVERIFY(!h.box->isDroppedDown());
+            return;
+        }
+        QTRY_VERIFY(!h.frame->isLoading());
+        QCoreApplication::processEvents();
+        QCOMPARE(h.frame->FDM_Pop.recordCount(), 0);
+        QCOMPARE(h.box->tag(), qint64(0));
+        QCOMPARE(h.box->text(), QString());
+        QVERIFY(h.box->isDroppedDown());
+        QCOMPARE(h.frame->Edit1->text(), typed);
+    }
+
     void clearEmptiesTheBox()
     {
         TestHome home;
@@ -546,13 +592,13 @@ private slots:
             h.frame->SpBtSearchClick();
         }
         QVERIFY(h.frame->isLoading());
-        QVERIFY(h.frame->Edit1->isReadOnly());
+        // The box takes typing meanwhile: nothing typed while a list loads is lost.
+        QVERIFY(!h.frame->Edit1->isReadOnly());
         QTRY_VERIFY(!h.frame->isLoading());
         QVERIFY(WaitForAllWorkers(10000));
         QCoreApplication::processEvents();
         QCOMPARE(shown.count(), 1);                 // only the latest search is shown
         QCOMPARE(h.shownKeys(), QList<int>{5});
-        QVERIFY(!h.frame->Edit1->isReadOnly());
         QVERIFY(!h.frame->AID_PopData->isVisible());
     }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +34,20 @@ inline void Type(const QString &text)
 inline void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(Focused(), key, modifiers);
+}
+
+// The Menu key as the desktop delivers it: a keyboard context-menu event to the focused widget
+// at its cursor (a grid's current cell), then the key itself. (The test platform makes no
+// such event of the key alone.)
+inline void PressMenuKey()
+{
+    QWidget *w = Focused();
+    const QPoint at = w->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &menu);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        w = popup;
+    QTest::keyClick(w, Qt::Key_Menu);
 }
 
 // No worker of the window runs and the window takes input again.

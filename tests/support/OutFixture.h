@@ -69,6 +69,16 @@ inline TFrm_OT_OutInfo1 *OpenOutEditor(int editMode = 0, int billId = 0, int loc
     return ShowAndSettle(editor);
 }
 
+// The order's party as a pick in the party box sets it: the fixture's customer for a sales
+// order (kind 0), its supplier for an outsourcing order (kind 1).
+inline void SetFixtureParty(TOrderEditor *e, int kind)
+{
+    const int party = kind == 0 ? FixtureCustomerId : FixtureSupplierId;
+    e->Box_Company->setTag(party);
+    e->Box_Company->setText(kind == 0 ? u"甲广告公司"_s : u"丙制作厂"_s);
+    emit e->Frm_AA_TwoQuery1->CompanyPicked(party, 1.0, 0);
+}
+
 inline void FocusOn(QWidget *w)
 {
     w->setFocus();

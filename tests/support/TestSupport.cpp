@@ -3,6 +3,7 @@
 
 #include "platform/ButtonKeys.h"
 #include "platform/WindowReturn.h"
+#include "platform/MenuKey.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
@@ -56,6 +57,7 @@ TestHome::TestHome(bool withDatabases)
     InstallButtonEnterKey();
     InstallAltLetterKey();
     InstallWindowReturn();
+    InstallShiftF10MenuKey();
 
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();

@@ -5,8 +5,12 @@
 #include "platform/grid/MemTable.h"
 #include "platform/grid/MemTableModel.h"
 #include "platform/NumberFormat.h"
+#include "platform/FocusReturn.h"
+#include "platform/Prompts.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,24 +50,148 @@ QFont StyledFont(const QFont &base, const GridCellStyle &style)
 class GridTreeView : public QTreeView
 {
 public:
-    explicit GridTreeView(GridView *grid) : QTreeView(grid), m_grid(grid) {}
+    explicit GridTreeView(GridView *grid);
 
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    QWidget *openEditor() const { return isEditing() ? m_editor.data() : nullptr; }
+
+    // The widget of the open editor that takes the keys (a popup cell's text box, say).
+    QWidget *editorFocus() const
+    {
+        QWidget *w = openEditor();
+        while (w && w->focusProxy())
+            w = w->focusProxy();
+        return w;
+    }
 
     // The grid is being deleted: its open editor commits nothing more (its focus-out would reach
     // a grid that is no longer one, and the rows may be gone before it).
     void forgetEditor() { m_editor = nullptr; }
 
-    // Commits and closes the open editor, moving nowhere.
+    // Commits and closes the open editor, moving nowhere. A refused value goes (the table keeps
+    // what it had) and is told once the caller is through, unless the caller tells it first.
     void finishEditing()
     {
         QWidget *editor = m_editor;
         if (!editor || !isEditing())
             return;
+        m_grid->closePopup();
         m_editor = nullptr;
         QTreeView::commitData(editor);
         QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        tellRefusalLater();
     }
+
+    // Writes the open editor's value into the table, the editor staying open: false when the
+    // table refused it (the grid's m_refusedEdit says why).
+    bool commitOpenEditor()
+    {
+        QWidget *editor = openEditor();
+        if (!editor)
+            return true;
+        m_grid->m_refusedEdit.clear();
+        QTreeView::commitData(editor);
+        return m_grid->m_refusedEdit.isEmpty();
+    }
+
+    // Leaving the open cell for another one, or for a command: its picker closes, its value
+    // goes into the table and the editor closes, the focus it held staying on the cell. A value
+    // the table refuses keeps the editor open, its text selected and focused: false then, and
+    // the refusal is kept in the grid's m_refusedEdit for the caller to tell.
+    bool leaveEditor()
+    {
+        QWidget *editor = openEditor();
+        if (!editor)
+            return true;
+        m_grid->closePopup();
+        if (!commitOpenEditor()) {
+            focusRefusedText();
+            return false;
+        }
+        QWidget *focus = QApplication::focusWidget();
+        const bool held = !focus || focus == editor || editor->isAncestorOf(focus);
+        m_editor = nullptr;
+        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (held && !hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+    // leaveEditor for a key or a click: a refusal is told now.
+    bool leaveEditorTelling()
+    {
+        if (leaveEditor())
+            return true;
+        tellRefusal();
+        return false;
+    }
+
+    // The open editor focused, its text selected, to be typed anew.
+    void focusRefusedText()
+    {
+        QWidget *focus = editorFocus();
+        if (!focus)
+            return;
+        focus->setFocus(Qt::OtherFocusReason);
+        if (auto *line = qobject_cast<QLineEdit *>(focus))
+            line->selectAll();
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus))
+            spin->selectAll();
+        else if (auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    }
+
+    // Tells the operator why the table refused the last value, once; the open editor (else
+    // the cell) takes the focus back afterwards with its text selected.
+    void tellRefusal()
+    {
+        const QString text = std::exchange(m_grid->m_refusedEdit, QString());
+        if (text.isEmpty())
+            return;
+        focusRefusedText();
+        QPointer<GridTreeView> self(this);
+        QWidget *after = editorFocus();
+        m_telling = true;
+        Prompts::info(m_grid, text, QString(), after ? after : this);
+        if (self)
+            self->m_telling = false;
+    }
+
+    // A refusal met on the way of another action (a click on a control, a row moved by the
+    // program) is told once that action is through, unless it told the refusal itself.
+    void tellRefusalLater()
+    {
+        if (m_grid->m_refusedEdit.isEmpty())
+            return;
+        QTimer::singleShot(0, this, [this] { tellRefusal(); });
+    }
+
+    // The keys of the open editor, heard before any of its inner widgets: Tab and Enter move to
+    // the next cell, Shift+Tab to the previous one, each through leaveEditor.
+    bool editorKey(const QKeyEvent &key)
+    {
+        if (!m_grid->m_enterMovesToNextCell)
+            return false;
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const int k = key.key();
+        const bool back = k == Qt::Key_Backtab || (k == Qt::Key_Tab && (mods & Qt::ShiftModifier));
+        const bool next = (k == Qt::Key_Tab && !(mods & Qt::ShiftModifier))
+                          || ((k == Qt::Key_Return || k == Qt::Key_Enter) && mods == Qt::NoModifier);
+        if (!back && !next)
+            return false;
+        if (leaveEditorTelling()) {
+            if (back)
+                m_grid->focusPreviousCell();
+            else
+                m_grid->focusNextCell();
+        }
+        return true;
+    }
+
+    // Shift+Tab from the grid's first cell: the control before the grid.
+    void leaveBackwards() { QWidget::focusNextPrevChild(false); }
 
     // F4 and Alt+Down on a cell without an open editor: opens its editor and lets the editor
     // take the key, so that it drops its picker (a drop-down list, calendar or panel) down.
@@ -182,9 +310,10 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
     {
         const bool editing = QTreeView::edit(index, trigger, event);
-        if (editing && isEditing()) {
+        if (editing && isEditing() && m_editor != indexWidget(index)) {
             m_editor = indexWidget(index);
             m_grid->m_refusedEdit.clear();
+            qApp->installEventFilter(m_keys);
         }
         return editing;
     }
@@ -212,31 +341,82 @@ protected:
         }
     }
 
-    // Tab or Enter in a cell editor: the value is committed by then; the focus moves on.
+    // Qt closes an editor of its own accord: the focus left it (a click elsewhere), its Tab or
+    // Enter reached the delegate (grids without the cell keys), or the focused cell moved.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         if (!editor || editor != m_editor)
             return;
-        // Qt closes an editor left with a text its validator does not take (a lone "-") without
-        // committing it: the table hears it anyway and refuses it, so the next command is told.
-        auto *line = qobject_cast<QLineEdit *>(editor);
-        if (line && line->validator() && !line->hasAcceptableInput() && !line->text().trimmed().isEmpty()
-            && !m_movingCurrent && hint != QAbstractItemDelegate::RevertModelCache)
-            QTreeView::commitData(editor);
+        // The box telling a refusal took the focus: the editor stays as it is.
+        if (m_telling)
+            return;
+        if (hint != QAbstractItemDelegate::RevertModelCache && !m_movingCurrent) {
+            // Qt closes an editor left with a text its validator does not take (a lone "-")
+            // without committing it: the table hears it anyway and refuses it.
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            if (line && line->validator() && !line->hasAcceptableInput() && !line->text().trimmed().isEmpty())
+                QTreeView::commitData(editor);
+            if (!m_grid->m_refusedEdit.isEmpty()) {
+                // Refused: the editor stays open with what was typed. When the focus went to
+                // another control of the window the operator is told and brought back (a
+                // command the click runs tells it itself, first); when it went to another
+                // window, the refusal waits for the cell to be left again.
+                QWidget *focus = QApplication::focusWidget();
+                if (focus && focus->window() == window())
+                    tellRefusalLater();
+                else
+                    m_grid->m_refusedEdit.clear();
+                return;
+            }
+        }
         m_editor = nullptr;
         const bool moveOn = m_grid->m_enterMovesToNextCell && !m_movingCurrent
                             && (hint == QAbstractItemDelegate::EditNextItem
                                 || hint == QAbstractItemDelegate::SubmitModelCache);
         QTreeView::closeEditor(editor, moveOn ? QAbstractItemDelegate::NoHint : hint);
+        // A value refused on the way to another cell went; the operator hears of it.
+        tellRefusalLater();
         if (moveOn)
             m_grid->focusNextCell();
     }
 
 private:
     GridView *m_grid;
+    QObject *m_keys = nullptr;
     QPointer<QWidget> m_editor;
     bool m_movingCurrent = false;
+    bool m_telling = false;
 };
+
+// The keys of an open cell editor, whatever its kind and its inner widgets: heard before they
+// are (an application filter while an editor is open), since an inner box would take Tab for
+// a move out of the grid.
+class GridEditorKeys : public QObject
+{
+public:
+    explicit GridEditorKeys(GridTreeView *tree) : QObject(tree), m_tree(tree) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        QWidget *editor = m_tree->openEditor();
+        if (!editor) {
+            qApp->removeEventFilter(this);
+            return false;
+        }
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !(w == editor || editor->isAncestorOf(w)))
+            return false;
+        return m_tree->editorKey(*static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    GridTreeView *m_tree;
+};
+
+GridTreeView::GridTreeView(GridView *grid) : QTreeView(grid), m_grid(grid), m_keys(new GridEditorKeys(this)) {}
 
 // ---- the indicator column ---------------------------------------------------------------------
 
@@ -621,36 +801,62 @@ GridView::~GridView()
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *tree = static_cast<GridTreeView *>(m_tree);
     // Whatever repaints the rows repaints the indicator beside them.
     if (watched == m_tree->viewport() && event->type() == QEvent::Paint)
         m_indicator->update();
     if (watched == m_tree->viewport() && event->type() == QEvent::Resize && m_fitColumns)
         applyWidths();
-    if (watched == m_tree && event->type() == QEvent::KeyPress) {
-        const auto *press = static_cast<QKeyEvent *>(event);
-        const bool pickKey = (press->key() == Qt::Key_F4 && press->modifiers() == Qt::NoModifier)
-                             || (press->key() == Qt::Key_Down && press->modifiers() == Qt::AltModifier);
-        if (pickKey && static_cast<GridTreeView *>(m_tree)->openCurrentPicker(*press))
+    // A click on another cell leaves the open one first; a refused value keeps it open.
+    if (watched == m_tree->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && tree->isEditing()
+        && m_tree->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()) != m_tree->currentIndex()
+        && !tree->leaveEditorTelling())
+        return true;
+    if (watched != m_tree || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+
+    const auto *press = static_cast<QKeyEvent *>(event);
+    const int key = press->key();
+    const Qt::KeyboardModifiers mods = press->modifiers() & ~Qt::KeypadModifier;
+    // A key the open editor left to the grid (Up, Down, the page keys) leaves the editor before
+    // it moves anything; a refused value keeps the editor open.
+    const bool moveKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
+                         || key == Qt::Key_PageDown || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (moveKey && !(mods & Qt::AltModifier) && tree->isEditing() && !tree->leaveEditorTelling())
+        return true;
+
+    const bool pickKey = (key == Qt::Key_F4 && mods == Qt::NoModifier)
+                         || (key == Qt::Key_Down && mods == Qt::AltModifier);
+    if (pickKey && tree->openCurrentPicker(*press))
+        return true;
+    if (m_enterMovesToNextCell && !tree->isEditing()) {
+        const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)))) {
+            focusPreviousCell();
             return true;
-    }
-    if (watched == m_tree && m_enterMovesToNextCell && event->type() == QEvent::KeyPress) {
-        const auto *press = static_cast<QKeyEvent *>(event);
-        const int key = press->key();
-        const bool plain = !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
-        if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)) {
+        }
+        if (plain && !(mods & Qt::ShiftModifier)
+            && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)) {
             focusNextCell();
             return true;
         }
-    }
-    if (watched == m_tree && m_appendsRows && event->type() == QEvent::KeyPress) {
-        const auto *press = static_cast<QKeyEvent *>(event);
-        if (press->key() == Qt::Key_Down && press->modifiers() == Qt::NoModifier
-            && (m_model->dataRowCount() == 0 || isOnLastDataRow())) {
-            // An untouched appended row stays the last one: no second empty row.
-            if (!appendedRowUntouched() || focusedSourceRow() != m_appendedRow)
-                appendRow();
+        // Left and Right step through the cells of the row, as in a sheet.
+        if (mods == Qt::NoModifier && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+            const QModelIndex current = m_tree->currentIndex();
+            const int column = current.column() + (key == Qt::Key_Left ? -1 : 1);
+            if (current.isValid() && column >= 0 && column < m_tree->model()->columnCount())
+                m_tree->setCurrentIndex(current.sibling(current.row(), column));
             return true;
         }
+    }
+    if (m_appendsRows && key == Qt::Key_Down && mods == Qt::NoModifier
+        && (m_model->dataRowCount() == 0 || isOnLastDataRow())) {
+        // An untouched appended row stays the last one: no second empty row.
+        if (!appendedRowUntouched() || focusedSourceRow() != m_appendedRow)
+            appendRow();
+        return true;
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -846,6 +1052,23 @@ void GridView::focusNextCell()
     m_tree->setCurrentIndex(model->index(row, column));
 }
 
+void GridView::focusPreviousCell()
+{
+    const QAbstractItemModel *model = m_tree->model();
+    const int columns = model->columnCount();
+    const QModelIndex current = m_tree->currentIndex();
+    if (!current.isValid() || columns == 0 || (current.row() == 0 && current.column() == 0)) {
+        static_cast<GridTreeView *>(m_tree)->leaveBackwards();
+        return;
+    }
+    int row = current.row(), column = current.column() - 1;
+    if (column < 0) {
+        column = columns - 1;
+        --row;
+    }
+    m_tree->setCurrentIndex(model->index(row, column));
+}
+
 // ---- appending rows ---------------------------------------------------------------------------
 
 namespace {
@@ -941,7 +1164,10 @@ bool GridView::editCell(int sourceRow, const QString &field)
 
 bool GridView::commitEdit(QString *error)
 {
-    static_cast<GridTreeView *>(m_tree)->finishEditing();
+    auto *tree = static_cast<GridTreeView *>(m_tree);
+    closePopup();
+    // A refused value keeps its editor open, focused with the text selected.
+    tree->leaveEditor();
     if (m_refusedEdit.isEmpty())
         return true;
     if (error)
@@ -995,7 +1221,15 @@ void GridView::openPopup(GridPopupEdit *editor)
     auto *popup = new GridPopupWindow(editor, panel);
     m_popup = popup;
     m_popupEditor = editor;
-    connect(popup, &QObject::destroyed, this, [this] { emit popupClosed(); });
+    // Closed by whatever (Esc, a pick, a click elsewhere): the focus comes back to the cell
+    // unless it went to a control that takes it.
+    connect(popup, &QObject::destroyed, this, [this] {
+        // The drop-down is the editor's child: an editor being deleted is a QWidget by now
+        // and takes no focus.
+        QWidget *editor = m_popupEditor.data();
+        SettleFocusAfterPopup(qobject_cast<GridPopupEdit *>(editor) ? editor : m_tree);
+        emit popupClosed();
+    });
     QPoint at = editor->mapToGlobal(QPoint(0, editor->height()));
     if (const QScreen *screen = editor->screen()) {
         const QRect area = screen->availableGeometry();
@@ -1005,9 +1239,17 @@ void GridView::openPopup(GridPopupEdit *editor)
     }
     popup->move(at);
     popup->show();
-    // A panel that names its search box (a focus proxy) takes the keys at once.
-    if (panel->focusProxy())
-        panel->setFocus(Qt::PopupFocusReason);
+    // The drop-down takes the keys at once (what is typed next goes into it): the panel's
+    // search box when it names one (a focus proxy), else its first control that takes the focus.
+    QWidget *keys = panel->focusProxy() ? panel : nullptr;
+    for (QWidget *w : panel->findChildren<QWidget *>()) {
+        if (keys)
+            break;
+        if (w->isVisibleTo(popup) && w->isEnabled() && (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus)))
+            keys = w;
+    }
+    if (keys)
+        keys->setFocus(Qt::PopupFocusReason);
 }
 
 void GridView::closePopup()

@@ -92,19 +92,29 @@ public:
     bool isEditable() const;
     // Focuses the cell and opens its editor when it has one.
     bool editCell(int sourceRow, const QString &field);
-    // Commits and closes the open cell editor, if any: its row is posted through the table's
-    // hooks. False when the table refused the value, or refused the one of the editor last
-    // left (a click on a button leaves it before the button acts); nothing was written then and
-    // error gets the operator's message (GridCellRefusalText). A refusal is told once.
+    // Before a command: closes the open cell's drop-down, commits the open cell editor, if
+    // any, and closes it, the focus it held going to the cell. False when the table refused the
+    // value: nothing was written, the editor stays open with its text selected and focused,
+    // and error gets the operator's message (GridCellRefusalText), which the caller tells.
     bool commitEdit(QString *error = nullptr);
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.
     bool advanceFrom(const QString &field);
-    // Tab and Enter, in a cell or in its editor, move the focus to the next cell, from the
-    // last cell of a row to the first of the next, from the last row back to the first.
+    // The cell keys of an editing grid (off by default), one rule for every editor kind:
+    // - Tab and Enter, in a cell or in its editor, move to the next cell, from the last cell of
+    //   a row to the first of the next, from the last row back to the first (or to a new row,
+    //   see setAppendsRows); Shift+Tab moves to the previous cell, and from the grid's first
+    //   cell leaves the grid for the control before it. Tab never leaves the grid.
+    // - Left and Right with no editor open move to the cell beside, within the row.
+    // Whatever the grid's keys: an open editor is left before the focus moves on by a key (Tab,
+    // Enter, Up, Down, the page keys) or a click on another cell. A value the table refuses
+    // then is told at once (GridCellRefusalText) and keeps its editor open, its text selected;
+    // one refused on the way of anything else is told as soon as that is through. Nothing typed
+    // is dropped without a word.
     void setEnterMovesToNextCell(bool on) { m_enterMovesToNextCell = on; }
     bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
     void focusNextCell();
+    void focusPreviousCell();
 
     // ---- appending rows ---------------------------------------------------------------------
     // On (off by default): Down on the last row, and moving on past the last cell of the last
@@ -118,9 +128,12 @@ public:
     bool dropUntouchedAppendedRow();
 
     // ---- popup cells ------------------------------------------------------------------------
-    // Runs the column's hook and drops its panel down under the editor.
+    // Runs the column's hook and drops its panel down under the editor; the panel's search box
+    // (its focus proxy), else its first control, takes the keys at once.
     void openPopup(GridPopupEdit *editor);
-    // Closes the drop-down; the panel goes back to its window, hidden.
+    // Closes the drop-down; the panel goes back to its window, hidden. However the drop-down
+    // closes (Esc, a pick, a click elsewhere), the focus comes back to its cell unless it went
+    // to another control that takes it.
     void closePopup();
     bool isPopupOpen() const;
 
@@ -263,5 +276,5 @@ private:
     bool m_modelResetting = false;
     mutable int m_selectedCount = -1;   // cached count of ticked rows
     QPointer<QWidget> m_popup;
-    QPointer<GridPopupEdit> m_popupEditor;
+    QPointer<QWidget> m_popupEditor;     // the cell editor the drop-down belongs to
 };

@@ -4,6 +4,7 @@
 #include "platform/grid/MemTable.h"
 #include "platform/grid/MemTableModel.h"
 #include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
 
 #include "EditorGuardCheck.h"
 
@@ -830,10 +831,11 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), grid.treeView());
     }
 
-    // A value typed into a cell and refused: the operator is told in the column's caption, the
-    // value, and the kind of value the field wants; a check's own words as they are; any other
-    // failure of the line by the caption. The table keeps what it had, and the refusal is told
-    // once.
+    // A value typed into a cell and refused: the operator is told at the Enter that leaves the
+    // cell, in the column's caption, the value, and the kind of value the field wants; a
+    // check's own words as they are; any other failure of the line by the caption. The table
+    // keeps what it had, the cell stays open with the typed text selected, and a command's
+    // commit then hears the same refusal; after Esc nothing is left to tell.
     void refusedCellsAreToldByTheirCaption_data()
     {
         QTest::addColumn<QString>("field");
@@ -869,15 +871,27 @@ private slots:
         QVERIFY(grid.editCell(2, field));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(QApplication::focusWidget(), typed);
+        QStringList infos;
+        Prompts::handlers().info = [&infos](QWidget *, const QString &text, const QString &) { infos << text; };
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(infos, QStringList{told});
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor && grid.treeView()->isAncestorOf(editor));
+        QCOMPARE(editor->selectedText(), typed);
+        QCOMPARE(t.valueAt(2, field), before);
+        QVERIFY(!t.isEditing());
+
         QString error;
         QVERIFY(!grid.commitEdit(&error));
         QCOMPARE(error, told);
-        QCOMPARE(t.valueAt(2, field), before);
-        QVERIFY(!t.isEditing());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->selectedText(), typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(grid.commitEdit(&error));
+        QCOMPARE(t.valueAt(2, field), before);
+        QCoreApplication::processEvents();
+        QCOMPARE(infos, QStringList{told});
+        Prompts::resetHandlers();
     }
 
     // Enter in the last cell of a row: the first cell of the next row, once (closing the editor
