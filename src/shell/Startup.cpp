@@ -1,8 +1,8 @@
 #include "shell/Startup.h"
 
 #include "platform/ButtonKeys.h"
-#include "platform/WindowReturn.h"
 #include "platform/MenuKey.h"
+#include "platform/WindowReturn.h"
 #include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"

@@ -2,8 +2,8 @@
 #include "SheetFixtures.h"
 
 #include "platform/ButtonKeys.h"
-#include "platform/WindowReturn.h"
 #include "platform/MenuKey.h"
+#include "platform/WindowReturn.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
