@@ -483,8 +483,9 @@ private:
             m.cellEditor = m.focus != tree && tree->isAncestorOf(m.focus);
             const QModelIndex current = tree->currentIndex();
             m.cellField = m.grid->shownFields().value(current.column());
-            m.firstCell = current.isValid() && current.row() == 0 && current.column() == 0
-                          && !current.parent().isValid();
+            // No current cell (no lines): Shift+Tab leaves the grid as from its first cell.
+            m.firstCell = !current.isValid()
+                          || (current.row() == 0 && current.column() == 0 && !current.parent().isValid());
             if (m.cellEditor) {
                 m.cellText = TextOf(m.focus);
                 double value = 0;
@@ -513,6 +514,7 @@ private:
         v.messageBox = qobject_cast<QMessageBox *>(m.modal.data()) != nullptr;
         v.otherDialog = m.modal && !v.messageBox && m.modal != m_family.window();
         v.popup = m.popup != nullptr;
+        v.menu = qobject_cast<QMenu *>(m.popup.data()) != nullptr;
         v.inGrid = m.inGrid;
         v.cellEditor = m.cellEditor;
         return v;
@@ -609,9 +611,10 @@ private:
                                                                                                      : u"hidden"_s));
             return;
         }
-        // A menu takes the keys without the focus: that stays where the menu was opened.
-        QWidget *top = a.popup && !qobject_cast<QMenu *>(a.popup.data()) ? a.popup.data() : a.active.data();
-        if (fw->window() != top) {
+        // A menu takes the keys, with the focus or leaving it where the menu was opened.
+        const bool menu = qobject_cast<QMenu *>(a.popup.data()) != nullptr;
+        QWidget *top = a.popup && !menu ? a.popup.data() : a.active.data();
+        if (fw->window() != top && !(menu && fw == a.popup)) {
             fail(u"focus"_s, u"the focus is on %1 in window %2, not in the active window %3"_s.arg(
                                  Describe(fw), WindowTitleOf(fw), WindowTitleOf(top)));
             return;
@@ -633,8 +636,10 @@ private:
             fail(u"typed"_s, u"%1 typed \"%2\" into %3"_s.arg(b.key, b.key.mid(2), Describe(a.focus)));
             return;
         }
+        // A menu takes the keys (its items' letters), never text.
         if (!IsCharacterKey(b.key) || b.tips != KeyTipLevel::None || b.modalId != a.modalId
-            || (b.popupId && b.popupId != a.popupId) || qobject_cast<QMessageBox *>(b.modal.data()))
+            || (b.popupId && b.popupId != a.popupId) || qobject_cast<QMessageBox *>(b.modal.data())
+            || qobject_cast<QMenu *>(b.popup.data()))
             return;
         // A box it opened takes what was typed (a cell's picker, a cell editor).
         QLineEdit *box = TypingBox(a.focus);
@@ -863,6 +868,9 @@ const Weighted PickerKeys[] = {
     {"p", 4}, {"0", 3}, {"1", 3}, {"j", 2}, {"b", 1}, {"x", 1}, {"Down", 4}, {"Up", 2}, {"Enter", 5},
     {"C-Enter", 5}, {"Esc", 3}, {"Tab", 2}, {"S-Tab", 1}, {"F2", 1}, {"C-p", 1}, {"A-s", 1}, {"BS", 1},
 };
+const Weighted MenuKeys[] = {
+    {"Down", 4}, {"Up", 2}, {"Enter", 2}, {"Esc", 4}, {"Tab", 1}, {"S-Tab", 1}, {"p", 1}, {"1", 1}, {"C-Enter", 1},
+};
 const Weighted BoxKeys[] = {
     {"y", 3}, {"n", 3}, {"Enter", 3}, {"Esc", 2}, {"Tab", 1}, {"Left", 1}, {"Right", 1}, {"Space", 1},
 };
@@ -1010,6 +1018,11 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, TipKeys);
         if (v.messageBox)
             return Draw(rng, BoxKeys);
+        // Alt closes a menu as it goes down, and the chord's letter then reaches whatever the
+        // window system focuses before the window under the menu is active again: an operator
+        // is never that quick, so a walk gives no Alt chord to a menu.
+        if (v.menu)
+            return Draw(rng, MenuKeys);
         if (v.popup)
             return Draw(rng, PickerKeys);
         // A dialog the window opened (the product picker, the column set-up): the operator

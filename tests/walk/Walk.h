@@ -99,6 +99,7 @@ struct WalkView
     bool messageBox = false;    // a message box is the active window
     bool otherDialog = false;   // a dialog the family window opened is the active window
     bool popup = false;         // a picker or menu is open
+    bool menu = false;          // a menu is open
     bool inGrid = false;
     bool cellEditor = false;
 };

@@ -157,15 +157,27 @@ bool WaitFor(F condition, int timeoutMs)
     return condition();
 }
 
-// The releases of keys as they reach the program (before Qt turns them into key events) and
-// as Qt hands them to a widget: a key is through once its release reached a widget, and by
-// then its press has done its work.
+// A key on its way in: the release of its last key (the key itself, or the first modifier
+// let go last) as it reaches the program from the X server, and as Qt hands it to a widget; and
+// the key itself as Qt hands it to a widget or to a shortcut. A key is through once Qt handed
+// on its release; or, when it opened a box of its own (the window under the box gets the
+// release and Qt drops it there), once its release reached the program and Qt had the key.
 class KeyWatch : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    int awaited = 0;
-    bool arrived = false;     // the X server delivered the release to the program
-    bool delivered = false;   // Qt handed the release to a widget
+    int awaitedLast = 0;
+    int awaitedKey = 0;
+    bool arrived = false;     // the X server delivered the last release to the program
+    bool released = false;    // Qt handed the last release to a widget
+    bool handled = false;     // Qt handed the key to a widget or a shortcut
+
+    void await(int key, int last)
+    {
+        awaitedKey = key;
+        awaitedLast = last;
+        arrived = released = handled = false;
+    }
+    bool through() const { return released || (arrived && handled); }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -174,7 +186,7 @@ public:
         auto *event = static_cast<xcb_generic_event_t *>(message);
         if ((event->response_type & 0x7f) == XCB_KEY_RELEASE) {
             auto *key = reinterpret_cast<xcb_key_release_event_t *>(event);
-            if (key->detail == awaited)
+            if (key->detail == awaitedLast)
                 arrived = true;
         }
         return false;
@@ -183,9 +195,14 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyRelease && event->spontaneous()
-            && int(static_cast<QKeyEvent *>(event)->nativeScanCode()) == awaited)
-            delivered = true;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        const int code = int(static_cast<QKeyEvent *>(event)->nativeScanCode());
+        if (code == awaitedKey)
+            handled = true;
+        if (type == QEvent::KeyRelease && event->spontaneous() && code == awaitedLast)
+            released = true;
         return false;
     }
 };
@@ -344,11 +361,8 @@ int TypeKey(const QString &name)
         Fake(*it, false);
     const KeySym last = key.modifiers.isEmpty() ? key.key : key.modifiers.first();
     const int code = XKeysymToKeycode(g_display, last);
-    if (g_watch) {
-        g_watch->awaited = code;
-        g_watch->arrived = false;
-        g_watch->delivered = false;
-    }
+    if (g_watch)
+        g_watch->await(XKeysymToKeycode(g_display, key.key), code);
     XFlush(g_display);
     return code;
 }
@@ -380,12 +394,12 @@ void WatchKeys()
 
 bool KeyArrived(int keyCode)
 {
-    return g_watch && g_watch->awaited == keyCode && g_watch->arrived;
+    return g_watch && g_watch->awaitedLast == keyCode && g_watch->arrived;
 }
 
 bool KeyDelivered(int keyCode)
 {
-    return g_watch && g_watch->awaited == keyCode && g_watch->delivered;
+    return g_watch && g_watch->awaitedLast == keyCode && g_watch->through();
 }
 
 unsigned long InputFocusWindow()

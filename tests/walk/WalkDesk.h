@@ -33,8 +33,9 @@ void ReleaseModifiers();
 // Watches the keys on their way in; again after a filter of the application was installed
 // (a new main window's ribbon), so that it sees them first.
 void WatchKeys();
-// True once the release of that key code has reached the program from the X server, and once
-// Qt has handed it to a widget (its press has done its work by then).
+// True once the release of the key (TypeKey's code) has reached the program from the X server;
+// and once the key is through: Qt handed the release to a widget, or (the key opened a box, and
+// the window under it lost the release) had the key and the release reached the program.
 bool KeyArrived(int keyCode);
 bool KeyDelivered(int keyCode);
 // The X server's idea of the focused window, and whether it is the top-level widget's own.

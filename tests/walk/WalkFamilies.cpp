@@ -351,6 +351,8 @@ public:
             "(811, 711, 91, 'P01', '户外喷绘布', 2, 35, 1, 35, 70, 1, 0), "
             "(812, 712, 92, 'P02', '写真相纸', 1, 48, 1, 48, 48, 1, 0), "
             "(813, 713, 91, 'P01', '户外喷绘布', 1, 35, 1, 35, 35, 0, 0)"_s,
+            // The keys a save draws go on from the rows above, as the program's own would.
+            u"INSERT INTO xt_tablekey (tablename, maxkey) VALUES ('ss_sale', 713), ('ss_saledetail', 813)"_s,
         });
     }
     void open(TFrm_Main &main) override

@@ -39,6 +39,7 @@ private slots:
         QTest::newRow("Esc with a contact typed") << u"Enter w Esc"_s;
         QTest::newRow("新单 answered no") << u"Enter A-n n"_s;
         QTest::newRow("the footer after a blank line") << u"A-a Enter"_s;
+        QTest::newRow("a digit while the contact box's menu is open") << u"Enter S-F10 1"_s;
         QTest::newRow("a customer and a product picked by keys, saved") << u"F4 C-Enter A-a F4 C-Enter A-s y"_s;
     }
     void fixedKeys()
