@@ -628,7 +628,9 @@ bool TOrderEditor::CommitLineEdit()
 {
     QString refusal;
     if (!cxGDBTV_D1->commitEdit(&refusal)) {
-        ShowInfoBox(refusal, this);
+        // The refused cell stands open and focused: it has the focus back after the box, its
+        // text selected again (the box's focus-out let a fix-up type the text anew).
+        ShowInfoBox(refusal, this, QApplication::focusWidget());
         return false;
     }
     if (FDM_Detail1.isEditing() && !FDM_Detail1.post()) {

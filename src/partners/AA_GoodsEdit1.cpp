@@ -15,6 +15,7 @@
 #include "shared/GridKit.h"
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/PickerKeys.h"
 #include "shared/Pinyin.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
@@ -297,13 +298,9 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     TreeView1 = new QTreeWidget;
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    SpBtTreeClear = new QToolButton;
-    SpBtTreeClear->setObjectName(QStringLiteral("SpBtTreeClear"));
-    SpBtTreeClear->setText(QStringLiteral("清空数据"));
-    SpBtTreeClose = new QToolButton;
-    SpBtTreeClose->setObjectName(QStringLiteral("SpBtTreeClose"));
-    SpBtTreeClose->setText(QStringLiteral("退出"));
     PL_TreeView = PickerPanel(this, "PL_TreeView", 260, nullptr);
+    SpBtTreeClear = MakePickerButton(PL_TreeView, "SpBtTreeClear", QStringLiteral("清空数据"), QStringLiteral("清空已选数据"));
+    SpBtTreeClose = MakePickerButton(PL_TreeView, "SpBtTreeClose", QStringLiteral("退出"));
     auto *treeBar = new QHBoxLayout;
     treeBar->addWidget(SpBtTreeClear);
     treeBar->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "platform/DropDownBox.h"
 #include "shared/CategoryTree.h"
+#include "shared/PickerKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,17 +27,8 @@ TCategoryTreeBox::TCategoryTreeBox(QWidget *editor, TDropDownBox *box, QWidget *
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setToolTip(QStringLiteral("双击或回车选择类别......"));
     TreeView1->installEventFilter(this);
-    auto tool = [this](const char *name, const QString &text, const QString &hint) {
-        auto *b = new QToolButton(PL_TreeView);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    SpBtClear = tool("SpBtClear", QStringLiteral("清空数据"), QStringLiteral("清空已选数据"));
-    SpBtClose = tool("SpBtClose", QStringLiteral("退出"), QString());
+    SpBtClear = MakePickerButton(PL_TreeView, "SpBtClear", QStringLiteral("清空数据"), QStringLiteral("清空已选数据"));
+    SpBtClose = MakePickerButton(PL_TreeView, "SpBtClose", QStringLiteral("退出"));
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(2, 2, 2, 2);
     bar->addWidget(SpBtClear);

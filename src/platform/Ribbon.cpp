@@ -454,7 +454,7 @@ void Ribbon::showKeyTips()
         return;
     if (m_level == KeyTipLevel::None) {
         QWidget *focus = QApplication::focusWidget();
-        m_focusBefore = focus && focus->window() == window() ? focus : nullptr;
+        m_focusBefore = FocusTrail(focus && focus->window() == window() ? focus : nullptr);
     }
     showLevel(KeyTipLevel::Tabs);
 }
@@ -467,11 +467,12 @@ void Ribbon::leaveKeyTips()
     if (m_appMenu && m_appMenu->isVisible())
         m_appMenu->hide();
     QWidget *focus = QApplication::focusWidget();
-    if (m_focusBefore)
-        m_focusBefore->setFocus(Qt::ShortcutFocusReason);
+    // A cell editor that held the focus closed when the tips took it: its cell has it back.
+    if (QWidget *back = m_focusBefore.usable())
+        back->setFocus(Qt::ShortcutFocusReason);
     else if (focus && isAncestorOf(focus))
         focus->clearFocus();
-    m_focusBefore = nullptr;
+    m_focusBefore = FocusTrail();
 }
 
 void Ribbon::showLevel(KeyTipLevel level)

@@ -10,6 +10,8 @@
 // run the focused button.
 #pragma once
 
+#include "platform/FocusReturn.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
@@ -145,7 +147,7 @@ private:
     KeyTipLevel m_level = KeyTipLevel::None;
     QString m_typed;                          // first letter of a two-letter tip, once typed
     bool m_altAlone = false;                  // Alt is down and no other key came since
-    QPointer<QWidget> m_focusBefore;
+    FocusTrail m_focusBefore;                 // the focus before the tips, and its owners
     QPointer<QToolButton> m_focusedButton;    // drawn raised while it has the focus
     QList<QPointer<QLabel>> m_tipLabels;
 };

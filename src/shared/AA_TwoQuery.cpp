@@ -264,18 +264,6 @@ private:
     std::function<void()> m_act;
 };
 
-QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setAutoRaise(true);
-    // Tab reaches it (a click leaves the focus in the search box): an empty list is filled
-    // by 新增 from the keyboard too.
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 } // namespace
 
 TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
@@ -290,11 +278,10 @@ TFrm_AA_TwoQuery::TFrm_AA_TwoQuery(QWidget *owner)
     Edit1->setPlaceholderText(QStringLiteral("请输入查询内容"));
     Edit1->installEventFilter(this);
 
-    SpBtSearch = speedButton(this, "SpBtSearch", QStringLiteral("查询"));
-    SpBtClear = speedButton(this, "SpBtClear", QStringLiteral("清空数据"));
-    SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
-    SpBtAdd = speedButton(this, "SpBtAdd", QStringLiteral("新增"));
-    SpBtClose = speedButton(this, "SpBtClose", QStringLiteral("退出"));
+    SpBtSearch = MakePickerButton(this, "SpBtSearch", QStringLiteral("查询"));
+    SpBtClear = MakePickerButton(this, "SpBtClear", QStringLiteral("清空数据"), QStringLiteral("清空已选数据"));
+    SpBtAdd = MakePickerButton(this, "SpBtAdd", QStringLiteral("新增"));
+    SpBtClose = MakePickerButton(this, "SpBtClose", QStringLiteral("退出"));
 
     DS_Pop = new MemTableModel(&FDM_Pop, this);
     DS_Pop->setObjectName(QStringLiteral("DS_Pop"));

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -62,4 +63,16 @@ bool IsPickKey(const QEvent *event)
 void InstallPickerKeys(QLineEdit *search, GridView *list, std::function<void()> pick)
 {
     new PickerKeyFilter(search, list, std::move(pick));
+}
+
+QToolButton *MakePickerButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    // An empty list is filled by 新增 from the keyboard too.
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
 }

@@ -1,5 +1,5 @@
 // The keys of a picker: its list is walked from the search box and picked from wherever the
-// focus is, the box or the list.
+// focus is, the box or the list; its buttons stand in the Tab chain.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,8 @@
 class GridView;
 class QEvent;
 class QLineEdit;
+class QToolButton;
+class QWidget;
 
 // Shown on the picker's status line.
 inline const QString PickKeysText = QStringLiteral("Ctrl+Enter 选择");
@@ -20,3 +22,8 @@ bool IsPickKey(const QEvent *event);
 // goes no further, so the window's own Enter never sees it. The other keys are left to the
 // box, the list and their window.
 void InstallPickerKeys(QLineEdit *search, GridView *list, std::function<void()> pick);
+
+// A button of a drop-down picker (查询, 清空数据, 新增, 退出): flat, and reached by Tab (Enter or
+// Space presses it) while a click leaves the focus where it was.
+QToolButton *MakePickerButton(QWidget *parent, const char *name, const QString &caption,
+                              const QString &hint = QString());

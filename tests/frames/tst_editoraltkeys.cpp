@@ -56,17 +56,8 @@ class TestEditorAltKeys : public QObject
         QTRY_VERIFY(Idle(host));
         e = host->editor();
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
-        e->Box_Company->setTag(FixtureCustomerId);
-        e->Box_Company->setText(u"甲广告公司"_s);
-        emit e->Frm_AA_TwoQuery1->CompanyPicked(FixtureCustomerId, 1.0, 0);
-        MemTable &t = e->FDM_Detail1;
-        QVERIFY(t.append());
-        t.setValue(u"tablecode"_s, u"P01"_s);
-        t.setValue(u"name"_s, u"户外喷绘布"_s);
-        t.setValue(u"qty"_s, 2);
-        t.setValue(u"price"_s, 10);
-        t.setValue(u"disc"_s, 1);
-        QVERIFY(t.post());
+        SetFixtureParty(e, 0);
+        QVERIFY(PostFixtureLine(e));
         // Printing after the save is not what is tried here.
         e->CheckBox1->setChecked(false);
         FocusOn(e->Edit5);

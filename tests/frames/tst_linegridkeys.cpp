@@ -87,17 +87,9 @@ TOrderEditor *OpenHosted(TFrm_Main &main, int kind, int lines = 1)
     // Saved, the order is not printed.
     e->CheckBox1->setChecked(false);
     SetFixtureParty(e, kind);
-    MemTable &t = e->FDM_Detail1;
-    for (int i = 0; i < lines; ++i) {
-        t.append();
-        t.setValue(u"tablecode"_s, u"P01"_s);
-        t.setValue(u"name"_s, u"户外喷绘布"_s);
-        t.setValue(u"qty"_s, 2);
-        t.setValue(u"price"_s, 10);
-        t.setValue(u"disc"_s, 1);
-        if (!t.post())
+    for (int i = 0; i < lines; ++i)
+        if (!PostFixtureLine(e))
             return nullptr;
-    }
     return e;
 }
 

@@ -143,10 +143,45 @@ QList<QAbstractButton *> TabRound(QWidget *rows)
     return reached;
 }
 
+// From each control of the window that Tab can reach (but those skip passes over), Tab and
+// Shift+Tab pressed until the rows have the focus: the controls from which they never came,
+// with the key. tried counts the rounds.
+QStringList KeysNotBackToRows(QWidget *window, QWidget *rows, int *tried,
+                              const std::function<bool(QWidget *)> &skip = {})
+{
+    QStringList stuck;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (!control->isVisibleTo(window) || !control->isEnabled() || control->focusProxy()
+            || !(control->focusPolicy() & Qt::TabFocus) || (skip && skip(control)))
+            continue;
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            control->setFocus(Qt::OtherFocusReason);
+            if (Focused() != control)
+                break;
+            ++*tried;
+            for (int presses = 0; presses < 300 && Focused() != rows; ++presses)
+                Press(key);
+            if (Focused() != rows)
+                stuck << QString::fromLatin1(control->metaObject()->className()) + u' ' + control->objectName()
+                             + (key == Qt::Key_Tab ? u" Tab"_s : u" Shift+Tab"_s);
+        }
+    }
+    return stuck;
+}
+
 // More staff than a page holds: the pager of the staff list has buttons to press.
 void AddStaff()
 {
     ExecData({u"INSERT INTO aa_staff (staffid, name) VALUES (901, '甲'), (902, '乙'), (903, '丙'), (904, '丁'), (905, '戊')"_s});
+}
+
+// The table's window shown, with more staff than a page holds, and settled; null when it never
+// settled.
+QWidget *ShowListWindow(int window)
+{
+    AddStaff();
+    QWidget *w = ShowAndSettle(Windows().at(window).make());
+    return w && WaitForAllWorkers(5000) ? w : nullptr;
 }
 
 QStringList Captions(const QList<QAbstractButton *> &buttons)
@@ -207,10 +242,8 @@ private slots:
         QFETCH(int, window);
         QFETCH(QStringList, afterRows);
         PagedListHome home;
-        AddStaff();
-        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QPointer<QWidget> w = ShowListWindow(window);
         QVERIFY(w);
-        QVERIFY(WaitForAllWorkers(5000));
         QWidget *rows = RowsOf(w);
         QVERIFY(rows);
         rows->setFocus();
@@ -251,10 +284,8 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, key);
         PagedListHome home;
-        AddStaff();
-        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QPointer<QWidget> w = ShowListWindow(window);
         QVERIFY(w);
-        QVERIFY(WaitForAllWorkers(5000));
         QWidget *rows = RowsOf(w);
         rows->setFocus();
         QTRY_COMPARE(Focused(), rows);
@@ -304,31 +335,13 @@ private slots:
     {
         QFETCH(int, window);
         PagedListHome home;
-        AddStaff();
-        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QPointer<QWidget> w = ShowListWindow(window);
         QVERIFY(w);
-        QVERIFY(WaitForAllWorkers(5000));
         QWidget *rows = RowsOf(w);
         QVERIFY(rows);
 
-        QStringList stuck;
         int tried = 0;
-        for (QWidget *control : w->findChildren<QWidget *>()) {
-            if (!control->isVisibleTo(w) || !control->isEnabled() || control->focusProxy()
-                || !(control->focusPolicy() & Qt::TabFocus))
-                continue;
-            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
-                control->setFocus(Qt::OtherFocusReason);
-                if (Focused() != control)
-                    break;
-                ++tried;
-                for (int presses = 0; presses < 300 && Focused() != rows; ++presses)
-                    Press(key);
-                if (Focused() != rows)
-                    stuck << QString::fromLatin1(control->metaObject()->className()) + u' ' + control->objectName()
-                                 + (key == Qt::Key_Tab ? u" Tab"_s : u" Shift+Tab"_s);
-            }
-        }
+        const QStringList stuck = KeysNotBackToRows(w, rows, &tried);
         QVERIFY(tried > 2);
         QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(u", "_s)));
         w->close();
@@ -336,7 +349,8 @@ private slots:
     }
 
     // 业务查询 in the main window, the welcome page open behind it: from each control of the
-    // main window and of the list, Tab and Shift+Tab come round to the order grid.
+    // main window and of the list, Tab and Shift+Tab come round to the order grid, where
+    // Shift+F10 opens the row menu.
     void orderGridComesBackInTheMainWindow()
     {
         PagedListHome home;
@@ -361,31 +375,22 @@ private slots:
         QWidget *rows = list->cxGDBTV_M->treeView();
         QVERIFY(list->cxGDBTV_M->dataRowCount() > 0);
 
-        QStringList stuck;
         int tried = 0;
-        for (QWidget *control : main.findChildren<QWidget *>()) {
-            // Not the controls of the children behind: a click brings such a child forward.
-            const auto *host = qobject_cast<QMdiSubWindow *>(control);
-            for (QWidget *p = control; p && !host; p = p->parentWidget())
-                host = qobject_cast<QMdiSubWindow *>(p);
-            if ((host && host != sub) || !control->isVisibleTo(&main) || !control->isEnabled()
-                || control->focusProxy() || !(control->focusPolicy() & Qt::TabFocus))
-                continue;
-            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
-                control->setFocus(Qt::OtherFocusReason);
-                if (Focused() != control)
-                    break;
-                ++tried;
-                for (int presses = 0; presses < 300 && Focused() != rows; ++presses)
-                    Press(key);
-                if (Focused() != rows)
-                    stuck << QString::fromLatin1(control->metaObject()->className()) + u' ' + control->objectName()
-                                 + (key == Qt::Key_Tab ? u" Tab"_s : u" Shift+Tab"_s);
-            }
-        }
+        // Not the controls of the children behind: a click brings such a child forward.
+        const QStringList stuck = KeysNotBackToRows(&main, rows, &tried, [sub](QWidget *control) {
+            for (QWidget *p = control; p; p = p->parentWidget())
+                if (auto *host = qobject_cast<QMdiSubWindow *>(p))
+                    return host != sub;
+            return false;
+        });
         QVERIFY(tried > 10);
         QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(u", "_s)));
         QCOMPARE(main.MdiArea->activeSubWindow(), sub);
+        // Shift+F10 there opens the row menu as well.
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(list->PopupMenu1));
+        QTest::keyClick(list->PopupMenu1, Qt::Key_Escape);
+        QTRY_COMPARE(Focused(), rows);
         ClearWindowOpeners();
     }
 
@@ -409,10 +414,8 @@ private slots:
         QFETCH(QString, grid);
         QFETCH(bool, menu);
         PagedListHome home;
-        AddStaff();
-        QPointer<QWidget> w = ShowAndSettle(Windows().at(window).make());
+        QPointer<QWidget> w = ShowListWindow(window);
         QVERIFY(w);
-        QVERIFY(WaitForAllWorkers(5000));
         auto *view = w->findChild<GridView *>(grid);
         QWidget *rows = view ? view->treeView() : RowsOf(w);
         QVERIFY(rows);

@@ -55,18 +55,7 @@ TOrderEditor *OpenNewOrder(int kind)
 // A line as a picker makes it, computed when posted.
 void AddPickedLine(TOrderEditor *e, double qty, double price, double disc, double width = 0, double height = 0)
 {
-    MemTable &t = e->FDM_Detail1;
-    QVERIFY(t.append());
-    t.setValue(u"tablecode"_s, u"P01"_s);
-    t.setValue(u"name"_s, u"户外喷绘布"_s);
-    t.setValue(u"qty"_s, qty);
-    t.setValue(u"price"_s, price);
-    t.setValue(u"disc"_s, disc);
-    if (width != 0 || height != 0) {
-        t.setValue(u"d_width"_s, width);
-        t.setValue(u"d_height"_s, height);
-    }
-    QVERIFY(t.post());
+    QVERIFY(PostFixtureLine(e, qty, price, disc, width, height));
 }
 
 // Opens the cell and types over its text.

@@ -165,34 +165,35 @@ private:
     QString m_key;
 };
 
+// A box over the one-column picker of a table, or over the two-column picker.
+std::unique_ptr<Harness> OneColumn(const QString &table, const QString &key)
+{
+    return std::make_unique<BoxHarness<TFrm_AA_OneQuery>>(
+        [table, key](TFrm_AA_OneQuery *f, QWidget *panel, TDropDownBox *box) {
+            PrepareOneQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, table, key, u"*"_s, QString(),
+                            QString());
+        });
+}
+std::unique_ptr<Harness> TwoColumn(const QString &table, const QString &key, const QString &condition)
+{
+    return std::make_unique<BoxHarness<TFrm_AA_TwoQuery>>(
+        [table, key, condition](TFrm_AA_TwoQuery *f, QWidget *panel, TDropDownBox *box) {
+            PrepareTwoQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, nullptr, nullptr, nullptr,
+                            nullptr, table, key, u"*"_s, QString(), condition);
+        });
+}
+
 std::unique_ptr<Harness> MakeHarness(const QString &picker)
 {
     if (picker == u"one-column"_s)
-        return std::make_unique<BoxHarness<TFrm_AA_OneQuery>>(
-            [](TFrm_AA_OneQuery *f, QWidget *panel, TDropDownBox *box) {
-                PrepareOneQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, u"aa_texture"_s,
-                                u"textureid"_s, u"*"_s, QString(), QString());
-            });
+        return OneColumn(u"aa_texture"_s, u"textureid"_s);
     if (picker == u"two-column"_s)
-        return std::make_unique<BoxHarness<TFrm_AA_TwoQuery>>(
-            [](TFrm_AA_TwoQuery *f, QWidget *panel, TDropDownBox *box) {
-                PrepareTwoQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, nullptr, nullptr,
-                                nullptr, nullptr, u"aa_company"_s, u"companyid"_s, u"*"_s, QString(),
-                                u"customerflag=1"_s);
-            });
+        return TwoColumn(u"aa_company"_s, u"companyid"_s, u"customerflag=1"_s);
     // Lists a fresh installation leaves empty.
     if (picker == u"methods"_s)
-        return std::make_unique<BoxHarness<TFrm_AA_OneQuery>>(
-            [](TFrm_AA_OneQuery *f, QWidget *panel, TDropDownBox *box) {
-                PrepareOneQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, u"aa_chargetype"_s,
-                                u"chargetypeid"_s, u"*"_s, QString(), QString());
-            });
+        return OneColumn(u"aa_chargetype"_s, u"chargetypeid"_s);
     if (picker == u"units"_s)
-        return std::make_unique<BoxHarness<TFrm_AA_TwoQuery>>(
-            [](TFrm_AA_TwoQuery *f, QWidget *panel, TDropDownBox *box) {
-                PrepareTwoQuery(f, 0, nullptr, nullptr, nullptr, QString(), panel, box, nullptr, nullptr,
-                                nullptr, nullptr, u"aa_unit"_s, u"unitid"_s, u"*"_s, QString(), QString());
-            });
+        return TwoColumn(u"aa_unit"_s, u"unitid"_s, QString());
     if (picker == u"products"_s) {
         auto *window = new TFrm_Clt_GoodsSel1;
         window->SelMode = 1;

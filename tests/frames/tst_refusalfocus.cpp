@@ -85,14 +85,7 @@ private slots:
         if (refusal != Refusal::Party)
             SetFixtureParty(e, kind);
         if (refusal == Refusal::NegativeActual) {
-            MemTable &t = e->FDM_Detail1;
-            QVERIFY(t.append());
-            t.setValue(u"tablecode"_s, u"P01"_s);
-            t.setValue(u"name"_s, u"户外喷绘布"_s);
-            t.setValue(u"qty"_s, 2);
-            t.setValue(u"price"_s, 10);
-            t.setValue(u"disc"_s, 1);
-            QVERIFY(t.post());
+            QVERIFY(PostFixtureLine(e));
             TypeInto(e->Edit8, u"50"_s);
         }
         QWidget *named = e->Edit8;

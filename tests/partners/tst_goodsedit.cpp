@@ -244,6 +244,20 @@ private slots:
         QCOMPARE(editor->Box_Goodstype->text(), u"写真"_s);
         QCOMPARE(editor->Box_Goodstype->tag(), qint64(3));
         QTRY_COMPARE(Focused(), editor->Edit4);
+        // Tab from the tree reaches the drop-down's 清空数据 and 退出; Enter presses them.
+        editor->Box_Goodstype->setFocus();
+        Press(Qt::Key_Down);
+        QTRY_COMPARE(Focused(), editor->TreeView1);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), editor->SpBtTreeClear);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), editor->SpBtTreeClose);
+        Press(Qt::Key_Backtab);
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(!editor->Box_Goodstype->isDroppedDown());
+        QCOMPARE(editor->Box_Goodstype->text(), QString());
+        QCOMPARE(editor->Box_Goodstype->tag(), qint64(0));
+        QTRY_COMPARE(Focused(), editor->Box_Goodstype);
 
         // A dictionary: the name alone.
         editor->Box_Texture->setFocus();

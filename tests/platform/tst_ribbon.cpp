@@ -497,6 +497,27 @@ private slots:
         QVERIFY(ShownTips(&ribbon).isEmpty());
     }
 
+    // The box that held the focus went while the tips showed (a cell editor closes when the
+    // focus leaves it): leaving the tips gives the focus to its owner, never to nothing.
+    void leavingTheTipsFocusesTheOwnerOfAGoneBox()
+    {
+        Host host;
+        QVERIFY(host.ready());
+        auto *cell = new QWidget;
+        cell->setFocusPolicy(Qt::StrongFocus);
+        auto *editor = new QLineEdit(cell);
+        host.window.setCentralWidget(cell);
+        QTRY_VERIFY(editor->isVisible());
+        editor->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        Key(Qt::Key_Alt);
+        QCOMPARE(host.ribbon->keyTipLevel(), KeyTipLevel::Tabs);
+        delete editor;
+        Key(Qt::Key_Escape);
+        QCOMPARE(host.ribbon->keyTipLevel(), KeyTipLevel::None);
+        QCOMPARE(QApplication::focusWidget(), cell);
+    }
+
     void arrowsTabAndEnter()
     {
         Host host;

@@ -79,6 +79,26 @@ inline void SetFixtureParty(TOrderEditor *e, int kind)
     emit e->Frm_AA_TwoQuery1->CompanyPicked(party, 1.0, 0);
 }
 
+// One line of the fixture's product as a picker makes it (2 × 10 at full price unless told),
+// posted; false when the order refused it.
+inline bool PostFixtureLine(TOrderEditor *e, double qty = 2, double price = 10, double disc = 1,
+                            double width = 0, double height = 0)
+{
+    MemTable &t = e->FDM_Detail1;
+    if (!t.append())
+        return false;
+    t.setValue(u"tablecode"_s, u"P01"_s);
+    t.setValue(u"name"_s, u"户外喷绘布"_s);
+    t.setValue(u"qty"_s, qty);
+    t.setValue(u"price"_s, price);
+    t.setValue(u"disc"_s, disc);
+    if (width != 0 || height != 0) {
+        t.setValue(u"d_width"_s, width);
+        t.setValue(u"d_height"_s, height);
+    }
+    return t.post();
+}
+
 inline void FocusOn(QWidget *w)
 {
     w->setFocus();
