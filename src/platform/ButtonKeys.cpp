@@ -1,5 +1,7 @@
 #include "platform/ButtonKeys.h"
 
+#include "platform/AppFilter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -53,28 +55,14 @@ protected:
     }
 };
 
-// Installs a filter of the application once, found again by its name (the filters have no
-// meta-object of their own, so a search by type would take any child of the application).
-template <typename Filter>
-void InstallOnce(const QString &name)
-{
-    // Test programs without widgets run on a plain core application.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new Filter(app);
-    filter->setObjectName(name);
-    app->installEventFilter(filter);
-}
-
 }   // namespace
 
 void InstallButtonEnterKey()
 {
-    InstallOnce<ButtonEnterFilter>(QStringLiteral("ButtonEnterFilter"));
+    InstallApplicationFilterOnce<ButtonEnterFilter>(QStringLiteral("ButtonEnterFilter"));
 }
 
 void InstallAltLetterKey()
 {
-    InstallOnce<AltLetterFilter>(QStringLiteral("AltLetterFilter"));
+    InstallApplicationFilterOnce<AltLetterFilter>(QStringLiteral("AltLetterFilter"));
 }

@@ -1,5 +1,7 @@
 #include "platform/MenuKey.h"
 
+#include "platform/AppFilter.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -48,12 +50,5 @@ protected:
 
 void InstallShiftF10MenuKey()
 {
-    // Found by name: the filter has no meta-object of its own.
-    static const QString name = QStringLiteral("ShiftF10Filter");
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new ShiftF10Filter(app);
-    filter->setObjectName(name);
-    app->installEventFilter(filter);
+    InstallApplicationFilterOnce<ShiftF10Filter>(QStringLiteral("ShiftF10Filter"));
 }

@@ -1,5 +1,7 @@
 #include "platform/WindowReturn.h"
 
+#include "platform/AppFilter.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -41,11 +43,5 @@ protected:
 
 void InstallWindowReturn()
 {
-    static const QString name = QStringLiteral("WindowReturnFilter");
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new WindowReturnFilter(app);
-    filter->setObjectName(name);
-    app->installEventFilter(filter);
+    InstallApplicationFilterOnce<WindowReturnFilter>(QStringLiteral("WindowReturnFilter"));
 }

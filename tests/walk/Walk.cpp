@@ -619,7 +619,7 @@ private:
                                  Describe(fw), WindowTitleOf(fw), WindowTitleOf(top)));
             return;
         }
-        if (top == &m_main && !tips) {
+        if (top == &m_main && !tips && !(menu && fw == a.popup)) {
             QMdiSubWindow *sub = m_main.MdiArea->activeSubWindow();
             if (!sub || !sub->isAncestorOf(fw))
                 fail(u"focus"_s, u"the focus is on %1, outside the active child window %2"_s.arg(
@@ -910,16 +910,16 @@ GridView *WalkFamily::lineGrid() const
     return e ? e->cxGDBTV_D1 : nullptr;
 }
 
-QString WalkFamily::workState() const
+QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e)
 {
+    if (e && !e->BitBtn1->isEnabled())
+        return QString();
     QStringList texts;
-    for (const GuardedBox &g : guardedBoxes()) {
+    for (const GuardedBox &g : boxes) {
         if (g.box)
-            texts << TextOf(g.box);
+            texts << (g.amount ? NormalizedAmountText(TextOf(g.box)) : TextOf(g.box));
     }
-    if (TOrderEditor *e = orderEditor()) {
-        if (!e->BitBtn1->isEnabled())
-            return QString();
+    if (e) {
         const MemTable &lines = e->FDM_Detail1;
         const QList<int> blank = BlankOrderLines(lines, {e->values().keyField, e->values().lineKeyField});
         for (int r = 0; r < lines.recordCount(); ++r) {
@@ -932,6 +932,11 @@ QString WalkFamily::workState() const
         }
     }
     return texts.join(u'|');
+}
+
+QString WalkFamily::workState() const
+{
+    return WorkStateOf(guardedBoxes(), orderEditor());
 }
 
 QStringList ParseKeys(const QString &text)

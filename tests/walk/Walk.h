@@ -78,6 +78,10 @@ public:
     virtual QString workState() const;
 };
 
+// The operator's work in a window: the guarded boxes' texts (amounts as the save reads them)
+// and the order's lines that are not blank; empty while the order cannot be saved.
+QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e);
+
 struct WalkOutcome
 {
     QStringList keys;       // the keys typed, up to the failing one

@@ -97,8 +97,10 @@ OrderTables TablesOfKind(int kind)
 }
 
 QString OrderText(const QString &number, const QString &qty, const QString &discount, const QString &actual,
-                  const QString &advance, const QStringList &lines)
+                  const QString &advance, QStringList lines)
 {
+    // An order comes back with its lines by product code: their order is no part of a save.
+    lines.sort();
     return u"编号=%1; 数量=%2; 优惠=%3; 实际=%4; 预收=%5; 行=[%6]"_s.arg(number, qty, discount, actual, advance,
                                                                     lines.join(u"; "_s));
 }
@@ -144,14 +146,17 @@ QString StoredOrder(int kind, qint64 id)
     return OrderText(h.at(1), Canon(h.at(2)), Canon(h.at(3)), Canon(h.at(4)), Canon(h.at(5)), lines);
 }
 
+// Every stored column of the orders and their lines: a save changes some (a contact or a remark
+// typed alone changes no amount).
 QString OrderSignature(int kind)
 {
     const OrderTables t = TablesOfKind(kind);
+    const QString detailKey = kind == 0 ? u"saledetailid"_s : u"outdetailid"_s;
     QStringList parts;
-    for (const QStringList &r : Rows(u"select %1, billcode, billstate, totalqty, discamt, factamt, payamt from %2 "
-                                     "order by %1"_s.arg(t.key, t.master)))
+    for (const QStringList &r : Rows(u"select * from %1 order by %2"_s.arg(t.master, t.key)))
         parts << r.join(u',');
-    parts << DataScalar(u"select count(*) from %1"_s.arg(t.lines)).toString();
+    for (const QStringList &r : Rows(u"select * from %1 order by %2"_s.arg(t.lines, detailKey)))
+        parts << r.join(u',');
     return parts.join(u'|');
 }
 
@@ -286,7 +291,7 @@ public:
     QString storedSignature() const override
     {
         QStringList parts;
-        for (const QStringList &r : Rows(u"select chargeid, billcode, billstate, s_amt, f_amt from ac_charge order by chargeid"_s))
+        for (const QStringList &r : Rows(u"select * from ac_charge order by chargeid"_s))
             parts << r.join(u',');
         return parts.join(u'|');
     }
@@ -394,20 +399,7 @@ public:
     QString workState() const override
     {
         TOrderEditor *e = orderEditor();
-        if (!e || !e->BitBtn1->isEnabled())
-            return QString();
-        QStringList texts;
-        for (const GuardedBox &g : OrderBoxes(e)) {
-            if (g.box)
-                texts << TextOf(g.box);
-        }
-        for (int r : NonBlankLines(e)) {
-            QStringList values;
-            for (int f = 0; f < e->FDM_Detail1.fieldCount(); ++f)
-                values << e->FDM_Detail1.textAt(r, f);
-            texts << values.join(u',');
-        }
-        return texts.join(u'|');
+        return e ? WorkStateOf(OrderBoxes(e), e) : QString();
     }
     QString storedSignature() const override { return OrderSignature(0); }
     QString shownDocument() const override
