@@ -831,6 +831,10 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
                          || (key == Qt::Key_Down && mods == Qt::AltModifier);
     if (pickKey && tree->openCurrentPicker(*press))
         return true;
+    // An editor left open while a shortcut took the focus elsewhere: back on the cell, Tab,
+    // Shift+Tab and Enter leave it as from inside it, and move on.
+    if (tree->isEditing() && tree->editorKey(*press))
+        return true;
     if (m_enterMovesToNextCell && !tree->isEditing()) {
         const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)))) {

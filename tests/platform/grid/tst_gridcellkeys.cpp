@@ -228,6 +228,24 @@ private slots:
         QCOMPARE(h.current(), h.grid->gridModel()->index(0, 0));
     }
 
+    // A drop-down cell's editor stays open while a shortcut takes the focus to another box;
+    // back on the cell by Shift+Tab, Tab moves to the next cell, never out of the grid.
+    void tabMovesOnFromACellLeftOpen()
+    {
+        CellHost h;
+        QVERIFY(h.show());
+        const int pick = h.columnOf(u"pick"_s);
+        h.focusCell(0, pick);
+        QVERIFY(h.grid->editCell(0, u"pick"_s));
+        QTRY_VERIFY(h.editorOpen());
+        h.after->setFocus(Qt::ShortcutFocusReason);
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), static_cast<QWidget *>(h.tree()));
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget *>(h.tree()));
+        QCOMPARE(h.current().column(), pick + 1);
+    }
+
     // Left and Right with no editor open step through the row's cells and stop at its ends;
     // in an open text editor they move the caret.
     void leftAndRightStepBetweenCells()
