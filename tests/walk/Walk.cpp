@@ -614,12 +614,15 @@ private:
         // A menu takes the keys, with the focus or leaving it where the menu was opened.
         const bool menu = qobject_cast<QMenu *>(a.popup.data()) != nullptr;
         QWidget *top = a.popup && !menu ? a.popup.data() : a.active.data();
-        if (fw->window() != top && !(menu && fw == a.popup)) {
+        // A menu opened in a picker leaves the focus in the picker.
+        const bool underMenu = menu && (fw == a.popup || (fw->window()->windowType() == Qt::Popup
+                                                          && fw->window()->isVisible()));
+        if (fw->window() != top && !underMenu) {
             fail(u"focus"_s, u"the focus is on %1 in window %2, not in the active window %3"_s.arg(
                                  Describe(fw), WindowTitleOf(fw), WindowTitleOf(top)));
             return;
         }
-        if (top == &m_main && !tips && !(menu && fw == a.popup)) {
+        if (top == &m_main && !tips && !underMenu) {
             QMdiSubWindow *sub = m_main.MdiArea->activeSubWindow();
             if (!sub || !sub->isAncestorOf(fw))
                 fail(u"focus"_s, u"the focus is on %1, outside the active child window %2"_s.arg(

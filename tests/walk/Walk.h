@@ -23,6 +23,8 @@
 // with its seed as a fixed case the test file can take.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -127,6 +129,9 @@ QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRu
 // "Tab a b S-Tab" and back.
 QStringList ParseKeys(const QString &text);
 QString KeysText(const QStringList &keys);
+
+// The seeded walks of each walk program in the suite: fewer where the sanitizers slow every key.
+inline constexpr int SuiteWalks = SanitizedBuild ? 6 : 60;
 
 // How many seeded walks and from which seed: TERVOLA_WALKS and TERVOLA_WALK_SEED when set
 // (the long runs of scripts/walk.sh), else the suite's own.

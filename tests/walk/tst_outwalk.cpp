@@ -32,6 +32,10 @@ private slots:
         QTest::newRow("新单 answered no by Space") << u"A-n Right Space"_s;
         QTest::newRow("the footer after a blank line") << u"A-a Enter"_s;
         QTest::newRow("a supplier and a product picked by keys, saved") << u"F4 C-Enter A-a F4 C-Enter A-s y"_s;
+        QTest::newRow("a digit while the contact box's menu is open") << u"Tab S-F10 1"_s;
+        QTest::newRow("the key tips left after a cell's picker closed by 清空数据") << u"A-a k BS C-Enter Alt Esc"_s;
+        QTest::newRow("Tab on a cell whose editor Alt+T left open") << u"A-a 1 Esc A-t S-Tab Tab"_s;
+        QTest::newRow("an amount box cleared, then Esc") << u"A-y C-Enter Tab Del Esc"_s;
     }
     void fixedKeys()
     {
@@ -40,7 +44,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void seededWalks_data() { AddSeedRows(2000, 3); }
+    void seededWalks_data() { AddSeedRows(2000, SuiteWalks); }
     void seededWalks()
     {
         QFETCH(quint32, seed);

@@ -30,6 +30,10 @@ private slots:
         QTest::newRow("修改单据's typed work discarded") << u"Down Tab S-Tab Enter Tab 1 Esc y"_s;
         QTest::newRow("审核 of the listed orders, one refused") << u"Tab Enter Enter Enter"_s;
         QTest::newRow("the print menu opened by Enter") << u"Tab Tab Down Tab Enter"_s;
+        QTest::newRow("修改单据: a line added by keys and saved") << u"Down Enter A-a p C-Enter A-s y"_s;
+        QTest::newRow("修改单据: a contact typed, saved without 审核") << u"End Enter Enter p A-s Esc"_s;
+        QTest::newRow("修改单据: a nameless line saved, opened again") << u"Down Enter A-a Enter b A-s Esc Enter A-s Enter"_s;
+        QTest::newRow("the row menu walked by Down") << u"S-F10 Down"_s;
     }
     void fixedKeys()
     {
@@ -38,7 +42,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void seededWalks_data() { AddSeedRows(4000, 3); }
+    void seededWalks_data() { AddSeedRows(4000, SuiteWalks); }
     void seededWalks()
     {
         QFETCH(quint32, seed);

@@ -41,6 +41,11 @@ private slots:
         QTest::newRow("the footer after a blank line") << u"A-a Enter"_s;
         QTest::newRow("a digit while the contact box's menu is open") << u"Enter S-F10 1"_s;
         QTest::newRow("a customer and a product picked by keys, saved") << u"F4 C-Enter A-a F4 C-Enter A-s y"_s;
+        QTest::newRow("the key tips left after a cell's picker closed by 清空数据") << u"A-a p Tab Tab Enter Alt Esc"_s;
+        QTest::newRow("Shift+Tab out of a grid without lines") << u"A-t S-Tab S-Tab"_s;
+        QTest::newRow("Tab on a cell whose editor Alt+T left open") << u"A-a 1 Esc A-t S-Tab Tab"_s;
+        QTest::newRow("a letter in 优惠金额, then Esc") << u"A-y x Esc"_s;
+        QTest::newRow("the line grid's menu walked by Down") << u"Down S-F10 Down"_s;
     }
     void fixedKeys()
     {
@@ -49,7 +54,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void seededWalks_data() { AddSeedRows(1000, 3); }
+    void seededWalks_data() { AddSeedRows(1000, SuiteWalks); }
     void seededWalks()
     {
         QFETCH(quint32, seed);

@@ -34,6 +34,8 @@ private slots:
         QTest::newRow("expense: Alt+T in the amount") << u"A-t"_s << 1;
         QTest::newRow("income: Alt+S while the staff picker is open") << u"S-Tab F4 A-s"_s << 0;
         QTest::newRow("expense: Alt+A in the amount") << u"A-a"_s << 1;
+        QTest::newRow("income: the amount's menu walked by Down") << u"S-F10 Down"_s << 0;
+        QTest::newRow("expense: a letter while the amount's menu is open") << u"S-F10 j"_s << 1;
     }
     void fixedKeys()
     {
@@ -43,7 +45,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void seededWalks_data() { AddSeedRows(3000, 3); }
+    void seededWalks_data() { AddSeedRows(3000, SuiteWalks); }
     void seededWalks()
     {
         QFETCH(quint32, seed);
