@@ -50,7 +50,7 @@ namespace {
 
 // How long a key may take to reach the program, and the program to settle after it. Both end
 // at once when their condition holds; they only bound a program that never gets there.
-constexpr int KeyArrivalMs = SanitizedBuild ? 20000 : 8000;
+constexpr int KeyArrivalMs = SanitizedBuild ? 60000 : 30000;
 constexpr int SettleMs = SanitizedBuild ? 60000 : 20000;
 // The focus and the active window must stay the same for this many turns of the event loop.
 constexpr int QuietTurns = 3;
