@@ -626,13 +626,8 @@ std::function<void()> TOrderEditor::Command(void (TOrderEditor::*command)())
 
 bool TOrderEditor::CommitLineEdit()
 {
-    QString refusal;
-    if (!cxGDBTV_D1->commitEdit(&refusal)) {
-        // The refused cell stands open and focused: it has the focus back after the box, its
-        // text selected again (the box's focus-out let a fix-up type the text anew).
-        ShowInfoBox(refusal, this, QApplication::focusWidget());
+    if (!cxGDBTV_D1->commitEditTelling())
         return false;
-    }
     if (FDM_Detail1.isEditing() && !FDM_Detail1.post()) {
         const QString refusal = FDM_Detail1.refusal();
         ShowInfoBox(refusal.isEmpty() ? GridLineRefusedText : refusal, this);

@@ -244,9 +244,9 @@ void TFrm_Clt_GridCfg::StartGridConfigLoad()
 
 void TFrm_Clt_GridCfg::StartGridConfigSave()
 {
-    // A cell being typed in is committed when the focus leaves it.
-    if (cxGDBTV_M->isAncestorOf(focusWidget()))
-        BitBtn1->setFocus();
+    // A cell being typed in goes into the table first; a value it refuses saves nothing.
+    if (!cxGDBTV_M->commitEditTelling())
+        return;
     if (FDM_Master1.isEditing())
         FDM_Master1.post();
     auto rows = std::make_shared<MemTable>();

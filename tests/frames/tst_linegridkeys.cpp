@@ -272,6 +272,50 @@ private slots:
         QCOMPARE(home.infos, QStringList());
     }
 
+    // A remark typed into the last cell of a line that Down or Tab past the last cell added,
+    // taken by Enter: the line keeps it.
+    void remarkInANewLinesLastCellIsKept_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, Down", name) << kind << int(Qt::Key_Down);
+            QTest::addRow("%s, Tab", name) << kind << int(Qt::Key_Tab);
+        });
+    }
+    void remarkInANewLinesLastCellIsKept()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        const QString remark = u"d_remark"_s;
+        if (key == Qt::Key_Down) {
+            FocusOn(grid->treeView());
+        } else {
+            // The last cell, open when it takes typing.
+            grid->editCell(0, grid->shownFields().last());
+            QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
+        }
+        Press(Qt::Key(key));
+        QTRY_COMPARE(t.recordCount(), 2);
+        QTRY_VERIFY(CellEditorOpen(grid));
+        // Along the new line by Tab, as the clerk goes.
+        for (int i = 0; i < grid->shownFields().size() && ShownField(grid) != remark; ++i)
+            Press(Qt::Key_Tab);
+        QCOMPARE(ShownField(grid), remark);
+        QCOMPARE(grid->focusedSourceRow(), 1);
+        Type(u"加急"_s);
+        Press(Qt::Key_Return);
+        QCOMPARE(t.textAt(1, t.fieldIndex(remark)), u"加急"_s);
+        QCOMPARE(home.infos, QStringList());
+    }
+
     // Tab, Enter and Shift+Tab from a cell of each kind (text, number, the remark's drop-down
     // list, the product and material pickers, the tick box): the next or the previous cell of
     // the line, with no editor left open, the grid keeping the focus.

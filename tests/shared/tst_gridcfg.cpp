@@ -1,3 +1,4 @@
+#include "KeyboardKit.h"
 #include "TestSupport.h"
 
 #include "platform/grid/GridModel.h"
@@ -11,6 +12,7 @@
 #include "shared/Workers.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTest>
@@ -150,6 +152,30 @@ private slots:
         QCOMPARE(tree->currentIndex().row(), 1);
         QCOMPARE(tree->currentIndex().column(), 2);
         QCOMPARE(QApplication::focusWidget(), tree);
+    }
+
+    // "-" typed into a width and Alt+S pressed: the refusal is told once, nothing is saved, and
+    // the cell stays open with "-" selected to be typed over.
+    void refusedCellSavesNothing()
+    {
+        TestHome home;
+        AddDefaultSet();
+        TFrm_Clt_GridCfg d;
+        OpenAndLoad(d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTreeView *tree = d.cxGDBTV_M->treeView();
+        tree->setFocus();
+        tree->setCurrentIndex(tree->model()->index(1, d.cxGDBTV_M->shownFields().indexOf("m_colwidth")));
+        QTest::keyClick(QApplication::focusWidget(), '-');
+        QVERIFY(QApplication::focusWidget() != tree);
+        QVERIFY(PressMnemonic(d.BitBtn1, Qt::Key_S));
+        QVERIFY(WaitForAllWorkers(10000));
+        QCOMPARE(home.infos.size(), 1);
+        QVERIFY2(home.infos.first().contains("“-”"), qPrintable(home.infos.first()));
+        QVERIFY(OwnRows(7).isEmpty());
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(cell && tree->isAncestorOf(cell));
+        QCOMPARE(cell->selectedText(), QString("-"));
     }
 
     // The first save stores one row per column of the set, hidden ones included, with the

@@ -1180,6 +1180,12 @@ bool GridView::commitEdit(QString *error)
     return false;
 }
 
+bool GridView::commitEditTelling()
+{
+    closePopup();
+    return static_cast<GridTreeView *>(m_tree)->leaveEditorTelling();
+}
+
 bool GridView::advanceFrom(const QString &field)
 {
     const int row = focusedSourceRow();

@@ -97,6 +97,9 @@ public:
     // value: nothing was written, the editor stays open with its text selected and focused,
     // and error gets the operator's message (GridCellRefusalText), which the caller tells.
     bool commitEdit(QString *error = nullptr);
+    // commitEdit that tells a refusal itself, in a box after which the open editor has the
+    // focus back with its text selected.
+    bool commitEditTelling();
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.
     bool advanceFrom(const QString &field);
