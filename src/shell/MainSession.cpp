@@ -178,8 +178,9 @@ void TFrm_Main::closeEvent(QCloseEvent *event)
     if (m_exiting)
         return;
     LockTM->stop();
-    if (CloseWithoutAsking
-        || (Prompts::question(this, QStringLiteral("是否确定退出系统？")) && ChildrenMayClose()))
+    // The updater's close skips the exit question, never the one of a window's unsaved work.
+    if ((CloseWithoutAsking || Prompts::question(this, QStringLiteral("是否确定退出系统？")))
+        && ChildrenMayClose())
         StartExitThread();
     else
         LockTM->start();

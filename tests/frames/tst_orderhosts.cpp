@@ -491,13 +491,15 @@ private slots:
     }
 
     // Every other way a new-order window goes asks the same question of typed work: its
-    // "退出(&C)", Ctrl+F4, its close button, the window menu's "全部关闭" and the program's exit.
-    // The default answer keeps it (the exit is called off); 是 lets it go.
+    // "退出(&C)", Ctrl+F4, its close button, the window menu's "全部关闭", the program's exit and
+    // the updater's close (which skips only the exit question). The default answer keeps it
+    // (the exit is called off); 是 lets it go.
     void otherClosesAsk_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("answer");
-        for (const QString &path : {u"退出"_s, u"Ctrl+F4"_s, u"close button"_s, u"全部关闭"_s, u"exit"_s})
+        for (const QString &path :
+             {u"退出"_s, u"Ctrl+F4"_s, u"close button"_s, u"全部关闭"_s, u"exit"_s, u"update close"_s})
             for (bool answer : {false, true})
                 QTest::addRow("%s, %s", qPrintable(path), answer ? "是" : "否") << path << answer;
     }
@@ -527,11 +529,13 @@ private slots:
             main.FindChildWindow(u"业务开单"_s)->close();
         else if (path == u"全部关闭"_s)
             main.CloseAllChildren();
+        else if (path == u"update close"_s)
+            main.CloseForUpdate();
         else
             main.close();
         QCOMPARE(home.questions.size(), ownQuestion ? 2 : 1);
         QCOMPARE(home.questions.last(), DiscardUnsavedText);
-        if (path == u"exit"_s) {
+        if (path == u"exit"_s || path == u"update close"_s) {
             QCOMPARE(main.ExitStarted(), answer);
             if (answer)
                 QTRY_COMPARE(terminated, 1);
