@@ -38,6 +38,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <utility>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -368,6 +370,7 @@ void TPagedMasterList::showEvent(QShowEvent *event)
     ComboBox1->setCurrentIndex(0);
     Pager->Start(PagerAction::First);
     BaseCondition = QStringLiteral("1=1");
+    m_searchedWord.clear();
     GridSetupScope = 0;
     if (m_setup.periodTree) {
         AID_Tree->setActive(false);
@@ -381,8 +384,26 @@ void TPagedMasterList::showEvent(QShowEvent *event)
 void TPagedMasterList::ServeAsPicker(std::function<void()> pick)
 {
     m_picker = true;
-    InstallPickerKeys(Edit1, cxGDBTV_M, std::move(pick));
+    m_pick = std::move(pick);
+    InstallPickerKeys(Edit1, cxGDBTV_M, [this] { PickSearchedRows(); });
     Pager->AddStatusPanel("StatusPanel4", PickKeysText);
+}
+
+void TPagedMasterList::PickSearchedRows()
+{
+    if (Edit1->text() == m_searchedWord) {
+        m_pick();
+        return;
+    }
+    // The rows of the word in the box first; the pick runs once they are shown (ShowWait).
+    m_pickWhenLoaded = true;
+    m_pickRowsLanded = false;
+    SpeedButton3Click();
+    // The chosen search item takes no word (显示全部): the rows shown are the ones to pick from.
+    if (Edit1->text() != m_searchedWord) {
+        m_pickWhenLoaded = false;
+        m_pick();
+    }
 }
 
 int TPagedMasterList::exec()
@@ -448,6 +469,10 @@ void TPagedMasterList::ShowWait(bool show, const QString &text, int followUp)
     // Deletes take rows out of the page without a load.
     if (!show && followUp == ListWaitMode::Action)
         Pager->FollowRows(FDM_Master1);
+    // A pick that waited for a search: from its rows, none when it found none or failed.
+    if (!show && std::exchange(m_pickWhenLoaded, false) && std::exchange(m_pickRowsLanded, false)
+        && FDM_Master1.recordCount() > 0)
+        m_pick();
 }
 
 int TPagedMasterList::CurrentPage() const
@@ -605,12 +630,14 @@ void TPagedMasterList::StartListLoad()
             else
                 FDM_Master1.close();   // a failed select (emptyOnFailedLoad)
             UpdatePagerState(result);
+            m_pickRowsLanded = m_pickWhenLoaded;
         });
 }
 
 void TPagedMasterList::ResetListFilter()
 {
     BaseCondition = QStringLiteral("1=1");
+    m_searchedWord.clear();
     Pager->Start(PagerAction::First);
     StartListLoad();
 }
@@ -622,6 +649,7 @@ void TPagedMasterList::SpeedButton3Click()
     if (!condition)
         return;
     BaseCondition = *condition;
+    m_searchedWord = Edit1->text();
     Pager->Start(PagerAction::First);
     StartListLoad();
 }

@@ -209,7 +209,9 @@ public:
     int exec();
     // The list as a picker: the picker keys (PickerKeys.h) run pick from the keyword box and
     // the grid, the status line names them, and neither Enter nor a double click on the grid
-    // opens the item editor. The constructor of a picker calls it once.
+    // opens the item editor. A word typed into the keyword box and not searched yet is searched
+    // first, the pick waiting for its rows (none: no pick). The constructor of a picker calls
+    // it once.
     void ServeAsPicker(std::function<void()> pick);
 
     // Workers; each returns at once.
@@ -298,6 +300,12 @@ protected:
 
 private:
     bool m_shown = false;
+    void PickSearchedRows();
+
     bool m_picker = false;
+    std::function<void()> m_pick;
+    QString m_searchedWord;              // the word the rows were searched for
+    bool m_pickWhenLoaded = false;       // a pick waits for the rows of a search
+    bool m_pickRowsLanded = false;       // and they came
     QEventLoop *m_modalLoop = nullptr;   // while exec runs
 };

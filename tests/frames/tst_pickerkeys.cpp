@@ -322,6 +322,35 @@ private slots:
         QCOMPARE(watch.shown, QStringList());
     }
 
+    // A word typed into a paged picker's search box and not searched yet: Ctrl+Enter searches
+    // it first and picks among its rows; a word that finds nothing picks nothing.
+    void typedWordIsSearchedBeforeThePick_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("products, a code") << u"products"_s << u"CP23"_s << u"CP23"_s;
+        QTest::newRow("products, nothing found") << u"products"_s << u"zzzq"_s << QString();
+        QTest::newRow("pending lines, nothing found") << u"pending"_s << u"zzzq"_s << QString();
+    }
+    void typedWordIsSearchedBeforeThePick()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QString, word);
+        QFETCH(QString, picked);
+        const std::unique_ptr<Harness> h = MakeHarness(picker);
+        QVERIFY(h->open());
+        QVERIFY(h->list()->dataRowCount() >= 3);
+        QVERIFY(h->rowText(h->list()->focusedSourceRow()) != word);
+        QTest::keyClicks(Focused(), word);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(WaitForAllWorkers(TestWaitMs));
+        QTRY_COMPARE(h->picked(), picked);
+        // Nothing picked: the window stays, showing what the word found.
+        if (picked.isEmpty())
+            QCOMPARE(h->list()->dataRowCount(), 0);
+    }
+
     // A drop-down picker by the keyboard, empty as on a fresh installation or not: Tab from the search box walks 查询, 清空数据,
     // 新增 and 退出 to the list and round to the box; Enter on 新增 opens the editor, and the
     // entry saved there is the focused row of the drop-down, which Ctrl+Enter picks.
