@@ -93,6 +93,27 @@ TOrderEditor *OpenHosted(TFrm_Main &main, int kind, int lines = 1)
     return e;
 }
 
+// A new line by one of the commands that add one: "Alt+A", "Ctrl+A", "Down", or Tab or Enter
+// past the last cell ("Tab past the last cell", "Enter past the last cell").
+void NewLineBy(TOrderEditor *e, const QString &command)
+{
+    GridView *grid = e->cxGDBTV_D1;
+    if (command == u"Alt+A"_s) {
+        QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+    } else if (command == u"Ctrl+A"_s) {
+        FocusOn(grid->treeView());
+        Press(Qt::Key_A, Qt::ControlModifier);
+    } else if (command == u"Down"_s) {
+        FocusOn(grid->treeView());
+        Press(Qt::Key_Down);
+    } else {
+        // The last cell, open when it takes typing.
+        grid->editCell(0, grid->shownFields().last());
+        QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
+        Press(command.startsWith(u"Tab"_s) ? Qt::Key_Tab : Qt::Key_Return);
+    }
+}
+
 QString ShownField(GridView *grid)
 {
     return grid->shownFields().value(CurrentColumn(grid));
@@ -220,20 +241,7 @@ private slots:
         const QString billCode = e->Edit1->text();
         const QString advance = e->Edit7->text();
 
-        if (command == u"Alt+A"_s) {
-            QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
-        } else if (command == u"Ctrl+A"_s) {
-            FocusOn(grid->treeView());
-            Press(Qt::Key_A, Qt::ControlModifier);
-        } else if (command == u"Down"_s) {
-            FocusOn(grid->treeView());
-            Press(Qt::Key_Down);
-        } else {
-            // The last cell, open when it takes typing.
-            grid->editCell(0, grid->shownFields().last());
-            QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
-            Press(command.startsWith(u"Tab"_s) ? Qt::Key_Tab : Qt::Key_Return);
-        }
+        NewLineBy(e, command);
         QTRY_COMPARE(t.recordCount(), 2);
         QCOMPARE(grid->focusedSourceRow(), 1);
         QCOMPARE(CurrentColumn(grid), 0);
@@ -277,16 +285,16 @@ private slots:
     void remarkInANewLinesLastCellIsKept_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("command");
         ForBothKinds([](int kind, const char *name) {
-            QTest::addRow("%s, Down", name) << kind << int(Qt::Key_Down);
-            QTest::addRow("%s, Tab", name) << kind << int(Qt::Key_Tab);
+            for (const char *command : {"Down", "Tab past the last cell"})
+                QTest::addRow("%s, %s", name, command) << kind << QString::fromLatin1(command);
         });
     }
     void remarkInANewLinesLastCellIsKept()
     {
         QFETCH(int, kind);
-        QFETCH(int, key);
+        QFETCH(QString, command);
         TestHome home;
         AddSuppliersAndProducts();
         TFrm_Main main;
@@ -295,14 +303,7 @@ private slots:
         GridView *grid = e->cxGDBTV_D1;
         MemTable &t = e->FDM_Detail1;
         const QString remark = u"d_remark"_s;
-        if (key == Qt::Key_Down) {
-            FocusOn(grid->treeView());
-        } else {
-            // The last cell, open when it takes typing.
-            grid->editCell(0, grid->shownFields().last());
-            QTRY_VERIFY(grid->treeView()->isAncestorOf(Focused()) || Focused() == grid->treeView());
-        }
-        Press(Qt::Key(key));
+        NewLineBy(e, command);
         QTRY_COMPARE(t.recordCount(), 2);
         QTRY_VERIFY(CellEditorOpen(grid));
         // Along the new line by Tab, as the clerk goes.

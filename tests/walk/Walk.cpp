@@ -92,20 +92,6 @@ QString WindowTitleOf(const QWidget *w)
     return title;
 }
 
-QString TextOf(const QWidget *w)
-{
-    if (!w)
-        return QString();
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text();
-    if (auto *c = qobject_cast<const QComboBox *>(w))
-        return c->currentText();
-    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
-        return p->toPlainText();
-    if (auto *s = qobject_cast<const QAbstractSpinBox *>(w))
-        return s->text();
-    return QString();
-}
 
 // The line edit that takes a typed character when the widget has the focus.
 QLineEdit *TypingBox(QWidget *w)
@@ -459,7 +445,7 @@ private:
         Moment m;
         m.key = key;
         m.focus = QApplication::focusWidget();
-        m.focusText = TextOf(m.focus);
+        m.focusText = WidgetText(m.focus);
         if (QLineEdit *e = TypingBox(m.focus))
             m.cursor = e->cursorPosition();
         m.active = QApplication::activeWindow();
@@ -474,7 +460,7 @@ private:
             m.tips = m_main.dxRibbon1->keyTipLevel();
         for (const GuardedBox &g : m_family.guardedBoxes()) {
             if (g.box)
-                m.guarded.insert(g.box, TextOf(g.box));
+                m.guarded.insert(g.box, WidgetText(g.box));
         }
         m.grid = m_family.lineGrid();
         if (m.grid && m.focus && (m.grid == m.focus || m.grid->isAncestorOf(m.focus))) {
@@ -487,7 +473,7 @@ private:
             m.firstCell = !current.isValid()
                           || (current.row() == 0 && current.column() == 0 && !current.parent().isValid());
             if (m.cellEditor) {
-                m.cellText = TextOf(m.focus);
+                m.cellText = WidgetText(m.focus);
                 double value = 0;
                 m.cellRefused = qobject_cast<QLineEdit *>(m.focus.data())
                                 && NumericField(m.grid->table(), m.cellField)
@@ -526,7 +512,7 @@ private:
     {
         m_startWork = m.work;
         QWidget *number = m_family.numberBox();
-        m_drawnNumber = TextOf(number);
+        m_drawnNumber = WidgetText(number);
         m_numberTyped = false;
         m_documentWindow = m.familyId;
     }
@@ -634,8 +620,8 @@ private:
     {
         // Alt and a letter is a command, never text.
         if (b.key.startsWith(u"A-"_s) && b.key.size() == 3 && b.focus == a.focus && b.focus
-            && TextOf(a.focus).size() > b.focusText.size()
-            && TextOf(a.focus).contains(b.key.at(2)) && !b.focusText.contains(b.key.at(2))) {
+            && WidgetText(a.focus).size() > b.focusText.size()
+            && WidgetText(a.focus).contains(b.key.at(2)) && !b.focusText.contains(b.key.at(2))) {
             fail(u"typed"_s, u"%1 typed \"%2\" into %3"_s.arg(b.key, b.key.mid(2), Describe(a.focus)));
             return;
         }
@@ -907,6 +893,21 @@ QString Message(const QString &family, const QString &origin, const WalkOutcome 
 
 } // namespace
 
+QString WidgetText(const QWidget *w)
+{
+    if (!w)
+        return QString();
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return c->currentText();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return p->toPlainText();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+        return s->text();
+    return QString();
+}
+
 GridView *WalkFamily::lineGrid() const
 {
     TOrderEditor *e = orderEditor();
@@ -920,7 +921,7 @@ QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e)
     QStringList texts;
     for (const GuardedBox &g : boxes) {
         if (g.box)
-            texts << (g.amount ? NormalizedAmountText(TextOf(g.box)) : TextOf(g.box));
+            texts << (g.amount ? NormalizedAmountText(WidgetText(g.box)) : WidgetText(g.box));
     }
     if (e) {
         const MemTable &lines = e->FDM_Detail1;

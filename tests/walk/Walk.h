@@ -80,6 +80,10 @@ public:
     virtual QString workState() const;
 };
 
+// The text a box shows (a line edit, an editable or plain drop-down list, a text edit, a spin
+// box); empty for other widgets.
+QString WidgetText(const QWidget *w);
+
 // The operator's work in a window: the guarded boxes' texts (amounts as the save reads them)
 // and the order's lines that are not blank; empty while the order cannot be saved.
 QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e);

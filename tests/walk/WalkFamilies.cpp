@@ -60,17 +60,6 @@ QList<QStringList> Rows(const QString &sql)
     return rows;
 }
 
-QString TextOf(const QWidget *w)
-{
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text();
-    if (auto *c = qobject_cast<const QComboBox *>(w))
-        return c->currentText();
-    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
-        return p->toPlainText();
-    return QString();
-}
-
 QList<int> NonBlankLines(TOrderEditor *e)
 {
     const MemTable &t = e->FDM_Detail1;
