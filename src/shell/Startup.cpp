@@ -1,8 +1,6 @@
 #include "shell/Startup.h"
 
-#include "platform/ButtonKeys.h"
-#include "platform/MenuKey.h"
-#include "platform/WindowReturn.h"
+#include "platform/KeyRules.h"
 #include "platform/grid/MemTable.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_DM2.h"
@@ -44,10 +42,7 @@ int Start(QApplication &app, const QStringList &arguments)
     AppDir = ResolveAppDir(arguments);
     app.setApplicationName(ApplicationTitle());
     Prompts::installChineseTranslations();
-    InstallButtonEnterKey();
-    InstallAltLetterKey();
-    InstallWindowReturn();
-    InstallShiftF10MenuKey();
+    InstallKeyRules();
 
     const bool checkOnly = arguments.contains(QStringLiteral("--check"));
     if (checkOnly) {

@@ -1,9 +1,7 @@
 #include "TestSupport.h"
 #include "SheetFixtures.h"
 
-#include "platform/ButtonKeys.h"
-#include "platform/MenuKey.h"
-#include "platform/WindowReturn.h"
+#include "platform/KeyRules.h"
 #include "platform/Prompts.h"
 #include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
@@ -54,10 +52,7 @@ TestHome::TestHome(bool withDatabases)
     AppDir = path();
     InitProgramTexts();
     RegisterProgramConnections();
-    InstallButtonEnterKey();
-    InstallAltLetterKey();
-    InstallWindowReturn();
-    InstallShiftF10MenuKey();
+    InstallKeyRules();
 
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();

@@ -1,0 +1,13 @@
+#include "platform/KeyRules.h"
+
+#include "platform/ButtonKeys.h"
+#include "platform/MenuKey.h"
+#include "platform/WindowReturn.h"
+
+void InstallKeyRules()
+{
+    InstallButtonEnterKey();
+    InstallAltLetterKey();
+    InstallWindowReturn();
+    InstallShiftF10MenuKey();
+}
