@@ -85,22 +85,29 @@ pid_t Spawn(const QList<QByteArray> &args, const QByteArray &display, int keepFd
     _exit(127);
 }
 
+// Waits for a condition, checking every 10 ms, at most timeoutMs.
+template <typename F>
+bool WaitFor(F condition, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (condition())
+            return true;
+        const timespec step{0, 10 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+    return condition();
+}
+
 void Reap(pid_t &pid)
 {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
     // A server that does not end within five seconds is killed.
-    for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = 0;
-            return;
-        }
-        const timespec step{0, 10 * 1000 * 1000};
-        nanosleep(&step, nullptr);
+    if (!WaitFor([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5000)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
     pid = 0;
 }
 
@@ -142,19 +149,6 @@ bool ManagerRunning(Display *display)
     if (data)
         XFree(data);
     return running;
-}
-
-// Waits for a condition, checking every 10 ms, at most timeoutMs.
-template <typename F>
-bool WaitFor(F condition, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (condition())
-            return true;
-        const timespec step{0, 10 * 1000 * 1000};
-        nanosleep(&step, nullptr);
-    }
-    return condition();
 }
 
 // A key on its way in: the release of its last key (the key itself, or the first modifier
