@@ -1044,14 +1044,20 @@ QStringList ShrinkWalk(const FamilyMaker &family, const QStringList &keys, const
 {
     // Delta debugging: drop chunks, halving their size, while the walk still breaks the same
     // invariant; a replay that breaks it before its last key keeps the keys up to there.
+    // Bounded in replays and in time, so that a failure that makes every replay wait for its
+    // bound still ends with a list within the test's own limit.
     QStringList current = keys;
     int chunks = 2;
     int replays = 0;
     constexpr int MaxReplays = 150;
-    while (current.size() > 1 && replays < MaxReplays) {
+    constexpr qint64 MaxShrinkMs = SanitizedBuild ? 300000 : 180000;
+    QElapsedTimer clock;
+    clock.start();
+    const auto mayReplay = [&] { return replays < MaxReplays && clock.elapsed() < MaxShrinkMs; };
+    while (current.size() > 1 && mayReplay()) {
         const int size = std::max<int>(1, int(current.size()) / chunks);
         bool dropped = false;
-        for (int start = 0; start < current.size() && replays < MaxReplays; start += size) {
+        for (int start = 0; start < current.size() && mayReplay(); start += size) {
             QStringList candidate = current;
             candidate.remove(start, std::min<int>(size, int(current.size()) - start));
             if (candidate.isEmpty())
@@ -1080,6 +1086,10 @@ QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
     if (!o.failed())
         return QString();
     const QString name = family()->name();
+    // Told before the shrinking, which may take long: the seed and keys are what a fix needs.
+    std::fprintf(stderr, "walk %s (seed %u) broke \"%s\": %s\n  keys: %s\n  shrinking...\n",
+                 name.toUtf8().constData(), seed, o.invariant.toUtf8().constData(), o.detail.toUtf8().constData(),
+                 KeysText(o.keys).toUtf8().constData());
     const QStringList shortest = ShrinkWalk(family, o.keys, o.invariant);
     const QString message = Message(name, u"seed %1"_s.arg(seed), o, shortest);
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
