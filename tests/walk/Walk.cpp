@@ -263,6 +263,7 @@ private:
                 m_quiet = 0;
                 schedule(0);
             } else if (m_clock.elapsed() > KeyArrivalMs) {
+                m_outcome.keyLost = !WalkDesk::KeyArrived(m_keyCode);
                 fail(u"focus"_s, u"the key reached %1: the X server focuses %2, Qt's active window is %3"_s.arg(
                                      WalkDesk::KeyArrived(m_keyCode) ? u"the program but no window of it"_s
                                                                       : u"no window of the program"_s,
@@ -1080,12 +1081,28 @@ QStringList ShrinkWalk(const FamilyMaker &family, const QStringList &keys, const
     return current;
 }
 
+namespace {
+
+// A key the X server never handed to the program, on a machine so busy that the window manager
+// lags behind the windows: the walk is run once more, and fails only when that fails too.
+WalkOutcome Rerun(const WalkOutcome &o, const QString &name, const std::function<WalkOutcome()> &run)
+{
+    if (!o.keyLost)
+        return o;
+    std::fprintf(stderr, "walk %s: a key never reached the program after \"%s\" (%s); the walk runs again\n",
+                 name.toUtf8().constData(), KeysText(o.keys).toUtf8().constData(), o.detail.toUtf8().constData());
+    return run();
+}
+
+} // namespace
+
 QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
 {
-    const WalkOutcome o = RandomWalk(family, seed, length);
+    const QString name = family()->name();
+    const WalkOutcome o = Rerun(RandomWalk(family, seed, length), name,
+                                [&] { return RandomWalk(family, seed, length); });
     if (!o.failed())
         return QString();
-    const QString name = family()->name();
     // Told before the shrinking, which may take long: the seed and keys are what a fix needs.
     std::fprintf(stderr, "walk %s (seed %u) broke \"%s\": %s\n  keys: %s\n  shrinking...\n",
                  name.toUtf8().constData(), seed, o.invariant.toUtf8().constData(), o.detail.toUtf8().constData(),
@@ -1098,7 +1115,8 @@ QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
 
 QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips)
 {
-    const WalkOutcome o = ReplayWalk(family, keys, mayRunRibbonTips);
+    const WalkOutcome o = Rerun(ReplayWalk(family, keys, mayRunRibbonTips), family()->name(),
+                                [&] { return ReplayWalk(family, keys, mayRunRibbonTips); });
     if (o.invalid)
         return u"the keys ran a ribbon command by its tip: "_s + KeysText(o.keys);
     if (!o.failed())

@@ -94,6 +94,7 @@ struct WalkOutcome
     QString invariant;      // empty: every invariant held
     QString detail;
     bool invalid = false;   // a replay wandered off the walk (a ribbon command by its tip)
+    bool keyLost = false;   // a key typed never reached the program (failed as "focus")
     bool failed() const { return !invariant.isEmpty(); }
 };
 
