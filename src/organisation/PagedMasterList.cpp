@@ -38,11 +38,11 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
-
-#include <utility>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
