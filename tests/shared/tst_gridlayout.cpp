@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -152,8 +153,12 @@ private slots:
         const GridColumnSet all = LoadGridColumns(SetName, false);
         QCOMPARE(Fields(all), QStringList({"remark", "tablecode", "name", "amt", "billstate"}));
         QCOMPARE(Fields(LoadDefaultGridColumns(SetName, true)), Fields(visible));
-        // Loaded on a worker, the set comes back as a value for the window thread.
-        QFuture<GridColumnSet> onWorker = QtConcurrent::run([] { return LoadGridColumns(SetName, true); });
+        // Loaded on a worker, the set comes back as a value for the window thread. The worker's
+        // pool is the test's own: its thread ends with the test, the connection that thread kept
+        // closed while the program still stands (a thread of the global pool would end only as
+        // the program goes, after Qt's list of connections).
+        QThreadPool pool;
+        QFuture<GridColumnSet> onWorker = QtConcurrent::run(&pool, [] { return LoadGridColumns(SetName, true); });
         QCOMPARE(Fields(onWorker.result()), Fields(visible));
         // A name that matches no set loads an empty set; quotes in it are harmless.
         const GridColumnSet none = LoadGridColumns("x' or '1'='1", true);
