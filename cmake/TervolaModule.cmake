@@ -17,7 +17,13 @@ function(tervola_module name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_LIBS}
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
-    target_precompile_headers(${target} REUSE_FROM tervola_pch)
+    # Under the sanitizers the precompiled header costs more than it saves.
+    if(NOT TERVOLA_SANITIZE)
+      target_precompile_headers(${target} REUSE_FROM tervola_pch)
+    endif()
+    # A folder's sources are compiled as one unit: the headers they share are read once
+    # instead of once per file, which was most of a build's time.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     # moc's own dependency list cannot know of a header the glob has just picked up:
     # every configure makes it scan the folder again.
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
@@ -27,6 +33,15 @@ function(tervola_module name)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} INTERFACE ${M_DEPS})
   endif()
+endfunction()
+
+# Code of the test programs and their fixtures: compiled without optimisation and, in the
+# sanitized build, without instrumentation, over its own precompiled Qt headers. Test code is
+# most of what a build compiles and runs only briefly; the program's code keeps its flags.
+function(tervola_test_code target)
+  set_target_properties(${target} PROPERTIES TERVOLA_TEST_CODE ON)
+  target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} REUSE_FROM tervola_test_pch)
 endfunction()
 
 # One Qt Test program per tst_*.cpp of a tests/ folder, run headless by CTest. BARE programs
@@ -48,6 +63,11 @@ function(tervola_tests folder)
     get_filename_component(_name ${_t} NAME_WE)
     set(target ${folder}_${_name})
     add_executable(${target} ${_t})
+    tervola_test_code(${target})
+    # A test's moc output is included by the test itself: this file stays empty, and loading
+    # the precompiled header would be all its cost.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     # Every program, bare ones too, fails a test on a warning of a foreign cell editor: the
     # guard (tests/CMakeLists.txt) is linked whole, since nothing calls into it.

@@ -15,6 +15,7 @@
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/ListPager.h"
+#include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
@@ -33,15 +34,6 @@
 #include <QVBoxLayout>
 
 const DocumentGridMember ListLineGrid{QStringLiteral("BuildListGridColumns"), GridSummaries::None, true, {}, {}};
-
-namespace {
-
-QString KeyCondition(const QString &field, qint64 key)
-{
-    return field + QLatin1Char('=') + QString::number(key);
-}
-
-} // namespace
 
 const QStringList OrderFuzzyFields = {QStringLiteral("a.billcode"), QStringLiteral("a.billdate"),
                                       QStringLiteral("b.name"),     QStringLiteral("b.namecode"),

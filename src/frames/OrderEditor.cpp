@@ -19,6 +19,7 @@
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
+#include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
@@ -56,11 +57,6 @@ QObject *HostFormOf(QWidget *frame)
             return w;
     }
     return frame;
-}
-
-QString KeyCondition(const QString &key, int id)
-{
-    return key + QLatin1Char('=') + QString::number(id);
 }
 } // namespace
 

@@ -23,11 +23,6 @@ QString literal(const QString &text)
     return SqlQuoted(text);
 }
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 // The text boxes between the category and the area, in column order.
 struct TextBox {
     const char *column;
@@ -134,9 +129,9 @@ CompanyInsert BuildCompanyInsert(CompanyRole role, const CompanyInput &in, const
         add(QStringLiteral("useprice"), QString::number(in.usePrice));
     }
     addText("remark", in.remark);
-    add(QLatin1String(info.otherFlag), flag(in.otherFlag));
-    add(QStringLiteral("useflag"), flag(in.stopped));
-    add(QLatin1String(info.ownFlag), flag(true));
+    add(QLatin1String(info.otherFlag), SqlFlag(in.otherFlag));
+    add(QStringLiteral("useflag"), SqlFlag(in.stopped));
+    add(QLatin1String(info.ownFlag), SqlFlag(true));
     add(QStringLiteral("startdate"), SqlDate(stamp.now.date()));
     add(QStringLiteral("updatetime"), SqlDateTime(stamp.now));
     add(QStringLiteral("updateop"), literal(stamp.operatorName));

@@ -5,6 +5,7 @@
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/SaveExecutor.h"
+#include "shared/SqlDialect.h"
 #include "shared/TextHelpers.h"
 
 #include <cmath>
@@ -34,12 +35,7 @@ QString priceLiteral(const QString &text)
     return text.trimmed();
 }
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString codeCondition(const QString &code)
+QString goodsCodeCondition(const QString &code)
 {
     return QStringLiteral("tablecode=") + quoted(code);
 }
@@ -75,8 +71,8 @@ GoodsInsert BuildGoodsInsert(const GoodsEntry &e)
     for (int i = 0; i < 6; ++i)
         addText(QLatin1String(GoodsUserTextColumns[i]), e.userTexts[i]);
     addText(QStringLiteral("remark"), e.remark);
-    add(QStringLiteral("myprocessflag"), flag(e.outsourced));
-    add(QStringLiteral("useflag"), flag(e.stopped));
+    add(QStringLiteral("myprocessflag"), SqlFlag(e.outsourced));
+    add(QStringLiteral("useflag"), SqlFlag(e.stopped));
     add(QStringLiteral("startdate"), quoted(Prompts::today().toString(QStringLiteral("yyyy-MM-dd"))));
     add(QStringLiteral("updatetime"), quoted(nowText()));
     add(QStringLiteral("updateop"), quoted(CurOperatorName));
@@ -87,7 +83,7 @@ GoodsInsert BuildGoodsInsert(const GoodsEntry &e)
     // No code typed: the executor draws one and tests that instead (an empty test would
     // refuse every new product while one stored product has an empty code).
     insert.duplicateCondition = e.tablecode.isEmpty() ? QStringLiteral("goodsid<0")
-                                                      : codeCondition(e.tablecode);
+                                                      : goodsCodeCondition(e.tablecode);
     return insert;
 }
 
@@ -108,7 +104,7 @@ GoodsUpdate BuildGoodsUpdate(const GoodsEntry &e, const MemTable &loaded)
     auto onOff = [&](const char *column, bool typed) {
         const QString name = QLatin1String(column);
         if (!hasRow || loaded.asBool(name) != typed)
-            set << name + QLatin1Char('=') + flag(typed);
+            set << name + QLatin1Char('=') + SqlFlag(typed);
     };
 
     text("name", e.name);
@@ -136,7 +132,7 @@ GoodsUpdate BuildGoodsUpdate(const GoodsEntry &e, const MemTable &loaded)
 
     GoodsUpdate update;
     update.setList = set.join(QLatin1Char(','));
-    update.duplicateCondition = codeChanged ? codeCondition(e.tablecode) : QStringLiteral("goodsid<0");
+    update.duplicateCondition = codeChanged ? goodsCodeCondition(e.tablecode) : QStringLiteral("goodsid<0");
     return update;
 }
 

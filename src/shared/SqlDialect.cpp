@@ -188,6 +188,11 @@ QString SqlFlag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+QString KeyCondition(const QString &field, qint64 key)
+{
+    return field + QLatin1Char('=') + QString::number(key);
+}
+
 bool IsSqlIdentifier(const QString &name)
 {
     if (name.isEmpty() || name.at(0).isDigit())

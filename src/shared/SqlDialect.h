@@ -83,6 +83,8 @@ inline constexpr qsizetype SqlSearchWordMaxLength = 16000;
 QString SqlSearchWord(const QString &word);
 // "1" or "0".
 QString SqlFlag(bool on);
+// "field=key": the condition that names one row by its number.
+QString KeyCondition(const QString &field, qint64 key);
 
 // True for a plain table or column name (letters, digits, underscore, not starting with a
 // digit): names read from the database are checked before they are placed into SQL.

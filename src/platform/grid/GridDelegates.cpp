@@ -19,11 +19,6 @@
 
 namespace {
 
-GridModel::RowKind KindOf(const QModelIndex &index)
-{
-    return GridModel::RowKind(index.data(GridModel::RowKindRole).toInt());
-}
-
 // A number typed with "." and no digit grouping, whatever the locale.
 QValidator *NumberValidator(QObject *parent, int decimals)
 {
@@ -62,7 +57,7 @@ const GridColumn *GridItemDelegate::columnOf(const QModelIndex &index) const
 void GridItemDelegate::applyStyles(QStyleOptionViewItem *opt, const QModelIndex &index) const
 {
     const GridViewStyles &st = m_view->styles();
-    const GridModel::RowKind kind = KindOf(index);
+    const GridModel::RowKind kind = GridModel::KindOf(index);
     QFont font = opt->font;
     if (kind == GridModel::GroupFooterRow) {
         const GridCellStyle &s = st.groupSummary;
@@ -137,7 +132,7 @@ void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     opt.state &= ~QStyle::State_HasFocus;
     const auto *view = qobject_cast<const QAbstractItemView *>(opt.widget);
     const QModelIndex current = view ? view->currentIndex() : QModelIndex();
-    const bool currentRow = KindOf(index) == GridModel::DataRow && current.isValid()
+    const bool currentRow = GridModel::KindOf(index) == GridModel::DataRow && current.isValid()
                             && current.row() == index.row() && current.parent() == index.parent();
     if (currentRow && !(opt.state & QStyle::State_Selected))
         opt.backgroundBrush = currentRowShade(opt);
@@ -157,7 +152,7 @@ void GridItemDelegate::drawCell(QPainter *painter, const QStyleOptionViewItem &o
     const GridColumn *col = columnOf(index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    const bool data = KindOf(index) == GridModel::DataRow;
+    const bool data = GridModel::KindOf(index) == GridModel::DataRow;
     if (data && col
         && (col->kind == GridEditorKind::CheckBox || col->kind == GridEditorKind::Image)) {
         // Background and selection first, then the box or picture centred in the cell.
@@ -211,7 +206,7 @@ QWidget *GridItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
                                         const QModelIndex &index) const
 {
     const GridColumn *col = columnOf(index);
-    if (!col || KindOf(index) != GridModel::DataRow)
+    if (!col || GridModel::KindOf(index) != GridModel::DataRow)
         return nullptr;
     switch (col->kind) {
     case GridEditorKind::Image:
@@ -335,7 +330,7 @@ bool GridItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                    const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const GridColumn *col = columnOf(index);
-    if (!col || col->kind != GridEditorKind::CheckBox || KindOf(index) != GridModel::DataRow
+    if (!col || col->kind != GridEditorKind::CheckBox || GridModel::KindOf(index) != GridModel::DataRow
         || !(model->flags(index) & Qt::ItemIsEditable))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     bool toggle = false;

@@ -38,6 +38,12 @@ public:
     explicit GridModel(QObject *parent = nullptr);
     ~GridModel() override;
 
+    // The kind of the row an index of this model (or of a proxy over it) stands in.
+    static RowKind KindOf(const QModelIndex &index)
+    {
+        return RowKind(index.data(RowKindRole).toInt());
+    }
+
     void setSourceModel(MemTableModel *source);
     MemTableModel *sourceModel() const { return m_source; }
     MemTable *table() const;

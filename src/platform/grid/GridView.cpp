@@ -30,11 +30,6 @@ namespace {
 constexpr int GroupIndent = 18;
 constexpr int BoxMargin = 4;
 
-GridModel::RowKind KindOf(const QModelIndex &index)
-{
-    return GridModel::RowKind(index.data(GridModel::RowKindRole).toInt());
-}
-
 QFont StyledFont(const QFont &base, const GridCellStyle &style)
 {
     QFont f = style.hasFont ? style.font : base;
@@ -198,7 +193,7 @@ public:
     bool openCurrentPicker(const QKeyEvent &key)
     {
         const QModelIndex index = currentIndex();
-        if (!index.isValid() || KindOf(index) != GridModel::DataRow || isEditing()
+        if (!index.isValid() || GridModel::KindOf(index) != GridModel::DataRow || isEditing()
             || !(model()->flags(index) & Qt::ItemIsEditable))
             return false;
         edit(index);
@@ -217,7 +212,7 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override
     {
-        if (KindOf(index) != GridModel::GroupRow) {
+        if (GridModel::KindOf(index) != GridModel::GroupRow) {
             QTreeView::drawRow(painter, option, index);
             return;
         }
@@ -273,7 +268,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         const QModelIndex index = indexAt(event->position().toPoint());
-        const GridModel::RowKind kind = index.isValid() ? KindOf(index) : GridModel::DataRow;
+        const GridModel::RowKind kind = index.isValid() ? GridModel::KindOf(index) : GridModel::DataRow;
         if (index.isValid() && kind != GridModel::DataRow) {
             // Group and summary rows take the focus but leave the ticks alone.
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -290,14 +285,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid() && KindOf(index) == GridModel::GroupRow) {
+        if (index.isValid() && GridModel::KindOf(index) == GridModel::GroupRow) {
             setExpanded(index, !isExpanded(index));
             return;
         }
-        if (index.isValid() && KindOf(index) == GridModel::GroupFooterRow)
+        if (index.isValid() && GridModel::KindOf(index) == GridModel::GroupFooterRow)
             return;
         QTreeView::mouseDoubleClickEvent(event);
-        if (index.isValid() && KindOf(index) == GridModel::DataRow)
+        if (index.isValid() && GridModel::KindOf(index) == GridModel::DataRow)
             emit m_grid->cellDoubleClicked(index.data(GridModel::SourceRowRole).toInt(),
                                            m_grid->m_model->column(index.column()).field);
     }
@@ -472,7 +467,7 @@ protected:
         p.setClipRect(QRect(0, headerH, width(), m_grid->m_tree->viewport()->height()));
         QItemSelectionModel *sel = m_grid->m_tree->selectionModel();
         forEachRow([&](const QModelIndex &index, const QRect &r) {
-            const GridModel::RowKind kind = KindOf(index);
+            const GridModel::RowKind kind = GridModel::KindOf(index);
             if (kind != GridModel::DataRow) {
                 const GridCellStyle &st = kind == GridModel::GroupRow
                                               ? m_grid->m_styles.group
@@ -506,7 +501,7 @@ protected:
             if (r.contains(pos))
                 hit = index;
         });
-        if (!hit.isValid() || KindOf(hit) != GridModel::DataRow)
+        if (!hit.isValid() || GridModel::KindOf(hit) != GridModel::DataRow)
             return;
         const int row = hit.data(GridModel::SourceRowRole).toInt();
         if (m_grid->m_checkBoxes) {
@@ -1618,7 +1613,7 @@ int GridView::sourceRowAt(int position) const
 int GridView::focusedSourceRow() const
 {
     const QModelIndex current = m_tree->currentIndex();
-    if (!current.isValid() || KindOf(current) != GridModel::DataRow)
+    if (!current.isValid() || GridModel::KindOf(current) != GridModel::DataRow)
         return -1;
     return current.data(GridModel::SourceRowRole).toInt();
 }
@@ -1659,7 +1654,7 @@ void GridView::syncTableCursor(const QModelIndex &current)
 {
     if (m_syncing || m_modelResetting)
         return;
-    if (!current.isValid() || KindOf(current) != GridModel::DataRow) {
+    if (!current.isValid() || GridModel::KindOf(current) != GridModel::DataRow) {
         emit focusedRowChanged(-1);
         return;
     }

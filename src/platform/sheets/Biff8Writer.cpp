@@ -1,5 +1,6 @@
 #include "platform/sheets/Biff8Writer.h"
 
+#include "platform/sheets/CompoundFile.h"
 #include "platform/sheets/XlsxWriter.h"
 
 #include <QHash>
@@ -55,7 +56,7 @@ enum : quint16 {
     RT_WINDOW2 = 0x023E,
 };
 
-void Record(QByteArray &out, quint16 type, const QByteArray &data)
+void PutRecord(QByteArray &out, quint16 type, const QByteArray &data)
 {
     Put16(out, type);
     Put16(out, quint16(data.size()));
@@ -125,13 +126,6 @@ int BuiltInFormat(const QString &code)
     return -1;
 }
 
-bool Fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 // The shared string table: SST and CONTINUE records (a string's header never splits; its
 // characters may, and the CONTINUE then starts with the flags byte again), then EXTSST.
 void WriteStringTable(QByteArray &out, const QStringList &strings, int totalRefs)
@@ -146,7 +140,7 @@ void WriteStringTable(QByteArray &out, const QStringList &strings, int totalRefs
     Put32(cur, quint32(totalRefs));
     Put32(cur, quint32(unique));
     auto flush = [&](quint16 nextType) {
-        Record(out, curType, cur);
+        PutRecord(out, curType, cur);
         cur.clear();
         curType = nextType;
     };
@@ -177,7 +171,7 @@ void WriteStringTable(QByteArray &out, const QStringList &strings, int totalRefs
         }
     }
     flush(RT_CONTINUE);
-    Record(out, RT_EXTSST, extsst);
+    PutRecord(out, RT_EXTSST, extsst);
 }
 
 } // namespace
@@ -186,7 +180,7 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
 {
     const int columns = sheet.columnCount();
     if (sheet.rows.size() > Biff8MaxRows || columns > Biff8MaxColumns) {
-        Fail(error, QStringLiteral("xls 工作表最多 %1 行、%2 列，请改用 xlsx 格式")
+        FailWriting(error, QStringLiteral("xls 工作表最多 %1 行、%2 列，请改用 xlsx 格式")
                         .arg(Biff8MaxRows).arg(Biff8MaxColumns));
         return {};
     }
@@ -229,7 +223,7 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
             if (cell.kind == SheetCell::Text || !std::isfinite(cell.number)) {
                 const QString &t = cell.text;
                 if (t.size() > MaxTextChars) {
-                    Fail(error, QStringLiteral("第 %1 行的文本超过 %2 个字符").arg(r + 1).arg(MaxTextChars));
+                    FailWriting(error, QStringLiteral("第 %1 行的文本超过 %2 个字符").arg(r + 1).arg(MaxTextChars));
                     return {};
                 }
                 ++stringRefs;
@@ -243,44 +237,44 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
 
     // ---- workbook globals ----
     QByteArray out;
-    Record(out, RT_BOF, Bof(0x0005));
-    { QByteArray d; Put16(d, 0x04B0); Record(out, RT_INTERFACEHDR, d); }
-    { QByteArray d; Put16(d, 0); Record(out, RT_MMS, d); }
-    Record(out, RT_INTERFACEEND, {});
-    { QByteArray d; Put16(d, 0x04B0); Record(out, RT_CODEPAGE, d); }   // UTF-16
+    PutRecord(out, RT_BOF, Bof(0x0005));
+    { QByteArray d; Put16(d, 0x04B0); PutRecord(out, RT_INTERFACEHDR, d); }
+    { QByteArray d; Put16(d, 0); PutRecord(out, RT_MMS, d); }
+    PutRecord(out, RT_INTERFACEEND, {});
+    { QByteArray d; Put16(d, 0x04B0); PutRecord(out, RT_CODEPAGE, d); }   // UTF-16
     {
         QByteArray d;
         Put16(d, 0x0168); Put16(d, 0x001E); Put16(d, 0x4000); Put16(d, 0x2000);
         Put16(d, 0x0038);   // horizontal and vertical scroll bars, sheet tabs
         Put16(d, 0); Put16(d, 0); Put16(d, 1); Put16(d, 0x0258);
-        Record(out, RT_WINDOW1, d);
+        PutRecord(out, RT_WINDOW1, d);
     }
-    { QByteArray d; Put16(d, 0); Record(out, RT_BACKUP, d); }
-    { QByteArray d; Put16(d, 0); Record(out, RT_HIDEOBJ, d); }
-    { QByteArray d; Put16(d, 0); Record(out, RT_DATEMODE, d); }        // 1900 dates
-    { QByteArray d; Put16(d, 1); Record(out, RT_PRECISION, d); }
-    { QByteArray d; Put16(d, 0); Record(out, RT_BOOKBOOL, d); }
+    { QByteArray d; Put16(d, 0); PutRecord(out, RT_BACKUP, d); }
+    { QByteArray d; Put16(d, 0); PutRecord(out, RT_HIDEOBJ, d); }
+    { QByteArray d; Put16(d, 0); PutRecord(out, RT_DATEMODE, d); }        // 1900 dates
+    { QByteArray d; Put16(d, 1); PutRecord(out, RT_PRECISION, d); }
+    { QByteArray d; Put16(d, 0); PutRecord(out, RT_BOOKBOOL, d); }
     // Fonts 0 to 3 (index 4 does not exist in the format), then the bold font 5.
     for (int i = 0; i < 4; ++i)
-        Record(out, RT_FONT, Font(false));
-    Record(out, RT_FONT, Font(true));
+        PutRecord(out, RT_FONT, Font(false));
+    PutRecord(out, RT_FONT, Font(true));
     for (int i = 0; i < customFormats.size(); ++i) {
         QByteArray d;
         Put16(d, quint16(164 + i));
         Put16(d, quint16(customFormats.at(i).size()));
         Put8(d, 0x01);
         PutUtf16(d, customFormats.at(i));
-        Record(out, RT_FORMAT, d);
+        PutRecord(out, RT_FORMAT, d);
     }
     // The fifteen style XFs and the default cell XF Excel expects, then ours.
-    Record(out, RT_XF, Xf(0, 0, true, 0));
+    PutRecord(out, RT_XF, Xf(0, 0, true, 0));
     for (int i = 1; i < 15; ++i)
-        Record(out, RT_XF, Xf(i <= 2 ? 1 : i <= 4 ? 2 : 0, 0, true, 0xF4));
-    Record(out, RT_XF, Xf(0, 0, false, 0));
+        PutRecord(out, RT_XF, Xf(i <= 2 ? 1 : i <= 4 ? 2 : 0, 0, true, 0xF4));
+    PutRecord(out, RT_XF, Xf(0, 0, false, 0));
     for (const auto &xf : cellXfs)
-        Record(out, RT_XF, Xf(xf.second ? 5 : 0, quint16(xf.first), false,
+        PutRecord(out, RT_XF, Xf(xf.second ? 5 : 0, quint16(xf.first), false,
                               quint8((xf.first ? 0x04 : 0) | (xf.second ? 0x08 : 0))));
-    { QByteArray d; Put16(d, 0x8000); Put8(d, 0); Put8(d, 0xFF); Record(out, RT_STYLE, d); }
+    { QByteArray d; Put16(d, 0x8000); Put8(d, 0); Put8(d, 0xFF); PutRecord(out, RT_STYLE, d); }
     int sheetOffsetAt = 0;
     {
         const QString name = SpreadsheetSheetName(sheet.name);
@@ -292,14 +286,14 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
         Put8(d, 0x01);
         PutUtf16(d, name);
         sheetOffsetAt = int(out.size()) + 4;
-        Record(out, RT_BOUNDSHEET, d);
+        PutRecord(out, RT_BOUNDSHEET, d);
     }
     WriteStringTable(out, strings, stringRefs);
-    Record(out, RT_EOF, {});
+    PutRecord(out, RT_EOF, {});
 
     // ---- the worksheet ----
     Patch32(out, sheetOffsetAt, quint32(out.size()));
-    Record(out, RT_BOF, Bof(0x0010));
+    PutRecord(out, RT_BOF, Bof(0x0010));
     {
         QByteArray d;
         const int rows = int(sheet.rows.size());
@@ -308,7 +302,7 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
         Put16(d, 0);
         Put16(d, quint16(rows > 0 ? columns : 0));
         Put16(d, 0);
-        Record(out, RT_DIMENSIONS, d);
+        PutRecord(out, RT_DIMENSIONS, d);
     }
     for (int c = 0; c < sheet.columnWidths.size() && c < Biff8MaxColumns; ++c) {
         QByteArray d;
@@ -318,7 +312,7 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
         Put16(d, 15);
         Put16(d, 0);
         Put16(d, 0);
-        Record(out, RT_COLINFO, d);
+        PutRecord(out, RT_COLINFO, d);
     }
     for (int r = 0; r < sheet.rows.size(); ++r) {
         const QList<SheetCell> &row = sheet.rows.at(r);
@@ -332,10 +326,10 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
             Put16(d, quint16(xfOf(cell)));
             if (cell.kind == SheetCell::Number && std::isfinite(cell.number)) {
                 PutDouble(d, cell.number);
-                Record(out, RT_NUMBER, d);
+                PutRecord(out, RT_NUMBER, d);
             } else {
                 Put32(d, quint32(stringIndex.value(cell.text)));
-                Record(out, RT_LABELSST, d);
+                PutRecord(out, RT_LABELSST, d);
             }
         }
     }
@@ -349,9 +343,9 @@ QByteArray Biff8WorkbookStream(const SheetData &sheet, QString *error)
         Put16(d, 0);        // page-break preview zoom
         Put16(d, 0);        // normal zoom (default)
         Put32(d, 0);
-        Record(out, RT_WINDOW2, d);
+        PutRecord(out, RT_WINDOW2, d);
     }
-    Record(out, RT_EOF, {});
+    PutRecord(out, RT_EOF, {});
     return out;
 }
 
@@ -367,10 +361,6 @@ QByteArray SheetToXls(const SheetData &sheet, QString *error)
 
 namespace {
 
-constexpr quint32 FreeSect = 0xFFFFFFFF;
-constexpr quint32 EndOfChain = 0xFFFFFFFE;
-constexpr quint32 FatSect = 0xFFFFFFFD;
-constexpr quint32 DifSect = 0xFFFFFFFC;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 constexpr int SectorSize = 512;
 constexpr int IdsPerSector = SectorSize / 4;   // 128
@@ -425,14 +415,14 @@ QByteArray CompoundFileWithStream(const QString &streamName, const QByteArray &s
     const quint32 fatStart = dirStart + dirSectors;
     const quint32 difatStart = fatStart + quint32(fatSectors);
 
-    QList<quint32> fat(fatSectors * IdsPerSector, FreeSect);
+    QList<quint32> fat(fatSectors * IdsPerSector, CompoundFile::FreeSector);
     for (int i = 0; i < streamSectors; ++i)
-        fat[i] = i + 1 < streamSectors ? quint32(i + 1) : EndOfChain;
-    fat[dirStart] = EndOfChain;
+        fat[i] = i + 1 < streamSectors ? quint32(i + 1) : CompoundFile::EndOfChain;
+    fat[dirStart] = CompoundFile::EndOfChain;
     for (int i = 0; i < fatSectors; ++i)
-        fat[fatStart + i] = FatSect;
+        fat[fatStart + i] = CompoundFile::FatSector;
     for (int i = 0; i < difatSectors; ++i)
-        fat[difatStart + i] = DifSect;
+        fat[difatStart + i] = CompoundFile::DifatSector;
 
     QByteArray out;
     // Header.
@@ -449,17 +439,17 @@ QByteArray CompoundFileWithStream(const QString &streamName, const QByteArray &s
     Put32(out, dirStart);
     Put32(out, 0);                       // transactions
     Put32(out, 4096);                    // mini stream cut-off
-    Put32(out, EndOfChain);              // no mini FAT
+    Put32(out, CompoundFile::EndOfChain);              // no mini FAT
     Put32(out, 0);
-    Put32(out, difatSectors ? difatStart : EndOfChain);
+    Put32(out, difatSectors ? difatStart : CompoundFile::EndOfChain);
     Put32(out, quint32(difatSectors));
     for (int i = 0; i < HeaderDifat; ++i)
-        Put32(out, i < fatSectors ? fatStart + quint32(i) : FreeSect);
+        Put32(out, i < fatSectors ? fatStart + quint32(i) : CompoundFile::FreeSector);
 
     // Stream, directory, FAT, DIFAT.
     out.append(data);
     QByteArray dir;
-    dir.append(DirectoryEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0));
+    dir.append(DirectoryEntry(QStringLiteral("Root Entry"), 5, 1, CompoundFile::EndOfChain, 0));
     dir.append(DirectoryEntry(streamName, 2, NoStream, 0, quint32(padded)));
     dir.append(DirectoryEntry(QString(), 0, NoStream, 0, 0));
     dir.append(DirectoryEntry(QString(), 0, NoStream, 0, 0));
@@ -469,8 +459,8 @@ QByteArray CompoundFileWithStream(const QString &streamName, const QByteArray &s
     int nextFat = HeaderDifat;
     for (int s = 0; s < difatSectors; ++s) {
         for (int i = 0; i < 127; ++i, ++nextFat)
-            Put32(out, nextFat < fatSectors ? fatStart + quint32(nextFat) : FreeSect);
-        Put32(out, s + 1 < difatSectors ? difatStart + quint32(s + 1) : EndOfChain);
+            Put32(out, nextFat < fatSectors ? fatStart + quint32(nextFat) : CompoundFile::FreeSector);
+        Put32(out, s + 1 < difatSectors ? difatStart + quint32(s + 1) : CompoundFile::EndOfChain);
     }
     return out;
 }

@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr quint32 EndOfChain = 0xFFFFFFFE;
-constexpr quint32 FreeSector = 0xFFFFFFFF;
-constexpr quint32 MaxRegular = 0xFFFFFFFA;
-
 quint16 U16(const QByteArray &b, qint64 at)
 {
     return qFromLittleEndian<quint16>(b.constData() + at);
@@ -50,9 +46,9 @@ bool CompoundFile::chain(const QList<quint32> &table, quint32 start, qint64 limi
 {
     out->clear();
     quint32 at = start;
-    while (at != EndOfChain) {
+    while (at != CompoundFile::EndOfChain) {
         // A chain longer than the table has sectors loops.
-        if (at > MaxRegular || at >= quint32(table.size()) || out->size() >= table.size()
+        if (at > CompoundFile::MaxRegular || at >= quint32(table.size()) || out->size() >= table.size()
             || (limit >= 0 && at >= limit))
             return false;
         out->append(at);
@@ -88,7 +84,7 @@ CompoundFile::Status CompoundFile::openBytes(QByteArray bytes)
         return Damaged;
 
     auto sectorData = [&](quint32 s) { return m_bytes.mid((qint64(s) + 1) * sectorSize, sectorSize); };
-    auto inFile = [&](quint32 s) { return s <= MaxRegular && qint64(s) < sectors; };
+    auto inFile = [&](quint32 s) { return s <= CompoundFile::MaxRegular && qint64(s) < sectors; };
 
     // The FAT's own sectors: 109 in the header, the rest along the DIFAT chain.
     QList<quint32> fatIds;
@@ -154,7 +150,7 @@ CompoundFile::Status CompoundFile::openBytes(QByteArray bytes)
             m_miniStream += sectorData(s);
         m_miniStream.truncate(qsizetype(root.size));
         QList<quint32> miniFatChain;
-        if (firstMiniFat != EndOfChain && firstMiniFat != FreeSector) {
+        if (firstMiniFat != CompoundFile::EndOfChain && firstMiniFat != CompoundFile::FreeSector) {
             if (!chain(m_fat, firstMiniFat, sectors, &miniFatChain))
                 return Damaged;
             for (quint32 s : std::as_const(miniFatChain)) {

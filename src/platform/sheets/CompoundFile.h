@@ -26,6 +26,13 @@ public:
 
     static constexpr qint64 MaxFileBytes = 512LL * 1024 * 1024;
 
+    // The allocation table's markers, for the reader and the .xls writer alike.
+    static constexpr quint32 MaxRegular = 0xFFFFFFFA; // the last sector number that is one
+    static constexpr quint32 DifatSector = 0xFFFFFFFC;
+    static constexpr quint32 FatSector = 0xFFFFFFFD;
+    static constexpr quint32 EndOfChain = 0xFFFFFFFE;
+    static constexpr quint32 FreeSector = 0xFFFFFFFF;
+
 private:
     struct Entry
     {

@@ -10,6 +10,14 @@
 #include <QList>
 #include <QString>
 
+// A writer's failure: the reason goes to `error` when one is asked for; answers false.
+inline bool FailWriting(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 struct SheetCell
 {
     // The writers take Empty, Text and Number; the other kinds come only from reading.

@@ -64,13 +64,6 @@ constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 constexpr int MaxCellChars = 32767;
 
-bool Fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 } // namespace
 
 QString SpreadsheetSheetName(const QString &name)
@@ -90,17 +83,17 @@ QString SpreadsheetSheetName(const QString &name)
 QByteArray SheetToXlsx(const SheetData &sheet, QString *error)
 {
     if (sheet.rows.size() > MaxRows || sheet.columnCount() > MaxColumns) {
-        Fail(error, QStringLiteral("xlsx 工作表最多 %1 行、%2 列").arg(MaxRows).arg(MaxColumns));
+        FailWriting(error, QStringLiteral("xlsx 工作表最多 %1 行、%2 列").arg(MaxRows).arg(MaxColumns));
         return {};
     }
     const XlsxApi &x = Api();
     if (!x.ok) {
-        Fail(error, QStringLiteral("无法加载 libxlsxwriter：%1").arg(x.error));
+        FailWriting(error, QStringLiteral("无法加载 libxlsxwriter：%1").arg(x.error));
         return {};
     }
     QTemporaryDir dir;
     if (!dir.isValid()) {
-        Fail(error, QStringLiteral("无法创建临时文件夹：%1").arg(dir.errorString()));
+        FailWriting(error, QStringLiteral("无法创建临时文件夹：%1").arg(dir.errorString()));
         return {};
     }
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("sheet.xlsx")));
@@ -110,7 +103,7 @@ QByteArray SheetToXlsx(const SheetData &sheet, QString *error)
     options.tmpdir = const_cast<char *>(tmp.constData());
     lxw_workbook *book = x.workbook_new_opt(path.constData(), &options);
     if (!book) {
-        Fail(error, QStringLiteral("无法创建 xlsx 工作簿"));
+        FailWriting(error, QStringLiteral("无法创建 xlsx 工作簿"));
         return {};
     }
     const QByteArray name = SpreadsheetSheetName(sheet.name).toUtf8();
@@ -165,16 +158,16 @@ QByteArray SheetToXlsx(const SheetData &sheet, QString *error)
         problem = QStringLiteral("无法添加工作表");
     const lxw_error closed = x.workbook_close(book);   // frees the book in every case
     if (!problem.isEmpty()) {
-        Fail(error, problem);
+        FailWriting(error, problem);
         return {};
     }
     if (closed != LXW_NO_ERROR) {
-        Fail(error, QString::fromUtf8(x.lxw_strerror(closed)));
+        FailWriting(error, QString::fromUtf8(x.lxw_strerror(closed)));
         return {};
     }
     QFile file(dir.filePath(QStringLiteral("sheet.xlsx")));
     if (!file.open(QIODevice::ReadOnly)) {
-        Fail(error, file.errorString());
+        FailWriting(error, file.errorString());
         return {};
     }
     return file.readAll();
