@@ -17,7 +17,7 @@ function(tervola_module name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_LIBS}
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
-    # Under the sanitizers the precompiled header costs more than it saves.
+    # Not under the sanitizers: a header precompiled with their flags would serve a few units.
     if(NOT TERVOLA_SANITIZE)
       target_precompile_headers(${target} REUSE_FROM tervola_pch)
     endif()
