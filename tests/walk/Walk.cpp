@@ -6,7 +6,6 @@
 
 #include "charges/AC_ChargeEdit1.h"
 #include "frames/OrderEditor.h"
-#include "frames/OrderLineComputation.h"
 #include "outsourcing/OT_OutInfo1.h"
 #include "partners/GoodsOpeners.h"
 #include "platform/DropDownBox.h"
@@ -17,7 +16,6 @@
 #include "platform/report/ReportOutput.h"
 #include "sales/SS_SaleInfo1.h"
 #include "sales/SS_SaleQuery1.h"
-#include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 #include "shell/ChildWindow.h"
@@ -38,6 +36,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -54,8 +54,6 @@ constexpr int KeyArrivalMs = SanitizedBuild ? 60000 : 30000;
 constexpr int SettleMs = SanitizedBuild ? 60000 : 20000;
 // The focus and the active window must stay the same for this many turns of the event loop.
 constexpr int QuietTurns = 3;
-// A walk reopens its window at most this often after the walk closed it.
-constexpr int MaxReopens = 4;
 
 // ---- small readers ---------------------------------------------------------------------------
 
@@ -158,6 +156,69 @@ QWidget *TopModal()
 {
     return QApplication::activeModalWidget();
 }
+
+// ---- the walk's own model of the lines ----------------------------------------------------------
+
+// What a line holds, its keys aside; a 0 in a number field shows the operator as little as an
+// empty one (lines come in with either).
+QStringList LineValues(const MemTable &lines, int row, const QStringList &keyFields)
+{
+    QStringList values;
+    for (int f = 0; f < lines.fieldCount(); ++f) {
+        if (keyFields.contains(lines.field(f).name, Qt::CaseInsensitive))
+            continue;
+        const QString text = lines.textAt(row, f);
+        bool number = false;
+        const bool zero = text.toDouble(&number) == 0 && number && lines.field(f).type != MemFieldType::Text;
+        values << (zero ? QString() : text);
+    }
+    return values;
+}
+
+// A line as 添加 left it, for each table the walk has seen a key add one to.
+QHash<const MemTable *, QStringList> &FreshLines()
+{
+    static QHash<const MemTable *, QStringList> fresh;
+    return fresh;
+}
+
+// Tells the walk where a line went in, so that it can learn a fresh one once the key is through.
+class LineWatch : public MemTableObserver
+{
+public:
+    ~LineWatch() override { watch(nullptr); }
+    void watch(MemTable *table)
+    {
+        if (table == m_table)
+            return;
+        if (m_table)
+            m_table->detachObserver(this);
+        m_table = table;
+        inserted = -1;
+        if (m_table)
+            m_table->attachObserver(this);
+    }
+    MemTable *table() const { return m_table; }
+    int inserted = -1;
+
+    bool onOwnerThread() const override { return QThread::currentThread() == qApp->thread(); }
+    void memTableAboutToReset() override { inserted = -1; }
+    void memTableReset() override {}
+    void memTableAboutToInsert(int row) override { inserted = row; }
+    void memTableInserted() override {}
+    void memTableAboutToRemove(int) override { inserted = -1; }
+    void memTableRemoved() override {}
+    void memTableRowsChanged(int, int) override {}
+    void memTableCurrentChanged(int) override {}
+    void memTableDestroyed() override
+    {
+        FreshLines().remove(m_table);
+        m_table = nullptr;
+    }
+
+private:
+    MemTable *m_table = nullptr;
+};
 
 // ---- what the program shows at one moment ------------------------------------------------------
 
@@ -262,13 +323,8 @@ private:
                 m_clock.start();
                 m_quiet = 0;
                 schedule(0);
-            } else if (m_clock.elapsed() > KeyArrivalMs) {
-                m_outcome.keyLost = !WalkDesk::KeyArrived(m_keyCode);
-                fail(u"focus"_s, u"the key reached %1: the X server focuses %2, Qt's active window is %3"_s.arg(
-                                     WalkDesk::KeyArrived(m_keyCode) ? u"the program but no window of it"_s
-                                                                      : u"no window of the program"_s,
-                                     WalkDesk::WindowName(WalkDesk::InputFocusWindow()),
-                                     WindowTitleOf(QApplication::activeWindow())));
+            } else if (WalkDesk::KeyLost(m_keyCode) || m_clock.elapsed() > KeyArrivalMs) {
+                failKeyLost();
             } else {
                 schedule(1);
             }
@@ -282,6 +338,24 @@ private:
         case Phase::Done:
             return;
         }
+    }
+
+    // The X server sent the key to no window of the program, or it never got through: both
+    // focuses named, and the key's way with them.
+    void failKeyLost()
+    {
+        const unsigned long xFocus = WalkDesk::InputFocusWindow();
+        QString xWindow = WalkDesk::WindowName(xFocus);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->testAttribute(Qt::WA_WState_Created) && w->internalWinId() == xFocus)
+                xWindow += u" (%1, %2)"_s.arg(Describe(w), w->isVisible() ? u"shown"_s : u"hidden"_s);
+        }
+        const QString where = WalkDesk::KeyLost(m_keyCode)      ? u"the root window: no window of the program held the focus"_s
+                              : WalkDesk::KeyArrived(m_keyCode) ? u"the program but no window of it"_s
+                                                                : u"no window of the program"_s;
+        fail(u"focus"_s, u"the key went to %1; the X server focuses %2, Qt's active window is %3\n    its way:\n      %4"_s.arg(
+                             where, xWindow, WindowTitleOf(QApplication::activeWindow()),
+                             WalkDesk::KeyWay().join(u"\n      "_s)));
     }
 
     // ---- settling ---------------------------------------------------------------------------
@@ -343,8 +417,28 @@ private:
         settled();
     }
 
+    // The first line a key added in the window itself (a picker's or a dialog's pick brings a
+    // line with something in it): what 添加 leaves a line holding.
+    void learnFreshLine()
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        MemTable *table = e ? &e->FDM_Detail1 : nullptr;
+        const int row = m_lines.table() == table ? m_lines.inserted : -1;
+        m_lines.watch(table);
+        m_lines.inserted = -1;
+        const bool inWindow = !m_before.popupId && (!m_before.modal || m_before.modal == m_family.window());
+        if (m_afterKey && inWindow && row >= 0 && row < table->recordCount() && !FreshLines().contains(table))
+            FreshLines().insert(table, LineValues(*table, row, {e->values().keyField, e->values().lineKeyField}));
+    }
+
     void settled()
     {
+        learnFreshLine();
+        // A window the walk opens must be there to walk in.
+        if (!m_afterKey && !m_family.window()) {
+            fail(u"walk"_s, u"the window %1 never opened (after %2 keys)"_s.arg(m_family.name()).arg(m_outcome.keys.size()));
+            return;
+        }
         const Moment after = capture(QString());
         if (Tracing()) {
             std::fprintf(stderr, "  %-8s -> %s | active %s%s%s%s\n",
@@ -367,10 +461,6 @@ private:
 
         // The walk closed its window: it opens it again, as the operator would.
         if (!m_family.window()) {
-            if (++m_reopens > MaxReopens) {
-                finish();
-                return;
-            }
             m_phase = Phase::Open;
             schedule(0);
             return;
@@ -475,10 +565,9 @@ private:
                           || (current.row() == 0 && current.column() == 0 && !current.parent().isValid());
             if (m.cellEditor) {
                 m.cellText = WidgetText(m.focus);
-                double value = 0;
                 m.cellRefused = qobject_cast<QLineEdit *>(m.focus.data())
                                 && NumericField(m.grid->table(), m.cellField)
-                                && !m.cellText.trimmed().isEmpty() && !ReadTypedNumber(m.cellText, value);
+                                && !m.cellText.trimmed().isEmpty() && !TypedNumber(m.cellText);
             }
         }
         m.stored = m_family.storedSignature();
@@ -566,6 +655,7 @@ private:
         checkRefusal(b, a);
         checkFooter(a);
         checkHeader(b, a);
+        checkAmountLeft(b, a);
         checkUnsaved(b, a);
         checkSaved(b, a);
     }
@@ -720,16 +810,20 @@ private:
         if (!footer.isValid())
             return;
         const MemTable &lines = e->FDM_Detail1;
-        const QList<int> blank = BlankOrderLines(lines, {e->values().keyField, e->values().lineKeyField});
+        const QList<int> counted = CountedLines(e);
         double qty = 0;
-        for (int r = 0; r < lines.recordCount(); ++r) {
-            if (!blank.contains(r))
-                qty += lines.valueAt(r, u"qty"_s).toDouble();
+        for (int r : counted)
+            qty += lines.valueAt(r, u"qty"_s).toDouble();
+        if (std::abs(footer.toDouble() - qty) > 1e-9 && Tracing()) {
+            const QStringList keys = {e->values().keyField, e->values().lineKeyField};
+            std::fprintf(stderr, "fresh: %s\n", FreshLines().value(&lines).join(u',').toUtf8().constData());
+            for (int r = 0; r < lines.recordCount(); ++r)
+                std::fprintf(stderr, "row %d: %s\n", r, LineValues(lines, r, keys).join(u',').toUtf8().constData());
         }
         if (std::abs(footer.toDouble() - qty) > 1e-9)
             fail(u"footer"_s, u"the footer's 数量 shows %1, the lines of the order hold %2 (%3 of %4 lines blank)"_s.arg(
                                   footer.toString(), QString::number(qty))
-                                  .arg(blank.size())
+                                  .arg(lines.recordCount() - counted.size())
                                   .arg(lines.recordCount()));
     }
 
@@ -765,7 +859,7 @@ private:
             QWidget *fw = b.focus;
             if (fw && (fw == box || box->isAncestorOf(fw)))
                 continue;
-            if (g.amount && NormalizedAmountText(was) == now)
+            if (g.amount && AmountAsLeft(was) == now)
                 continue;
             // Its own picker, or a picker whose pick writes it too.
             bool picked = false;
@@ -782,6 +876,29 @@ private:
             fail(u"header"_s, u"%1 changed from \"%2\" to \"%3\" at %4 while the focus was on %5"_s.arg(
                                   g.name, was, now, b.key, Describe(fw)));
             return;
+        }
+    }
+
+    // An order's amount box the key left holds what the keys typed into it, or 0 where that was
+    // no amount it may hold (a voucher reads its amount at the save).
+    void checkAmountLeft(const Moment &b, const Moment &a)
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        if (!e || b.stored != a.stored || b.familyId != a.familyId || a.modal != b.modal || a.popup
+            || b.tips != KeyTipLevel::None)
+            return;
+        for (const GuardedBox &g : m_family.guardedBoxes()) {
+            QWidget *box = g.box;
+            const auto within = [box](QWidget *w) { return w && (w == box || box->isAncestorOf(w)); };
+            if (!g.amount || !box || !e->isAncestorOf(box) || !within(b.focus) || within(a.focus) || !b.guarded.contains(box))
+                continue;
+            const QString typed = b.guarded.value(box);
+            const QString now = WidgetText(box);
+            if (now != AmountAsLeft(typed)) {
+                fail(u"amount"_s, u"%1 left %2 holding \"%3\" after \"%4\" was typed (it should hold \"%5\")"_s.arg(
+                                      b.key, g.name, now, typed, AmountAsLeft(typed)));
+                return;
+            }
         }
     }
 
@@ -828,7 +945,7 @@ private:
     QList<QWidget *> m_lastQuiet;
     int m_keyCode = 0;
     bool m_afterKey = false;
-    int m_reopens = 0;
+    LineWatch m_lines;
     Moment m_before;
     QList<Opener> m_openers;
     QString m_startWork;
@@ -894,6 +1011,41 @@ QString Message(const QString &family, const QString &origin, const WalkOutcome 
 
 } // namespace
 
+bool TypedNumber(const QString &text, double *value)
+{
+    static const QRegularExpression number(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"_s);
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return false;
+    if (value)
+        *value = t.toDouble();
+    return true;
+}
+
+QString AmountAsLeft(const QString &typed)
+{
+    double value = 0;
+    if (!TypedNumber(typed, &value) || (value < 0 && !AllowNegativeAmount))
+        return u"0"_s;
+    return typed;
+}
+
+QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields)
+{
+    const auto fresh = FreshLines().constFind(&lines);
+    QList<int> rows;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        if (fresh == FreshLines().cend() || LineValues(lines, r, keyFields) != *fresh)
+            rows << r;
+    }
+    return rows;
+}
+
+QList<int> CountedLines(TOrderEditor *e)
+{
+    return e ? CountedLines(e->FDM_Detail1, {e->values().keyField, e->values().lineKeyField}) : QList<int>();
+}
+
 QString WidgetText(const QWidget *w)
 {
     if (!w)
@@ -922,14 +1074,11 @@ QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e)
     QStringList texts;
     for (const GuardedBox &g : boxes) {
         if (g.box)
-            texts << (g.amount ? NormalizedAmountText(WidgetText(g.box)) : WidgetText(g.box));
+            texts << (g.amount ? AmountAsLeft(WidgetText(g.box)) : WidgetText(g.box));
     }
     if (e) {
         const MemTable &lines = e->FDM_Detail1;
-        const QList<int> blank = BlankOrderLines(lines, {e->values().keyField, e->values().lineKeyField});
-        for (int r = 0; r < lines.recordCount(); ++r) {
-            if (blank.contains(r))
-                continue;
+        for (int r : CountedLines(e)) {
             QStringList values;
             for (int f = 0; f < lines.fieldCount(); ++f)
                 values << lines.textAt(r, f);
@@ -960,6 +1109,7 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
     static const bool chinese = Prompts::installChineseTranslations();
     Q_UNUSED(chinese);
     std::unique_ptr<WalkFamily> family = make();
+    FreshLines().clear();
     TestHome home;
     // Boxes and questions show for real and are answered by keys; file dialogs stay answered
     // "cancelled", and printing is caught.
@@ -1083,15 +1233,14 @@ QStringList ShrinkWalk(const FamilyMaker &family, const QStringList &keys, const
 
 namespace {
 
-// A key the X server never handed to the program, on a machine so busy that the window manager
-// lags behind the windows: the walk is run once more, and fails only when that fails too.
-WalkOutcome Rerun(const WalkOutcome &o, const QString &name, const std::function<WalkOutcome()> &run)
+// A walk that ended before its keys did walked less than it was asked to.
+WalkOutcome Walked(WalkOutcome o, int drawn)
 {
-    if (!o.keyLost)
-        return o;
-    std::fprintf(stderr, "walk %s: a key never reached the program after \"%s\" (%s); the walk runs again\n",
-                 name.toUtf8().constData(), KeysText(o.keys).toUtf8().constData(), o.detail.toUtf8().constData());
-    return run();
+    if (!o.failed() && !o.invalid && o.keys.size() < drawn) {
+        o.invariant = u"walk"_s;
+        o.detail = u"the walk typed %1 of its %2 keys"_s.arg(o.keys.size()).arg(drawn);
+    }
+    return o;
 }
 
 } // namespace
@@ -1099,8 +1248,7 @@ WalkOutcome Rerun(const WalkOutcome &o, const QString &name, const std::function
 QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
 {
     const QString name = family()->name();
-    const WalkOutcome o = Rerun(RandomWalk(family, seed, length), name,
-                                [&] { return RandomWalk(family, seed, length); });
+    const WalkOutcome o = Walked(RandomWalk(family, seed, length), length);
     if (!o.failed())
         return QString();
     // Told before the shrinking, which may take long: the seed and keys are what a fix needs.
@@ -1115,8 +1263,7 @@ QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
 
 QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips)
 {
-    const WalkOutcome o = Rerun(ReplayWalk(family, keys, mayRunRibbonTips), family()->name(),
-                                [&] { return ReplayWalk(family, keys, mayRunRibbonTips); });
+    const WalkOutcome o = Walked(ReplayWalk(family, keys, mayRunRibbonTips), int(keys.size()));
     if (o.invalid)
         return u"the keys ran a ribbon command by its tip: "_s + KeysText(o.keys);
     if (!o.failed())

@@ -17,7 +17,12 @@
 //             a closed box or dialog gives it back to the window it came from;
 //  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？";
 //  saved      a saved document is what the window showed (lines, 数量, amounts), numbered with
-//             the number drawn for it unless one was typed into the number box.
+//             the number drawn for it unless one was typed into the number box;
+//  amount     an order's amount box, once left, holds what the keys typed into it, or 0;
+//  walk       the window opened each time the walk opened it, and every key drawn was typed.
+// The lines, numbers and amounts are read by the walk's own rules (TypedNumber, AmountAsLeft,
+// CountedLines), never by the program's. A key the X server gives to no window of the program
+// fails the walk at once ("focus"), naming the window the server focuses and Qt's active one.
 //
 // A failing walk is cut to the shortest key list that still fails the same way, and printed
 // with its seed as a fixed case the test file can take.
@@ -37,6 +42,7 @@
 #include <random>
 
 class GridView;
+class MemTable;
 class TFrm_Main;
 class TOrderEditor;
 
@@ -80,12 +86,25 @@ public:
     virtual QString workState() const;
 };
 
+// The walk's own reading of what the keys typed, so that the program is judged by it rather
+// than by its own helpers.
+// A number as typed: digits with at most one ".", a sign before them, blanks around.
+bool TypedNumber(const QString &text, double *value = nullptr);
+// What an amount box holds once left: the typed text, or "0" where it is no number or is
+// negative while negative amounts are off.
+QString AmountAsLeft(const QString &typed);
+// The lines of an order the operator made something of: each line that differs (its keys
+// aside) from a line as 添加 left it, which the walk learns from the first line a key added
+// outside a picker or dialog; before that, every line.
+QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields);
+QList<int> CountedLines(TOrderEditor *e);
+
 // The text a box shows (a line edit, an editable or plain drop-down list, a text edit, a spin
 // box); empty for other widgets.
 QString WidgetText(const QWidget *w);
 
-// The operator's work in a window: the guarded boxes' texts (amounts as the save reads them)
-// and the order's lines that are not blank; empty while the order cannot be saved.
+// The operator's work in a window: the guarded boxes' texts (amounts as left) and the order's
+// counted lines; empty while the order cannot be saved.
 QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e);
 
 struct WalkOutcome
@@ -94,7 +113,6 @@ struct WalkOutcome
     QString invariant;      // empty: every invariant held
     QString detail;
     bool invalid = false;   // a replay wandered off the walk (a ribbon command by its tip)
-    bool keyLost = false;   // a key typed never reached the program (failed as "focus")
     bool failed() const { return !invariant.isEmpty(); }
 };
 

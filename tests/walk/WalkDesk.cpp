@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
 #include <QHash>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -169,15 +171,38 @@ public:
     {
         awaitedKey = key;
         awaitedLast = last;
-        arrived = released = handled = false;
+        log.clear();
+        since.start();
+        arrived = released = handled = pressToRoot = releaseToRoot = false;
     }
-    bool through() const { return released || (arrived && handled); }
+    // A release the server sent to the desktop after its key closed the focused box (the
+    // window manager not yet having focused the window under it) is lost to no one.
+    bool through() const { return released || (handled && (arrived || releaseToRoot)); }
+
+    bool pressToRoot = false;     // the X server gave the key to no window of the program
+    bool releaseToRoot = false;   // ... or its release
+    QStringList log;              // the key's way, for the message of a key that got lost
+    QElapsedTimer since;
+
+    void note(const QString &what) { log << QStringLiteral("%1 ms: %2").arg(since.elapsed()).arg(what); }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+            auto *f = reinterpret_cast<xcb_focus_in_event_t *>(event);
+            note(QStringLiteral("%1 0x%2 (detail %3)").arg(type == XCB_FOCUS_IN ? "FocusIn" : "FocusOut")
+                     .arg(f->event, 0, 16).arg(f->detail));
+        } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            auto *k = reinterpret_cast<xcb_key_press_event_t *>(event);
+            note(QStringLiteral("%1 %2 on 0x%3 at server time %4").arg(type == XCB_KEY_PRESS ? "KeyPress" : "KeyRelease")
+                     .arg(k->detail).arg(k->event, 0, 16).arg(k->time));
+        } else if (type == XCB_UNMAP_NOTIFY) {
+            note(QStringLiteral("Unmap 0x%1").arg(reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window, 0, 16));
+        }
         if ((event->response_type & 0x7f) == XCB_KEY_RELEASE) {
             auto *key = reinterpret_cast<xcb_key_release_event_t *>(event);
             if (key->detail == awaitedLast)
@@ -202,6 +227,27 @@ protected:
 };
 
 KeyWatch *g_watch = nullptr;
+
+// Takes in the keys the X server sent to the root, for want of a focused window of the program.
+void ReadRoot()
+{
+    while (g_display && XPending(g_display)) {
+        XEvent e;
+        XNextEvent(g_display, &e);
+        if (!g_watch || (e.type != 2 && e.type != 3))   // KeyPress, KeyRelease
+            continue;
+        const bool press = e.type == 2;
+        g_watch->note(QStringLiteral("%1 %2 sent to the root (under 0x%3) at server time %4")
+                          .arg(press ? "KeyPress" : "KeyRelease")
+                          .arg(e.xkey.keycode)
+                          .arg(e.xkey.subwindow, 0, 16)
+                          .arg(e.xkey.time));
+        if (press && int(e.xkey.keycode) == g_watch->awaitedKey)
+            g_watch->pressToRoot = true;
+        if (!press && int(e.xkey.keycode) == g_watch->awaitedLast)
+            g_watch->releaseToRoot = true;
+    }
+}
 
 KeySym NamedKeySym(const QString &name)
 {
@@ -307,6 +353,8 @@ bool Start(QString *error)
         return false;
     }
 
+    // A key the server gives to no window of the program reaches the root: the walk hears it.
+    XSelectInput(g_display, DefaultRootWindow(g_display), KeyPressMask | KeyReleaseMask);
     g_configDir = new QTemporaryDir;
     const QString config = QDir(g_configDir->path()).filePath(QStringLiteral("rc.xml"));
     if (FILE *f = fopen(config.toLocal8Bit().constData(), "w")) {
@@ -347,6 +395,7 @@ int TypeKey(const QString &name)
     if (key.key == NoSymbol || !g_display)
         return 0;
     WatchKeys();
+    ReadRoot();
     for (KeySym m : key.modifiers)
         Fake(m, true);
     Fake(key.key, true);
@@ -393,7 +442,19 @@ bool KeyArrived(int keyCode)
 
 bool KeyDelivered(int keyCode)
 {
+    ReadRoot();
     return g_watch && g_watch->awaitedLast == keyCode && g_watch->through();
+}
+
+QStringList KeyWay()
+{
+    return g_watch ? g_watch->log : QStringList();
+}
+
+bool KeyLost(int keyCode)
+{
+    ReadRoot();
+    return g_watch && g_watch->awaitedLast == keyCode && g_watch->pressToRoot && !g_watch->handled;
 }
 
 unsigned long InputFocusWindow()

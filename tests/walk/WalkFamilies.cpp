@@ -6,11 +6,9 @@
 
 #include "charges/AC_ChargeEdit2.h"
 #include "frames/OrderHosts.h"
-#include "frames/OrderLineComputation.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
-#include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shell/Main.h"
 
@@ -40,9 +38,12 @@ QString Canon(const QVariant &value)
     return Canon(value.toDouble());
 }
 
+// A text as typed or as the database gives it: 0 when it holds no number.
 QString Canon(const QString &text)
 {
-    return Canon(NumberOrZero(text));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return Canon(ok ? value : 0.0);
 }
 
 // The rows of a select on the business database, each as its columns' texts.
@@ -56,18 +57,6 @@ QList<QStringList> Rows(const QString &sql)
         for (int i = 0; i < q.record().count(); ++i)
             row << q.value(i).toString();
         rows << row;
-    }
-    return rows;
-}
-
-QList<int> NonBlankLines(TOrderEditor *e)
-{
-    const MemTable &t = e->FDM_Detail1;
-    const QList<int> blank = BlankOrderLines(t, {e->values().keyField, e->values().lineKeyField});
-    QList<int> rows;
-    for (int r = 0; r < t.recordCount(); ++r) {
-        if (!blank.contains(r))
-            rows << r;
     }
     return rows;
 }
@@ -95,12 +84,12 @@ QString OrderText(const QString &number, const QString &qty, const QString &disc
 }
 
 // What an order editor shows: its number, the footer's 数量, the three amounts and the lines
-// that are not blank (blank lines are not part of the order).
+// the walk counts (blank lines are not part of the order).
 QString ShownOrder(TOrderEditor *e)
 {
     const MemTable &t = e->FDM_Detail1;
     QStringList lines;
-    for (int r : NonBlankLines(e)) {
+    for (int r : CountedLines(e)) {
         lines << u"%1×%2@%3=%4"_s.arg(t.valueAt(r, u"tablecode"_s).toString(), Canon(t.valueAt(r, u"qty"_s)),
                                         Canon(t.valueAt(r, u"price"_s)), Canon(t.valueAt(r, u"amt"_s)));
     }

@@ -10,6 +10,41 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// 业务开单, opened only the first `opens` times the walk asks for it: a walk that could not
+// walk must say so.
+class SeldomOpened : public WalkFamily
+{
+public:
+    explicit SeldomOpened(int opens) : m_window(OrderWindowFamily(0)()), m_opens(opens) {}
+    QString name() const override { return m_window->name(); }
+    void prepare() override { m_window->prepare(); }
+    void open(TFrm_Main &main) override
+    {
+        if (m_opens-- > 0)
+            m_window->open(main);
+    }
+    QWidget *window() const override { return m_window->window(); }
+    TOrderEditor *orderEditor() const override { return m_window->orderEditor(); }
+    QList<GuardedBox> guardedBoxes() const override { return m_window->guardedBoxes(); }
+    QWidget *numberBox() const override { return m_window->numberBox(); }
+    QString storedSignature() const override { return m_window->storedSignature(); }
+    QString shownDocument() const override { return m_window->shownDocument(); }
+    QString storedDocument() const override { return m_window->storedDocument(); }
+
+private:
+    std::unique_ptr<WalkFamily> m_window;
+    int m_opens;
+};
+
+FamilyMaker SeldomOpenedFamily(int opens)
+{
+    return [opens] { return std::make_unique<SeldomOpened>(opens); };
+}
+
+} // namespace
+
 class TestSaleWalk : public QObject
 {
     Q_OBJECT
@@ -45,6 +80,7 @@ private slots:
         QTest::newRow("Shift+Tab out of a grid without lines") << u"A-t S-Tab S-Tab"_s;
         QTest::newRow("Tab on a cell whose editor Alt+T left open") << u"A-a 1 Esc A-t S-Tab Tab"_s;
         QTest::newRow("a letter in 优惠金额, then Esc") << u"A-y x Esc"_s;
+        QTest::newRow("an amount typed into 优惠金额, then Tab") << u"A-y 5 Tab"_s;
         QTest::newRow("the line grid's menu walked by Down") << u"Down S-F10 Down"_s;
     }
     void fixedKeys()
@@ -52,6 +88,25 @@ private slots:
         QFETCH(QString, keys);
         const QString failure = CheckKeys(OrderWindowFamily(0), ParseKeys(keys));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A walk whose window never opened, or did not open again after the walk closed it, typed
+    // fewer keys than it drew: it fails.
+    void walkThatCouldNotWalk_data()
+    {
+        QTest::addColumn<int>("opens");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("never opened") << 0 << u"A-a Tab x y z"_s;
+        QTest::newRow("not opened again") << 1 << u"Esc A-a"_s;
+    }
+    void walkThatCouldNotWalk()
+    {
+        QFETCH(int, opens);
+        QFETCH(QString, keys);
+        const QString failure = CheckKeys(SeldomOpenedFamily(opens), ParseKeys(keys));
+        QVERIFY2(failure.contains(u"broke \"walk\""_s), qPrintable(failure));
+        if (opens == 0)
+            QVERIFY(CheckSeed(SeldomOpenedFamily(opens), 1000, WalkLength()).contains(u"broke \"walk\""_s));
     }
 
     void seededWalks_data() { AddSeedRows(1000, SuiteWalks); }
