@@ -175,9 +175,7 @@ public:
         since.start();
         arrived = released = handled = pressToRoot = releaseToRoot = false;
     }
-    // A release the server sent to the desktop after its key closed the focused box (the
-    // window manager not yet having focused the window under it) is lost to no one.
-    bool through() const { return released || (handled && (arrived || releaseToRoot)); }
+    bool through() const { return released || (arrived && handled); }
 
     bool pressToRoot = false;     // the X server gave the key to no window of the program
     bool releaseToRoot = false;   // ... or its release
@@ -454,7 +452,8 @@ QStringList KeyWay()
 bool KeyLost(int keyCode)
 {
     ReadRoot();
-    return g_watch && g_watch->awaitedLast == keyCode && g_watch->pressToRoot && !g_watch->handled;
+    return g_watch && g_watch->awaitedLast == keyCode
+           && ((g_watch->pressToRoot && !g_watch->handled) || (g_watch->releaseToRoot && !g_watch->arrived));
 }
 
 unsigned long InputFocusWindow()

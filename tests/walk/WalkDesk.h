@@ -35,14 +35,13 @@ void ReleaseModifiers();
 void WatchKeys();
 // True once the release of the key (TypeKey's code) has reached the program from the X server;
 // and once the key is through: Qt handed the release to a widget, or (the key opened a box, and
-// the window under it lost the release) had the key and the release reached the program, or
-// (the key closed the focused box) had the key and the release went to the root.
+// the window under it lost the release) had the key and the release reached the program.
 bool KeyArrived(int keyCode);
 bool KeyDelivered(int keyCode);
 // The X server's idea of the focused window, and whether it is the top-level widget's own.
 unsigned long InputFocusWindow();
-// True once the X server sent the key itself to the root window (no window of the program held
-// the focus); a release sent there after its key went through counts as through.
+// True once the X server sent the key, or its release, to the root window: no window of the
+// program held the focus.
 bool KeyLost(int keyCode);
 // The focus changes and keys on the key's way, with the times they came in, for a message.
 QStringList KeyWay();
