@@ -159,15 +159,15 @@ QWidget *TopModal()
 
 // ---- the walk's own model of the lines ----------------------------------------------------------
 
-// What a line holds, its keys aside; a 0 in a number field shows the operator as little as an
-// empty one (lines come in with either).
+// What a line holds, its keys aside; blanks, and a 0 in a number field, show the operator as
+// little as an empty cell (lines come in with either).
 QStringList LineValues(const MemTable &lines, int row, const QStringList &keyFields)
 {
     QStringList values;
     for (int f = 0; f < lines.fieldCount(); ++f) {
         if (keyFields.contains(lines.field(f).name, Qt::CaseInsensitive))
             continue;
-        const QString text = lines.textAt(row, f);
+        const QString text = lines.textAt(row, f).trimmed();
         bool number = false;
         const bool zero = text.toDouble(&number) == 0 && number && lines.field(f).type != MemFieldType::Text;
         values << (zero ? QString() : text);

@@ -81,6 +81,7 @@ private slots:
         QTest::newRow("Tab on a cell whose editor Alt+T left open") << u"A-a 1 Esc A-t S-Tab Tab"_s;
         QTest::newRow("a letter in 优惠金额, then Esc") << u"A-y x Esc"_s;
         QTest::newRow("an amount typed into 优惠金额, then Tab") << u"A-y 5 Tab"_s;
+        QTest::newRow("a blank typed into a new line's name") << u"A-a Enter Space Enter"_s;
         QTest::newRow("the line grid's menu walked by Down") << u"Down S-F10 Down"_s;
     }
     void fixedKeys()
