@@ -402,8 +402,13 @@ void TFrm_Clt_LoginUser::StartLoginLoad()
     const int mode = LoginMode;
     // The body touches the dialog only inside steps, which are dropped once it is gone.
     RunWorker(this, [this, mode] {
-        if (mode == LoginMode::Startup)
-            WorkBehindWait(UpgradeWaitText, [] { UpgradeDatabaseSchema(); });
+        if (mode == LoginMode::Startup) {
+            SchemaUpgradeResult upgrade = SchemaUpgradeResult::Current;
+            WorkBehindWait(UpgradeWaitText, [&upgrade] { upgrade = UpgradeDatabaseSchema(); });
+            // The login goes on, but the operator must know the database is not up to date.
+            if (upgrade == SchemaUpgradeResult::Failed)
+                SyncStep([this] { ShowInfoBox(UpgradeFailedText, this); });
+        }
         WorkBehindWait(WaitTextLoading, [this] {
             const RememberedLogin remembered = LoadRememberedLogin();
             SyncStep([&] { FillRememberedLogin(remembered); });

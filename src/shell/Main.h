@@ -190,7 +190,7 @@ private:
     void installMaintenanceActions();
     void RunCompaction();
     void RunRefresh(int mode);
-    void finishRestore(int result, int backupVersion);
+    void finishRestore(int result, const QString &backupVersion);
     void openChildCommand(const MainCommand &command);
     void runModalCommand(const MainCommand &command);
     void afterModalCommand(const MainCommand &command, bool saved);

@@ -72,7 +72,7 @@ void TFrm_Main::RestoreDataFile()
     const int timeoutMs = ConnectionCloseTimeoutMs;
     RunWorker(this, [this, source, timeoutMs] {
         RestoreResult result = RestoreResult::Failed;
-        int backupVersion = -1;
+        QString backupVersion;
         WorkBehindWait([this](bool show, const QString &text) { ShowMainWait(show, text); },
                        RestoreWaitText,
                        [&] { result = RestoreBusinessDatabase(source, timeoutMs, {}, &backupVersion); });
@@ -80,7 +80,7 @@ void TFrm_Main::RestoreDataFile()
     });
 }
 
-void TFrm_Main::finishRestore(int result, int backupVersion)
+void TFrm_Main::finishRestore(int result, const QString &backupVersion)
 {
     switch (RestoreResult(result)) {
     case RestoreResult::Restored:

@@ -305,6 +305,10 @@ private slots:
                    .arg(DbSchemaVersion);
         QTest::newRow("version not a number") << true << "oddver.bak" << NotABackupText;
         QTest::newRow("negative version") << true << "negver.bak" << NotABackupText;
+        QTest::newRow("version 0") << true << "zerover.bak" << NotABackupText;
+        QTest::newRow("version beyond an int")
+            << true << "hugever.bak"
+            << u"所选备份的数据版本（99999999999）高于本程序的数据版本（%1），不能恢复！请先升级程序。"_s.arg(DbSchemaVersion);
     }
 
     void restoreRefusedOrCancelledChangesNothing()
@@ -322,7 +326,8 @@ private slots:
         }
         // Backups of other schema versions.
         for (const auto &[name, version] : {std::pair(u"newer"_s, QString::number(DbSchemaVersion + 1)),
-                                            std::pair(u"oddver"_s, u"1a"_s), std::pair(u"negver"_s, u"-2"_s)}) {
+                                            std::pair(u"oddver"_s, u"1a"_s), std::pair(u"negver"_s, u"-2"_s),
+                                            std::pair(u"zerover"_s, u"0"_s), std::pair(u"hugever"_s, u" 99999999999"_s)}) {
             const QString path = home->file(name + u".bak"_s);
             QVERIFY(BackupBusinessDatabase(path).isEmpty());
             DefineConnection(name, path);
@@ -389,9 +394,16 @@ private slots:
 
     // A backup taken before the schema's last change (its "dbver" and objects those of the
     // version before) is restored as it is and upgraded by the next start's login, its
-    // documents kept.
+    // documents kept; also where its "dbver" row has another type than the internal one.
+    void anOlderBackupIsUpgradedAtTheNextLogin_data()
+    {
+        QTest::addColumn<int>("typeflag");
+        QTest::newRow("internal row") << 1;
+        QTest::newRow("row of another type") << 0;
+    }
     void anOlderBackupIsUpgradedAtTheNextLogin()
     {
+        QFETCH(int, typeflag);
         openMain();
         ExecData({u"insert into ss_sale(saleid,billcode,billdate,companyid,factamt,totalamt,totalqty) "
                   "values(501,'XS20240101001','2024-01-01',1,120,120,2)"_s,
@@ -421,7 +433,7 @@ private slots:
             q.finish();
             for (const QString &sql : std::as_const(drops))
                 c.exec(sql);
-            c.exec(u"update xt_accountset set cfgvalues='1' where cfgkey='dbver'"_s);
+            c.exec(u"update xt_accountset set cfgvalues='1',typeflag=? where cfgkey='dbver'"_s, {typeflag});
         }
         ExecData({u"delete from ss_saledetail"_s, u"delete from ss_sale"_s, u"delete from ac_charge"_s});
 
