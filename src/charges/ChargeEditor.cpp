@@ -7,6 +7,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "shared/AA_TwoQuery.h"
+#include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
@@ -277,6 +278,9 @@ void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const Cha
     if (!outcome.saved()) {
         ShowSaveMessage(outcome.answer);
         return;
+        // Stored, its audit refused: what is shown is what is stored, nothing is left to lose.
+        if (outcome.stored)
+            TakeFilledTexts();
     }
     Saved = true;
     ShowSavedState();
@@ -285,7 +289,7 @@ void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const Cha
 
 QStringList TChargeEditor::TypedTexts() const
 {
-    return {DateTimePicker1->date().toString(Qt::ISODate), Edit13->text(), Box_SKR->text(),
+    return {DateTimePicker1->date().toString(Qt::ISODate), ComparableAmountText(Edit13->text()), Box_SKR->text(),
             Box_SKFS->text(), Box_Invoice->text(), Edit14->text(), RemarkText()};
 }
 

@@ -974,8 +974,8 @@ QStringList TOrderEditor::HeaderTexts() const
             Box_Department->text(),
             Box_SJY ? Box_SJY->text() : QString(),
             Edit2->currentText(),
-            NormalizedAmountText(Edit8->text()),
-            NormalizedAmountText(Edit7->text()),
+            ComparableAmountText(Edit8->text()),
+            ComparableAmountText(Edit7->text()),
             Box_SKFS->text()};
 }
 

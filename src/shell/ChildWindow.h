@@ -3,6 +3,8 @@
 // dialogs share.
 #pragma once
 
+#include "shared/UnsavedWork.h"
+
 #include <QMdiSubWindow>
 #include <QString>
 #include <QWidget>
@@ -34,7 +36,7 @@ void WaitForWindowWorkers(QObject *window);
 // are matched by caption), Esc closes it, it keeps the minimum size unless told otherwise,
 // and it is freed after closing, never while one of its workers runs. A window holding work
 // that is not saved asks before it closes, whatever closes it (MayClose).
-class TChildForm : public QWidget
+class TChildForm : public QWidget, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -46,7 +48,7 @@ public:
     // the window refused.
     bool closeForm();
     // Work of the operator's that is not saved; none unless the window says so.
-    virtual bool HoldsUnsavedWork() const { return false; }
+    bool HoldsUnsavedWork() const override { return false; }
     // Whether the window may go now: one holding unsaved work asks whether to drop it. Every
     // close of the window asks it, and so does the program's exit.
     bool MayClose() { return !HoldsUnsavedWork() || DropUnsavedWork(); }

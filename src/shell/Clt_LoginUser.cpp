@@ -9,6 +9,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
+#include "shared/UnsavedWork.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 #include "shell/MainCommandsRun.h"
@@ -33,6 +34,12 @@ std::function<void()> &lockExitAction()
 {
     static std::function<void()> action;
     return action;
+}
+
+std::function<bool()> &unsavedWorkCheck()
+{
+    static std::function<bool()> check;
+    return check;
 }
 
 QPixmap SidePicture(const QSize &size)
@@ -235,6 +242,11 @@ TFrm_Clt_LoginUser::~TFrm_Clt_LoginUser() = default;
 void TFrm_Clt_LoginUser::SetLockExitAction(std::function<void()> action)
 {
     lockExitAction() = std::move(action);
+}
+
+void TFrm_Clt_LoginUser::SetUnsavedWorkCheck(std::function<bool()> check)
+{
+    unsavedWorkCheck() = std::move(check);
 }
 
 void TFrm_Clt_LoginUser::buildControls()
@@ -505,6 +517,10 @@ void TFrm_Clt_LoginUser::BitBtn2Click()
     if (!Prompts::question(this, text))
         return;
     const int mode = LoginMode;
+    // Leaving the program drops typed work: asked here, over the locked windows, so that 否
+    // keeps the operator at the password.
+    if (mode == LoginMode::Lock && unsavedWorkCheck() && unsavedWorkCheck()() && !AskDiscardUnsaved(this))
+        return;
     finish(QDialog::Rejected);
     if (mode == LoginMode::Lock && lockExitAction())
         lockExitAction()();

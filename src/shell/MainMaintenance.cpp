@@ -67,6 +67,9 @@ void TFrm_Main::RestoreDataFile()
     const QString source = Prompts::openFileName(this, QStringLiteral("恢复数据"), QString(), BackupFileFilter);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return;
+    // The program ends after a restore: typed work not saved asks first, and one kept stops it.
+    if (!ChildrenMayClose())
+        return;
     // The lock dialog would reach for a connection the restore has closed.
     SetMaintenanceTimers(false);
     const int timeoutMs = ConnectionCloseTimeoutMs;

@@ -35,6 +35,7 @@ enum class Work {
     BlankLine,  // 添加, the new line left as it came
     Header,     // 联系人 typed
     Line,       // a line's name typed into its cell
+    SameAmount, // 优惠金额 typed over with the same amount written another way ("0.00" over "0")
     Saved,      // typed and saved
 };
 
@@ -106,6 +107,12 @@ void DoWork(TOrderEditor *e, Work work, TestHome &home, int kind)
     case Work::Line:
         TypeLine(e, u"招牌"_s);
         break;
+    case Work::SameAmount: {
+        const QString amount = QString::number(e->Edit8->text().toDouble(), 'f', 2);
+        QVERIFY(amount != e->Edit8->text());
+        TypeInto(e->Edit8, amount);
+        break;
+    }
     case Work::Saved:
         PickSupplierByKeys(e, kind == 0 ? u"甲"_s : u"丙"_s);
         TypeInto(e->Edit5, u"李四"_s);
@@ -431,6 +438,76 @@ private slots:
         sales->close();
     }
 
+    // The list's 复制单据 while the open sales window holds typed work asks first: the default
+    // answer (否) keeps the window forward with its order and the focus where it was, and drops
+    // the copy (the next new order is no copy); 是 copies. An order untouched or just saved is
+    // replaced at once.
+    void copyOverTypedWork_data()
+    {
+        QTest::addColumn<Work>("work");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("untouched") << Work::None << true;
+        QTest::newRow("same amount") << Work::SameAmount << true;
+        QTest::newRow("saved") << Work::Saved << true;
+        for (bool answer : {false, true}) {
+            const char *a = answer ? "是" : "否";
+            QTest::addRow("line typed, %s", a) << Work::Line << answer;
+            QTest::addRow("header typed, %s", a) << Work::Header << answer;
+        }
+    }
+    void copyOverTypedWork()
+    {
+        QFETCH(Work, work);
+        QFETCH(bool, answer);
+        TestHome home;
+        AddFixtureOrder();
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *sales = OpenAddWindow(main, 0);
+        QVERIFY(sales);
+        TOrderEditor *e = sales->editor();
+        DoWork(e, work, home, 0);
+        if (work == Work::Line)
+            FocusOn(e->cxGDBTV_D1->treeView());
+        QWidget *held = Focused();
+        const bool typed = work == Work::Header || work == Work::Line;
+        QCOMPARE(e->HasUnsavedWork(), typed);
+        const int stored = DataScalar(u"select count(*) from ss_sale"_s).toInt();
+
+        // Another window in front, as the list is when its menu copies.
+        QVERIFY(OpenAddWindow(main, 1));
+        home.answers = {answer};
+        CopySourceHeaderId = FixtureOrderId;
+        CopySourceLinesId = FixtureOrderId;
+        main.OpenSaleBillForCopy(false);
+        QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(main.MdiArea->currentSubWindow()->widget(), sales);
+        if (typed && !answer) {
+            QCOMPARE(RunningWorkerCount(sales), 0);
+            QCOMPARE(CopySourceHeaderId, 0);
+            QCOMPARE(CopySourceLinesId, 0);
+            QTRY_COMPARE(Focused(), held);
+            QCOMPARE(e->Box_Company->text(), QString());
+            if (work == Work::Header)
+                QCOMPARE(e->Edit5->text(), u"李四"_s);
+            else
+                QCOMPARE(ColumnTexts(e->FDM_Detail1, u"name"_s), QStringList{u"招牌"_s});
+            QVERIFY(e->HasUnsavedWork());
+            home.answers = {true};
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!main.FindChildWindow(u"业务开单"_s));
+            QCOMPARE(DataScalar(u"select count(*) from ss_sale"_s).toInt(), stored);
+            return;
+        }
+        QTRY_VERIFY(Idle(sales) && e->FDM_Detail1.recordCount() == 3);
+        QCOMPARE(e->Box_Company->text(), u"甲广告公司"_s);
+        QCOMPARE(e->Edit5->text(), DataScalar(u"select linkman from ss_sale where saleid=%1"_s.arg(FixtureOrderId)).toString());
+        QCOMPARE(CopySourceHeaderId, 0);
+        QCOMPARE(CopySourceLinesId, 0);
+        QVERIFY(!e->HasUnsavedWork());
+        sales->close();
+    }
+
     // Esc on a new order: a window holding typed work asks first, and the default answer (否)
     // keeps the window, its order and the focus; 是 closes it and nothing is stored. A window
     // as it came, one holding only a blank line, or one whose order was just saved closes at
@@ -444,6 +521,7 @@ private slots:
             const QByteArray k = KindName(kind).toLatin1();
             QTest::addRow("%s, untouched", k.data()) << kind << Work::None << true;
             QTest::addRow("%s, blank line", k.data()) << kind << Work::BlankLine << true;
+            QTest::addRow("%s, same amount", k.data()) << kind << Work::SameAmount << true;
             QTest::addRow("%s, saved", k.data()) << kind << Work::Saved << true;
             for (bool answer : {false, true}) {
                 const char *a = answer ? "是" : "否";
@@ -624,6 +702,7 @@ private slots:
             const QByteArray k = KindName(kind).toLatin1();
             QTest::addRow("%s, untouched", k.data()) << kind << 0 << Work::None << true;
             QTest::addRow("%s, blank line", k.data()) << kind << 0 << Work::BlankLine << true;
+            QTest::addRow("%s, same amount", k.data()) << kind << 0 << Work::SameAmount << true;
             QTest::addRow("%s, locked, header typed", k.data()) << kind << 1 << Work::Header << true;
             QTest::addRow("%s, saved", k.data()) << kind << 0 << Work::Saved << true;
             for (bool answer : {false, true}) {
