@@ -115,6 +115,7 @@ enum class NumberCase { Unchanged, TakenMeanwhile, TypedOver, TypedAndTaken, Emp
 enum class EscCase {
     New,           // a new voucher
     Saved,         // a new voucher, typed and saved
+    AuditRefused,  // a new voucher, typed and saved, its audit at saving refused
     Pending,       // a stored pending voucher
     Audited,       // a stored audited voucher: Save is off
 };
@@ -727,7 +728,8 @@ private slots:
 
     // Esc on a voucher typed into and not saved asks first: the default answer (否) keeps the
     // window, what was typed and the focus, 是 closes it with nothing stored. Untouched, just
-    // saved, or one that Save could not store (audited) closes at once. Esc in an open drop-down
+    // saved (also when its audit at saving was refused), its amount written over as the same
+    // number, or one that Save could not store (audited) closes at once. Esc in an open drop-down
     // closes only that.
     void escAsksForTypedWork_data()
     {
@@ -770,6 +772,9 @@ private slots:
             home.questions.clear();
         }
         QWidget *escFrom = e->Edit13;
+        QTest::newRow("new, saved, audit refused") << EscCase::AuditRefused << u"88"_s << true << false;
+        QTest::newRow("new, same amount") << EscCase::New << u"0.00"_s << true << false;
+        QTest::newRow("loaded, same amount") << EscCase::Pending << u"250.00"_s << true << false;
         if (dropDownFirst) {
             escFrom = e->Box_JSKM;
             escFrom->setFocus();
@@ -783,7 +788,8 @@ private slots:
         }
         QTRY_COMPARE(Focused(), escFrom);
 
-        const bool asks = !typed.isEmpty() && (voucher == EscCase::New || voucher == EscCase::Pending);
+        const bool sameAmount = typed.endsWith(u".00"_s);
+        const bool asks = !typed.isEmpty() && !sameAmount && (voucher == EscCase::New || voucher == EscCase::Pending);
         QCOMPARE(e->HasUnsavedWork(), asks);
         home.answers = {answer};
         Press(Qt::Key_Escape);
@@ -797,10 +803,22 @@ private slots:
             QCOMPARE(home.questions.size(), 2);
         }
         QTRY_VERIFY_CLOSED(window);
-        QCOMPARE(ChargeRows(), loaded || voucher == EscCase::Saved ? 1 : 0);
+        QCOMPARE(ChargeRows(), loaded || voucher == EscCase::Saved || voucher == EscCase::AuditRefused ? 1 : 0);
         if (loaded)
             QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), 250.0);
     }
+        if (voucher == EscCase::AuditRefused) {
+            ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s});
+            home.answers = {true};
+            Save(e);
+            QCOMPARE(home.infos, QStringList{u"审核失败！"_s});
+            // Stored all the same; Save stays on for a second try.
+            QCOMPARE(ChargeRows(), 1);
+            QVERIFY(e->BitBtn1->isEnabled());
+            home.questions.clear();
+            e->Edit13->setFocus();
+        }
 
     // From the main window by the keyboard: "收入单" opens the voucher with the focus in the
     // amount; Enter walks the boxes to Save; Alt+S saves; Esc closes.

@@ -14,12 +14,15 @@
 #include "shell/Maintenance.h"
 #include "shell/WindowOpeners.h"
 
+#include "KeyboardKit.h"
 #include "TestSupport.h"
+#include "TypedWorkWindows.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -390,6 +393,53 @@ private slots:
         QVERIFY(saveDialogs.isEmpty());
         QCOMPARE(home->questions.size(), 1);
         QVERIFY(LogRecords().isEmpty());
+    }
+
+    // A window holding typed work asks before the restore starts, since the program ends
+    // after it: 否 restores nothing, 是 restores and ends.
+    void restoreAsksForTypedWorkFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("否") << false;
+        QTest::newRow("是") << true;
+    }
+    void restoreAsksForTypedWorkFirst()
+    {
+        QFETCH(bool, answer);
+        RegisterChildOpener(u"TFrm_AA_CustomerList"_s,
+                            [](QWidget *) { return new TypedChildForm(u"客户目录"_s); });
+        openMain();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->RunCommand(u"B_B_CustomerListClick"_s);
+        QMdiSubWindow *sub = main->FindChildWindow(u"客户目录"_s);
+        QVERIFY(sub);
+        auto *form = static_cast<TypedChildForm *>(sub->widget());
+        form->box->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(form->box));
+        Type(u"未存"_s);
+        ExecData({u"insert into aa_staff(staffid,name) values(72,'备份里有')"_s});
+        const QString backup = home->file(u"good.bak"_s);
+        QVERIFY(BackupBusinessDatabase(backup).isEmpty());
+        ExecData({u"delete from aa_staff where staffid=72"_s});
+        const QString before = Content(home->file(DataDbFileName()));
+
+        home->fileAnswer = backup;
+        home->answers = {true, answer};
+        run(u"B_T_HfsjClick"_s);
+        QCOMPARE(home->questions, QStringList({RestoreQuestionText, DiscardUnsavedText}));
+        if (!answer) {
+            QCOMPARE(home->infos, QStringList());
+            QCOMPARE(terminated, 0);
+            QVERIFY(!main->ExitStarted());
+            QVERIFY(main->LockTM->isActive());
+            QCOMPARE(Content(home->file(DataDbFileName())), before);
+            QCOMPARE(form->box->text(), u"未存"_s);
+            return;
+        }
+        QCOMPARE(home->infos, QStringList{RestoreDoneText});
+        QTRY_COMPARE(terminated, 1);
+        QCOMPARE(Content(home->file(DataDbFileName())), Content(backup));
     }
 
     // A backup taken before the schema's last change (its "dbver" and objects those of the
