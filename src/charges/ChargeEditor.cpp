@@ -196,8 +196,10 @@ void TChargeEditor::FocusAmountBox()
 {
     if (!isEnabled())
         return;
+    // Selected, as a box entered by Tab: the digits typed next are the amount, not a tail of
+    // the proposed one.
     Edit13->setFocus(Qt::OtherFocusReason);
-    Edit13->setCursorPosition(Edit13->text().size());
+    Edit13->selectAll();
 }
 
 void TChargeEditor::ShowSaveMessage(const QString &text)

@@ -66,9 +66,9 @@ public:
     QString StaffCondition = QStringLiteral("sk_flag=1");
 
     // Shows or hides the wait window over this window; hiding with mode 1 then puts the focus
-    // into the amount box with the caret after its text.
+    // into the amount box with its text selected.
     void ShowWait(bool show, const QString &text, int mode);
-    // The focus into the amount box with the caret after its text, unless the window is locked.
+    // The focus into the amount box with its text selected, unless the window is locked.
     void FocusAmountBox();
     void ShowSaveMessage(const QString &text);
     // After a save: Save off, Print on; the window stays open.

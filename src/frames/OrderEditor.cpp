@@ -640,6 +640,10 @@ void TOrderEditor::InstallLineComputation()
     setup.withCost = m_values.side == PriceSide::Sales;
     setup.discountText = [this] { return Edit8->text(); };
     setup.showActual = [this](const QString &actual) { Edit6->setText(actual); };
+    setup.lineCaption = [this](const QString &field) {
+        const GridColumn *column = cxGDBTV_D1 ? cxGDBTV_D1->column(field) : nullptr;
+        return column ? column->caption : QString();
+    };
     InstallOrderLineHooks(FDM_Detail1, setup);
 }
 
@@ -1074,6 +1078,7 @@ void TOrderEditor::ValidateAndSaveBill()
     for (const GridColumn &column : cxGDBTV_D1->columns())
         input.lineCaptions.insert(column.field, column.caption);
     input.lineKeys = LineKeyFields();
+    input.advanceCaption = Label13->text();
     const OrderValidation validation = ValidateOrder(input, FDM_Detail1);
     if (validation.amountsRead) {
         for (const auto &[box, text] : {std::pair{Edit8, validation.discountText},
@@ -1091,6 +1096,7 @@ void TOrderEditor::ValidateAndSaveBill()
             case OrderCheckBox::Party: return Box_Company;
             case OrderCheckBox::Lines: return cxGDBTV_D1->treeView();
             case OrderCheckBox::Discount: return Edit8;
+            case OrderCheckBox::Advance: return Edit7;
             case OrderCheckBox::ChargeType: return Box_SKFS;
             default: return nullptr;
             }

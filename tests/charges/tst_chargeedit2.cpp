@@ -331,6 +331,38 @@ private slots:
         e->close();
     }
 
+    // A stored voucher of 88 corrected by typing 2, however the operator came into the
+    // amount: the box held its text selected, and 2 is stored, not 882.
+    void amountTypedOverWhereverEntered_data()
+    {
+        QTest::addColumn<int>("billType");
+        QTest::addColumn<AmountEntry>("entry");
+        for (int type : {0, 1})
+            for (const auto &[name, entry] : AmountEntries())
+                QTest::addRow("%s, %s", type == 0 ? "income" : "expense", name) << type << entry;
+    }
+    void amountTypedOverWhereverEntered()
+    {
+        QFETCH(int, billType);
+        QFETCH(AmountEntry, entry);
+        TestHome home;
+        AddDictionaries();
+        const int key = AddVoucher(billType, 0);
+        const QString column = billType == 0 ? u"s_amt"_s : u"f_amt"_s;
+        ExecData({u"UPDATE ac_charge SET %1=88 WHERE chargeid=%2"_s.arg(column).arg(key)});
+        auto *e = OpenVoucher(billType, 1, key);
+        QVERIFY(e);
+        QCOMPARE(e->Edit13->text(), u"88"_s);
+        EnterAmountBox(e->Edit13, e->Box_JSKM, e->Box_SKR, entry);
+        Type(u"2"_s);
+        QCOMPARE(e->Edit13->text(), u"2"_s);
+        home.answers = {false};
+        Save(e);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(Stored(key, column).toDouble(), 2.0);
+        e->close();
+    }
+
     // Down opens each of the four pickers; the item picker lists the items of the voucher's
     // side only, the staff picker those who may receive or pay; Ctrl+Enter takes the row.
     void pickers_data()
