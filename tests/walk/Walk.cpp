@@ -922,7 +922,7 @@ QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e)
     QStringList texts;
     for (const GuardedBox &g : boxes) {
         if (g.box)
-            texts << (g.amount ? NormalizedAmountText(WidgetText(g.box)) : WidgetText(g.box));
+            texts << (g.amount ? ComparableAmountText(WidgetText(g.box)) : WidgetText(g.box));
     }
     if (e) {
         const MemTable &lines = e->FDM_Detail1;
