@@ -5,7 +5,8 @@
 # sanitizers, emits too. Such a call runs uninstrumented code in the middle of the program.
 #   bash scripts/interposed-bindings.sh [-v] build-asan/tests/grid_tst_gridcellkeys [args]
 # The program runs with LD_BIND_NOW=1, so every binding is made at start; its arguments
-# default to -functions (list the tests, run none). -v lists the program's own symbols.
+# default to -functions (list the tests, run none). It fails when any function is bound so.
+# -v lists the program's own symbols and the foreign data.
 # Program symbols are those of the program's classes and functions; Qt's and the standard
 # library's are counted apart, and so are those of them instantiated over a program type
 # (QList<GridColumn>). Functions and data are counted apart: a variable (an inline variable,
@@ -27,11 +28,14 @@ import fileinput, re, subprocess, sys
 prog, types_file, verbose = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
 types = dict(l.split() for l in open(types_file))
 pat = re.compile(r"binding file (\S*/libtervola_\w+\.so) \[0\] to (\S+) \[0\]: normal symbol `([^']+)'")
-hits = []
+hits, seen = [], 0
 for line in fileinput.input(sys.argv[4:]):
+    seen += "/libtervola_" in line
     m = pat.search(line)
     if m and m.group(2) == prog:
         hits.append((m.group(1).rsplit("/", 1)[1], m.group(3)))
+if not seen:
+    sys.exit(f"{prog} did not start: no binding of a library to count")
 mangled = sorted({s for _, s in hits})
 dem = dict(zip(mangled, subprocess.run(["c++filt"], input="\n".join(mangled), text=True,
                                       capture_output=True).stdout.splitlines()))
@@ -107,6 +111,9 @@ for kind, rs in rows.items():
     v = [r for r in rs if r[2]]
     print(f"  {kind:28s} functions {len(f):5d}   data {len(v):5d}")
 if verbose:
-    for lib, d, is_data in sorted(set(rows["program"])):
-        print(f"    {'data' if is_data else 'func'} {lib}: {d}")
+    for kind, rs in rows.items():
+        for lib, d, is_data in sorted(set(rs)):
+            if kind == "program" or is_data:
+                print(f"    {'data' if is_data else 'func'} {lib}: {d}")
+sys.exit(1 if any(not r[2] for rs in rows.values() for r in rs) else 0)
 EOF

@@ -13,5 +13,6 @@ cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTERVO
       -DTERVOLA_BUILD_BENCH=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=OFF \
       -DTERVOLA_SHARED_MODULES=ON >/dev/null
 cmake --build "$ROOT/build-asan" --parallel "$(nproc)"
+bash "$ROOT/scripts/interposed-bindings.sh" "$ROOT/build-asan/tests/frames_tst_linegridkeys"
 cd "$ROOT/build-asan"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
