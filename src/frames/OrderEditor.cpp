@@ -6,6 +6,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
+#include "platform/FocusReturn.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
 #include "frames/DocumentGrids.h"
@@ -1285,7 +1286,13 @@ void TOrderEditor::N11Click()
     picker.SelMode = m_values.kind;
     picker.HostTable = &FDM_Detail1;
     picker.Customer = Party;
+    // F2 on a line that holds nothing fills that line.
+    const int row = FDM_Detail1.currentRow();
+    if (row >= 0 && IsBlankOrderLine(FDM_Detail1, row, LineKeyFields()))
+        picker.BlankRow = row;
     picker.exec();
+    // F2 is a key of the lines: they have the keyboard again.
+    ReturnFocusTo(cxGDBTV_D1->treeView());
 }
 
 void TOrderEditor::N7Click()

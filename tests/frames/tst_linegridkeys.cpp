@@ -5,7 +5,8 @@
 // Shift+Tab go from cell to cell whatever the cell's editor and however its picker closed, the
 // characters typed into a picker cell all reach the picker and Ctrl+Enter picks a match of
 // them, a refused value is told at the key that leaves its cell, and after a command or a box
-// the keys still reach the order.
+// the keys still reach the order. F2 on a blank line fills it with the product of a word typed
+// into 批量选择产品; 清空数据 takes a line's product out whole.
 #include "GridShots.h"
 #include "MainWindowKit.h"
 #include "OutFixture.h"
@@ -426,6 +427,135 @@ private slots:
         }
         QCOMPARE(t.recordCount(), 2);
         QCOMPARE(home.infos, QStringList());
+    }
+
+    // F2 on a new line left as it came: the keys start in the product list, a mnemonic typed
+    // there is the keyword, and Ctrl+Enter puts the product it finds into that line (not the
+    // first product ticked at opening, not a line added after it); a word that finds nothing
+    // picks nothing. The keys are back in the lines and Alt+S saves what was picked.
+    void f2TypedWordFillsTheBlankLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("picked");   // product code, empty for none
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, mnemonic", name) << kind << u"BXZ"_s << u"CP0002"_s;
+            QTest::addRow("%s, found nowhere", name) << kind << u"zzz"_s << QString();
+        });
+    }
+    void f2TypedWordFillsTheBlankLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, picked);
+        TestHome home;
+        AddSuppliersAndProducts();
+        AddCodedProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        QCOMPARE(t.currentRow(), 1);
+
+        bool shown = false;
+        bool startedInList = false;
+        int found = -1;
+        OnModal<TFrm_Clt_GoodsSel1>(this, [&](TFrm_Clt_GoodsSel1 *p) {
+            shown = true;
+            startedInList = Focused() == p->cxGDBTV_M->treeView();
+            Type(typed);
+            Press(Qt::Key_Return, Qt::ControlModifier);
+            if (picked.isEmpty()) {
+                QTRY_VERIFY(Idle(p));
+                found = p->FDM_Master1.recordCount();
+                QVERIFY(p->isVisible());
+                Press(Qt::Key_Escape);
+            }
+        });
+        Press(Qt::Key_F2);
+        QTRY_VERIFY(shown && !QApplication::activeModalWidget());
+        QVERIFY(startedInList);
+        QCOMPARE(t.recordCount(), 2);
+        QCOMPARE(t.textAt(0, t.fieldIndex(u"tablecode"_s)), u"P01"_s);
+        QCOMPARE(t.textAt(0, t.fieldIndex(u"qty"_s)), u"2"_s);
+        QCOMPARE(t.textAt(1, t.fieldIndex(u"tablecode"_s)), picked);
+        if (picked.isEmpty())
+            QCOMPARE(found, 0);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(grid->treeView()));
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QStringList expected{u"户外喷绘布×2"_s};
+        if (!picked.isEmpty())
+            expected << u"背胶纸×1"_s;
+        QStringList stored = StoredLines(kind);
+        stored.sort();
+        expected.sort();
+        QCOMPARE(stored, expected);
+        if (kind == 0 && !picked.isEmpty())
+            QCOMPARE(DataScalar(u"select price from ss_saledetail where tablecode='CP0002'"_s).toDouble(), 35.0);
+    }
+
+    // 清空数据 in the product cell's picker takes the product out of the line as a whole: no
+    // code, name, unit or price stays, the amount is 0, and the line, left blank, is not saved.
+    void clearDataTakesTheWholeProductOut_data()
+    {
+        QTest::addColumn<int>("kind");
+        ForBothKinds([](int kind, const char *name) { QTest::addRow("%s", name) << kind; });
+    }
+    void clearDataTakesTheWholeProductOut()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        AddSuppliersAndProducts();
+        AddCodedProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        TFrm_AA_TwoQuery *picker = e->Frm_AA_TwoQuery1;
+        // 写真相纸, priced for either kind (48 for the customer, 12 from the supplier).
+        AddProductLine(e, u"P02"_s);
+        QTRY_COMPARE(t.textAt(1, t.fieldIndex(u"tablecode"_s)), u"P02"_s);
+        QVERIFY(t.valueAt(1, u"amt"_s).toDouble() > 0);
+        QTRY_VERIFY(CellEditorOpen(grid));
+        QCOMPARE(ShownField(grid), u"name"_s);
+
+        // Back to the product cell, its picker down, Tab to 清空数据 and Space.
+        Press(Qt::Key_Backtab);
+        QTRY_COMPARE(ShownField(grid), u"tablecode"_s);
+        Press(Qt::Key_F4);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+        QTRY_VERIFY(!picker->isLoading());
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget *>(picker->SpBtClear));
+        Press(Qt::Key_Space);
+        QTRY_VERIFY(!grid->isPopupOpen());
+
+        QCOMPARE(t.recordCount(), 2);
+        QVERIFY(!t.isEditing());
+        for (const char *field : {"goodsid", "tablecode", "name", "unitid", "by_goodsunit", "goodsmodal", "price",
+                                  "newprice", "taxamt", "amt"}) {
+            const int f = t.fieldIndex(QLatin1String(field));
+            QVERIFY2(f >= 0, field);
+            QVERIFY2(t.valueAt(1, f).isNull() || t.valueAt(1, f).toString() == u"0"_s, field);
+        }
+        QCOMPARE(e->Edit6->text(), u"20.00"_s);
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(StoredLines(kind), QStringList{u"户外喷绘布×2"_s});
+        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
+        QCOMPARE(DataScalar(u"select totalamt from %1"_s.arg(header)).toDouble(), 20.0);
     }
 
     // F2 or Ctrl+P pressed while a cell's picker is down: the picker closes, the command runs,
