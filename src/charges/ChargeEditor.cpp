@@ -278,11 +278,11 @@ void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const Cha
     ChargeId = outcome.chargeId;
     ChargeSaveReturned(snapshot, outcome);
     if (!outcome.saved()) {
-        ShowSaveMessage(outcome.answer);
-        return;
         // Stored, its audit refused: what is shown is what is stored, nothing is left to lose.
         if (outcome.stored)
             TakeFilledTexts();
+        ShowSaveMessage(outcome.answer);
+        return;
     }
     Saved = true;
     ShowSavedState();

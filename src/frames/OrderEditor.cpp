@@ -965,7 +965,8 @@ QStringList TOrderEditor::LineKeyFields() const
 
 QStringList TOrderEditor::HeaderTexts() const
 {
-    // The amounts as the save reads them: leaving a box never makes work of its own.
+    // The amounts as the save reads them, by their number: leaving a box or writing the same
+    // amount another way ("0.00" over "0") never makes work of its own.
     return {DateTimePicker1->date().toString(Qt::ISODate),
             Edit1->text(),
             QString::number(Box_Company->tag()),
