@@ -772,6 +772,9 @@ private slots:
         QTest::newRow("new, untouched") << EscCase::New << QString() << true << false;
         QTest::newRow("new, untouched, drop-down first") << EscCase::New << QString() << true << true;
         QTest::newRow("new, saved") << EscCase::Saved << u"88"_s << true << false;
+        QTest::newRow("new, saved, audit refused") << EscCase::AuditRefused << u"88"_s << true << false;
+        QTest::newRow("new, same amount") << EscCase::New << u"0.00"_s << true << false;
+        QTest::newRow("loaded, same amount") << EscCase::Pending << u"250.00"_s << true << false;
         QTest::newRow("loaded, untouched") << EscCase::Pending << QString() << true << false;
         QTest::newRow("loaded audited, typed") << EscCase::Audited << u"260"_s << true << false;
         for (bool answer : {false, true}) {
@@ -803,10 +806,19 @@ private slots:
             QVERIFY(e->Saved);
             home.questions.clear();
         }
+        if (voucher == EscCase::AuditRefused) {
+            ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s});
+            home.answers = {true};
+            Save(e);
+            QCOMPARE(home.infos, QStringList{u"审核失败！"_s});
+            // Stored all the same; Save stays on for a second try.
+            QCOMPARE(ChargeRows(), 1);
+            QVERIFY(e->BitBtn1->isEnabled());
+            home.questions.clear();
+            e->Edit13->setFocus();
+        }
         QWidget *escFrom = e->Edit13;
-        QTest::newRow("new, saved, audit refused") << EscCase::AuditRefused << u"88"_s << true << false;
-        QTest::newRow("new, same amount") << EscCase::New << u"0.00"_s << true << false;
-        QTest::newRow("loaded, same amount") << EscCase::Pending << u"250.00"_s << true << false;
         if (dropDownFirst) {
             escFrom = e->Box_JSKM;
             escFrom->setFocus();
@@ -839,18 +851,6 @@ private slots:
         if (loaded)
             QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), 250.0);
     }
-        if (voucher == EscCase::AuditRefused) {
-            ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s});
-            home.answers = {true};
-            Save(e);
-            QCOMPARE(home.infos, QStringList{u"审核失败！"_s});
-            // Stored all the same; Save stays on for a second try.
-            QCOMPARE(ChargeRows(), 1);
-            QVERIFY(e->BitBtn1->isEnabled());
-            home.questions.clear();
-            e->Edit13->setFocus();
-        }
 
     // From the main window by the keyboard: "收入单" opens the voucher with the focus in the
     // amount; Enter walks the boxes to Save; Alt+S saves; Esc closes.
