@@ -473,6 +473,17 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
 
     if (cellMode == 0 && targetBox)
         f.PickedKey = targetBox->tag();
+    // The list opens on what the box or the cell holds, so Ctrl+Enter keeps it (unless 新增
+    // has just named the entry to open on).
+    if (!f.m_focusKeyAfterLoad.isValid()) {
+        QVariant own;
+        if (cellMode == 0 && targetBox)
+            own = targetBox->tag();
+        else if (cellMode != 0 && lineDataSet && lineDataSet->currentRow() >= 0 && lineDataSet->hasField(keyField))
+            own = lineDataSet->value(keyField);
+        if (!own.isNull() && own.toLongLong() != 0)
+            f.m_focusKeyAfterLoad = own;
+    }
     f.ResetSearch();
     if (popupPanel)
         popupPanel->resize(TwoQueryPopupWidth(cellMode != 0, fromText), popupPanel->height());
@@ -565,6 +576,8 @@ void TFrm_AA_TwoQuery::SpBtSearchClick()
     if (Preparing)
         return;
     m_searchedWord = Edit1->text();
+    // A searched word's list starts at its first row.
+    m_focusKeyAfterLoad = QVariant();
     SearchWhere = TwoQuerySearchWhere(kind(), m_searchedWord);
     RunTwoQueryLoad();
 }

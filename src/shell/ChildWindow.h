@@ -6,6 +6,7 @@
 #include "shared/UnsavedWork.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -80,6 +81,11 @@ public:
     bool isClosing() const { return m_closing; }
     bool isClosed() const { return m_closed; }
 
+    // The control that held the focus when the focus last left this window takes it again
+    // (nothing when it is gone, hidden or disabled): a window brought forward goes on where
+    // the operator left it.
+    void restoreFocus();
+
 signals:
     void closed(TChildHost *host);
 
@@ -89,4 +95,5 @@ protected:
 private:
     bool m_closing = false;
     bool m_closed = false;
+    QList<QPointer<QWidget>> m_lastFocus;   // the control, then its parents
 };

@@ -198,6 +198,7 @@ private:
     QList<QLabel *> m_panels;
     QHash<QString, std::function<void()>> m_actions;
     bool m_syncingTabs = false;
+    bool m_bringingForward = false;
     bool m_sessionStarted = false;
     bool m_exiting = false;
     bool m_lockBeforeMaintenance = false;

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QScopeGuard>
 #include <QTreeView>
 
@@ -572,6 +573,63 @@ private slots:
     // "退出(&C)", Ctrl+F4, its close button, the window menu's "全部关闭", the program's exit and
     // the updater's close (which skips only the exit question). The default answer keeps it
     // (the exit is called off); 是 lets it go.
+    // The sales editor left with the focus in 优惠金额 and brought forward again by Ctrl+Tab,
+    // Ctrl+Shift+Tab, its ribbon command or its tab, or kept by 全部关闭 → 否: the focus is in
+    // 优惠金额, and a digit typed next goes there, not into 单据编号.
+    void focusComesBackWhereItWas_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *path : {"Ctrl+Tab", "Ctrl+Shift+Tab", "ribbon command", "tab", "全部关闭 → 否"})
+            QTest::newRow(path) << QString::fromUtf8(path);
+    }
+    void focusComesBackWhereItWas()
+    {
+        QFETCH(QString, path);
+        TestHome home;
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *sales = OpenAddWindow(main, 0);
+        QVERIFY(sales);
+        TOrderEditor *e = sales->editor();
+        const QString billCode = e->Edit1->text();
+        TypeInto(e->Edit5, u"李四"_s);
+        TypeInto(e->Edit6, u"5"_s);
+        TFrm_AA_ModalAdd1 *out = OpenAddWindow(main, 1);
+        QVERIFY(out);
+        QCOMPARE(main.MdiArea->activeSubWindow()->widget(), out);
+        QVERIFY(Focused() && !sales->isAncestorOf(Focused()));
+
+        if (path == u"Ctrl+Tab"_s || path == u"Ctrl+Shift+Tab"_s) {
+            // Two children and the welcome page: round to the sales editor.
+            const bool back = path == u"Ctrl+Shift+Tab"_s;
+            for (int i = 0; i < 3 && main.MdiArea->activeSubWindow()->widget() != sales; ++i)
+                Press(Qt::Key_Tab, back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        } else if (path == u"ribbon command"_s) {
+            main.RunCommand(u"B_Y_NewShdClick"_s);
+        } else if (path == u"tab"_s) {
+            QTabBar *tabs = main.cxPageControl1;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == TFrm_AA_ModalAdd1::CaptionOfKind(0))
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        } else {
+            // The outsourcing window, untouched, closes; the sales editor asks.
+            home.answers = {true, false};
+            main.CloseAllChildren();
+            QCOMPARE(home.questions.size(), 2);
+            QCOMPARE(home.questions.last(), DiscardUnsavedText);
+            QTRY_VERIFY(!main.ChildWindows().contains(out->parentWidget()));
+        }
+        QTRY_COMPARE(main.MdiArea->activeSubWindow()->widget(), sales);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit6));
+        QCoreApplication::processEvents();
+        QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit6));
+        Type(u"0"_s);
+        // The amount box selects its text as it is entered: the digit replaces it or follows it.
+        QVERIFY2(e->Edit6->text().endsWith(u'0'), qPrintable(e->Edit6->text()));
+        QCOMPARE(e->Edit1->text(), billCode);
+        QCOMPARE(e->Edit5->text(), u"李四"_s);
+    }
+
     void otherClosesAsk_data()
     {
         QTest::addColumn<QString>("path");
