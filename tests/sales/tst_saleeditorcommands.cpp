@@ -242,9 +242,18 @@ private slots:
                                   e->Box_SJY, e->Box_SKFS}) {
             FocusOn(box);
             const QString before = box->text();
+            // A letter is no text of the box: it drops the picker down as its search word.
             Type(u"x"_s);
             QCOMPARE(box->text(), before);
-            QVERIFY(!box->isDroppedDown());
+            QVERIFY2(box->isDroppedDown(), qPrintable(box->objectName()));
+            QLineEdit *search = qobject_cast<QLineEdit *>(Focused());
+            QVERIFY(search && box->popupFrame()->isAncestorOf(search));
+            QCOMPARE(search->text(), u"x"_s);
+            box->closePopupAndFocus();
+            QTRY_COMPARE(RunningWorkerCount(), 0);
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            FocusOn(box);
             Press(Qt::Key_Down);
             QVERIFY2(box->isDroppedDown(), qPrintable(box->objectName()));
             box->closePopupAndFocus();
