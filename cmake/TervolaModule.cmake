@@ -11,6 +11,11 @@ function(tervola_module name)
   if(_src)
     if(TERVOLA_SHARED_MODULES)
       add_library(${target} SHARED ${_src})
+      # A library's calls to the functions it defines stay in it. Without this, the dynamic
+      # linker binds them to a test program's own copy of an inline function or template
+      # instance (GridColumn's copy, QList<GridColumn>::append): in the sanitized build that
+      # copy is not instrumented. Variables are left to the usual binding, one object each.
+      target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     else()
       add_library(${target} STATIC ${_src})
     endif()

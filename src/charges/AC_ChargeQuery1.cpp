@@ -1,6 +1,7 @@
 #include "charges/AC_ChargeQuery1.h"
 
 #include "frames/OrderHosts.h"
+#include "platform/grid/GridView.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 
@@ -45,6 +46,17 @@ TFrm_AC_ChargeQuery1::TFrm_AC_ChargeQuery1(QWidget *owner)
     : TDocumentList(ChargeQuery1Kind(ChargeQueryKind), owner), QueryKind(ChargeQueryKind == 0 ? 0 : 1)
 {
     setObjectName(QStringLiteral("Frm_AC_ChargeQuery1"));
+}
+
+void TFrm_AC_ChargeQuery1::ShowWait(bool show, const QString &text, int followUp)
+{
+    TDocumentList::ShowWait(show, text, followUp);
+    // Opened, the keys start in the list so Down and Enter work at once; later the focus
+    // stays where the operator put it.
+    if (show || m_listFocused || !isEnabled())
+        return;
+    m_listFocused = true;
+    cxGDBTV_M->treeView()->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrm_AC_ChargeQuery1::N8Click()

@@ -24,4 +24,11 @@ public:
 
     // 业务明细, double click, Enter on a row: the focused order read-only; nothing is re-read.
     void N8Click() override;
+
+protected:
+    // The first page shown: the keys start in the list (the page load focuses no row).
+    void ShowWait(bool show, const QString &text, int followUp) override;
+
+private:
+    bool m_listFocused = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "shared/AA_TwoQuery.h"
+#include "shared/AmountHelpers.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
@@ -195,8 +196,10 @@ void TChargeEditor::FocusAmountBox()
 {
     if (!isEnabled())
         return;
+    // Selected, as a box entered by Tab: the digits typed next are the amount, not a tail of
+    // the proposed one.
     Edit13->setFocus(Qt::OtherFocusReason);
-    Edit13->setCursorPosition(Edit13->text().size());
+    Edit13->selectAll();
 }
 
 void TChargeEditor::ShowSaveMessage(const QString &text)
@@ -275,6 +278,9 @@ void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const Cha
     ChargeId = outcome.chargeId;
     ChargeSaveReturned(snapshot, outcome);
     if (!outcome.saved()) {
+        // Stored, its audit refused: what is shown is what is stored, nothing is left to lose.
+        if (outcome.stored)
+            TakeFilledTexts();
         ShowSaveMessage(outcome.answer);
         return;
     }
@@ -285,7 +291,7 @@ void TChargeEditor::FinishChargeSave(const ChargeSaveOutcome &outcome, const Cha
 
 QStringList TChargeEditor::TypedTexts() const
 {
-    return {DateTimePicker1->date().toString(Qt::ISODate), Edit13->text(), Box_SKR->text(),
+    return {DateTimePicker1->date().toString(Qt::ISODate), ComparableAmountText(Edit13->text()), Box_SKR->text(),
             Box_SKFS->text(), Box_Invoice->text(), Edit14->text(), RemarkText()};
 }
 

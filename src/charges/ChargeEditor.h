@@ -9,6 +9,7 @@
 
 #include "charges/ChargeSave.h"
 #include "platform/grid/MemTable.h"
+#include "shared/UnsavedWork.h"
 #include "shell/SettingsDialogs.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ class TFrm_AA_TwoQuery;
 
 inline const QString ChargePickerHint = QStringLiteral("下拉选择");
 
-class TChargeEditor : public QDialog
+class TChargeEditor : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
     Q_PROPERTY(int OpenMode MEMBER OpenMode)
@@ -65,9 +66,9 @@ public:
     QString StaffCondition = QStringLiteral("sk_flag=1");
 
     // Shows or hides the wait window over this window; hiding with mode 1 then puts the focus
-    // into the amount box with the caret after its text.
+    // into the amount box with its text selected.
     void ShowWait(bool show, const QString &text, int mode);
-    // The focus into the amount box with the caret after its text, unless the window is locked.
+    // The focus into the amount box with its text selected, unless the window is locked.
     void FocusAmountBox();
     void ShowSaveMessage(const QString &text);
     // After a save: Save off, Print on; the window stays open.
@@ -86,8 +87,10 @@ public:
     void BitBtn2Click();
 
     // Typed work that is not saved: a box the operator types into differs from what the window
-    // was filled with or last saved, while Save could store it (not while loading or saving).
+    // was filled with or last stored (also when the audit after it was refused; the amount by
+    // its number), while Save could store it (not while loading or saving).
     bool HasUnsavedWork() const;
+    bool HoldsUnsavedWork() const override { return HasUnsavedWork(); }
     // Esc, the close button and "退出(&C)": unsaved work asks DiscardUnsavedText first; the
     // default answer keeps the window.
     void reject() override;

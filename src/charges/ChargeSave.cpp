@@ -263,6 +263,7 @@ ChargeSaveOutcome RunChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &s, 
     ChargeSaveOutcome out;
     out.chargeId = s.chargeId;
     out.answer = saver(s, out.chargeId, &out.billCode);
+    out.stored = out.saved();
     if (auditAfterSave) {
         try {
             out.answer = AuditAfterSave(BillKind::Charge, out.answer, out.chargeId);

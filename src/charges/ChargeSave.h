@@ -90,6 +90,7 @@ struct ChargeSaveOutcome
     QString answer;   // "" or "no" saved, else the message to show
     int chargeId = 0; // the row's key (the new one after an insert, also when the audit failed)
     QString billCode; // after an insert: the number stored
+    bool stored = false; // the builder saved the row (or found it unchanged), whatever the audit answered
     bool saved() const;
 };
 ChargeSaveOutcome RunChargeSave(ChargeSaver saver, const ChargeSaveSnapshot &s, bool auditAfterSave);

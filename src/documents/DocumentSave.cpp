@@ -1,12 +1,6 @@
 #include "documents/DocumentSave.h"
 
-#include "platform/Prompts.h"
 #include "platform/grid/MemTable.h"
-
-bool AskDiscardUnsaved(QWidget *parent)
-{
-    return Prompts::question(parent, DiscardUnsavedText, Prompts::QuestionCaption, Prompts::Answer::No);
-}
 
 QHash<QString, QString> StoredRowTexts(const MemTable &master)
 {

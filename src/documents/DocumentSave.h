@@ -2,22 +2,18 @@
 // texts, and the stored row an edit is compared with.
 #pragma once
 
+#include "shared/UnsavedWork.h"
+
 #include <QHash>
 #include <QString>
 
 class MemTable;
-class QWidget;
 
 // The answer of a save that found nothing to write.
 inline const QString NothingToSaveAnswer = QStringLiteral("no");
 inline const QString OrderSaveFailedText = QStringLiteral("保存失败！");
 inline const QString AuditQuestionText = QStringLiteral("是否审核该单？");
 inline const QString EmptyLinesText = QStringLiteral("明细不能为空，请新增！");
-inline const QString DiscardUnsavedText = QStringLiteral("单据尚未保存，是否放弃？");
-
-// Asked before a document window holding typed work that is not saved goes: true to drop the
-// work; Enter (the default answer) and Esc keep the window.
-bool AskDiscardUnsaved(QWidget *parent);
 
 // The stored row of a loaded header table (its first row), as texts by lower-case column name
 // (null as "").

@@ -6,6 +6,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
+#include "platform/FocusReturn.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
 #include "frames/DocumentGrids.h"
@@ -640,6 +641,10 @@ void TOrderEditor::InstallLineComputation()
     setup.withCost = m_values.side == PriceSide::Sales;
     setup.discountText = [this] { return Edit8->text(); };
     setup.showActual = [this](const QString &actual) { Edit6->setText(actual); };
+    setup.lineCaption = [this](const QString &field) {
+        const GridColumn *column = cxGDBTV_D1 ? cxGDBTV_D1->column(field) : nullptr;
+        return column ? column->caption : QString();
+    };
     InstallOrderLineHooks(FDM_Detail1, setup);
 }
 
@@ -960,7 +965,8 @@ QStringList TOrderEditor::LineKeyFields() const
 
 QStringList TOrderEditor::HeaderTexts() const
 {
-    // The amounts as the save reads them: leaving a box never makes work of its own.
+    // The amounts as the save reads them, by their number: leaving a box or writing the same
+    // amount another way ("0.00" over "0") never makes work of its own.
     return {DateTimePicker1->date().toString(Qt::ISODate),
             Edit1->text(),
             QString::number(Box_Company->tag()),
@@ -974,8 +980,8 @@ QStringList TOrderEditor::HeaderTexts() const
             Box_Department->text(),
             Box_SJY ? Box_SJY->text() : QString(),
             Edit2->currentText(),
-            NormalizedAmountText(Edit8->text()),
-            NormalizedAmountText(Edit7->text()),
+            ComparableAmountText(Edit8->text()),
+            ComparableAmountText(Edit7->text()),
             Box_SKFS->text()};
 }
 
@@ -1074,6 +1080,7 @@ void TOrderEditor::ValidateAndSaveBill()
     for (const GridColumn &column : cxGDBTV_D1->columns())
         input.lineCaptions.insert(column.field, column.caption);
     input.lineKeys = LineKeyFields();
+    input.advanceCaption = Label13->text();
     const OrderValidation validation = ValidateOrder(input, FDM_Detail1);
     if (validation.amountsRead) {
         for (const auto &[box, text] : {std::pair{Edit8, validation.discountText},
@@ -1091,6 +1098,7 @@ void TOrderEditor::ValidateAndSaveBill()
             case OrderCheckBox::Party: return Box_Company;
             case OrderCheckBox::Lines: return cxGDBTV_D1->treeView();
             case OrderCheckBox::Discount: return Edit8;
+            case OrderCheckBox::Advance: return Edit7;
             case OrderCheckBox::ChargeType: return Box_SKFS;
             default: return nullptr;
             }
@@ -1279,7 +1287,13 @@ void TOrderEditor::N11Click()
     picker.SelMode = m_values.kind;
     picker.HostTable = &FDM_Detail1;
     picker.Customer = Party;
+    // F2 on a line that holds nothing fills that line.
+    const int row = FDM_Detail1.currentRow();
+    if (row >= 0 && IsBlankOrderLine(FDM_Detail1, row, LineKeyFields()))
+        picker.BlankRow = row;
     picker.exec();
+    // F2 is a key of the lines: they have the keyboard again.
+    ReturnFocusTo(cxGDBTV_D1->treeView());
 }
 
 void TOrderEditor::N7Click()

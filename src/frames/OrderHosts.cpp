@@ -96,10 +96,18 @@ void TFrm_AA_ModalAdd1::N1Click()
 {
     if (m_kind != 0 || !m_editor)
         return;
-    if (m_editor->isSaving()) {
+    // A copy not made is dropped: the next new order must not take it.
+    const auto dropCopy = [] {
         CopySourceHeaderId = 0;
         CopySourceLinesId = 0;
+    };
+    if (m_editor->isSaving()) {
+        dropCopy();
         ShowInfoBox(CopyWhileSavingText, m_editor);
+        return;
+    }
+    if (m_editor->HasUnsavedWork() && !AskDiscardUnsaved(this)) {
+        dropCopy();
         return;
     }
     m_editor->LoadBill();
@@ -140,9 +148,14 @@ void TFrm_AA_ModalEdit1::resizeEvent(QResizeEvent *event)
     EnforceMinFormSize(this);
 }
 
+bool TFrm_AA_ModalEdit1::HoldsUnsavedWork() const
+{
+    return m_editor && m_editor->HasUnsavedWork();
+}
+
 void TFrm_AA_ModalEdit1::reject()
 {
-    if (m_editor && m_editor->HasUnsavedWork() && !AskDiscardUnsaved(this))
+    if (HoldsUnsavedWork() && !AskDiscardUnsaved(this))
         return;
     QDialog::reject();
 }

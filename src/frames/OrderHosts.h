@@ -37,7 +37,8 @@ public:
 
     // "复制单据": the hosted sales editor starts a new order copied from the pending source.
     // While a save is under way the copy is refused (CopyWhileSavingText) and dropped: the
-    // save's reload would take it otherwise.
+    // save's reload would take it otherwise. An order holding typed work asks
+    // DiscardUnsavedText first; the default answer keeps it and drops the copy.
     void N1Click();
 
     // The caption of a kind.
@@ -58,7 +59,7 @@ private:
 };
 
 // The modal window of an existing order.
-class TFrm_AA_ModalEdit1 : public QDialog
+class TFrm_AA_ModalEdit1 : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -71,6 +72,8 @@ public:
 
     TOrderEditor *editor() const { return m_editor; }
 
+    // The order changed and not saved (TOrderEditor::HasUnsavedWork).
+    bool HoldsUnsavedWork() const override;
     void done(int result) override;
     // Esc, the close button and "退出(&C)": an order changed and not saved asks
     // DiscardUnsavedText first; the default answer keeps the window.

@@ -2,6 +2,7 @@
 
 #include "platform/grid/MemTable.h"
 #include "shared/AmountHelpers.h"
+#include "shared/KVZ63Clt.h"
 
 #include <QVariant>
 #include <cmath>
@@ -210,10 +211,51 @@ void WriteOrderLineResult(MemTable &lines, const OrderLineResult &result, bool w
 
 void ComputeOrderLineRecord(MemTable &lines, bool withCost)
 {
-    // The line shows and stores the discount it was computed with.
+    // The line shows and stores the discount and the price it was computed with: a product
+    // without a price (a supplier's missing price-list row) stores 0, never null.
     if (HasNoDiscount(lines) && lines.hasField(OrderLineField::Disc))
         lines.setValue(OrderLineField::Disc, 1.0);
+    if (lines.hasField(OrderLineField::Price) && lines.asString(OrderLineField::Price).trimmed().isEmpty())
+        lines.setValue(OrderLineField::Price, 0.0);
     WriteOrderLineResult(lines, ComputeOrderLine(OrderLineInputsOf(lines), withCost), withCost);
+}
+
+namespace {
+struct NonNegativeColumn {
+    const QString &field;
+    const char16_t *caption;
+};
+const NonNegativeColumn NonNegativeColumns[] = {
+    {OrderLineField::Width, u"宽"},       {OrderLineField::Height, u"高"},
+    {OrderLineField::Qty, u"数量"},       {OrderLineField::Price, u"单价"},
+    {OrderLineField::Disc, u"折扣"},      {OrderLineField::TaxRate, u"税率"},
+    {OrderLineField::CostPrice, u"成本价"}, {OrderLineField::Amt, u"金额"},
+};
+} // namespace
+
+QString FirstNegativeLineField(const MemTable &lines, int row, bool withAmount)
+{
+    for (const NonNegativeColumn &column : NonNegativeColumns) {
+        if (!withAmount && column.field == OrderLineField::Amt)
+            continue;
+        const int f = lines.fieldIndex(column.field);
+        if (f >= 0 && (row < 0 ? lines.value(f) : lines.valueAt(row, f)).toDouble() < 0)
+            return column.field;
+    }
+    return {};
+}
+
+QString NonNegativeLineCaption(const QString &field)
+{
+    for (const NonNegativeColumn &column : NonNegativeColumns)
+        if (column.field == field)
+            return QString::fromUtf16(column.caption);
+    return field;
+}
+
+QString NegativeLineText(int row, const QString &caption)
+{
+    return QStringLiteral("第%1行%2不能为负数！").arg(row + 1).arg(caption);
 }
 
 double SumLineAmounts(const MemTable &lines)
@@ -233,7 +275,17 @@ void InstallOrderLineHooks(MemTable &lines, const OrderLineHookSetup &setup)
 {
     const bool withCost = setup.withCost;
     lines.setOnNewRecord(SetNewLineDefaults);
-    lines.setBeforePost([withCost](MemTable &t) { ComputeOrderLineRecord(t, withCost); });
+    lines.setBeforePost([withCost, caption = setup.lineCaption](MemTable &t) {
+        ComputeOrderLineRecord(t, withCost);
+        if (AllowNegativeAmount)
+            return;
+        const QString field = FirstNegativeLineField(t, -1, false);
+        if (!field.isEmpty()) {
+            const QString shown = caption ? caption(field) : QString();
+            throw MemTable::Abort(
+                NegativeLineText(t.currentRow(), shown.isEmpty() ? NonNegativeLineCaption(field) : shown));
+        }
+    });
     auto recalc = [discount = setup.discountText, show = setup.showActual](MemTable &t) {
         if (show)
             show(ActualAmountText(t, discount ? discount() : QString()));

@@ -77,8 +77,21 @@ OrderLineInputs OrderLineInputsOf(const MemTable &lines);
 // nor profit. Columns the table lacks are skipped.
 void WriteOrderLineResult(MemTable &lines, const OrderLineResult &result, bool withCost = true);
 // Reads, computes and writes the current record: the before-post step of a line table. An
-// empty discount is written as 1, the value it was computed with.
+// empty discount is written as 1 and an empty price as 0, the values it was computed with.
 void ComputeOrderLineRecord(MemTable &lines, bool withCost = true);
+
+// ---- values that may not go below 0 -----------------------------------------------------
+// While negative amounts are not allowed (AllowNegativeAmount off) no line goes below 0 in
+// 宽, 高, 数量, 单价, 折扣, 税率 and 成本价, first those the operator types, in the grid's order,
+// so that a refusal names the value to type again; then 金额, which a unit's formula alone can
+// make negative from values that are not. The first of those fields below 0 in the row (-1: the
+// current record, the edit buffer while posting), 金额 left out unless withAmount; empty when
+// none is.
+QString FirstNegativeLineField(const MemTable &lines, int row = -1, bool withAmount = true);
+// The shipped caption of such a field ("单价").
+QString NonNegativeLineCaption(const QString &field);
+// "第2行数量不能为负数！": a line's value below 0 while negative amounts are not allowed.
+QString NegativeLineText(int row, const QString &caption);
 
 // Sum of the stored amt of the posted lines (deleted lines are no rows; empty counts 0).
 double SumLineAmounts(const MemTable &lines);
@@ -99,12 +112,16 @@ bool IsBlankOrderLine(const MemTable &lines, int row, const QStringList &keyFiel
 QList<int> BlankOrderLines(const MemTable &lines, const QStringList &keyFields);
 
 // The order editors' line hooks: every new line gets its defaults, every post computes the
-// line, and after every post and delete the actual amount is recomputed with the discount text
-// the window answers and handed to it.
+// line and refuses it while a value the operator types is below 0 that may not be
+// (NegativeLineText: the cell that took the value keeps it open; a 金额 below 0 that a unit's
+// formula made is the save's to refuse), and after every post and delete the actual amount is
+// recomputed with the discount text the window answers and handed to it.
 struct OrderLineHookSetup
 {
     bool withCost = true;                              // false: the outsourcing editor
     std::function<QString()> discountText;             // 优惠金额 as typed
     std::function<void(const QString &)> showActual;   // receives 实际金额
+    // The caption the line grid shows for a field; a refused value is named so.
+    std::function<QString(const QString &field)> lineCaption;
 };
 void InstallOrderLineHooks(MemTable &lines, const OrderLineHookSetup &setup);

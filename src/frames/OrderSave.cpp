@@ -161,21 +161,6 @@ QString BuildUpdateSet(const OrderEditorValues &values, const OrderSaveSnapshot 
     return set;
 }
 
-// The line columns that may not go below 0 while negative amounts are not allowed, with their
-// captions in the shipped column sets: first those the operator types, in the grid's order,
-// so that a refusal names the value to type again; then the amount, which a unit's formula
-// alone can make negative from values that are not.
-struct NonNegativeColumn {
-    const QString &field;
-    const char16_t *caption;
-};
-const NonNegativeColumn NonNegativeColumns[] = {
-    {OrderLineField::Width, u"宽"},       {OrderLineField::Height, u"高"},
-    {OrderLineField::Qty, u"数量"},       {OrderLineField::Price, u"单价"},
-    {OrderLineField::Disc, u"折扣"},      {OrderLineField::TaxRate, u"税率"},
-    {OrderLineField::CostPrice, u"成本价"}, {OrderLineField::Amt, u"金额"},
-};
-
 } // namespace
 
 OrderLineSums SumOrderLines(const MemTable &lines, const QList<int> &leftOut)
@@ -201,11 +186,6 @@ OrderLineSums SumOrderLines(const MemTable &lines, const QList<int> &leftOut)
         sums.profit += at(r, profit);
     }
     return sums;
-}
-
-QString NegativeLineText(int row, const QString &caption)
-{
-    return QStringLiteral("第%1行%2不能为负数！").arg(row + 1).arg(caption);
 }
 
 QString SaveRightRefusal(const OrderEditorValues &values, int editMode)
@@ -235,16 +215,13 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
         for (int r = 0; r < lines.recordCount(); ++r) {
             if (v.blankRows.contains(r))
                 continue;
-            for (const NonNegativeColumn &column : NonNegativeColumns) {
-                const int f = lines.fieldIndex(column.field);
-                if (f < 0 || lines.valueAt(r, f).toDouble() >= 0)
-                    continue;
-                v.message = NegativeLineText(
-                    r, in.lineCaptions.value(column.field, QString::fromUtf16(column.caption)));
-                v.refusedRow = r;
-                v.refusedField = column.field;
-                return v;
-            }
+            const QString field = FirstNegativeLineField(lines, r);
+            if (field.isEmpty())
+                continue;
+            v.message = NegativeLineText(r, in.lineCaptions.value(field, NonNegativeLineCaption(field)));
+            v.refusedRow = r;
+            v.refusedField = field;
+            return v;
         }
     }
     v.amountsRead = true;
@@ -260,6 +237,13 @@ OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &li
         v.message = DropLastChar(in.actualCaption) + QStringLiteral("不能为负数！");
         // The actual amount is the lines' less the discount: the discount is what is typed.
         v.box = OrderCheckBox::Discount;
+        return v;
+    }
+    // An advance beyond the order leaves a negative balance, as a receipt beyond the due would.
+    if (!AllowNegativeAmount && v.payamt > v.factamt) {
+        v.message = DropLastChar(in.advanceCaption) + QStringLiteral("不能大于") + DropLastChar(in.actualCaption)
+                    + QStringLiteral("！");
+        v.box = OrderCheckBox::Advance;
         return v;
     }
     if (v.payamt > 0 && in.chargeTypeText.isEmpty()) {

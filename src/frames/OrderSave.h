@@ -46,13 +46,11 @@ struct OrderValidationInput
     QHash<QString, QString> lineCaptions;
     // A line's key fields, no content of the line.
     QStringList lineKeys;
+    QString advanceCaption;                 // Label13
 };
 
 // The box a failed check names: it takes the focus after the message.
-enum class OrderCheckBox { None, Party, Lines, Discount, ChargeType };
-
-// "第2行数量不能为负数！": a line's value below 0 while negative amounts are not allowed.
-QString NegativeLineText(int row, const QString &caption);
+enum class OrderCheckBox { None, Party, Lines, Discount, Advance, ChargeType };
 
 struct OrderValidation
 {
@@ -73,8 +71,9 @@ struct OrderValidation
 // negative width, height, quantity, price, discount, tax rate, cost price or amount unless
 // negative amounts are allowed (a line's first such column in that order is named), the amounts
 // normalised and read (实际金额 recomputed from the lines and the discount), a negative actual
-// amount unless allowed, an advance without a payment method. The sums leave the blank lines
-// out. The pending line must be posted before.
+// amount unless allowed, an advance beyond the actual amount unless negative amounts are
+// allowed (it would leave a negative balance), an advance without a payment method. The sums
+// leave the blank lines out. The pending line must be posted before.
 OrderValidation ValidateOrder(const OrderValidationInput &in, const MemTable &lines);
 
 // What the save reads of the editor, taken on the window thread before the worker starts.

@@ -424,6 +424,7 @@ void TMasterDataEdit::LoadRecord()
             SyncStep([&] {
                 FDM_Edit1.assign(std::move(row));
                 FillEditor(mode);
+                TakeFilledTexts();
             });
         });
         SyncStep([this] { FocusNameBox(); });
@@ -482,11 +483,19 @@ void TMasterDataEdit::RunSave()
     });
 }
 
+bool TMasterDataEdit::HoldsUnsavedWork() const
+{
+    return m_filledTexts && RunningWorkerCount(this) == 0 && TypedTexts() != *m_filledTexts;
+}
+
 void TMasterDataEdit::reject()
 {
     // Not while a load or save is under way: its result belongs in this editor.
-    if (RunningWorkerCount(this) == 0)
-        QDialog::reject();
+    if (RunningWorkerCount(this) != 0)
+        return;
+    if (HoldsUnsavedWork() && !AskDiscardUnsaved(this))
+        return;
+    QDialog::reject();
 }
 
 void TMasterDataEdit::AfterSave(const QString &answer, int action)
@@ -502,6 +511,7 @@ void TMasterDataEdit::AfterSave(const QString &answer, int action)
     }
     // Ready for the next entry: what follows is saved as a new one.
     FillEditor(0);
+    TakeFilledTexts();
     if (FDM_Edit1.currentRow() >= 0)
         FDM_Edit1.deleteRecord();
     OpenMode = 0;

@@ -10,10 +10,13 @@
 #include "platform/grid/MemTable.h"
 #include "shared/GridKit.h"
 #include "shared/Rights.h"
+#include "shared/UnsavedWork.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class GridView;
 class QAction;
@@ -128,7 +131,7 @@ private:
     bool m_shown = false;
 };
 
-class TMasterDataEdit : public QDialog
+class TMasterDataEdit : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -168,6 +171,11 @@ public:
     // Step: the name box focused, the caret after its last character.
     void FocusNameBox();
 
+    // Typed work that is not saved: a box differs from what the editor was filled with, by
+    // its load or for the next new record. Never while a load or save runs, nor in an editor
+    // whose boxes say nothing (TypedTexts empty).
+    bool HoldsUnsavedWork() const override;
+
 protected:
     // 0 empties every box, 1 fills them from FDM_Edit1.
     virtual void FillEditor(int mode) = 0;
@@ -192,6 +200,9 @@ protected:
     virtual std::function<void(MemTable *target, int id)> RowLoader() const;
     // The name box was left (not the window): by default the code takes the name's initials.
     virtual void NameBoxLeft() { FillCodeFromName(); }
+    // What the operator typed, as texts, to tell typed work by: none by default (the editor
+    // closes without a question).
+    virtual QStringList TypedTexts() const { return {}; }
 
     // The boxes Enter walks through, the name box first; Enter in the last (or in a check
     // box) moves to the first enabled button. The code box takes the pinyin initials of the
@@ -206,7 +217,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
-    // Esc, the close box and "取消退出(&C)": closes without saving, once no worker runs.
+    // Esc, the close box and "取消退出(&C)": closes without saving, once no worker runs;
+    // typed work asks DiscardUnsavedText first, and the default answer keeps the window.
     void reject() override;
 
 protected:
@@ -218,7 +230,10 @@ protected:
 private:
     void FocusFirstEnabledButton();
     void AfterSave(const QString &answer, int action);
+    // The boxes as the editor filled them (TypedTexts).
+    void TakeFilledTexts() { m_filledTexts = TypedTexts(); }
     bool m_shown = false;
+    std::optional<QStringList> m_filledTexts;
 };
 
 // Enter or Return without Ctrl or Alt.

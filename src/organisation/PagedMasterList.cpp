@@ -687,6 +687,8 @@ void TPagedMasterList::SpBtEditClick()
     if (FDM_Master1.isEmpty() || FDM_Master1.currentRow() < 0)
         return;
     OpenItemEditor(1);
+    // 保存新增 in an opened item's editor adds rows too: the count follows them.
+    Pager->FollowRows(FDM_Master1);
 }
 
 void TPagedMasterList::cxGDBTV_MDblClick()

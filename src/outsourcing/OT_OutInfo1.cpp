@@ -2,6 +2,7 @@
 
 #include "outsourcing/OT_OutDetail1.h"
 #include "platform/DropDownBox.h"
+#include "platform/FocusReturn.h"
 #include "platform/grid/GridView.h"
 
 #include "frames/DocumentGrids.h"
@@ -9,6 +10,8 @@
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
+
+#include <QTreeView>
 
 OrderEditorValues OutsourcingEditorValues()
 {
@@ -63,9 +66,9 @@ void TFrm_OT_OutInfo1::SpdBillCntClick()
     picker.HostGrid = cxGDBTV_D1;
     picker.HostTable = &FDM_Detail1;
     picker.exec();
-    // The keyboard comes back to the lines, also where no window manager hands it back.
-    window()->activateWindow();
-    cxGDBTV_D1->setFocus();
+    // The keyboard comes back to the lines (the grid's rows, not the frame around them), also
+    // once a window manager has handed the window back with its old focus.
+    ReturnFocusTo(cxGDBTV_D1->treeView());
 }
 
 void RegisterOutsourcingOpeners()

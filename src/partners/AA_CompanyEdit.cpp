@@ -249,6 +249,15 @@ CompanyInput TCompanyEdit::CollectInput() const
     return in;
 }
 
+QStringList TCompanyEdit::TypedTexts() const
+{
+    const CompanyInput in = CollectInput();
+    return {in.name,  in.namecode, in.tablecode, in.phone, in.linkman, QString::number(in.typeId),
+            in.wxcode, in.zip,     in.adr,       in.url,   in.email,   in.qq,
+            in.area,  in.disc,     QString::number(in.usePrice),       in.remark,
+            QString::number(in.otherFlag),       QString::number(in.stopped)};
+}
+
 void TCompanyEdit::FillCompanyEditor(int mode)
 {
     const CompanyRoleInfo &info = RoleInfo(Role);

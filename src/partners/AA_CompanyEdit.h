@@ -73,6 +73,7 @@ protected:
     SaveWork MakeSaveWork(int saveAction, int recordId) override;
     std::function<void(MemTable *, int)> RowLoader() const override;
     void NameBoxLeft() override;
+    QStringList TypedTexts() const override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -515,6 +515,7 @@ void TFrm_AA_GoodsEdit1::RunRecordLoad()
                            SyncStep([&] {
                                FDM_Edit1.assign(std::move(row));
                                FillGoodsEditor(mode);
+                               m_filledEntry = ComparableEntry();
                            });
                        });
         SyncStep([this] { FocusNameBox(); });
@@ -752,6 +753,7 @@ void TFrm_AA_GoodsEdit1::RunGoodsSave(const SaveRequest &request, int saveMode)
                            LoadPriceList(1, 0);
                            SyncStep([&] {
                                FillGoodsEditor(0);
+                               m_filledEntry = ComparableEntry();
                                if (FDM_Edit1.currentRow() >= 0)
                                    FDM_Edit1.deleteRecord();
                            });
@@ -792,11 +794,29 @@ void TFrm_AA_GoodsEdit1::BitBtn3Click()
     reject();
 }
 
+GoodsEntry TFrm_AA_GoodsEdit1::ComparableEntry() const
+{
+    GoodsEntry e = CollectEntry();
+    for (QString &price : e.prices)
+        price = ComparableAmountText(price);
+    return e;
+}
+
+bool TFrm_AA_GoodsEdit1::HoldsUnsavedWork() const
+{
+    if (!m_filledEntry || m_saving || RunningWorkerCount(this) != 0)
+        return false;
+    return ComparableEntry() != *m_filledEntry || FDM_Detail1.hasChanges() || FDM_Detail2.hasChanges();
+}
+
 void TFrm_AA_GoodsEdit1::reject()
 {
     // Not while a load or save is under way: its result belongs in this editor.
-    if (RunningWorkerCount(this) == 0 && !m_saving)
-        QDialog::reject();
+    if (RunningWorkerCount(this) != 0 || m_saving)
+        return;
+    if (HoldsUnsavedWork() && !AskDiscardUnsaved(this))
+        return;
+    QDialog::reject();
 }
 
 // ---- price rows -------------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 
 #include "partners/GoodsSave.h"
 #include "platform/grid/MemTable.h"
+#include "shared/UnsavedWork.h"
 
 #include <QDialog>
+#include <optional>
 
 class GridView;
 class QCheckBox;
@@ -29,7 +31,7 @@ inline const QString GoodsChangeRight = QStringLiteral("0100604");
 // The label set that relabels the editor: the product list's columns.
 inline const QString GoodsListGridName = QStringLiteral("产品目录主项");
 
-class TFrm_AA_GoodsEdit1 : public QDialog
+class TFrm_AA_GoodsEdit1 : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -127,7 +129,12 @@ public:
     void SpBtTreeClearClick();
     void SpBtTreeCloseClick();
 
-    // Esc, the close box and 取消退出: closes without saving, once no save runs.
+    // Typed work that is not saved: a box differs from what the editor was filled with (by
+    // its load or for the next new product; prices by their number), or a price list was
+    // changed. Never while a load or save runs.
+    bool HoldsUnsavedWork() const override;
+    // Esc, the close box and 取消退出: closes without saving, once no save runs; typed work
+    // asks DiscardUnsavedText first, and the default answer keeps the window.
     void reject() override;
 
 protected:
@@ -147,8 +154,12 @@ private:
 
     QList<QWidget *> m_chain;
     QList<TDropDownBox *> m_boxes;
+    // What the boxes hold, the prices by their number, to tell typed work by.
+    GoodsEntry ComparableEntry() const;
+
     bool m_shown = false;
     bool m_saving = false;
+    std::optional<GoodsEntry> m_filledEntry;   // the boxes as the editor filled them
 };
 
 // Runs the editor modally on the request and frees it (the two-column picker's add button).

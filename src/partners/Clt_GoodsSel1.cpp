@@ -45,7 +45,8 @@ QString RaiseQuantity(MemTable &host)
 } // namespace
 
 GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const QList<qint64> &keys,
-                                     PriceSide side, const PriceCustomer &customer, double taxRate)
+                                     PriceSide side, const PriceCustomer &customer, double taxRate,
+                                     int blankRow)
 {
     GoodsChooseResult result;
     ControlsOff hostOff(host);
@@ -58,9 +59,14 @@ GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const Q
             const QString code = products.valueAt(row, QStringLiteral("tablecode")).toString();
             if (host.locate(QStringLiteral("tablecode"), code, MemTable::CaseInsensitive))
                 return RaiseQuantity(host);
-            if (!host.append())
+            const bool intoBlank = !result.blankRowFilled && blankRow >= 0 && blankRow < host.recordCount();
+            if (!(intoBlank ? host.moveTo(blankRow) && host.edit() : host.append()))
                 return TwoQueryLineRefusedText;
-            return FillTwoQueryLine(host, TwoQueryKind::Products, products, row, side, customer, taxRate);
+            const QString why =
+                FillTwoQueryLine(host, TwoQueryKind::Products, products, row, side, customer, taxRate);
+            if (why.isEmpty() && intoBlank)
+                result.blankRowFilled = true;
+            return why;
         });
         if (!why.isEmpty()) {
             result.failure = LineStepFailureText(why);
@@ -191,7 +197,9 @@ void TFrm_Clt_GoodsSel1::ToolButton1Click()
     // The product rows are only read: their grid keeps its ticks through the step.
     const GoodsChooseResult result =
         TakeGoodsIntoLines(*HostTable, FDM_Master1, keys, SelMode == 0 ? PriceSide::Sales : PriceSide::Outsourcing,
-                           EffectiveCustomer(), TaxRate);
+                           EffectiveCustomer(), TaxRate, BlankRow);
+    if (result.blankRowFilled)
+        BlankRow = -1;
     for (int i : result.taken)
         cxGDBTV_M->setSourceRowSelected(cxGDBTV_M->sourceRowAt(ticked.positions.at(i)), false);
     if (!result.failure.isEmpty())

@@ -24,15 +24,18 @@ QString BuildGoodsSelWhere(const QString &baseCondition, const QString &levelCod
 struct GoodsChooseResult {
     QList<int> taken;
     QString failure;
+    bool blankRowFilled = false;
 };
 
 // Turns the products (keys of rows of `products`, in grid order) into lines of `host`, last
 // to first: a line whose code equals the product's in any letter case gets qty + 1, otherwise
-// a new line is filled and priced (FillTwoQueryLine). Each line is posted through the host's
-// hooks; a refused line is cancelled and the step stops there. Both tables' controls are off
-// for the step and on again however it ends. Window thread.
+// a line is filled and priced (FillTwoQueryLine): the first such into the host's blank line
+// blankRow (-1: none), the others appended. Each line is posted through the host's hooks; a
+// refused line is cancelled (a blank line stays as it was) and the step stops there. Both
+// tables' controls are off for the step and on again however it ends. Window thread.
 GoodsChooseResult TakeGoodsIntoLines(MemTable &host, MemTable &products, const QList<qint64> &keys,
-                                     PriceSide side, const PriceCustomer &customer, double taxRate);
+                                     PriceSide side, const PriceCustomer &customer, double taxRate,
+                                     int blankRow = -1);
 
 class TFrm_Clt_GoodsSel1 : public TPagedMasterList
 {
@@ -46,6 +49,9 @@ public:
     int SelMode = 0;                        // 0 sales, otherwise outsourcing
     MemTable *HostTable = nullptr;
     std::optional<PriceCustomer> Customer;  // none: CompanyId with the last picked rule
+    // The host's line the picker was opened on when it holds nothing: the first product taken
+    // fills it rather than a line added after it. -1: none.
+    int BlankRow = -1;
 
     QToolButton *ToolButton1;   // 选择
     QToolButton *ToolButton4;   // 退出

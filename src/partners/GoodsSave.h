@@ -38,6 +38,8 @@ struct GoodsEntry {
     QString remark;
     bool outsourced = false;  // myprocessflag
     bool stopped = false;     // useflag
+
+    bool operator==(const GoodsEntry &) const = default;
 };
 
 // The column names in the order of GoodsEntry's arrays.

@@ -1,5 +1,6 @@
 #include "platform/DateBox.h"
 
+#include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 
 #include <QCalendarWidget>
@@ -95,8 +96,7 @@ void TDateBox::showCalendar()
 
 void TDateBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F4
-        || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    if (IsDropDownKey(*event)) {
         showCalendar();
         event->accept();
         return;

@@ -170,10 +170,43 @@ bool TDropDownBox::eventFilter(QObject *watched, QEvent *event)
     return QLineEdit::eventFilter(watched, event);
 }
 
+bool IsDropDownKey(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_F4 && mods == Qt::NoModifier)
+           || (event.key() == Qt::Key_Down && mods == Qt::AltModifier);
+}
+
+bool IsPickerCharacter(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+void ForwardToDropDown(const QKeyEvent &event, const QWidget *from)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target == from || target->window() == from->window())
+        return;
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
+                   ushort(event.count()));
+    QApplication::sendEvent(target, &copy);
+}
+
 void TDropDownBox::keyPressEvent(QKeyEvent *event)
 {
-    const bool toggle = event->key() == Qt::Key_F4
-                        || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    // A box only picked from takes a typed character as the picker's search word.
+    if (!m_editable && IsPickerCharacter(*event)) {
+        if (!isDroppedDown())
+            showPopup();
+        if (isDroppedDown())
+            ForwardToDropDown(*event, this);
+        event->accept();
+        return;
+    }
+    const bool toggle = IsDropDownKey(*event);
     if (m_opensOnDown && event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
         if (!isDroppedDown())
             showPopup();

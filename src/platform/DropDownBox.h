@@ -19,6 +19,19 @@
 #include <QPointer>
 
 class QFrame;
+class QKeyEvent;
+
+// The key that drops a picker down or puts it away: F4 alone or Alt+Down. Ctrl+F4 closes the
+// window, and is never read as F4.
+bool IsDropDownKey(const QKeyEvent &event);
+
+// A character typed into a box or cell that is only picked from, a printable one without Ctrl,
+// Alt or Meta, is the start of the search word: the caller drops the picker down and hands the
+// key on with ForwardToDropDown.
+bool IsPickerCharacter(const QKeyEvent &event);
+// The key sent to the widget that holds the focus in the open drop-down of `from`, when the
+// drop-down has taken it (the focus is in another window than from's); nowhere otherwise.
+void ForwardToDropDown(const QKeyEvent &event, const QWidget *from);
 
 class TDropDownBox : public QLineEdit
 {

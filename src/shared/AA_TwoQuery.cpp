@@ -179,6 +179,32 @@ QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &pick
     return PostHostLine(line);
 }
 
+namespace {
+
+// The product's own fields of a line, copied from the product's row.
+const QStringList &ProductLineFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("goodsid"),      QStringLiteral("tablecode"),      QStringLiteral("name"),
+        QStringLiteral("unitid"),       QStringLiteral("by_goodsunit"),   QStringLiteral("by_calcformula"),
+        QStringLiteral("goodsmodal"),   QStringLiteral("texture_name"),   QStringLiteral("craftwork_name"),
+        QStringLiteral("bind_name"),    QStringLiteral("parea_name"),     QStringLiteral("brand_name"),
+        QStringLiteral("color_name")};
+    return fields;
+}
+
+QString UserTextField(int i)
+{
+    return QStringLiteral("suserdef") + QString::number(i);
+}
+
+bool SetNull(MemTable &line, const QString &field)
+{
+    return !line.hasField(field) || line.setValue(field, QVariant());
+}
+
+} // namespace
+
 bool FillProductLine(MemTable &line, const MemTable &picked, int row, PriceSide side,
                      const PriceCustomer &customer, double taxRate, const std::optional<QVariant> &rulePrice)
 {
@@ -190,10 +216,8 @@ bool FillProductLine(MemTable &line, const MemTable &picked, int row, PriceSide 
         if (line.hasField(field) && !line.setValue(field, value))
             ok = false;
     };
-    for (const char *f : {"goodsid", "tablecode", "name", "unitid", "by_goodsunit", "by_calcformula",
-                          "goodsmodal", "texture_name", "craftwork_name", "bind_name", "parea_name",
-                          "brand_name", "color_name"})
-        copy(QLatin1String(f));
+    for (const QString &f : ProductLineFields())
+        copy(f);
     if (line.hasField(QStringLiteral("qty")) && !line.setValue(QStringLiteral("qty"), QStringLiteral("1")))
         ok = false;
     const PriceProduct product = PriceProductFromRow(picked, row);
@@ -201,8 +225,50 @@ bool FillProductLine(MemTable &line, const MemTable &picked, int row, PriceSide 
                                   : ApplyPriceRule(line, side, product, customer, taxRate);
     ok = priced && ok;
     for (int i = 1; i <= 6; ++i)
-        copy(QStringLiteral("suserdef") + QString::number(i));
+        copy(UserTextField(i));
     return ok;
+}
+
+bool ClearProductLine(MemTable &line)
+{
+    if (!line.isEditing())
+        return false;
+    bool ok = true;
+    for (const QString &f : ProductLineFields())
+        ok = SetNull(line, f) && ok;
+    for (int i = 1; i <= 6; ++i)
+        ok = SetNull(line, UserTextField(i)) && ok;
+    // The product's pricing goes with it; the quantity and the sizes are the job's.
+    for (const char *f : {"myprocessflag", "price", "costprice", "disc", "taxrate"})
+        ok = SetNull(line, QLatin1String(f)) && ok;
+    return ok;
+}
+
+QString ClearTwoQueryLine(MemTable &line, TwoQueryKind kind, const QString &lineField)
+{
+    if (line.isEmpty() && !line.isEditing())
+        return {};
+    if (!line.isEditing() && !line.edit())
+        return TwoQueryLineRefusedText;
+    switch (kind) {
+    case TwoQueryKind::Products:
+        if (!ClearProductLine(line))
+            return TwoQueryLineRefusedText;
+        return PostHostLine(line);
+    case TwoQueryKind::Units:
+        for (const char *f : {"unitid", "by_goodsunit", "by_calcformula"})
+            if (!SetNull(line, QLatin1String(f)))
+                return TwoQueryLineRefusedText;
+        return PostHostLine(line);
+    case TwoQueryKind::Companies:
+    case TwoQueryKind::Staff:
+    case TwoQueryKind::Other:
+        break;
+    }
+    // A name of a list: the cell alone, posted when the line is left.
+    if (line.hasField(lineField) && !line.setValue(lineField, QString()))
+        return TwoQueryLineRefusedText;
+    return {};
 }
 
 QString PostHostLine(MemTable &line)
@@ -407,6 +473,17 @@ void PrepareTwoQuery(TFrm_AA_TwoQuery *frame, int cellMode, MemTable *lineDataSe
 
     if (cellMode == 0 && targetBox)
         f.PickedKey = targetBox->tag();
+    // The list opens on what the box or the cell holds, so Ctrl+Enter keeps it (unless 新增
+    // has just named the entry to open on).
+    if (!f.m_focusKeyAfterLoad.isValid()) {
+        QVariant own;
+        if (cellMode == 0 && targetBox)
+            own = targetBox->tag();
+        else if (cellMode != 0 && lineDataSet && lineDataSet->currentRow() >= 0 && lineDataSet->hasField(keyField))
+            own = lineDataSet->value(keyField);
+        if (!own.isNull() && own.toLongLong() != 0)
+            f.m_focusKeyAfterLoad = own;
+    }
     f.ResetSearch();
     if (popupPanel)
         popupPanel->resize(TwoQueryPopupWidth(cellMode != 0, fromText), popupPanel->height());
@@ -499,6 +576,8 @@ void TFrm_AA_TwoQuery::SpBtSearchClick()
     if (Preparing)
         return;
     m_searchedWord = Edit1->text();
+    // A searched word's list starts at its first row.
+    m_focusKeyAfterLoad = QVariant();
     SearchWhere = TwoQuerySearchWhere(kind(), m_searchedWord);
     RunTwoQueryLoad();
 }
@@ -605,9 +684,11 @@ void TFrm_AA_TwoQuery::LeaveBox()
 void TFrm_AA_TwoQuery::SpBtClearClick()
 {
     if (CellMode != 0) {
-        if (LineDataSet && (LineDataSet->isEditing() || LineDataSet->edit())
-            && LineDataSet->hasField(LineField))
-            LineDataSet->setValue(LineField, QString());
+        const QString refused = LineDataSet ? ClearTwoQueryLine(*LineDataSet, kind(), LineField) : QString();
+        if (!refused.isEmpty()) {
+            ShowInfoBox(refused, this);
+            return;
+        }
     } else if (TargetBox) {
         TargetBox->clear();
         TargetBox->setTag(0);

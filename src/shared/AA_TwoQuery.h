@@ -99,6 +99,17 @@ bool FillProductLine(MemTable &line, const MemTable &picked, int row, PriceSide 
                      const PriceCustomer &customer, double taxRate,
                      const std::optional<QVariant> &rulePrice = std::nullopt);
 
+// The product taken out of the line being edited as a whole: the product's own fields, its
+// free texts and its pricing (outsourcing flag, price, cost price, discount, tax rate) become
+// empty; the quantity, the sizes and what else the line holds stay. False when the line
+// refused a value.
+bool ClearProductLine(MemTable &line);
+// 清空数据 in a cell: what a pick of the kind writes is taken out of the current line, a
+// product (ClearProductLine) or a unit (key, name and formula) as a whole, and the line is
+// posted through the host's checks; a list's name empties the cell alone, unposted. Answers
+// an empty text, or why the line was refused (left in edit state). Nothing on an empty table.
+QString ClearTwoQueryLine(MemTable &line, TwoQueryKind kind, const QString &lineField);
+
 // Posts the line being edited through the host's checks: empty, or why it was refused (the
 // refusal of the host's checks, MemTable::refusal, else TwoQueryLineRefusedText). A refused
 // line stays in edit state.

@@ -487,6 +487,14 @@ QString NormalizedAmountText(const QString &text)
     return text;
 }
 
+QString ComparableAmountText(const QString &text)
+{
+    double value = 0;
+    ReadNumber(NormalizedAmountText(text), value);
+    // + 0.0 makes "-0" a plain 0.
+    return GeneralNumberText(value + 0.0);
+}
+
 void NormalizeAmountText(QWidget *control)
 {
     if (!control)

@@ -56,6 +56,9 @@ QString NotANumberText(const QString &caption);
 QString NormalizedAmountText(const QString &text);
 // Applies NormalizedAmountText to the control's "text" property (QLineEdit, QLabel, …).
 void NormalizeAmountText(QWidget *control);
+// The amount a typed text is saved as, one text for each number: "0.00" and "0" alike. What
+// an editor compares to tell typed work from what it was filled with.
+QString ComparableAmountText(const QString &text);
 
 // The amount rounded to fen in Chinese capital numerals ("壹拾元伍角", "负叁元整");
 // empty for amounts beyond 17 integer digits or that are not numbers.

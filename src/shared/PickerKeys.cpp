@@ -11,6 +11,16 @@
 
 namespace {
 
+// A character of a search word: printable, typed without Ctrl, Alt or Meta. A space is the
+// list's own key (it ticks a row).
+bool IsSearchCharacter(const QKeyEvent &key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint() && !text.front().isSpace();
+}
+
 class PickerKeyFilter : public QObject
 {
 public:
@@ -33,6 +43,16 @@ protected:
             return true;
         }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (watched != m_search && m_search && IsSearchCharacter(*key)) {
+            // Typed in the list, the word goes to the search box, after what it holds.
+            m_search->setFocus(Qt::OtherFocusReason);
+            m_search->deselect();
+            m_search->end(false);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+            QApplication::sendEvent(m_search, &copy);
+            return true;
+        }
         if (watched == m_search && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
             && mods == Qt::NoModifier) {
             // The list moves as under its own arrow keys: the row becomes current and selected.

@@ -18,9 +18,10 @@ inline const QString PickKeysText = QStringLiteral("Ctrl+Enter 选择");
 bool IsPickKey(const QEvent *event);
 
 // Up and Down in the search box move the list's current row as they do in the list itself
-// (the row becomes the highlighted one); Ctrl+Enter in the box or in the list runs pick and
-// goes no further, so the window's own Enter never sees it. The other keys are left to the
-// box, the list and their window.
+// (the row becomes the highlighted one); a character typed in the list goes to the end of the
+// search box, which takes the focus, so a word is typed wherever the focus starts; Ctrl+Enter
+// in the box or in the list runs pick and goes no further, so the window's own Enter never
+// sees it. The other keys (Space ticks a row) are left to the box, the list and their window.
 void InstallPickerKeys(QLineEdit *search, GridView *list, std::function<void()> pick);
 
 // A button of a drop-down picker (查询, 清空数据, 新增, 退出): flat, and reached by Tab (Enter or

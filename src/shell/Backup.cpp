@@ -6,6 +6,7 @@
 #include "shared/ErrorLog.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
+#include "shell/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,14 +112,18 @@ public:
 
     // The first column of the first row as text (empty when there is none); an error sets
     // the failure.
-    QString scalar(const char *sql)
+    QString scalar(const char *sql, bool *found = nullptr)
     {
         QString value;
+        if (found)
+            *found = false;
         sqlite3_stmt *stmt = nullptr;
         int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
+                if (found)
+                    *found = true;
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
                 value = QString::fromUtf8(text);
             }
@@ -249,16 +254,16 @@ QString BackupFileDefect(const QString &path)
     return QString();
 }
 
-int BackupSchemaVersion(const QString &path)
+SchemaVersion BackupSchemaVersion(const QString &path)
 {
     ReadOnlyFile file(path);
     if (!file.handle())
-        return -1;
-    const QString text = file.scalar("select cfgvalues from xt_accountset where cfgkey='dbver'"
-                                     " order by typeflag<>1,accountsetid limit 1");
-    bool ok = false;
-    const int version = text.trimmed().toInt(&ok);
-    return ok && file.failure().isEmpty() ? version : -1;
+        return {};
+    bool found = false;
+    const QString text = file.scalar(SchemaVersionQuery, &found);
+    if (!file.failure().isEmpty())
+        return {};
+    return ReadSchemaVersion(found, text);
 }
 
 QString RestoreDatabase(const QString &definitionName, const QString &sourcePath,

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "shell/SchemaUpgrade.h"
+
 // The folder of the exit backups: "自动备份数据" in the installation folder.
 inline const QString ExitBackupFolderName = QStringLiteral("自动备份数据");
 inline const QString ExitBackupWord = QStringLiteral("退出备份");
@@ -42,9 +44,9 @@ QString BackupBusinessDatabase(const QString &targetPath);
 // "xt_accountset" with its "dbver" row, otherwise the reason. Reads the file only.
 QString BackupFileDefect(const QString &path);
 
-// The schema version a backup file holds: its "dbver" row (the internal one first) as a
-// number, -1 when the file holds none or cannot be read. Reads the file only.
-int BackupSchemaVersion(const QString &path);
+// The schema version a backup file holds, read as the upgrade reads it (ReadSchemaVersion);
+// Missing when the file cannot be read. Reads the file only.
+SchemaVersion BackupSchemaVersion(const QString &path);
 
 // Told the pages copied so far and the total between the steps of a restore.
 using BackupProgress = std::function<void(int done, int total)>;

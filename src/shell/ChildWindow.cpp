@@ -3,6 +3,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -134,6 +135,28 @@ TChildHost::TChildHost(QWidget *parent)
 {
     // Freed by us once the child's workers are done, not by the close itself.
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Kept as the focus leaves: whatever the window area focuses while bringing the window
+    // forward again is not the operator's place.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!old || !isAncestorOf(old) || (now && isAncestorOf(now)))
+            return;
+        // With the controls around it: a cell's editor is gone once its cell is left, its
+        // grid stays.
+        m_lastFocus.clear();
+        for (QWidget *w = old; w && w != this; w = w->parentWidget())
+            m_lastFocus.append(w);
+    });
+}
+
+void TChildHost::restoreFocus()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_lastFocus)) {
+        if (!w || !isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (QApplication::focusWidget() != w)
+            w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 QString TChildHost::caption() const

@@ -3,7 +3,10 @@
 // dialogs share.
 #pragma once
 
+#include "shared/UnsavedWork.h"
+
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -34,7 +37,7 @@ void WaitForWindowWorkers(QObject *window);
 // are matched by caption), Esc closes it, it keeps the minimum size unless told otherwise,
 // and it is freed after closing, never while one of its workers runs. A window holding work
 // that is not saved asks before it closes, whatever closes it (MayClose).
-class TChildForm : public QWidget
+class TChildForm : public QWidget, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -46,7 +49,7 @@ public:
     // the window refused.
     bool closeForm();
     // Work of the operator's that is not saved; none unless the window says so.
-    virtual bool HoldsUnsavedWork() const { return false; }
+    bool HoldsUnsavedWork() const override { return false; }
     // Whether the window may go now: one holding unsaved work asks whether to drop it. Every
     // close of the window asks it, and so does the program's exit.
     bool MayClose() { return !HoldsUnsavedWork() || DropUnsavedWork(); }
@@ -78,6 +81,11 @@ public:
     bool isClosing() const { return m_closing; }
     bool isClosed() const { return m_closed; }
 
+    // The control that held the focus when the focus last left this window takes it again
+    // (nothing when it is gone, hidden or disabled): a window brought forward goes on where
+    // the operator left it.
+    void restoreFocus();
+
 signals:
     void closed(TChildHost *host);
 
@@ -87,4 +95,5 @@ protected:
 private:
     bool m_closing = false;
     bool m_closed = false;
+    QList<QPointer<QWidget>> m_lastFocus;   // the control, then its parents
 };

@@ -9,6 +9,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 #include "shared/TextHelpers.h"
+#include "shared/UnsavedWork.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 #include "shell/MainCommandsRun.h"
@@ -33,6 +34,12 @@ std::function<void()> &lockExitAction()
 {
     static std::function<void()> action;
     return action;
+}
+
+std::function<bool()> &unsavedWorkCheck()
+{
+    static std::function<bool()> check;
+    return check;
 }
 
 QPixmap SidePicture(const QSize &size)
@@ -237,6 +244,11 @@ void TFrm_Clt_LoginUser::SetLockExitAction(std::function<void()> action)
     lockExitAction() = std::move(action);
 }
 
+void TFrm_Clt_LoginUser::SetUnsavedWorkCheck(std::function<bool()> check)
+{
+    unsavedWorkCheck() = std::move(check);
+}
+
 void TFrm_Clt_LoginUser::buildControls()
 {
     QFont base(QStringLiteral("Noto Sans CJK SC"));
@@ -402,8 +414,13 @@ void TFrm_Clt_LoginUser::StartLoginLoad()
     const int mode = LoginMode;
     // The body touches the dialog only inside steps, which are dropped once it is gone.
     RunWorker(this, [this, mode] {
-        if (mode == LoginMode::Startup)
-            WorkBehindWait(UpgradeWaitText, [] { UpgradeDatabaseSchema(); });
+        if (mode == LoginMode::Startup) {
+            SchemaUpgradeResult upgrade = SchemaUpgradeResult::Current;
+            WorkBehindWait(UpgradeWaitText, [&upgrade] { upgrade = UpgradeDatabaseSchema(); });
+            // The login goes on, but the operator must know the database is not up to date.
+            if (upgrade == SchemaUpgradeResult::Failed)
+                SyncStep([this] { ShowInfoBox(UpgradeFailedText, this); });
+        }
         WorkBehindWait(WaitTextLoading, [this] {
             const RememberedLogin remembered = LoadRememberedLogin();
             SyncStep([&] { FillRememberedLogin(remembered); });
@@ -500,6 +517,10 @@ void TFrm_Clt_LoginUser::BitBtn2Click()
     if (!Prompts::question(this, text))
         return;
     const int mode = LoginMode;
+    // Leaving the program drops typed work: asked here, over the locked windows, so that 否
+    // keeps the operator at the password.
+    if (mode == LoginMode::Lock && unsavedWorkCheck() && unsavedWorkCheck()() && !AskDiscardUnsaved(this))
+        return;
     finish(QDialog::Rejected);
     if (mode == LoginMode::Lock && lockExitAction())
         lockExitAction()();

@@ -128,6 +128,9 @@ public:
 
     // The action run after a lock-mode dialog was cancelled with yes (the exit sequence).
     static void SetLockExitAction(std::function<void()> action);
+    // Whether a window holds typed work that is not saved: leaving the program from a
+    // lock-mode dialog then asks DiscardUnsavedText too, and the default answer stays.
+    static void SetUnsavedWorkCheck(std::function<bool()> check);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -117,6 +118,35 @@ protected:
     }
 };
 
+// Ctrl+F4 in the main window: the active child closes (asking over typed work). Taken as a
+// key press before any shortcut, so no shortcut of the window area handles it as well.
+class CloseChildKey : public QObject
+{
+public:
+    explicit CloseChildKey(TFrm_Main *main) : QObject(main), m_main(main) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F4 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier
+            || static_cast<QWidget *>(watched)->window() != m_main || !m_main->isEnabled())
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            if (QMdiSubWindow *active = m_main->MdiArea->activeSubWindow(); active && !IsClosed(active))
+                active->close();
+        }
+        return true;
+    }
+
+private:
+    TFrm_Main *m_main;
+};
+
 } // namespace
 
 TFrm_Main::TFrm_Main(QWidget *parent)
@@ -146,6 +176,8 @@ TFrm_Main::TFrm_Main(QWidget *parent)
     // Tiled children must not widen the main window: they shrink to fit or overlap.
     MdiArea->setMinimumSize(1, 1);
     MdiArea->installEventFilter(this);
+    // Ctrl+F4 closes the active child from any control of it (a box's F4 never takes it).
+    qApp->installEventFilter(new CloseChildKey(this));
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TFrm_Main::onSubWindowActivated);
     column->addWidget(MdiArea, 1);
 
@@ -356,7 +388,12 @@ void TFrm_Main::bringForward(QMdiSubWindow *sub)
         sub->show();
         sub->raise();
     }
-    MdiArea->setActiveSubWindow(sub);
+    {
+        const QScopedValueRollback guard(m_bringingForward, true);
+        MdiArea->setActiveSubWindow(sub);
+    }
+    if (auto *host = qobject_cast<TChildHost *>(sub))
+        host->restoreFocus();
 }
 
 void TFrm_Main::updateTabCloseButtons()
@@ -481,6 +518,16 @@ void TFrm_Main::onSubWindowActivated(QMdiSubWindow *sub)
 {
     if (sub && !IsClosed(sub))
         SyncChildTab(true, SubCaption(sub));
+    // Activated by the window area itself (Ctrl+Tab, the close of another child), not by a
+    // click into it: once the area has put the focus somewhere, it goes back where it was.
+    auto *host = qobject_cast<TChildHost *>(sub);
+    if (!host || IsClosed(host) || m_bringingForward || QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    host->restoreFocus();
+    QTimer::singleShot(0, host, [this, host] {
+        if (MdiArea->activeSubWindow() == host && !IsClosed(host))
+            host->restoreFocus();
+    });
 }
 
 void TFrm_Main::onChildClosed(TChildHost *host)
@@ -558,11 +605,22 @@ void TFrm_Main::CloseAllChildren()
 {
     if (!Prompts::question(this, QStringLiteral("是否确定全部关闭当前子窗口？")))
         return;
+    QPointer<QMdiSubWindow> front = MdiArea->activeSubWindow();
     const QList<QMdiSubWindow *> children = ChildWindows();
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (SubCaption(*it) != WelcomeCaption)
-            (*it)->close();
+        if (SubCaption(*it) == WelcomeCaption)
+            continue;
+        // Forward first, at the control it left: a question over its typed work is asked
+        // there, and its answer 否 hands the focus back to that control.
+        if (!(*it)->isMinimized())
+            bringForward(*it);
+        (*it)->close();
     }
+    // The window that stays goes on where the operator left it.
+    if (front && !IsClosed(front))
+        bringForward(front);
+    else if (QMdiSubWindow *kept = MdiArea->activeSubWindow(); kept && !IsClosed(kept))
+        bringForward(kept);
 }
 
 void TFrm_Main::MinimizeAllChildren()

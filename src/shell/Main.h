@@ -190,7 +190,7 @@ private:
     void installMaintenanceActions();
     void RunCompaction();
     void RunRefresh(int mode);
-    void finishRestore(int result, int backupVersion);
+    void finishRestore(int result, const QString &backupVersion);
     void openChildCommand(const MainCommand &command);
     void runModalCommand(const MainCommand &command);
     void afterModalCommand(const MainCommand &command, bool saved);
@@ -198,6 +198,7 @@ private:
     QList<QLabel *> m_panels;
     QHash<QString, std::function<void()>> m_actions;
     bool m_syncingTabs = false;
+    bool m_bringingForward = false;
     bool m_sessionStarted = false;
     bool m_exiting = false;
     bool m_lockBeforeMaintenance = false;

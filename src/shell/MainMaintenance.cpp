@@ -67,12 +67,15 @@ void TFrm_Main::RestoreDataFile()
     const QString source = Prompts::openFileName(this, QStringLiteral("恢复数据"), QString(), BackupFileFilter);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return;
+    // The program ends after a restore: typed work not saved asks first, and one kept stops it.
+    if (!ChildrenMayClose())
+        return;
     // The lock dialog would reach for a connection the restore has closed.
     SetMaintenanceTimers(false);
     const int timeoutMs = ConnectionCloseTimeoutMs;
     RunWorker(this, [this, source, timeoutMs] {
         RestoreResult result = RestoreResult::Failed;
-        int backupVersion = -1;
+        QString backupVersion;
         WorkBehindWait([this](bool show, const QString &text) { ShowMainWait(show, text); },
                        RestoreWaitText,
                        [&] { result = RestoreBusinessDatabase(source, timeoutMs, {}, &backupVersion); });
@@ -80,7 +83,7 @@ void TFrm_Main::RestoreDataFile()
     });
 }
 
-void TFrm_Main::finishRestore(int result, int backupVersion)
+void TFrm_Main::finishRestore(int result, const QString &backupVersion)
 {
     switch (RestoreResult(result)) {
     case RestoreResult::Restored:

@@ -32,6 +32,18 @@ std::function<void()> &programTerminator()
     return terminator;
 }
 
+// Typed work not saved in a child window or in a shown window of its own (a modal editor).
+bool HoldsTypedWork(const TFrm_Main &main)
+{
+    const QList<QMdiSubWindow *> children = main.ChildWindows();
+    for (const QMdiSubWindow *sub : children) {
+        const auto *form = qobject_cast<const TChildForm *>(sub->widget());
+        if (form && form->HoldsUnsavedWork())
+            return true;
+    }
+    return ShownWindowHoldsUnsavedWork();
+}
+
 } // namespace
 
 void TFrm_Main::SetLoginRunner(LoginRunner runner)
@@ -61,6 +73,10 @@ void TFrm_Main::installSession()
     TFrm_Clt_LoginUser::SetLockExitAction([] {
         if (TFrm_Main *main = TFrm_Main::instance())
             main->StartExitThread();
+    });
+    TFrm_Clt_LoginUser::SetUnsavedWorkCheck([] {
+        const TFrm_Main *main = TFrm_Main::instance();
+        return main && HoldsTypedWork(*main);
     });
 }
 

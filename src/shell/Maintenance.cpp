@@ -135,7 +135,7 @@ QString WithConnectionsClosed(int timeoutMs, bool keepClosed, const std::functio
 
 } // namespace
 
-QString NewerBackupText(int backupVersion)
+QString NewerBackupText(const QString &backupVersion)
 {
     return QStringLiteral("所选备份的数据版本（%1）高于本程序的数据版本（%2），不能恢复！请先升级程序。")
         .arg(backupVersion)
@@ -143,23 +143,25 @@ QString NewerBackupText(int backupVersion)
 }
 
 RestoreResult RestoreBusinessDatabase(const QString &sourcePath, int closeTimeoutMs,
-                                      const BackupProgress &progress, int *backupVersion)
+                                      const BackupProgress &progress, QString *backupVersion)
 {
     if (backupVersion)
-        *backupVersion = -1;
+        backupVersion->clear();
     // The operator's wrong choice, not a failure of the program: nothing is logged.
     if (!BackupFileDefect(sourcePath).isEmpty())
         return RestoreResult::NotABackup;
-    const int version = BackupSchemaVersion(sourcePath);
-    if (backupVersion)
-        *backupVersion = version;
-    // Without a version the upgrade at the next start could not bring it up to date.
-    if (version < 0)
-        return RestoreResult::NotABackup;
-    // A newer version's tables are not those this program reads and writes; an older one's
-    // are upgraded at the next start, before anything else opens the file.
-    if (version > DbSchemaVersion)
+    // Read as the upgrade at the next start reads it, so whatever is restored gets upgraded.
+    const SchemaVersion version = BackupSchemaVersion(sourcePath);
+    if (version.state == SchemaVersion::Beyond
+        || (version.state == SchemaVersion::Number && version.value > DbSchemaVersion)) {
+        // A newer version's tables are not those this program reads and writes.
+        if (backupVersion)
+            *backupVersion = version.text;
         return RestoreResult::NewerVersion;
+    }
+    // Without a version of 1 or more no database of this program made it.
+    if (version.state != SchemaVersion::Number || version.value < 1)
+        return RestoreResult::NotABackup;
     // Once restored, nothing may open the file again before the program ends.
     const QString failure = WithConnectionsClosed(closeTimeoutMs, true, [&] {
         return RestoreDatabase(DataConnDefName, sourcePath, progress);

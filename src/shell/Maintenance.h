@@ -21,7 +21,7 @@ inline const QString RestoreDoneText = QStringLiteral("恢复成功！系统将�
 inline const QString RestoreFailedText = QStringLiteral("恢复过程中出现异常！请退出系统再试一次。");
 inline const QString NotABackupText = QStringLiteral("所选文件不是有效的备份文件！");
 // The answer to a backup of a newer schema version than the program's, naming both.
-QString NewerBackupText(int backupVersion);
+QString NewerBackupText(const QString &backupVersion);
 inline const QString CompactionWaitText = QStringLiteral("正在压缩，请稍候......");
 inline const QString CompactionDoneText = QStringLiteral("压缩成功！");
 inline const QString CompactionFailedText = QStringLiteral("压缩失败！");
@@ -35,8 +35,9 @@ inline constexpr int MaintenanceCloseTimeoutMs = 30000;
 enum class RestoreResult {
     Restored,   // the database is the backup's; connections stay refused until the end
     NotABackup, // the file is no backup of the business database (or its "dbver" is no
-                // number); nothing changed
-    NewerVersion, // a backup of a newer schema version than the program's; nothing changed
+                // number, or below 1); nothing changed
+    NewerVersion, // a backup of a newer schema version than the program's (also one beyond
+                  // any int); nothing changed
     Failed,     // nothing changed, connections allowed again
 };
 
@@ -45,11 +46,11 @@ enum class RestoreResult {
 // through the data module (waiting at most closeTimeoutMs), the database replaced
 // (RestoreDatabase). A backup of an older version is restored as it is: the program ends after
 // a restore, and the next start-up login upgrades it (UpgradeDatabaseSchema). backupVersion,
-// when given, receives the backup's version (-1 when it has none). Failures are written to
+// when given, receives the backup's version as the file holds it (empty when it has none). Failures are written to
 // the error log.
 RestoreResult RestoreBusinessDatabase(const QString &sourcePath,
                                       int closeTimeoutMs = MaintenanceCloseTimeoutMs,
-                                      const BackupProgress &progress = {}, int *backupVersion = nullptr);
+                                      const BackupProgress &progress = {}, QString *backupVersion = nullptr);
 
 // Compaction: every connection closed through the data module, VACUUM on one connection
 // past the gate, connections allowed again in every case. Answers CompactionDoneText or

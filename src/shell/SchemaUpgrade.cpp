@@ -49,6 +49,33 @@ void RunScripts(DbConnection &data, const QList<ScriptRow> &rows, const QString 
 
 } // namespace
 
+SchemaVersion ReadSchemaVersion(bool found, const QString &cfgvalues, qint64 rowId)
+{
+    SchemaVersion read;
+    read.rowId = rowId;
+    if (!found)
+        return read;
+    read.state = SchemaVersion::NotANumber;
+    const QString text = cfgvalues.trimmed();
+    read.text = text;
+    qsizetype digits = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    if (digits == text.size())
+        return read;
+    for (qsizetype i = digits; i < text.size(); ++i) {
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return read;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok) {
+        read.state = SchemaVersion::Number;
+        read.value = value;
+    } else if (!text.startsWith(u'-')) {
+        read.state = SchemaVersion::Beyond;
+    }
+    return read;
+}
+
 SchemaUpgradeResult UpgradeDatabaseSchema()
 {
     return UpgradeDatabaseSchema(DbSchemaVersion);
@@ -60,18 +87,19 @@ SchemaUpgradeResult UpgradeDatabaseSchema(int targetVersion)
         DbConnection data(DataConnDefName);
         // The write lock is taken before the version is read: whoever reads it upgrades.
         data.begin();
-        QSqlQuery q = data.select(QStringLiteral(
-            "select accountsetid,cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"
-            " order by accountsetid asc"));
-        if (!q.next())
-            return SchemaUpgradeResult::NoVersionRow;
-        const qint64 versionRowId = q.value(0).toLongLong();
-        const QString versionText = q.value(1).toString().trimmed();
+        QSqlQuery q = data.select(QString::fromLatin1(SchemaVersionQuery));
+        const bool found = q.next();
+        const QString versionText = found ? q.value(0).toString() : QString();
+        const SchemaVersion read = ReadSchemaVersion(found, versionText, found ? q.value(1).toLongLong() : 0);
         q.finish();
-        bool ok = false;
-        const int version = versionText.toInt(&ok);
-        if (!ok)
+        if (read.state == SchemaVersion::Missing)
+            return SchemaUpgradeResult::NoVersionRow;
+        if (read.state == SchemaVersion::NotANumber)
             throw DbError("dbver is not an integer: '" + versionText + "'");
+        if (read.state == SchemaVersion::Beyond)
+            return SchemaUpgradeResult::Current;
+        const qint64 versionRowId = read.rowId;
+        const int version = read.value;
         if (version >= targetVersion)
             return SchemaUpgradeResult::Current;
 

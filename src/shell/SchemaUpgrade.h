@@ -4,10 +4,38 @@
 
 #include <QString>
 
+// The schema version a database carries: the "dbver" row of "xt_accountset", the internal
+// row (typeflag 1) first, and a row of another type after it, which older files hold. The
+// restore and the upgrade both read it through SchemaVersionQuery and ReadSchemaVersion.
+inline constexpr char SchemaVersionQuery[] =
+    "select cfgvalues,accountsetid from xt_accountset where cfgkey='dbver'"
+    " order by typeflag<>1,accountsetid limit 1";
+
+struct SchemaVersion {
+    enum State {
+        Missing,    // no "dbver" row
+        NotANumber, // a text that is no whole number
+        Beyond,     // a whole number above any int: newer than any version this program knows
+        Number,     // value holds it
+    };
+    State state = Missing;
+    int value = 0;
+    qint64 rowId = 0;
+    QString text;   // the stored text, trimmed
+};
+
+// The version of the row SchemaVersionQuery found (found false: none), from its two columns.
+SchemaVersion ReadSchemaVersion(bool found, const QString &cfgvalues, qint64 rowId = 0);
+
+// Told at the login after an upgrade that failed (the reason is in the error log).
+inline const QString UpgradeFailedText =
+    QStringLiteral("数据升级失败！数据库仍是旧版本，原因已记入错误日志，请联系管理员。");
+
 // What one upgrade attempt did.
 enum class SchemaUpgradeResult {
     NoVersionRow,   // no "dbver" row: nothing ran, nothing logged
-    Current,        // already at (or above) the expected version: the upgrade database untouched
+    Current,        // already at (or above) the expected version, or beyond any int: the
+                    // upgrade database untouched
     Upgraded,       // every statement ran and "dbver" holds the expected version
     Failed,         // nothing changed; one error-log record says why
 };

@@ -28,7 +28,9 @@ bool FollowEnterChain(QObject *watched, QEvent *event, const QList<EnterLink> &l
         QWidget *target = link.next;
         if (!target->isEnabled() && link.nextWhenDisabled)
             target = link.nextWhenDisabled;
-        target->setFocus();
+        // Enter moves on as Tab does: a box entered so has its text selected, and what is
+        // typed next replaces it rather than being appended to it.
+        target->setFocus(Qt::TabFocusReason);
         return true;
     }
     return false;

@@ -8,8 +8,9 @@ class QEvent;
 class QObject;
 class QWidget;
 
-// Enter in one widget of the chain focuses the next one; true when the key was taken (the
-// last widget of the chain takes no Enter).
+// Enter in one widget of the chain focuses the next one as Tab would (a line box entered so
+// has its text selected); true when the key was taken (the last widget of the chain takes no
+// Enter).
 bool FollowEnterChain(QObject *watched, QEvent *event, const QList<QWidget *> &chain);
 
 // One link of a chain given as a table: Enter in control focuses next, or the second target

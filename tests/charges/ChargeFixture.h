@@ -2,9 +2,11 @@
 // and the report output captured instead of printed.
 #pragma once
 
+#include "KeyboardKit.h"
 #include "platform/report/ReportOutput.h"
 #include "shared/KVZ63Clt.h"
 
+#include <QLineEdit>
 #include <QList>
 
 // An administrator, the default method, staff and invoice kind, the currency mark, no
@@ -39,3 +41,35 @@ struct CapturedOutputs
     }
     ~CapturedOutputs() { ReportOutput::resetHooks(); }
 };
+
+// How the operator comes into the amount box: where the window puts the focus when it opens,
+// by Tab from the box before it, by Shift+Tab from the box after it, by Enter from the box
+// before it.
+enum class AmountEntry { Opening, Tab, Backtab, Enter };
+Q_DECLARE_METATYPE(AmountEntry)
+
+// Comes into the amount box that way; before and after are the boxes around it.
+inline void EnterAmountBox(QLineEdit *amount, QWidget *before, QWidget *after, AmountEntry entry)
+{
+    if (entry != AmountEntry::Opening) {
+        QWidget *from = entry == AmountEntry::Backtab ? after : before;
+        from->setFocus();
+        QTRY_COMPARE(Focused(), from);
+        if (entry == AmountEntry::Tab)
+            Press(Qt::Key_Tab);
+        else if (entry == AmountEntry::Backtab)
+            Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            Press(Qt::Key_Return);
+    }
+    QTRY_COMPARE(Focused(), static_cast<QWidget *>(amount));
+}
+
+// The cases of EnterAmountBox as test rows: name and entry.
+inline const QList<std::pair<const char *, AmountEntry>> &AmountEntries()
+{
+    static const QList<std::pair<const char *, AmountEntry>> entries = {
+        {"at opening", AmountEntry::Opening}, {"by Tab", AmountEntry::Tab},
+        {"by Shift+Tab", AmountEntry::Backtab}, {"by Enter", AmountEntry::Enter}};
+    return entries;
+}

@@ -301,6 +301,38 @@ private slots:
         e->close();
     }
 
+    // The due proposed as 本次收款 / 本次付款 and 2 typed, however the operator came into the
+    // box: the box held its text selected, and 2 is stored, not the due with a 2 after it.
+    void amountTypedOverWhereverEntered_data()
+    {
+        QTest::addColumn<int>("billKind");
+        QTest::addColumn<AmountEntry>("entry");
+        for (int kind : {0, 1})
+            for (const auto &[name, entry] : AmountEntries())
+                QTest::addRow("%s, %s", kind == 0 ? "receipt" : "payment", name) << kind << entry;
+    }
+    void amountTypedOverWhereverEntered()
+    {
+        QFETCH(int, billKind);
+        QFETCH(AmountEntry, entry);
+        TestHome home;
+        AddOrders();
+        auto *e = OpenCharge(billKind, billKind == 0 ? SaleId : OutId);
+        QVERIFY(e);
+        QCOMPARE(e->Edit13->text(), billKind == 0 ? u"100.3"_s : u"80"_s);
+        EnterAmountBox(e->Edit13, e->Edit12, e->Box_SKR, entry);
+        Type(u"2"_s);
+        QCOMPARE(e->Edit13->text(), u"2"_s);
+        home.answers = {false};
+        Save(e);
+        QCOMPARE(home.infos, QStringList());
+        QVERIFY(e->Saved);
+        const QString column = billKind == 0 ? u"s_amt"_s : u"f_amt"_s;
+        QCOMPARE(DataScalar(u"select %1 from ac_charge where chargeid=%2"_s.arg(column).arg(e->ChargeId)).toDouble(),
+                 2.0);
+        e->close();
+    }
+
     // A pending receipt or payment opened again and saved unchanged, the audit asked for: it is
     // audited, with no 【修改】 row; the audit right alone suffices. Answered 否, nothing moves.
     void unchangedSaveAudits_data()

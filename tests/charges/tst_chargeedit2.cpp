@@ -115,6 +115,7 @@ enum class NumberCase { Unchanged, TakenMeanwhile, TypedOver, TypedAndTaken, Emp
 enum class EscCase {
     New,           // a new voucher
     Saved,         // a new voucher, typed and saved
+    AuditRefused,  // a new voucher, typed and saved, its audit at saving refused
     Pending,       // a stored pending voucher
     Audited,       // a stored audited voucher: Save is off
 };
@@ -327,6 +328,38 @@ private slots:
         QCOMPARE(Stored(key, u"fplb_name"_s).toString(), u"普通发票"_s);
         QCOMPARE(Stored(key, u"op_name"_s).toString(), u"王开单"_s);
         QCOMPARE(Stored(key, u"billdate"_s).toString(), Prompts::today().toString(u"yyyy-MM-dd"_s));
+        e->close();
+    }
+
+    // A stored voucher of 88 corrected by typing 2, however the operator came into the
+    // amount: the box held its text selected, and 2 is stored, not 882.
+    void amountTypedOverWhereverEntered_data()
+    {
+        QTest::addColumn<int>("billType");
+        QTest::addColumn<AmountEntry>("entry");
+        for (int type : {0, 1})
+            for (const auto &[name, entry] : AmountEntries())
+                QTest::addRow("%s, %s", type == 0 ? "income" : "expense", name) << type << entry;
+    }
+    void amountTypedOverWhereverEntered()
+    {
+        QFETCH(int, billType);
+        QFETCH(AmountEntry, entry);
+        TestHome home;
+        AddDictionaries();
+        const int key = AddVoucher(billType, 0);
+        const QString column = billType == 0 ? u"s_amt"_s : u"f_amt"_s;
+        ExecData({u"UPDATE ac_charge SET %1=88 WHERE chargeid=%2"_s.arg(column).arg(key)});
+        auto *e = OpenVoucher(billType, 1, key);
+        QVERIFY(e);
+        QCOMPARE(e->Edit13->text(), u"88"_s);
+        EnterAmountBox(e->Edit13, e->Box_JSKM, e->Box_SKR, entry);
+        Type(u"2"_s);
+        QCOMPARE(e->Edit13->text(), u"2"_s);
+        home.answers = {false};
+        Save(e);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(Stored(key, column).toDouble(), 2.0);
         e->close();
     }
 
@@ -727,7 +760,8 @@ private slots:
 
     // Esc on a voucher typed into and not saved asks first: the default answer (否) keeps the
     // window, what was typed and the focus, 是 closes it with nothing stored. Untouched, just
-    // saved, or one that Save could not store (audited) closes at once. Esc in an open drop-down
+    // saved (also when its audit at saving was refused), its amount written over as the same
+    // number, or one that Save could not store (audited) closes at once. Esc in an open drop-down
     // closes only that.
     void escAsksForTypedWork_data()
     {
@@ -738,6 +772,9 @@ private slots:
         QTest::newRow("new, untouched") << EscCase::New << QString() << true << false;
         QTest::newRow("new, untouched, drop-down first") << EscCase::New << QString() << true << true;
         QTest::newRow("new, saved") << EscCase::Saved << u"88"_s << true << false;
+        QTest::newRow("new, saved, audit refused") << EscCase::AuditRefused << u"88"_s << true << false;
+        QTest::newRow("new, same amount") << EscCase::New << u"0.00"_s << true << false;
+        QTest::newRow("loaded, same amount") << EscCase::Pending << u"250.00"_s << true << false;
         QTest::newRow("loaded, untouched") << EscCase::Pending << QString() << true << false;
         QTest::newRow("loaded audited, typed") << EscCase::Audited << u"260"_s << true << false;
         for (bool answer : {false, true}) {
@@ -769,6 +806,18 @@ private slots:
             QVERIFY(e->Saved);
             home.questions.clear();
         }
+        if (voucher == EscCase::AuditRefused) {
+            ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s});
+            home.answers = {true};
+            Save(e);
+            QCOMPARE(home.infos, QStringList{u"审核失败！"_s});
+            // Stored all the same; Save stays on for a second try.
+            QCOMPARE(ChargeRows(), 1);
+            QVERIFY(e->BitBtn1->isEnabled());
+            home.questions.clear();
+            e->Edit13->setFocus();
+        }
         QWidget *escFrom = e->Edit13;
         if (dropDownFirst) {
             escFrom = e->Box_JSKM;
@@ -783,7 +832,8 @@ private slots:
         }
         QTRY_COMPARE(Focused(), escFrom);
 
-        const bool asks = !typed.isEmpty() && (voucher == EscCase::New || voucher == EscCase::Pending);
+        const bool sameAmount = typed.endsWith(u".00"_s);
+        const bool asks = !typed.isEmpty() && !sameAmount && (voucher == EscCase::New || voucher == EscCase::Pending);
         QCOMPARE(e->HasUnsavedWork(), asks);
         home.answers = {answer};
         Press(Qt::Key_Escape);
@@ -797,7 +847,7 @@ private slots:
             QCOMPARE(home.questions.size(), 2);
         }
         QTRY_VERIFY_CLOSED(window);
-        QCOMPARE(ChargeRows(), loaded || voucher == EscCase::Saved ? 1 : 0);
+        QCOMPARE(ChargeRows(), loaded || voucher == EscCase::Saved || voucher == EscCase::AuditRefused ? 1 : 0);
         if (loaded)
             QCOMPARE(Stored(key, u"f_amt"_s).toDouble(), 250.0);
     }

@@ -175,6 +175,41 @@ private slots:
         QCOMPARE(ColumnKeys(rows, listKind.list.keyField), keys);
     }
 
+    // Opened from the main window, either side starts with the keys in its list: Down takes the
+    // first order at once.
+    void opensWithTheFocusOnItsList_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("业务收款") << u"dxBarLargeButton2Click"_s << u"业务收款"_s;
+        QTest::newRow("外协付款") << u"dxBarLargeButton4Click"_s << u"外协付款"_s;
+    }
+    void opensWithTheFocusOnItsList()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        PagedListHome home;
+        SetChargeListToday();
+        AddOpenOrders();
+        RegisterChildOpener(ChargeQuery1Class, [](QWidget *p) -> QWidget * { return new TFrm_AC_ChargeQuery1(p); });
+        TFrm_Main main;
+        main.resize(1280, 860);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTRY_VERIFY(Idle(&main));
+        LogInCharges();
+        main.RunCommand(command);
+        QMdiSubWindow *sub = main.FindChildWindow(caption);
+        QVERIFY(sub);
+        auto *list = qobject_cast<TFrm_AC_ChargeQuery1 *>(sub->widget());
+        QVERIFY(list);
+        QTRY_VERIFY(Idle(list) && list->cxGDBTV_M->dataRowCount() > 0);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(list->cxGDBTV_M->treeView()));
+        Press(Qt::Key_Down);
+        QCOMPARE(list->cxGDBTV_M->focusedSourceRow(), 0);
+    }
+
     // Both sides from the main window at once, each with its own side; an operator who may open
     // the lists but not take money; the keyboard through tree, search, F5 and Esc.
     void bothSidesFromTheMainWindow()

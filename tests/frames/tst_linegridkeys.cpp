@@ -5,15 +5,19 @@
 // Shift+Tab go from cell to cell whatever the cell's editor and however its picker closed, the
 // characters typed into a picker cell all reach the picker and Ctrl+Enter picks a match of
 // them, a refused value is told at the key that leaves its cell, and after a command or a box
-// the keys still reach the order.
+// the keys still reach the order. F2 on a blank line fills it with the product of a word typed
+// into 批量选择产品; 清空数据 takes a line's product out whole.
 #include "GridShots.h"
 #include "MainWindowKit.h"
 #include "OutFixture.h"
 #include "SalesFixture.h"
 
+#include "documents/DocumentSave.h"
 #include "frames/OrderHosts.h"
 #include "outsourcing/OT_OutInfo1.h"
 #include "partners/Clt_GoodsSel1.h"
+#include "platform/DateBox.h"
+#include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shell/Main.h"
@@ -426,6 +430,270 @@ private slots:
         }
         QCOMPARE(t.recordCount(), 2);
         QCOMPARE(home.infos, QStringList());
+    }
+
+    // F4 on a line's filled product cell: the picker opens with the line's own product
+    // highlighted, so Ctrl+Enter keeps it (no other product, no other price).
+    void pickerOpensOnTheCellsOwnProduct_data()
+    {
+        QTest::addColumn<int>("kind");
+        ForBothKinds([](int kind, const char *name) { QTest::addRow("%s", name) << kind; });
+    }
+    void pickerOpensOnTheCellsOwnProduct()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        AddSuppliersAndProducts();
+        AddCodedProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        TFrm_AA_TwoQuery *picker = e->Frm_AA_TwoQuery1;
+        AddProductLine(e, u"P02"_s);
+        QTRY_COMPARE(t.textAt(1, t.fieldIndex(u"tablecode"_s)), u"P02"_s);
+        const QVariant goods = t.valueAt(1, u"goodsid"_s);
+        const double price = t.valueAt(1, u"price"_s).toDouble();
+        // Back on the product cell, its editor open.
+        QVERIFY(grid->editCell(1, u"tablecode"_s));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        QCOMPARE(ShownField(grid), u"tablecode"_s);
+        Press(Qt::Key_F4);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+        QTRY_VERIFY(!picker->isLoading());
+        QVERIFY(picker->FDM_Pop.recordCount() > 1);
+        QVERIFY(picker->FDM_Pop.valueAt(0, u"tablecode"_s).toString() != u"P02"_s);
+        QCOMPARE(picker->FDM_Pop.value(u"tablecode"_s).toString(), u"P02"_s);
+        QCOMPARE(picker->cxGDBTV_Q->focusedSourceRow(), picker->FDM_Pop.currentRow());
+
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!grid->isPopupOpen());
+        QCOMPARE(t.valueAt(1, u"goodsid"_s), goods);
+        QCOMPARE(t.textAt(1, t.fieldIndex(u"tablecode"_s)), u"P02"_s);
+        QCOMPARE(t.valueAt(1, u"price"_s).toDouble(), price);
+        QCOMPARE(home.infos, QStringList());
+    }
+
+    // Ctrl+F4 from a picker box, a date box or a cell with its editor open closes the window,
+    // asking over the typed line, and drops nothing down; 否 leaves the focus where it was.
+    void ctrlF4ClosesFromAnyBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("place");
+        ForBothKinds([](int kind, const char *name) {
+            for (const char *place : {"客户名称", "交货日期", "product cell"})
+                QTest::addRow("%s, %s", name, place) << kind << QString::fromUtf8(place);
+        });
+    }
+    void ctrlF4ClosesFromAnyBox()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, place);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        QPointer<QMdiSubWindow> sub = main.MdiArea->currentSubWindow();
+        QVERIFY(sub);
+        QWidget *at = nullptr;
+        if (place == u"客户名称"_s) {
+            at = e->Box_Company;
+        } else if (place == u"交货日期"_s) {
+            at = e->Edit_D1;
+        } else {
+            QVERIFY(grid->editCell(0, u"tablecode"_s));
+            QTRY_VERIFY(CellEditorOpen(grid));
+            at = Focused();
+        }
+        FocusOn(at);
+
+        home.answers = {false};
+        Press(Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(home.questions, QStringList{DiscardUnsavedText});
+        QVERIFY(!grid->isPopupOpen());
+        QVERIFY(!e->Box_Company->isDroppedDown());
+        QVERIFY(!e->Edit_D1->isCalendarShown());
+        QVERIFY(main.ChildWindows().contains(sub));
+        QTRY_COMPARE(Focused(), at);
+
+        home.answers = {true};
+        Press(Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(home.questions.size(), 2);
+        QTRY_VERIFY(!sub || !main.ChildWindows().contains(sub));
+    }
+
+    // A character typed into the party box drops its picker down with that character as the
+    // search word, as in the line cells; Ctrl+Enter picks what it finds, never the party the
+    // list starts with.
+    void letterInThePartyBoxIsTheSearchWord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("contact");
+        QTest::newRow("sales") << 0 << u"乙"_s << u"乙图文店"_s << u"周老板"_s;
+        QTest::newRow("sales, code") << 0 << u"K"_s << u"甲广告公司"_s << u"赵经理"_s;
+        QTest::newRow("outsourcing") << 1 << u"丁"_s << u"丁喷绘厂"_s << u"李厂长"_s;
+    }
+    void letterInThePartyBoxIsTheSearchWord()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, party);
+        QFETCH(QString, contact);
+        TestHome home;
+        AddSuppliersAndProducts();
+        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, customerflag, providerflag) "
+                  "VALUES (502, 'YT001', '乙图文店', '周老板', 1, 0)"_s});
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind, 0);
+        QVERIFY(e);
+        TFrm_AA_TwoQuery *picker = e->Frm_AA_TwoQuery1;
+        e->Box_Company->clear();
+        e->Box_Company->setTag(0);
+        FocusOn(e->Box_Company);
+
+        Type(typed);
+        QTRY_VERIFY(e->Box_Company->isDroppedDown());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+        QCOMPARE(picker->Edit1->text(), typed);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!e->Box_Company->isDroppedDown());
+        QCOMPARE(e->Box_Company->text(), party);
+        QCOMPARE(e->Edit5->text(), contact);
+        QCOMPARE(home.infos, QStringList());
+    }
+
+    // F2 on a new line left as it came: the keys start in the product list, a mnemonic typed
+    // there is the keyword, and Ctrl+Enter puts the product it finds into that line (not the
+    // first product ticked at opening, not a line added after it); a word that finds nothing
+    // picks nothing. The keys are back in the lines and Alt+S saves what was picked.
+    void f2TypedWordFillsTheBlankLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("picked");   // product code, empty for none
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, mnemonic", name) << kind << u"BXZ"_s << u"CP0002"_s;
+            QTest::addRow("%s, found nowhere", name) << kind << u"zzz"_s << QString();
+        });
+    }
+    void f2TypedWordFillsTheBlankLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, picked);
+        TestHome home;
+        AddSuppliersAndProducts();
+        AddCodedProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        QVERIFY(PressMnemonic(e->SpBtAdd, Qt::Key_A));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        QCOMPARE(t.currentRow(), 1);
+
+        bool shown = false;
+        bool startedInList = false;
+        int found = -1;
+        OnModal<TFrm_Clt_GoodsSel1>(this, [&](TFrm_Clt_GoodsSel1 *p) {
+            shown = true;
+            startedInList = Focused() == p->cxGDBTV_M->treeView();
+            Type(typed);
+            Press(Qt::Key_Return, Qt::ControlModifier);
+            if (picked.isEmpty()) {
+                QTRY_VERIFY(Idle(p));
+                found = p->FDM_Master1.recordCount();
+                QVERIFY(p->isVisible());
+                Press(Qt::Key_Escape);
+            }
+        });
+        Press(Qt::Key_F2);
+        QTRY_VERIFY(shown && !QApplication::activeModalWidget());
+        QVERIFY(startedInList);
+        QCOMPARE(t.recordCount(), 2);
+        QCOMPARE(t.textAt(0, t.fieldIndex(u"tablecode"_s)), u"P01"_s);
+        QCOMPARE(t.textAt(0, t.fieldIndex(u"qty"_s)), u"2"_s);
+        QCOMPARE(t.textAt(1, t.fieldIndex(u"tablecode"_s)), picked);
+        if (picked.isEmpty())
+            QCOMPARE(found, 0);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(grid->treeView()));
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QStringList expected{u"户外喷绘布×2"_s};
+        if (!picked.isEmpty())
+            expected << u"背胶纸×1"_s;
+        QStringList stored = StoredLines(kind);
+        stored.sort();
+        expected.sort();
+        QCOMPARE(stored, expected);
+        if (kind == 0 && !picked.isEmpty())
+            QCOMPARE(DataScalar(u"select price from ss_saledetail where tablecode='CP0002'"_s).toDouble(), 35.0);
+    }
+
+    // 清空数据 in the product cell's picker takes the product out of the line as a whole: no
+    // code, name, unit or price stays, the amount is 0, and the line, left blank, is not saved.
+    void clearDataTakesTheWholeProductOut_data()
+    {
+        QTest::addColumn<int>("kind");
+        ForBothKinds([](int kind, const char *name) { QTest::addRow("%s", name) << kind; });
+    }
+    void clearDataTakesTheWholeProductOut()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        AddSuppliersAndProducts();
+        AddCodedProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        TFrm_AA_TwoQuery *picker = e->Frm_AA_TwoQuery1;
+        // 写真相纸, priced for either kind (48 for the customer, 12 from the supplier).
+        AddProductLine(e, u"P02"_s);
+        QTRY_COMPARE(t.textAt(1, t.fieldIndex(u"tablecode"_s)), u"P02"_s);
+        QVERIFY(t.valueAt(1, u"amt"_s).toDouble() > 0);
+        QTRY_VERIFY(CellEditorOpen(grid));
+        QCOMPARE(ShownField(grid), u"name"_s);
+
+        // Back to the product cell, its picker down, Tab to 清空数据 and Space.
+        Press(Qt::Key_Backtab);
+        QTRY_COMPARE(ShownField(grid), u"tablecode"_s);
+        Press(Qt::Key_F4);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+        QTRY_VERIFY(!picker->isLoading());
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget *>(picker->SpBtClear));
+        Press(Qt::Key_Space);
+        QTRY_VERIFY(!grid->isPopupOpen());
+
+        QCOMPARE(t.recordCount(), 2);
+        QVERIFY(!t.isEditing());
+        for (const char *field : {"goodsid", "tablecode", "name", "unitid", "by_goodsunit", "goodsmodal", "price",
+                                  "newprice", "taxamt", "amt"}) {
+            const int f = t.fieldIndex(QLatin1String(field));
+            QVERIFY2(f >= 0, field);
+            QVERIFY2(t.valueAt(1, f).isNull() || t.valueAt(1, f).toString() == u"0"_s, field);
+        }
+        QCOMPARE(e->Edit6->text(), u"20.00"_s);
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(StoredLines(kind), QStringList{u"户外喷绘布×2"_s});
+        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
+        QCOMPARE(DataScalar(u"select totalamt from %1"_s.arg(header)).toDouble(), 20.0);
     }
 
     // F2 or Ctrl+P pressed while a cell's picker is down: the picker closes, the command runs,

@@ -71,9 +71,10 @@ void TypeIntoCell(TOrderEditor *e, int row, const QString &field, const QString 
 
 int NewOrders(const Kind &k);
 
-// A save refused for a negative value of line 2: the message names the column by its caption,
-// nothing is asked or stored, and the operator is on that cell; with `value`, typed into the
-// cell's open editor and saved again by Alt+S.
+// A negative value of line 2 refused, at the key that left its cell or by the save: the
+// message names the column by its caption, nothing is asked or stored, and the operator is on
+// that cell; with `value`, typed into the cell's open editor (over its selected text), taken by
+// Enter and saved by Alt+S.
 void RefusedOnTheCell(TestHome &home, TOrderEditor *e, const Kind &k, const QString &field, const QString &caption,
                       const QString &value)
 {
@@ -373,9 +374,10 @@ private slots:
     }
 
     // A second line of 2 × 10 made negative (quantity or price typed, an amount by its unit's
-    // formula), then Alt+S. With negative amounts not allowed the save names the line and the
-    // column by its caption and puts the operator on that cell, where the typed value is saved;
-    // allowed, the order is saved as it stands.
+    // formula). With negative amounts not allowed a typed value is refused at the key that
+    // leaves its cell, and the amount by the save, naming the line and the column by its
+    // caption with the operator on that cell, where a value typed again is saved; allowed, the
+    // order is saved as it stands.
     void negativeLines_data()
     {
         QTest::addColumn<int>("kind");
@@ -425,30 +427,39 @@ private slots:
         QVERIFY(e);
         MemTable &t = e->FDM_Detail1;
         AddPickedLine(e, 2, 10, 1);
+        home.answers = {false, false};
         if (field == u"amt"_s) {
-            // A unit whose formula takes 100 off.
+            // A unit whose formula takes 100 off: no value typed is negative, the save refuses.
             QVERIFY(t.append());
             t.setValue(u"tablecode"_s, u"P02"_s);
             t.setValue(u"qty"_s, 2);
             t.setValue(u"price"_s, 10);
             t.setValue(u"by_calcformula"_s, u"数量*单价-100"_s);
             QVERIFY(t.post());
-        } else {
-            AddPickedLine(e, 2, 10, 1);
-            TypeIntoCell(e, 1, field, u"-5"_s);
-            Press(Qt::Key_Return);
-            QTRY_VERIFY(!t.isEditing());
-        }
-        home.answers = {false, false};
-        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
-        QTRY_VERIFY(Idle(e));
-
-        if (!allowed) {
-            RefusedOnTheCell(home, e, k, field, caption, stored.isEmpty() ? QString() : u"3"_s);
-            if (QTest::currentTestFailed() || stored.isEmpty()) {
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+            QTRY_VERIFY(Idle(e));
+            if (!allowed) {
+                RefusedOnTheCell(home, e, k, field, caption, QString());
                 e->close();
                 return;
             }
+        } else {
+            // The value typed is refused at the key that leaves its cell (单价 by Tab, 数量 by
+            // Enter): the cell stays open with it selected, and 3 typed over it is taken.
+            AddPickedLine(e, 2, 10, 1);
+            TypeIntoCell(e, 1, field, u"-5"_s);
+            Press(field == u"price"_s ? Qt::Key_Tab : Qt::Key_Return);
+            if (!allowed) {
+                RefusedOnTheCell(home, e, k, field, caption, u"3"_s);
+                if (QTest::currentTestFailed()) {
+                    e->close();
+                    return;
+                }
+            } else {
+                QTRY_VERIFY(!t.isEditing());
+                QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+            }
+            QTRY_VERIFY(Idle(e));
         }
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(home.infos, QStringList());
@@ -461,9 +472,9 @@ private slots:
 
     // A value typed into the second of two lines of 2 × 10 on 1 × 2 that makes a stored
     // value below 0 (the tax its tax, a width or height its area, a discount its amount, a
-    // cost price its cost), then Alt+S. With negative amounts not allowed the save names the
-    // line and the typed column by its caption and puts the operator on that cell, where the
-    // value typed again is saved; allowed, the order is saved as it stands.
+    // cost price its cost), left by Enter. With negative amounts not allowed Enter names the
+    // line and the typed column by its caption and keeps that cell open, where the value typed
+    // again is taken and saved by Alt+S; allowed, the order is saved as it stands.
     void negativeTypedValues_data()
     {
         QTest::addColumn<int>("kind");
@@ -513,18 +524,20 @@ private slots:
         AddPickedLine(e, 2, 10, 1, 1, 2);
         AddPickedLine(e, 2, 10, 1, 1, 2);
         TypeIntoCell(e, 1, field, u"-0.5"_s);
-        Press(Qt::Key_Return);
-        QTRY_VERIFY(!t.isEditing());
         home.answers = {false, false};
-        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
-        QTRY_VERIFY(Idle(e));
+        Press(Qt::Key_Return);
         if (!allowed) {
+            // Refused at the key that leaves the cell; 0.5 typed over it is taken and saved.
             RefusedOnTheCell(home, e, k, field, caption, u"0.5"_s);
             if (QTest::currentTestFailed()) {
                 e->close();
                 return;
             }
+        } else {
+            QTRY_VERIFY(!t.isEditing());
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
         }
+        QTRY_VERIFY(Idle(e));
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(home.infos, QStringList());
         QCOMPARE(NewOrders(k), 1);
@@ -535,6 +548,76 @@ private slots:
                            .arg(k.existingId))
                 .toString();
         QCOMPARE(typedLine, allowed ? u"-0.5 %1"_s.arg(made) : u"0.5 %1"_s.arg(-made));
+        e->close();
+    }
+
+    // 预收金额 / 预付金额 beyond the order's 实际金额 of 100, typed in the box entered by Enter
+    // from 实际金额 (its text selected), then Alt+S. With negative amounts not allowed the save
+    // is refused as a receipt beyond the due is, nothing is stored, and the box has the
+    // operator back with its text selected: 100 typed over it is saved. Allowed, or not beyond,
+    // it is saved as typed.
+    void advanceBeyondTheActual_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("stored");   // payamt
+        QTest::addColumn<double>("balance");
+        for (int kind : {0, 1}) {
+            const QString name = kind == 0 ? u"sales"_s : u"outsourcing"_s;
+            const QString refusal = kind == 0 ? u"预收金额不能大于实际金额！"_s : u"预付金额不能大于实际金额！"_s;
+            QTest::newRow(qPrintable(name + u", beyond, refused"_s))
+                << kind << u"500"_s << false << refusal << 100.0 << 100.0;
+            QTest::newRow(qPrintable(name + u", beyond by a cent, refused"_s))
+                << kind << u"100.01"_s << false << refusal << 100.0 << 100.0;
+            QTest::newRow(qPrintable(name + u", beyond, allowed"_s))
+                << kind << u"500"_s << true << QString() << 500.0 << 100.0;
+            QTest::newRow(qPrintable(name + u", the whole order"_s))
+                << kind << u"100"_s << false << QString() << 100.0 << 100.0;
+        }
+    }
+    void advanceBeyondTheActual()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(bool, allowed);
+        QFETCH(QString, refusal);
+        QFETCH(double, stored);
+        QFETCH(double, balance);
+        TestHome home;
+        AddFixtureOutOrder();
+        const Kind k = KindOf(kind);
+        AllowNegativeAmount = allowed;
+        TOrderEditor *e = OpenNewOrder(kind);
+        QVERIFY(e);
+        AddPickedLine(e, 2, 50, 1);
+        QCOMPARE(e->Edit6->text(), u"100.00"_s);
+        e->Edit6->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit6));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit7));
+        QCOMPARE(e->Edit7->selectedText(), u"0"_s);
+        Type(typed);
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(home.infos, QStringList{refusal});
+            QCOMPARE(home.questions, QStringList());
+            QCOMPARE(NewOrders(k), 0);
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit7));
+            QCOMPARE(e->Edit7->selectedText(), typed);
+            home.infos.clear();
+            Type(u"100"_s);
+            QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+            QTRY_VERIFY(Idle(e));
+        }
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(NewOrders(k), 1);
+        QCOMPARE(NewOrderValue(k, u"payamt"_s).toDouble(), stored);
+        QCOMPARE(NewOrderValue(k, u"balance"_s).toDouble(), balance);
         e->close();
     }
 

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QScopeGuard>
 #include <QTreeView>
 
@@ -35,6 +36,7 @@ enum class Work {
     BlankLine,  // 添加, the new line left as it came
     Header,     // 联系人 typed
     Line,       // a line's name typed into its cell
+    SameAmount, // 优惠金额 typed over with the same amount written another way ("0.00" over "0")
     Saved,      // typed and saved
 };
 
@@ -106,6 +108,12 @@ void DoWork(TOrderEditor *e, Work work, TestHome &home, int kind)
     case Work::Line:
         TypeLine(e, u"招牌"_s);
         break;
+    case Work::SameAmount: {
+        const QString amount = QString::number(e->Edit8->text().toDouble(), 'f', 2);
+        QVERIFY(amount != e->Edit8->text());
+        TypeInto(e->Edit8, amount);
+        break;
+    }
     case Work::Saved:
         PickSupplierByKeys(e, kind == 0 ? u"甲"_s : u"丙"_s);
         TypeInto(e->Edit5, u"李四"_s);
@@ -431,6 +439,76 @@ private slots:
         sales->close();
     }
 
+    // The list's 复制单据 while the open sales window holds typed work asks first: the default
+    // answer (否) keeps the window forward with its order and the focus where it was, and drops
+    // the copy (the next new order is no copy); 是 copies. An order untouched or just saved is
+    // replaced at once.
+    void copyOverTypedWork_data()
+    {
+        QTest::addColumn<Work>("work");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("untouched") << Work::None << true;
+        QTest::newRow("same amount") << Work::SameAmount << true;
+        QTest::newRow("saved") << Work::Saved << true;
+        for (bool answer : {false, true}) {
+            const char *a = answer ? "是" : "否";
+            QTest::addRow("line typed, %s", a) << Work::Line << answer;
+            QTest::addRow("header typed, %s", a) << Work::Header << answer;
+        }
+    }
+    void copyOverTypedWork()
+    {
+        QFETCH(Work, work);
+        QFETCH(bool, answer);
+        TestHome home;
+        AddFixtureOrder();
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *sales = OpenAddWindow(main, 0);
+        QVERIFY(sales);
+        TOrderEditor *e = sales->editor();
+        DoWork(e, work, home, 0);
+        if (work == Work::Line)
+            FocusOn(e->cxGDBTV_D1->treeView());
+        QWidget *held = Focused();
+        const bool typed = work == Work::Header || work == Work::Line;
+        QCOMPARE(e->HasUnsavedWork(), typed);
+        const int stored = DataScalar(u"select count(*) from ss_sale"_s).toInt();
+
+        // Another window in front, as the list is when its menu copies.
+        QVERIFY(OpenAddWindow(main, 1));
+        home.answers = {answer};
+        CopySourceHeaderId = FixtureOrderId;
+        CopySourceLinesId = FixtureOrderId;
+        main.OpenSaleBillForCopy(false);
+        QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(main.MdiArea->currentSubWindow()->widget(), sales);
+        if (typed && !answer) {
+            QCOMPARE(RunningWorkerCount(sales), 0);
+            QCOMPARE(CopySourceHeaderId, 0);
+            QCOMPARE(CopySourceLinesId, 0);
+            QTRY_COMPARE(Focused(), held);
+            QCOMPARE(e->Box_Company->text(), QString());
+            if (work == Work::Header)
+                QCOMPARE(e->Edit5->text(), u"李四"_s);
+            else
+                QCOMPARE(ColumnTexts(e->FDM_Detail1, u"name"_s), QStringList{u"招牌"_s});
+            QVERIFY(e->HasUnsavedWork());
+            home.answers = {true};
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!main.FindChildWindow(u"业务开单"_s));
+            QCOMPARE(DataScalar(u"select count(*) from ss_sale"_s).toInt(), stored);
+            return;
+        }
+        QTRY_VERIFY(Idle(sales) && e->FDM_Detail1.recordCount() == 3);
+        QCOMPARE(e->Box_Company->text(), u"甲广告公司"_s);
+        QCOMPARE(e->Edit5->text(), DataScalar(u"select linkman from ss_sale where saleid=%1"_s.arg(FixtureOrderId)).toString());
+        QCOMPARE(CopySourceHeaderId, 0);
+        QCOMPARE(CopySourceLinesId, 0);
+        QVERIFY(!e->HasUnsavedWork());
+        sales->close();
+    }
+
     // Esc on a new order: a window holding typed work asks first, and the default answer (否)
     // keeps the window, its order and the focus; 是 closes it and nothing is stored. A window
     // as it came, one holding only a blank line, or one whose order was just saved closes at
@@ -444,6 +522,7 @@ private slots:
             const QByteArray k = KindName(kind).toLatin1();
             QTest::addRow("%s, untouched", k.data()) << kind << Work::None << true;
             QTest::addRow("%s, blank line", k.data()) << kind << Work::BlankLine << true;
+            QTest::addRow("%s, same amount", k.data()) << kind << Work::SameAmount << true;
             QTest::addRow("%s, saved", k.data()) << kind << Work::Saved << true;
             for (bool answer : {false, true}) {
                 const char *a = answer ? "是" : "否";
@@ -494,6 +573,63 @@ private slots:
     // "退出(&C)", Ctrl+F4, its close button, the window menu's "全部关闭", the program's exit and
     // the updater's close (which skips only the exit question). The default answer keeps it
     // (the exit is called off); 是 lets it go.
+    // The sales editor left with the focus in 优惠金额 and brought forward again by Ctrl+Tab,
+    // Ctrl+Shift+Tab, its ribbon command or its tab, or kept by 全部关闭 → 否: the focus is in
+    // 优惠金额, and a digit typed next goes there, not into 单据编号.
+    void focusComesBackWhereItWas_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *path : {"Ctrl+Tab", "Ctrl+Shift+Tab", "ribbon command", "tab", "全部关闭 → 否"})
+            QTest::newRow(path) << QString::fromUtf8(path);
+    }
+    void focusComesBackWhereItWas()
+    {
+        QFETCH(QString, path);
+        TestHome home;
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *sales = OpenAddWindow(main, 0);
+        QVERIFY(sales);
+        TOrderEditor *e = sales->editor();
+        const QString billCode = e->Edit1->text();
+        TypeInto(e->Edit5, u"李四"_s);
+        TypeInto(e->Edit6, u"5"_s);
+        TFrm_AA_ModalAdd1 *out = OpenAddWindow(main, 1);
+        QVERIFY(out);
+        QCOMPARE(main.MdiArea->activeSubWindow()->widget(), out);
+        QVERIFY(Focused() && !sales->isAncestorOf(Focused()));
+
+        if (path == u"Ctrl+Tab"_s || path == u"Ctrl+Shift+Tab"_s) {
+            // Two children and the welcome page: round to the sales editor.
+            const bool back = path == u"Ctrl+Shift+Tab"_s;
+            for (int i = 0; i < 3 && main.MdiArea->activeSubWindow()->widget() != sales; ++i)
+                Press(Qt::Key_Tab, back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        } else if (path == u"ribbon command"_s) {
+            main.RunCommand(u"B_Y_NewShdClick"_s);
+        } else if (path == u"tab"_s) {
+            QTabBar *tabs = main.cxPageControl1;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == TFrm_AA_ModalAdd1::CaptionOfKind(0))
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        } else {
+            // The outsourcing window, untouched, closes; the sales editor asks.
+            home.answers = {true, false};
+            main.CloseAllChildren();
+            QCOMPARE(home.questions.size(), 2);
+            QCOMPARE(home.questions.last(), DiscardUnsavedText);
+            QTRY_VERIFY(!main.ChildWindows().contains(out->parentWidget()));
+        }
+        QTRY_COMPARE(main.MdiArea->activeSubWindow()->widget(), sales);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit6));
+        QCoreApplication::processEvents();
+        QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit6));
+        Type(u"0"_s);
+        // The amount box selects its text as it is entered: the digit replaces it or follows it.
+        QVERIFY2(e->Edit6->text().endsWith(u'0'), qPrintable(e->Edit6->text()));
+        QCOMPARE(e->Edit1->text(), billCode);
+        QCOMPARE(e->Edit5->text(), u"李四"_s);
+    }
+
     void otherClosesAsk_data()
     {
         QTest::addColumn<QString>("path");
@@ -624,6 +760,7 @@ private slots:
             const QByteArray k = KindName(kind).toLatin1();
             QTest::addRow("%s, untouched", k.data()) << kind << 0 << Work::None << true;
             QTest::addRow("%s, blank line", k.data()) << kind << 0 << Work::BlankLine << true;
+            QTest::addRow("%s, same amount", k.data()) << kind << 0 << Work::SameAmount << true;
             QTest::addRow("%s, locked, header typed", k.data()) << kind << 1 << Work::Header << true;
             QTest::addRow("%s, saved", k.data()) << kind << 0 << Work::Saved << true;
             for (bool answer : {false, true}) {

@@ -2,6 +2,7 @@
 #include "frames/OrderLineComputation.h"
 #include "shared/KVZ63Clt.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -304,6 +305,54 @@ private slots:
         QCOMPARE(bare.valueAt(0, OrderLineField::Amt).toDouble(), 10.0);
     }
 
+    // With negative amounts not allowed the hooks refuse a line whose typed value is below 0,
+    // naming its row and the column by the caption the window gives (the shipped one when it
+    // gives none), and leave the line in edit; a 金额 below 0 that a formula made is posted, for
+    // the save to refuse. Allowed, every such line is posted. A line without a price stores 0.
+    void hooksRefuseNegativeValues_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");   // the window's, empty for none
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("price") << u"price"_s << QString() << false << u"第2行单价不能为负数！"_s;
+        QTest::newRow("price by its caption") << u"price"_s << u"单价(元)"_s << false << u"第2行单价(元)不能为负数！"_s;
+        QTest::newRow("width") << u"d_width"_s << QString() << false << u"第2行宽不能为负数！"_s;
+        QTest::newRow("cost price") << u"costprice"_s << QString() << false << u"第2行成本价不能为负数！"_s;
+        QTest::newRow("amount by a formula") << u"by_calcformula"_s << QString() << false << QString();
+        QTest::newRow("price allowed") << u"price"_s << QString() << true << QString();
+    }
+    void hooksRefuseNegativeValues()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(bool, allowed);
+        QFETCH(QString, refusal);
+        Apply(Settings{2, 2, QStringLiteral("¥")});
+        AllowNegativeAmount = allowed;
+        const auto restore = qScopeGuard([] { AllowNegativeAmount = false; });
+        MemTable t;
+        DefineLines(t);
+        OrderLineHookSetup setup;
+        setup.lineCaption = [caption](const QString &) { return caption; };
+        InstallOrderLineHooks(t, setup);
+        QVERIFY(t.append());
+        QVERIFY(t.setValue(OrderLineField::Price, QVariant()));   // no price at all
+        QVERIFY(t.post());
+        QCOMPARE(t.valueAt(0, OrderLineField::Price), QVariant(0.0));
+        QVERIFY(t.append());
+        QVERIFY(t.setValue(OrderLineField::Qty, 2.0));
+        QVERIFY(t.setValue(OrderLineField::Price, 10.0));
+        if (field == OrderLineField::Formula)
+            QVERIFY(t.setValue(field, u"数量*单价-100"_s));
+        else
+            QVERIFY(t.setValue(field, -5.0));
+        QCOMPARE(t.post(), refusal.isEmpty());
+        QCOMPARE(t.refusal(), refusal);
+        QCOMPARE(t.isEditing(), !refusal.isEmpty());
+        QCOMPARE(t.recordCount(), refusal.isEmpty() ? 2 : 1);
+    }
+
     // Every new line, appended or inserted, starts from the same defaults; a line holding
     // nothing but those, its keys, joined names and computed columns is blank, anything the
     // operator gave it keeps it.
@@ -337,6 +386,9 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(bool, blank);
         Apply(Settings{2, 2, QStringLiteral("¥")});
+        // A negative value is a value all the same; the hooks take it where negatives are allowed.
+        AllowNegativeAmount = true;
+        const auto restore = qScopeGuard([] { AllowNegativeAmount = false; });
         MemTable t;
         for (const auto &[name, type] : {std::pair{u"saledetailid"_s, MemFieldType::Integer},
                                          std::pair{u"saleid"_s, MemFieldType::Integer},

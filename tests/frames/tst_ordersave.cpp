@@ -185,6 +185,17 @@ private slots:
             << QStringList{u"0"_s, u"10"_s, u"30.00"_s};
         QTest::newRow("no advance, no method needed") << u"甲"_s << shipped << lines << u"1.5"_s << u"0"_s
             << QString() << method << false << QString() << QStringList{u"1.5"_s, u"0"_s, u"28.50"_s};
+        // An advance beyond the actual amount would leave a negative balance.
+        QTest::newRow("advance beyond the actual") << u"甲"_s << shipped << lines << u"0"_s << u"30.01"_s
+            << u"现金"_s << method << false << u"预收金额不能大于实际金额！"_s
+            << QStringList{u"0"_s, u"30.01"_s, u"30.00"_s};
+        QTest::newRow("prepayment beyond, outsourcing captions") << u"甲"_s << shipped << lines << u"5"_s << u"30"_s
+            << u"现金"_s << u"付款方式："_s << false << u"预付金额不能大于实际金额！"_s
+            << QStringList{u"5"_s, u"30"_s, u"25.00"_s};
+        QTest::newRow("advance beyond, allowed") << u"甲"_s << shipped << lines << u"0"_s << u"500"_s
+            << u"现金"_s << method << true << QString() << QStringList{u"0"_s, u"500"_s, u"30.00"_s};
+        QTest::newRow("advance of the whole order") << u"甲"_s << shipped << lines << u"0"_s << u"30"_s
+            << u"现金"_s << method << false << QString() << QStringList{u"0"_s, u"30"_s, u"30.00"_s};
         QTest::newRow("no numbers become 0") << u"甲"_s << shipped << lines << u"abc"_s << u"-5"_s
             << QString() << method << false << QString() << QStringList{u"0"_s, u"0"_s, u"30.00"_s};
     }
@@ -203,8 +214,9 @@ private slots:
         AllowNegativeAmount = allowNegative;
         MemTable lines;
         FillLines(lines, amounts);
-        const OrderValidation v = ValidateOrder({party, partyCaption, discount, advance, u"实际金额："_s,
-                                                 chargeType, chargeCaption}, lines);
+        OrderValidationInput in{party, partyCaption, discount, advance, u"实际金额："_s, chargeType, chargeCaption};
+        in.advanceCaption = chargeCaption == u"付款方式："_s ? u"预付金额："_s : u"预收金额："_s;
+        const OrderValidation v = ValidateOrder(in, lines);
         QCOMPARE(v.message, message);
         QCOMPARE(v.amountsRead, !amountTexts.isEmpty());
         if (!v.amountsRead)

@@ -322,27 +322,44 @@ private slots:
         QCOMPARE(watch.shown, QStringList());
     }
 
-    // A word typed into a paged picker's search box and not searched yet: Ctrl+Enter searches
-    // it first and picks among its rows; a word that finds nothing picks nothing.
+    // A word typed into a picker's search box, or into its list (it goes to the box), and not
+    // searched yet: Ctrl+Enter searches it first and picks among its rows; a word that finds
+    // nothing picks nothing, not the row highlighted before.
     void typedWordIsSearchedBeforeThePick_data()
     {
         QTest::addColumn<QString>("picker");
+        QTest::addColumn<bool>("fromList");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("picked");
-        QTest::newRow("products, a code") << u"products"_s << u"CP23"_s << u"CP23"_s;
-        QTest::newRow("products, nothing found") << u"products"_s << u"zzzq"_s << QString();
-        QTest::newRow("pending lines, nothing found") << u"pending"_s << u"zzzq"_s << QString();
+        QTest::newRow("products, a code") << u"products"_s << false << u"CP23"_s << u"CP23"_s;
+        QTest::newRow("products, nothing found") << u"products"_s << false << u"zzzq"_s << QString();
+        QTest::newRow("pending lines, nothing found") << u"pending"_s << false << u"zzzq"_s << QString();
+        QTest::newRow("products, a code in the list") << u"products"_s << true << u"CP23"_s << u"CP23"_s;
+        QTest::newRow("products, nothing found in the list") << u"products"_s << true << u"zzzq"_s << QString();
+        QTest::newRow("pending lines, a product in the list") << u"pending"_s << true << u"CP22"_s << u"16"_s;
+        QTest::newRow("pending lines, nothing found in the list") << u"pending"_s << true << u"zzzq"_s << QString();
+        QTest::newRow("two-column, a code in the list") << u"two-column"_s << true << u"KH003"_s << u"丁图文"_s;
+        QTest::newRow("one-column, initials in the list") << u"one-column"_s << true << u"DP"_s << u"灯片"_s;
     }
     void typedWordIsSearchedBeforeThePick()
     {
         QFETCH(QString, picker);
+        QFETCH(bool, fromList);
         QFETCH(QString, word);
         QFETCH(QString, picked);
         const std::unique_ptr<Harness> h = MakeHarness(picker);
         QVERIFY(h->open());
         QVERIFY(h->list()->dataRowCount() >= 3);
-        QVERIFY(h->rowText(h->list()->focusedSourceRow()) != word);
-        QTest::keyClicks(Focused(), word);
+        QVERIFY(h->rowText(h->list()->focusedSourceRow()) != picked);
+        if (fromList) {
+            QVERIFY(TabTo(h->list()->treeView()));
+            // Every character pressed on the list lands in the box, after the ones before.
+            QTest::keyClicks(Focused(), word);
+            QCOMPARE(Focused(), static_cast<QWidget *>(h->search()));
+            QCOMPARE(h->search()->text(), word);
+        } else {
+            QTest::keyClicks(Focused(), word);
+        }
         Press(Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(WaitForAllWorkers(TestWaitMs));
         QTRY_COMPARE(h->picked(), picked);

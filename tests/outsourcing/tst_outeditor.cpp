@@ -137,7 +137,7 @@ private slots:
         e->SpdBillCnt->click();
         TypeInto(e->Edit7, u"5"_s);
         e->Box_SKFS->setText(QString());
-        e->Box_Company->setText(u"丙制作厂"_s);
+        SetFixtureParty(e, 1);   // P01 by its price list: 20 covers the advance
         AddProductLine(e, u"P01"_s);
         e->BitBtn1->click();
         QCOMPARE(home.infos, (QStringList{u"加工厂不能为空，请重新选择！"_s, u"结算方式不能为空，请重新选择！"_s}));
@@ -269,7 +269,7 @@ private slots:
 
     // The supplier box lists suppliers only and fills the header; the product cell takes the
     // picked supplier's first price-list row, with its discount, and no cost; a product the
-    // supplier has no row for, or no supplier, leaves the price empty and the amount 0.
+    // supplier has no row for, or no supplier, gets the price 0 and the amount 0.
     void productPricesBySupplier()
     {
         TestHome home;
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(e);
         MemTable &t = e->FDM_Detail1;
         AddProductLine(e, u"P01"_s);
-        QCOMPARE(Priced(t, 0), u"|1|0"_s);
+        QCOMPARE(Priced(t, 0), u"0|1|0"_s);
 
         PickSupplierByKeys(e, u"WX001"_s);
         QCOMPARE(e->Box_Company->text(), u"丙制作厂"_s);
@@ -300,7 +300,7 @@ private slots:
         // 添加 straight after a pick (its next cell still open): the pick goes into the new
         // line and leaves the one before as it was.
         AddProductLine(e, u"P02"_s);
-        QCOMPARE(Priced(t, 3), u"|1|0"_s);
+        QCOMPARE(Priced(t, 3), u"0|1|0"_s);
         QCOMPARE(ColumnTexts(t, u"tablecode"_s), (QStringList{u"P01"_s, u"P01"_s, u"P01"_s, u"P02"_s}));
         QCOMPARE(Priced(t, 2), u"30|1|30"_s);
         // The lines made before keep their prices; the customer is no supplier.

@@ -154,6 +154,29 @@ private slots:
         e->close();
     }
 
+    // A product the supplier has no price-list row for, picked by the keys: its line is stored
+    // with the price 0, as every other amount of it, never null; the one priced by the list
+    // keeps its price.
+    void lineWithoutAPriceStoresZero()
+    {
+        TestHome home;
+        AddSuppliersAndProducts();
+        home.answers = {false};
+        auto *e = OpenOutEditor();
+        QVERIFY(e);
+        e->CheckBox1->setChecked(false);
+        PickSupplierByKeys(e, u"WX002"_s);
+        AddProductLine(e, u"P02"_s);   // no row of 602
+        AddProductLine(e, u"P01"_s);   // 30
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(DataScalar(u"select group_concat(tablecode || ':' || ifnull(price, 'null') || ':' || amt, ' ') from "
+                            "(select * from ot_outdetail where outid<>901 order by tablecode)"_s).toString(),
+                 u"P01:30.0:30.0 P02:0.0:0.0"_s);
+        e->close();
+    }
+
     // A number box cleared by the operator gets the next number of rule 6; a shown number that
     // another order took meanwhile is drawn afresh.
     void numbers_data()

@@ -1,6 +1,7 @@
 // The outsourcing editor's "待外协明细" worked by the keyboard: the supplier picked, the
 // picker opened, two sales lines ticked and taken, priced by the supplier and computed by the
-// editor; saving with the audit takes them out of the picker, un-auditing brings them back.
+// editor; saving with the audit takes them out of the picker, un-auditing brings them back. A
+// word typed where the picker opens takes the line it finds, or none.
 #include "OutFixture.h"
 
 #include "PagedListKit.h"
@@ -33,9 +34,9 @@ class TestOutPendingEditor : public QObject
         Press(Qt::Key_Space);
         [&] { QTRY_COMPARE(runs, 1); }();
         [&] { QTRY_VERIFY(Idle(e)); }();
-        // The keyboard is back in the editor's lines.
+        // The keyboard is back in the editor's lines: their rows, where arrows and digits work.
         [&] { QTRY_VERIFY(e->isActiveWindow()); }();
-        [&] { QTRY_VERIFY(e->cxGDBTV_D1->isAncestorOf(Focused())); }();
+        [&] { QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->cxGDBTV_D1->treeView())); }();
         return listed;
     }
 
@@ -95,6 +96,61 @@ private slots:
         QCOMPARE(ChangeBillState(BillKind::Outsourcing, BillOperation::Unaudit, outId), QString());
         QCOMPARE(RunPicker(e, [](TFrm_OT_OutDetail1 *) { Press(Qt::Key_Escape); }), (QList<int>{801, 802}));
         QVERIFY(e->FDM_Detail1.isEmpty());
+        e->close();
+    }
+
+    // A word typed where the picker's keys start (its list) is the keyword: Ctrl+Enter takes
+    // the line it finds, not the first line ticked at opening, or none when it finds none; the
+    // keys are back in the order's lines, where Down adds a line, and the line taken is saved.
+    void typedWordTakesItsLine_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("taken");
+        QTest::newRow("product name") << u"写真"_s << QStringList{u"802"_s};
+        QTest::newRow("found nowhere") << u"zzz"_s << QStringList();
+    }
+    void typedWordTakesItsLine()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, taken);
+        TestHome home;
+        AddFixtureOutOrder();   // sales lines 801 (first in the list) and 802 wait
+        auto *e = OpenOutEditor();
+        QVERIFY(e);
+        e->CheckBox1->setChecked(false);
+        PickSupplierByKeys(e, u"丙"_s);
+        bool startedInList = false;
+        int found = -1;
+        const QList<int> listed = RunPicker(e, [&](TFrm_OT_OutDetail1 *p) {
+            startedInList = Focused() == p->cxGDBTV_M->treeView();
+            Type(typed);
+            Press(Qt::Key_Return, Qt::ControlModifier);
+            if (taken.isEmpty()) {
+                QTRY_VERIFY(Idle(p));
+                found = p->FDM_Master1.recordCount();
+                QVERIFY(p->isVisible());
+                Press(Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(listed, (QList<int>{801, 802}));
+        QVERIFY(startedInList);
+        MemTable &t = e->FDM_Detail1;
+        QCOMPARE(ColumnTexts(t, u"referbillid"_s), taken);
+        if (taken.isEmpty()) {
+            QCOMPARE(found, 0);
+            e->close();
+            return;
+        }
+        QCOMPARE(ColumnTexts(t, u"tablecode"_s), QStringList{u"P02"_s});
+        Press(Qt::Key_Down);
+        QTRY_COMPARE(t.recordCount(), 2);
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.isEmpty());
+        QCOMPARE(home.infos, QStringList());
+        QCOMPARE(DataScalar(u"select group_concat(referbillid) from ot_outdetail where outid<>901"_s).toString(),
+                 u"802"_s);
         e->close();
     }
 };

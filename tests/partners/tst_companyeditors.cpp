@@ -1,6 +1,7 @@
 // The customer and supplier editors driven by the keyboard: add-mode defaults, saves into the
 // opener's rows, refusals, rights, upper-casing and pinyin, the Enter chain, the category and
-// area drop-downs, label captions from the column sets, and the two-column picker's add button.
+// area drop-downs, label captions from the column sets, the two-column picker's add button,
+// and Esc over typed work.
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_ProviderEdit1.h"
 #include "partners/CategoryTreeBox.h"
@@ -12,6 +13,7 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Pinyin.h"
 #include "shared/TextHelpers.h"
+#include "shared/UnsavedWork.h"
 
 #include "KeyboardKit.h"
 #include "TestSupport.h"
@@ -557,6 +559,73 @@ private slots:
         QVERIFY(!e->CheckBox2->isChecked());
         Press(Qt::Key_Escape);
         QTRY_VERIFY_CLOSED(e);
+    }
+
+    // Esc over typed work asks first: the default answer (否) keeps the editor, what was typed
+    // and the focus; 是 closes it with nothing stored. An editor as it was filled (opened,
+    // new, or ready for the next record after 保存新增) closes at once.
+    void escAsksForTypedWork_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("openMode");
+        QTest::addColumn<QString>("work");   // "": none, "name": a name typed, "saved": typed and 保存新增
+        QTest::addColumn<bool>("answer");
+        for (int role : {int(CompanyRole::Customer), int(CompanyRole::Supplier)}) {
+            const char *r = role == int(CompanyRole::Customer) ? "customer" : "supplier";
+            QTest::addRow("%s, new, untouched", r) << role << 0 << QString() << true;
+            QTest::addRow("%s, opened, untouched", r) << role << 1 << QString() << true;
+            QTest::addRow("%s, saved and stayed", r) << role << 0 << u"saved"_s << true;
+            for (bool answer : {false, true}) {
+                const char *a = answer ? "是" : "否";
+                QTest::addRow("%s, new, name typed, %s", r, a) << role << 0 << u"name"_s << answer;
+                QTest::addRow("%s, opened, name typed, %s", r, a) << role << 1 << u"name"_s << answer;
+            }
+        }
+    }
+    void escAsksForTypedWork()
+    {
+        QFETCH(int, role);
+        QFETCH(int, openMode);
+        QFETCH(QString, work);
+        QFETCH(bool, answer);
+        const auto companyRole = CompanyRole(role);
+        Host host(companyRole);
+        host.rows.moveTo(0);
+        TCompanyEdit *e = nullptr;
+        if (companyRole == CompanyRole::Customer)
+            e = openEditor<TFrm_AA_CustomerEdit1>(host, openMode);
+        else
+            e = openEditor<TFrm_AA_ProviderEdit1>(host, openMode);
+        QVERIFY(e);
+        QPointer<TCompanyEdit> alive(e);
+        QCOMPARE(Focused(), e->Edit1);
+        const QString name = e->Edit1->text();
+        if (!work.isEmpty())
+            Type(u"丁"_s);
+        if (work == u"saved"_s) {
+            QVERIFY(saveBy(e, e->BitBtn1, Qt::Key_S));
+            QCOMPARE(e->Edit1->text(), QString());
+        }
+        const int stored = companies();
+        const bool typed = work == u"name"_s;
+        QCOMPARE(e->HoldsUnsavedWork(), typed);
+
+        home->answers = {answer};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home->questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        if (typed && !answer) {
+            QVERIFY(e->isVisible());
+            QCOMPARE(Focused(), e->Edit1);
+            QCOMPARE(e->Edit1->text(), name + u"丁"_s);
+            // 取消退出 asks the same; 是 lets it go.
+            home->answers = {true};
+            QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
+            QCOMPARE(home->questions.size(), 2);
+        }
+        QTRY_VERIFY(!alive);
+        QCOMPARE(companies(), stored);
+        QCOMPARE(DataScalar(u"select count(*) from aa_company where name like '%丁'"_s).toInt(),
+                 work == u"saved"_s ? 1 : 0);
     }
 
     // The picker's add button opens the editor on the picker's own list; the new customer

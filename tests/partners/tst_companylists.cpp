@@ -459,6 +459,60 @@ private slots:
     }
 
 
+    // A customer added by 保存新增 (the editor stays for the next one, Esc then closes it) or by
+    // 保存退出 is counted in 总记录 at once, on an empty page and on a page of a longer list;
+    // so is one added by 保存新增 in the editor that 修改 (Enter on a row) opened.
+    void theCountFollowsAnAddedRow_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("edit");   // the editor opened by Enter on the focused row
+        QTest::addColumn<bool>("stay");
+        QTest::addColumn<QString>("panels");
+        QTest::newRow("empty category, 保存新增") << u"印刷"_s << false << true << u"总记录：1 总页数：1 当前页：1"_s;
+        QTest::newRow("empty category, 保存退出") << u"印刷"_s << false << false << u"总记录：1 总页数：1 当前页：1"_s;
+        QTest::newRow("whole list, 保存新增") << u"全部"_s << false << true << u"总记录：5 总页数：2 当前页：1"_s;
+        QTest::newRow("whole list, 保存退出") << u"全部"_s << false << false << u"总记录：5 总页数：2 当前页：1"_s;
+        QTest::newRow("a category, 修改 then 保存新增") << u"喷绘"_s << true << true << u"总记录：3 总页数：1 当前页：1"_s;
+        QTest::newRow("whole list, 修改 then 保存新增") << u"全部"_s << true << true << u"总记录：5 总页数：2 当前页：1"_s;
+    }
+    void theCountFollowsAnAddedRow()
+    {
+        QFETCH(QString, node);
+        QFETCH(bool, edit);
+        QFETCH(bool, stay);
+        QFETCH(QString, panels);
+        QVERIFY(Open(CompanyRole::Customer));
+        ChooseNode(node);
+        OnModal<TFrm_AA_CustomerEdit1>(this, [stay, edit](TFrm_AA_CustomerEdit1 *editor) {
+            if (edit) {
+                // A copy of the opened customer under a number of its own.
+                editor->Edit3->setFocus();
+                QTRY_COMPARE(Focused(), static_cast<QWidget *>(editor->Edit3));
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Press(Qt::Key_Delete);
+            }
+            editor->Edit1->setFocus();
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(editor->Edit1));
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(u"新客户"_s);
+            Press(stay ? Qt::Key_S : Qt::Key_A, Qt::AltModifier);
+            if (stay) {
+                QTRY_VERIFY(Idle(editor) && editor->Edit1->text().isEmpty());
+                Press(Qt::Key_Escape);
+            }
+        });
+        if (edit) {
+            QTRY_VERIFY(list->isActiveWindow());
+            list->cxGDBTV_M->treeView()->setFocus();
+            Press(Qt::Key_Return);
+        } else {
+            list->SpBtAdd->click();
+        }
+        Settle();
+        QCOMPARE(DataScalar(u"select count(*) from aa_company where name='新客户'"_s).toInt(), 1);
+        QCOMPARE(PagerPanels(list->Pager), panels);
+    }
+
     // ---- batch updates ---------------------------------------------------------------------
 
     // Chooses the entry of that text in the value picker by the keyboard; Enter moves to

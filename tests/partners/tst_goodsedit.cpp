@@ -1,6 +1,7 @@
 // The product editor driven by the keyboard: the Enter path and the drop-downs, the price
 // rows and their company cell, the checks before a save, 保存新增 from an opened product, the
-// rights of the buttons and the editor behind the two-column picker's add button.
+// rights of the buttons, the editor behind the two-column picker's add button, and Esc over
+// typed work.
 #include "organisation/AA_OneQuery.h"
 #include "partners/AA_GoodsEdit1.h"
 #include "partners/GoodsOpeners.h"
@@ -12,6 +13,7 @@
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/SaveExecutor.h"
+#include "shared/UnsavedWork.h"
 
 #include "GoodsTestKit.h"
 #include "KeyboardKit.h"
@@ -493,6 +495,71 @@ private slots:
         QVERIFY(!editor->isVisible());
         QCOMPARE(editor->Saved, 1);
         QCOMPARE(home->infos, QStringList{});
+    }
+
+    // Esc over typed work asks first: the default answer (否) keeps the editor, what was typed
+    // and the focus; 是 closes it with nothing stored. An editor as it was filled (opened, new,
+    // ready for the next product after 保存新增, or a price written over as the same number)
+    // closes at once.
+    void escAsksForTypedWork_data()
+    {
+        QTest::addColumn<int>("openMode");
+        QTest::addColumn<QString>("work");   // "": none, "name", "same price", "saved"
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("new, untouched") << 0 << QString() << true;
+        QTest::newRow("opened, untouched") << 1 << QString() << true;
+        QTest::newRow("opened, same price") << 1 << u"same price"_s << true;
+        QTest::newRow("new, saved and stayed") << 0 << u"saved"_s << true;
+        for (bool answer : {false, true}) {
+            const char *a = answer ? "是" : "否";
+            QTest::addRow("new, name typed, %s", a) << 0 << u"name"_s << answer;
+            QTest::addRow("opened, name typed, %s", a) << 1 << u"name"_s << answer;
+        }
+    }
+    void escAsksForTypedWork()
+    {
+        QFETCH(int, openMode);
+        QFETCH(QString, work);
+        QFETCH(bool, answer);
+        QVERIFY(open(openMode));
+        QCOMPARE(Focused(), editor->Edit1);
+        const QString name = editor->Edit1->text();
+        const int stored = DataScalar(u"select count(*) from aa_goods"_s).toInt();
+        QWidget *escFrom = editor->Edit1;
+        if (work == u"name"_s || work == u"saved"_s)
+            Type(u"丁"_s);
+        if (work == u"saved"_s) {
+            QVERIFY(PressMnemonic(editor->BitBtn1, Qt::Key_S));
+            QTRY_VERIFY(editor->Saved == 1 && Idle(editor));
+            QCOMPARE(Focused(), editor->Edit1);
+        }
+        if (work == u"same price"_s) {
+            editor->PageControl1->setCurrentIndex(0);
+            escFrom = editor->Edit10;
+            escFrom->setFocus();
+            QTRY_COMPARE(Focused(), escFrom);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(u"10.00"_s);
+        }
+        const bool typed = work == u"name"_s;
+        QCOMPARE(editor->HoldsUnsavedWork(), typed);
+
+        home->answers = {answer};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home->questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        if (typed && !answer) {
+            QVERIFY(editor->isVisible());
+            QCOMPARE(Focused(), escFrom);
+            QCOMPARE(editor->Edit1->text(), name + u"丁"_s);
+            // 取消退出 asks the same; 是 lets it go.
+            home->answers = {true};
+            QVERIFY(PressMnemonic(editor->BitBtn3, Qt::Key_C));
+            QCOMPARE(home->questions.size(), 2);
+        }
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods"_s).toInt(), stored + (work == u"saved"_s ? 1 : 0));
+        QCOMPARE(DataScalar(u"select count(*) from aa_goods where name like '%丁'"_s).toInt(),
+                 work == u"saved"_s ? 1 : 0);
     }
 
     // The two-column picker's add button on products: the saved product joins its list.

@@ -1,3 +1,4 @@
+#include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
 
 #include <QApplication>
@@ -72,6 +73,41 @@ private slots:
         QTest::keyClick(h.inner, Qt::Key_Escape);
         QTRY_VERIFY(!h.box->isDroppedDown());
         QCOMPARE(closed.count(), 2);
+    }
+
+    // F4 alone or Alt+Down drops a box or a date box down; with another modifier the key is
+    // the window's (Ctrl+F4 closes it) and drops nothing down.
+    void dropDownKeysAreExact_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("drops");
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier) << true;
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+        QTest::newRow("Ctrl+F4") << int(Qt::Key_F4) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Shift+F4") << int(Qt::Key_F4) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier) << false;
+        QTest::newRow("Ctrl+Alt+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier | Qt::AltModifier) << false;
+    }
+    void dropDownKeysAreExact()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, drops);
+        Host h;
+        auto *date = new TDateBox(&h.window);
+        h.window.layout()->addWidget(date);
+        date->show();
+        for (QWidget *w : {static_cast<QWidget *>(h.box), static_cast<QWidget *>(date)}) {
+            w->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            const bool dropped = w == h.box ? h.box->isDroppedDown() : date->isCalendarShown();
+            QCOMPARE(dropped, drops);
+            h.box->closePopup();
+            if (date->isCalendarShown())
+                date->calendar()->hide();
+        }
     }
 
     void clickOpensABoxThatCannotBeTyped()

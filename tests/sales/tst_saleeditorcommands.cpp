@@ -242,9 +242,18 @@ private slots:
                                   e->Box_SJY, e->Box_SKFS}) {
             FocusOn(box);
             const QString before = box->text();
+            // A letter is no text of the box: it drops the picker down as its search word.
             Type(u"x"_s);
             QCOMPARE(box->text(), before);
-            QVERIFY(!box->isDroppedDown());
+            QVERIFY2(box->isDroppedDown(), qPrintable(box->objectName()));
+            QLineEdit *search = qobject_cast<QLineEdit *>(Focused());
+            QVERIFY(search && box->popupFrame()->isAncestorOf(search));
+            QCOMPARE(search->text(), u"x"_s);
+            box->closePopupAndFocus();
+            QTRY_COMPARE(RunningWorkerCount(), 0);
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            FocusOn(box);
             Press(Qt::Key_Down);
             QVERIFY2(box->isDroppedDown(), qPrintable(box->objectName()));
             box->closePopupAndFocus();
@@ -422,13 +431,14 @@ private slots:
         QCOMPARE(customer->usePrice, 2);
         QCOMPARE(customer->disc, 0.7);
         QCOMPARE(listed, (QList<int>{91, 92}));
-        // Taken last to first after the line there was, each at the third price level.
-        QCOMPARE(ColumnTexts(t, u"tablecode"_s), (QStringList{QString(), u"P02"_s, u"P01"_s}));
-        QCOMPARE(t.valueAt(1, u"price"_s).toDouble(), 36.0);
-        QCOMPARE(t.valueAt(2, u"price"_s).toDouble(), 25.0);
-        QCOMPARE(t.valueAt(2, u"disc"_s).toDouble(), 0.7);
-        QCOMPARE(t.valueAt(1, u"amt"_s).toDouble(), 25.2);
-        QCOMPARE(t.valueAt(2, u"amt"_s).toDouble(), 17.5);
+        // Taken last to first, the first into the blank line F2 was pressed on, each at the
+        // third price level.
+        QCOMPARE(ColumnTexts(t, u"tablecode"_s), (QStringList{u"P02"_s, u"P01"_s}));
+        QCOMPARE(t.valueAt(0, u"price"_s).toDouble(), 36.0);
+        QCOMPARE(t.valueAt(1, u"price"_s).toDouble(), 25.0);
+        QCOMPARE(t.valueAt(1, u"disc"_s).toDouble(), 0.7);
+        QCOMPARE(t.valueAt(0, u"amt"_s).toDouble(), 25.2);
+        QCOMPARE(t.valueAt(1, u"amt"_s).toDouble(), 17.5);
         QVERIFY(!t.isEditing());
         e->close();
     }

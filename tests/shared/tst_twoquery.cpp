@@ -361,6 +361,61 @@ private slots:
         }
     }
 
+    // 清空数据 in a cell of a product line: a product or a unit goes as a whole and the line is
+    // posted; the quantity and sizes typed for the job stay; a list's name empties its cell.
+    void lineClear_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("emptied");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("product")
+            << int(TwoQueryKind::Products) << "tablecode"
+            << QStringList{"goodsid", "tablecode", "name", "unitid", "by_goodsunit", "by_calcformula", "goodsmodal",
+                           "texture_name", "craftwork_name", "color_name", "price", "costprice", "myprocessflag",
+                           "disc", "taxrate", "suserdef1", "suserdef6"}
+            << QStringList{"qty", "d_width"} << true;
+        QTest::newRow("unit")
+            << int(TwoQueryKind::Units) << "by_goodsunit" << QStringList{"unitid", "by_goodsunit", "by_calcformula"}
+            << QStringList{"goodsid", "tablecode", "name", "price", "qty"} << true;
+        QTest::newRow("material")
+            << int(TwoQueryKind::Other) << "texture_name" << QStringList{"texture_name"}
+            << QStringList{"goodsid", "tablecode", "unitid", "craftwork_name", "price"} << false;
+    }
+    void lineClear()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QStringList, emptied);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, posted);
+        TestHome home;
+        makeFixture();
+        MemTable line;
+        defineLine(line);
+        const MemTable rows = picked("goods");
+        QCOMPARE(FillTwoQueryLine(line, TwoQueryKind::Products, rows, 0, PriceSide::Sales, {1, 2, 0.9}, 0.13),
+                 QString());
+        QVERIFY(line.edit());
+        line.setValue("qty", 4);
+        line.setValue("d_width", 2);
+        QVERIFY(line.post());
+
+        QCOMPARE(ClearTwoQueryLine(line, TwoQueryKind(kind), field), QString());
+        QCOMPARE(line.isEditing(), !posted);
+        for (const QString &f : emptied) {
+            const QVariant v = line.value(f);
+            QVERIFY2(v.isNull() || v.toString().isEmpty(), qPrintable(f + "=" + v.toString()));
+        }
+        for (const QString &f : kept)
+            QVERIFY2(!line.value(f).isNull() && !line.value(f).toString().isEmpty(), qPrintable(f));
+        if (kind == int(TwoQueryKind::Products)) {
+            QCOMPARE(line.value("qty").toDouble(), 4.0);
+            QCOMPARE(line.value("d_width").toDouble(), 2.0);
+        }
+    }
+
     // The host's refusal is shown as it stands; a value that does not fit the line is told
     // in the program's words. Either way the line stays in edit.
     void refusedLineStaysInEdit_data()

@@ -8,6 +8,7 @@
 #include "shared/TextHelpers.h"
 #include "shared/Workers.h"
 #include "shell/Clt_LoginUser.h"
+#include "shell/SchemaUpgrade.h"
 #include "platform/DropDownBox.h"
 #include "shared/AA_TwoQuery.h"
 
@@ -276,6 +277,37 @@ private slots:
         QCOMPARE(CurRights, QStringLiteral("0100402-0100403-0101402"));
         QVERIFY(home.infos.isEmpty());
         QCOMPARE(rememberedRow(), "clerk/" + clerkToken());   // rewritten as a token
+    }
+
+    // The login goes on after a failed upgrade, but says so, and only at the start.
+    void failedUpgradeIsTold_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("start, failing statement") << int(LoginMode::Startup) << "insert into no_such_table values(1)" << true;
+        QTest::newRow("start, upgraded") << int(LoginMode::Startup) << "create table upg_told(x)" << false;
+        QTest::newRow("change of operator") << int(LoginMode::ChangeOperator) << "insert into no_such_table values(1)" << false;
+    }
+    void failedUpgradeIsTold()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, script);
+        QFETCH(bool, told);
+        TestHome home;
+        addStaff();
+        ExecData({"update xt_accountset set cfgvalues='0' where cfgkey='dbver'"});
+        {
+            DbConnection u(UpdateConnDefName);
+            u.exec("insert into detaildb(recid,content,flag,versionno) values(1,?,1,1)", {script});
+        }
+        TFrm_Clt_LoginUser dialog;
+        dialog.LoginMode = mode;
+        dialog.show();
+        QTRY_VERIFY(dialog.isEnabled() && RunningWorkerCount(&dialog) == 0);
+        QCOMPARE(home.infos, told ? QStringList{UpgradeFailedText} : QStringList());
+        QCOMPARE(ReadErrorLogRecords(ErrorLogFilePath(Prompts::today())).size(), told ? 1 : 0);
+        QVERIFY(dialog.isVisible());   // the login goes on
     }
 
     void rememberedTokenLogsInUntilThePasswordChanges()

@@ -13,20 +13,25 @@
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
+#include "KeyboardKit.h"
 #include "TestSupport.h"
+#include "TypedWorkWindows.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -469,6 +474,72 @@ private slots:
         QCOMPARE(home->questions, QStringList{u"是否确定退出系统？"_s});
         QVERIFY(main->ExitStarted());
         QTRY_COMPARE(terminated, 1);
+    }
+
+    // Leaving the program from the lock dialog while a window holds typed work asks after
+    // the exit question, the windows still locked behind the dialog: 否 stays in the dialog
+    // (the operator can only type the password or leave), 是 exits. Typed work in a child
+    // window or in a window of its own (a modal editor) alike.
+    void leavingTheLockDialogAsksForTypedWork_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<bool>("answer");
+        for (bool child : {true, false})
+            for (bool answer : {false, true})
+                QTest::addRow("%s, %s", child ? "child window" : "own window", answer ? "是" : "否")
+                    << child << answer;
+    }
+    void leavingTheLockDialogAsksForTypedWork()
+    {
+        QFETCH(bool, child);
+        QFETCH(bool, answer);
+        RegisterChildOpener(u"TFrm_AA_CustomerList"_s,
+                            [](QWidget *) { return new TypedChildForm(u"客户目录"_s); });
+        openMain();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QPointer<QLineEdit> box;
+        std::unique_ptr<TypedEditorDialog> own;
+        if (child) {
+            main->RunCommand(u"B_B_CustomerListClick"_s);
+            QMdiSubWindow *sub = main->FindChildWindow(u"客户目录"_s);
+            QVERIFY(sub);
+            box = static_cast<TypedChildForm *>(sub->widget())->box;
+        } else {
+            own = std::make_unique<TypedEditorDialog>(main);
+            own->show();
+            QVERIFY(QTest::qWaitForWindowActive(own.get()));
+            box = own->box;
+        }
+        box->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(box));
+        Type(u"未存"_s);
+
+        TFrm_Main::SetLoginRunner({});
+        bool stayed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TFrm_Clt_LoginUser *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->LoginMode, LoginMode::Lock);
+            QTRY_VERIFY(dialog->isActiveWindow() && Focused() && dialog->isAncestorOf(Focused()));
+            // Esc is the dialog's 取消(&C).
+            home->answers = {true, answer};
+            QTest::keyClick(Focused(), Qt::Key_Escape);
+            QCOMPARE(home->questions, QStringList({u"是否确定退出系统？"_s, DiscardUnsavedText}));
+            if (answer)
+                return;
+            stayed = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+            QVERIFY(!main->ExitStarted());
+            // Leaving it once more, the work dropped.
+            home->answers = {true, true};
+            QTest::keyClick(Focused(), Qt::Key_Escape);
+        });
+        main->RunCommand(u"B_S_LockClick"_s);
+        QCOMPARE(stayed, !answer);
+        QCOMPARE(home->questions.size(), answer ? 2 : 4);
+        QVERIFY(main->ExitStarted());
+        QTRY_COMPARE(terminated, 1);
+        QCOMPARE(box->text(), u"未存"_s);
     }
 
     void inputResetsTheIdleTime()

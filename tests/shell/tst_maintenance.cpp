@@ -14,12 +14,15 @@
 #include "shell/Maintenance.h"
 #include "shell/WindowOpeners.h"
 
+#include "KeyboardKit.h"
 #include "TestSupport.h"
+#include "TypedWorkWindows.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -305,6 +308,10 @@ private slots:
                    .arg(DbSchemaVersion);
         QTest::newRow("version not a number") << true << "oddver.bak" << NotABackupText;
         QTest::newRow("negative version") << true << "negver.bak" << NotABackupText;
+        QTest::newRow("version 0") << true << "zerover.bak" << NotABackupText;
+        QTest::newRow("version beyond an int")
+            << true << "hugever.bak"
+            << u"所选备份的数据版本（99999999999）高于本程序的数据版本（%1），不能恢复！请先升级程序。"_s.arg(DbSchemaVersion);
     }
 
     void restoreRefusedOrCancelledChangesNothing()
@@ -322,7 +329,8 @@ private slots:
         }
         // Backups of other schema versions.
         for (const auto &[name, version] : {std::pair(u"newer"_s, QString::number(DbSchemaVersion + 1)),
-                                            std::pair(u"oddver"_s, u"1a"_s), std::pair(u"negver"_s, u"-2"_s)}) {
+                                            std::pair(u"oddver"_s, u"1a"_s), std::pair(u"negver"_s, u"-2"_s),
+                                            std::pair(u"zerover"_s, u"0"_s), std::pair(u"hugever"_s, u" 99999999999"_s)}) {
             const QString path = home->file(name + u".bak"_s);
             QVERIFY(BackupBusinessDatabase(path).isEmpty());
             DefineConnection(name, path);
@@ -387,11 +395,65 @@ private slots:
         QVERIFY(LogRecords().isEmpty());
     }
 
+    // A window holding typed work asks before the restore starts, since the program ends
+    // after it: 否 restores nothing, 是 restores and ends.
+    void restoreAsksForTypedWorkFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("否") << false;
+        QTest::newRow("是") << true;
+    }
+    void restoreAsksForTypedWorkFirst()
+    {
+        QFETCH(bool, answer);
+        RegisterChildOpener(u"TFrm_AA_CustomerList"_s,
+                            [](QWidget *) { return new TypedChildForm(u"客户目录"_s); });
+        openMain();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->RunCommand(u"B_B_CustomerListClick"_s);
+        QMdiSubWindow *sub = main->FindChildWindow(u"客户目录"_s);
+        QVERIFY(sub);
+        auto *form = static_cast<TypedChildForm *>(sub->widget());
+        form->box->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(form->box));
+        Type(u"未存"_s);
+        ExecData({u"insert into aa_staff(staffid,name) values(72,'备份里有')"_s});
+        const QString backup = home->file(u"good.bak"_s);
+        QVERIFY(BackupBusinessDatabase(backup).isEmpty());
+        ExecData({u"delete from aa_staff where staffid=72"_s});
+        const QString before = Content(home->file(DataDbFileName()));
+
+        home->fileAnswer = backup;
+        home->answers = {true, answer};
+        run(u"B_T_HfsjClick"_s);
+        QCOMPARE(home->questions, QStringList({RestoreQuestionText, DiscardUnsavedText}));
+        if (!answer) {
+            QCOMPARE(home->infos, QStringList());
+            QCOMPARE(terminated, 0);
+            QVERIFY(!main->ExitStarted());
+            QVERIFY(main->LockTM->isActive());
+            QCOMPARE(Content(home->file(DataDbFileName())), before);
+            QCOMPARE(form->box->text(), u"未存"_s);
+            return;
+        }
+        QCOMPARE(home->infos, QStringList{RestoreDoneText});
+        QTRY_COMPARE(terminated, 1);
+        QCOMPARE(Content(home->file(DataDbFileName())), Content(backup));
+    }
+
     // A backup taken before the schema's last change (its "dbver" and objects those of the
     // version before) is restored as it is and upgraded by the next start's login, its
-    // documents kept.
+    // documents kept; also where its "dbver" row has another type than the internal one.
+    void anOlderBackupIsUpgradedAtTheNextLogin_data()
+    {
+        QTest::addColumn<int>("typeflag");
+        QTest::newRow("internal row") << 1;
+        QTest::newRow("row of another type") << 0;
+    }
     void anOlderBackupIsUpgradedAtTheNextLogin()
     {
+        QFETCH(int, typeflag);
         openMain();
         ExecData({u"insert into ss_sale(saleid,billcode,billdate,companyid,factamt,totalamt,totalqty) "
                   "values(501,'XS20240101001','2024-01-01',1,120,120,2)"_s,
@@ -421,7 +483,7 @@ private slots:
             q.finish();
             for (const QString &sql : std::as_const(drops))
                 c.exec(sql);
-            c.exec(u"update xt_accountset set cfgvalues='1' where cfgkey='dbver'"_s);
+            c.exec(u"update xt_accountset set cfgvalues='1',typeflag=? where cfgkey='dbver'"_s, {typeflag});
         }
         ExecData({u"delete from ss_saledetail"_s, u"delete from ss_sale"_s, u"delete from ac_charge"_s});
 

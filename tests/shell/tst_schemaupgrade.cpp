@@ -179,8 +179,11 @@ private slots:
         QTest::addColumn<bool>("logged");
         QTest::newRow("no version row") << "delete from xt_accountset where cfgkey='dbver'"
                                         << int(SchemaUpgradeResult::NoVersionRow) << false;
-        QTest::newRow("settings row of the same key") << "update xt_accountset set typeflag=0 where cfgkey='dbver'"
-                                                      << int(SchemaUpgradeResult::NoVersionRow) << false;
+        // Read as the restore reads it: older files keep the row under another type.
+        QTest::newRow("row of another type, current") << "update xt_accountset set typeflag=0 where cfgkey='dbver'"
+                                                      << int(SchemaUpgradeResult::Current) << false;
+        QTest::newRow("version beyond an int") << "update xt_accountset set cfgvalues='99999999999' where cfgkey='dbver'"
+                                               << int(SchemaUpgradeResult::Current) << false;
         QTest::newRow("version not a number") << "update xt_accountset set cfgvalues='1a' where cfgkey='dbver'"
                                               << int(SchemaUpgradeResult::Failed) << true;
         QTest::newRow("version empty") << "update xt_accountset set cfgvalues='' where cfgkey='dbver'"

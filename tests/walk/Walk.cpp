@@ -1030,6 +1030,13 @@ QString AmountAsLeft(const QString &typed)
     return typed;
 }
 
+QString AmountValue(const QString &typed)
+{
+    double value = 0;
+    TypedNumber(AmountAsLeft(typed), &value);
+    return QString::number(value, 'f', 2);
+}
+
 QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields)
 {
     const auto fresh = FreshLines().constFind(&lines);
@@ -1074,7 +1081,7 @@ QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e)
     QStringList texts;
     for (const GuardedBox &g : boxes) {
         if (g.box)
-            texts << (g.amount ? AmountAsLeft(WidgetText(g.box)) : WidgetText(g.box));
+            texts << (g.amount ? AmountValue(WidgetText(g.box)) : WidgetText(g.box));
     }
     if (e) {
         const MemTable &lines = e->FDM_Detail1;

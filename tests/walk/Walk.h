@@ -93,6 +93,8 @@ bool TypedNumber(const QString &text, double *value = nullptr);
 // What an amount box holds once left: the typed text, or "0" where it is no number or is
 // negative while negative amounts are off.
 QString AmountAsLeft(const QString &typed);
+// The number an amount box amounts to once left: "0.00" and "0" are one amount.
+QString AmountValue(const QString &typed);
 // The lines of an order the operator made something of: each line that differs (its keys
 // aside) from a line as 添加 left it, which the walk learns from the first line a key added
 // outside a picker or dialog; before that, every line.

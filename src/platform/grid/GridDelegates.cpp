@@ -3,6 +3,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
+#include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>
@@ -405,23 +406,17 @@ bool GridPopupEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        if (ke->key() == Qt::Key_F4
-            || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
+        if (IsDropDownKey(*ke)) {
             openPopup();
             return true;
         }
         // Typing in a pick-only cell searches the picker: the text goes to the box that has
         // the focus in the drop-down, or nowhere.
-        const bool command = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (m_pickOnly && !command && !ke->text().isEmpty() && ke->text().at(0).isPrint()) {
+        if (m_pickOnly && IsPickerCharacter(*ke)) {
             if (!m_view->isPopupOpen())
                 openPopup();
-            QWidget *target = QApplication::focusWidget();
-            if (m_view->isPopupOpen() && target && target != m_edit && target->window() != window()) {
-                QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(),
-                               ushort(ke->count()));
-                QApplication::sendEvent(target, &copy);
-            }
+            if (m_view->isPopupOpen())
+                ForwardToDropDown(*ke, m_edit);
             return true;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/MemTable.h"
 #include "platform/grid/MemTableModel.h"
+#include "platform/DropDownBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/FocusReturn.h"
 #include "platform/Prompts.h"
@@ -822,9 +823,7 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
     if (moveKey && !(mods & Qt::AltModifier) && tree->isEditing() && !tree->leaveEditorTelling())
         return true;
 
-    const bool pickKey = (key == Qt::Key_F4 && mods == Qt::NoModifier)
-                         || (key == Qt::Key_Down && mods == Qt::AltModifier);
-    if (pickKey && tree->openCurrentPicker(*press))
+    if (IsDropDownKey(*press) && tree->openCurrentPicker(*press))
         return true;
     // An editor left open while a shortcut took the focus elsewhere: back on the cell, Tab,
     // Shift+Tab and Enter leave it as from inside it, and move on.
