@@ -388,11 +388,15 @@ void TFrm_Main::bringForward(QMdiSubWindow *sub)
         sub->show();
         sub->raise();
     }
+    // A window already in front with the focus in it stays at the control it holds: what it
+    // remembers is where the focus last left it, older than that.
+    QWidget *focus = QApplication::focusWidget();
+    const bool inFront = MdiArea->activeSubWindow() == sub && focus && sub->isAncestorOf(focus);
     {
         const QScopedValueRollback guard(m_bringingForward, true);
         MdiArea->setActiveSubWindow(sub);
     }
-    if (auto *host = qobject_cast<TChildHost *>(sub))
+    if (auto *host = qobject_cast<TChildHost *>(sub); host && !inFront)
         host->restoreFocus();
 }
 

@@ -252,15 +252,15 @@ private slots:
             return texts.join(u'|');
         };
         // The sales line's price, discount, tax and remark stay behind: the supplier's price
-        // (or none), no discount, no tax.
+        // (or 0 where it has none, as the line is stored), no discount, no tax.
         QCOMPARE(row(0), u"18|XS002|1|21|CP21|张|4|0|0|安装|axb|||乙6|8.5|1|0||34"_s);
-        QCOMPARE(row(1), u"16|XS002|1|22|CP22|张|5|0|0|打孔|亚克力|50%|乙1|||1|0||0"_s);
+        QCOMPARE(row(1), u"16|XS002|1|22|CP22|张|5|0|0|打孔|亚克力|50%|乙1||0|1|0||0"_s);
         QCOMPARE(row(2), u"11|XS001|1|21|CP21|平方米|2|3|2|户外喷绘|灯布|3x2|甲1|甲6|8.5|1|0||102"_s);
         QCOMPARE(host->text(2, u"d_marea"_s).toDouble(), 6.0);
-        QVERIFY(host->table.valueAt(1, u"price"_s).isNull());
+        QCOMPARE(host->table.valueAt(1, u"price"_s), QVariant(0.0));
     }
 
-    void aFailedPriceLookUpLeavesThePriceEmpty()
+    void aFailedPriceLookUpLeavesAPriceOfZero()
     {
         ExecData({u"ALTER TABLE aa_goodspprice RENAME TO aa_goodspprice_gone"_s});
         QVERIFY(Open());
@@ -268,7 +268,7 @@ private slots:
         QTRY_VERIFY(!picker->isVisible());
         QCOMPARE(host->table.recordCount(), 1);
         QCOMPARE(host->text(0, u"referbillid"_s), u"11"_s);
-        QVERIFY(host->table.valueAt(0, u"price"_s).isNull());
+        QCOMPARE(host->table.valueAt(0, u"price"_s), QVariant(0.0));
         QCOMPARE(host->text(0, u"amt"_s), u"0"_s);
         const QStringList records = ReadErrorLogRecords(ErrorLogFilePath(Prompts::today()));
         QCOMPARE(records.size(), 1);

@@ -330,7 +330,7 @@ private slots:
             QTest::addRow("rule %d, level %d", rule, rule + 1) << 501 << rule << QString::number(10 + rule);
         QTest::newRow("rule 6, newest to anyone") << 501 << 6 << u"22"_s;
         QTest::newRow("rule 7, own price") << 501 << 7 << u"18"_s;
-        QTest::newRow("rule 7 without an own price") << 502 << 7 << u""_s;
+        QTest::newRow("rule 7 without an own price") << 502 << 7 << u"0"_s;
         QTest::newRow("rule 8, newest to this customer") << 501 << 8 << u"20"_s;
         QTest::newRow("rule out of range") << 501 << 9 << u"0"_s;
     }
@@ -395,8 +395,8 @@ private slots:
         QCOMPARE(second.column("qty"), QStringList{u"3"_s});
     }
 
-    // A failed price look-up on the third line leaves that price empty with one record, and
-    // the fourth line is still made.
+    // A failed price look-up on the third line leaves that price at 0 (a line stores no null
+    // price) with one record, and the fourth line is still made.
     void failedPriceLookUp()
     {
         TestHome home;
@@ -414,7 +414,7 @@ private slots:
         });
         const FileLinesResult result = AppendFileLines(host.table, load, Rows(4), u""_s, 0, customer, 0);
         QVERIFY(result.failure.isEmpty());
-        QCOMPARE(host.column("price"), (QStringList{u"18"_s, u"18"_s, u""_s, u"18"_s}));
+        QCOMPARE(host.column("price"), (QStringList{u"18"_s, u"18"_s, u"0"_s, u"18"_s}));
         const QStringList records = ReadErrorLogRecords(ErrorLogFilePath(Prompts::today()));
         QCOMPARE(records.size(), 1);
         QVERIFY(records.first().contains(u"A_10000"_s));
