@@ -112,7 +112,7 @@ BillLinesLoad LoadBillLinesData(const OrderEditorValues &values, int billId, int
 }
 
 bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
-                      const OrderEditorValues &values)
+                      const OrderEditorValues &values, QString *refusal)
 {
     if (!lines.append())
         return false;
@@ -152,6 +152,8 @@ bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
         lines.setValue(f, out);
     }
     if (!lines.post()) {
+        if (refusal)
+            *refusal = lines.refusal();
         if (lines.isEditing())
             lines.cancel();
         return false;
@@ -753,7 +755,11 @@ void TOrderEditor::StartBillLinesLoad(int copyLinesId)
                            SyncStep([&] { ApplyBillLines(load, copyLinesId > 0); });
                        });
         // Once the wait is down: the operator starts with the party.
-        SyncStep([this] { FocusPartyBox(); });
+        SyncStep([this] {
+            FocusPartyBox();
+            if (!m_copyRefusal.isEmpty())
+                ShowInfoBox(std::exchange(m_copyRefusal, QString()), this);
+        });
     });
 }
 
@@ -941,8 +947,13 @@ void TOrderEditor::CopyBillLinesFromSource(const MemTable &source)
 {
     if (!FDM_Detail1.isActive())
         return;
-    for (int r = 0; r < source.recordCount(); ++r)
-        AppendCopiedLine(FDM_Detail1, source, r, m_values);
+    // A stored line the table now refuses (a negative value while negatives are off) is not
+    // copied; the operator is told once the copy shows, never left to find it missing.
+    for (int r = 0; r < source.recordCount(); ++r) {
+        QString refusal;
+        if (!AppendCopiedLine(FDM_Detail1, source, r, m_values, &refusal) && m_copyRefusal.isEmpty())
+            m_copyRefusal = refusal;
+    }
     FDM_Detail1.first();
 }
 

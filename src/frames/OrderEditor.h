@@ -101,9 +101,9 @@ QStringList LoadRemarkNames(int typeflag);
 // Appends a copy of the source row to the lines and posts it (the line is computed then):
 // every field but the two keys, a text as text, a date through its text, a flag as a flag,
 // any other value as a number; "ot_flag" is 0, as no outsourcing order has taken the new
-// line. False (the line cancelled) when the table refused it.
+// line. False (the line cancelled) when the table refused it, with its message in refusal.
 bool AppendCopiedLine(MemTable &lines, const MemTable &source, int sourceRow,
-                      const OrderEditorValues &values);
+                      const OrderEditorValues &values, QString *refusal = nullptr);
 
 // A new line at the end or before the current line, posted at once (the grid shows posted
 // lines only); a pending line is posted first. Its defaults come from the line hooks
@@ -314,6 +314,7 @@ private:
     // What the order was loaded or prepared with (or last saved as); none while loading.
     std::optional<QStringList> m_loadedHeader;
     std::optional<QStringList> m_loadedLines;
+    QString m_copyRefusal;   // why a copied line was left out, told after the load
     QList<QWidget *> m_lineControls;
     QList<QAction *> m_lineActions;
     QStringList m_lineRemarks;     // the line remark choices, for a rebuild of the columns

@@ -337,6 +337,25 @@ private slots:
         e->close();
     }
 
+    // A stored line the table refuses now (a negative price kept from when negatives were
+    // allowed) is left out of the copy, and the operator is told so instead of finding it gone.
+    void copyTellsARefusedLine()
+    {
+        TestHome home;
+        AllowNegativeAmount = false;
+        AddFixtureOrder(1);
+        ExecData({u"UPDATE ss_saledetail SET price = -10, amt = -30 WHERE saledetailid = 803"_s});
+        CopySourceHeaderId = FixtureOrderId;
+        CopySourceLinesId = FixtureOrderId;
+        auto *e = OpenEditor(0);
+        QVERIFY(e);
+        QTRY_COMPARE(home.infos.size(), 1);
+        QVERIFY2(home.infos.first().contains(u"单价不能为负数"_s), qPrintable(home.infos.first()));
+        QCOMPARE(ColumnTexts(e->FDM_Detail1, u"tablecode"_s), (QStringList{u"A1"_s, u"C3"_s}));
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
+        e->close();
+    }
+
     void missingCopySourceCopiesNothing()
     {
         TestHome home;
