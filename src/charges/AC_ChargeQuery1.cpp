@@ -5,6 +5,8 @@
 #include "shared/KVZ63Clt.h"
 #include "shared/Rights.h"
 
+#include <QTimer>
+
 DocumentListKind ChargeQuery1Kind(int side)
 {
     const bool sales = side == 0;
@@ -53,10 +55,15 @@ void TFrm_AC_ChargeQuery1::ShowWait(bool show, const QString &text, int followUp
     TDocumentList::ShowWait(show, text, followUp);
     // Opened, the keys start in the list so Down and Enter work at once; later the focus
     // stays where the operator put it.
-    if (show || m_listFocused || !isEnabled())
+    if (show || m_listFocused)
         return;
     m_listFocused = true;
-    cxGDBTV_M->treeView()->setFocus(Qt::OtherFocusReason);
+    // The wait may still hold the window disabled: the focus goes once it is handed back.
+    QWidget *view = cxGDBTV_M->treeView();
+    QTimer::singleShot(0, view, [view] {
+        if (view->isEnabled() && view->isVisible())
+            view->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TFrm_AC_ChargeQuery1::N8Click()

@@ -528,10 +528,6 @@ void TFrm_Main::onSubWindowActivated(QMdiSubWindow *sub)
     if (!host || IsClosed(host) || m_bringingForward || QApplication::mouseButtons() != Qt::NoButton)
         return;
     host->restoreFocus();
-    QTimer::singleShot(0, host, [this, host] {
-        if (MdiArea->activeSubWindow() == host && !IsClosed(host))
-            host->restoreFocus();
-    });
 }
 
 void TFrm_Main::onChildClosed(TChildHost *host)
