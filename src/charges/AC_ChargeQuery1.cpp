@@ -6,6 +6,7 @@
 #include "shared/Rights.h"
 
 #include <QTimer>
+#include <QTreeView>
 
 DocumentListKind ChargeQuery1Kind(int side)
 {
