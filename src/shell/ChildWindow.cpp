@@ -137,7 +137,7 @@ TChildHost::TChildHost(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Kept as the focus leaves: whatever the window area focuses while bringing the window
     // forward again is not the operator's place.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (!old || !isAncestorOf(old) || (now && isAncestorOf(now)))
             return;
         // With the controls around it: a cell's editor is gone once its cell is left, its
@@ -146,6 +146,12 @@ TChildHost::TChildHost(QWidget *parent)
         for (QWidget *w = old; w && w != this; w = w->parentWidget())
             m_lastFocus.append(w);
     });
+}
+
+TChildHost::~TChildHost()
+{
+    // The focus leaves the window while the widget bases are destroyed, after the list is gone.
+    disconnect(m_focusWatch);
 }
 
 void TChildHost::restoreFocus()

@@ -75,6 +75,7 @@ class TChildHost : public QMdiSubWindow
     Q_OBJECT
 public:
     explicit TChildHost(QWidget *parent = nullptr);
+    ~TChildHost() override;
 
     // The caption of the hosted child.
     QString caption() const;
@@ -96,4 +97,5 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     QList<QPointer<QWidget>> m_lastFocus;   // the control, then its parents
+    QMetaObject::Connection m_focusWatch;
 };
