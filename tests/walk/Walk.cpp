@@ -134,6 +134,15 @@ bool NumericField(const MemTable *table, const QString &field)
     return t == MemFieldType::Integer || t == MemFieldType::Double || t == MemFieldType::Currency;
 }
 
+bool DateField(const MemTable *table, const QString &field)
+{
+    const int f = table ? table->fieldIndex(field) : -1;
+    if (f < 0)
+        return false;
+    const MemFieldType t = table->field(f).type;
+    return t == MemFieldType::Date || t == MemFieldType::DateTime || t == MemFieldType::Timestamp;
+}
+
 // TERVOLA_WALK_TRACE: every key with where the focus went.
 bool Tracing()
 {
@@ -262,6 +271,7 @@ struct Opener
     QPointer<QWidget> focus;
     bool fromGrid = false;
     QPointer<GridView> grid;
+    QString key;                      // the key that opened it
 };
 
 class WalkDriver : public QObject
@@ -593,6 +603,9 @@ private:
         v.menu = qobject_cast<QMenu *>(m.popup.data()) != nullptr;
         v.inGrid = m.inGrid;
         v.cellEditor = m.cellEditor;
+        if (m.inGrid && m.grid)
+            v.numberCell = NumericField(m.grid->table(), m.cellField) || DateField(m.grid->table(), m.cellField);
+        v.amountBox = AmountBoxOf(m.focus) != nullptr;
         return v;
     }
 
@@ -638,8 +651,21 @@ private:
             o.focus = m_before.focus;
             o.fromGrid = m_before.inGrid;
             o.grid = m_before.grid;
+            o.key = m_before.key;
             m_openers << o;
         }
+    }
+
+    // The guarded amount box the widget is in, if any.
+    QWidget *AmountBoxOf(QWidget *w) const
+    {
+        if (!w)
+            return nullptr;
+        for (const GuardedBox &g : m_family.guardedBoxes()) {
+            if (g.amount && g.box && (w == g.box || g.box->isAncestorOf(w)))
+                return g.box;
+        }
+        return nullptr;
     }
 
     // ---- the invariants ----------------------------------------------------------------------
@@ -651,11 +677,13 @@ private:
         checkTyped(b, a);
         checkReturn(b, a);
         checkGrid(b, a);
+        checkBackInGrid(b, a);
         checkNewLine(b, a);
         checkRefusal(b, a);
         checkFooter(a);
         checkHeader(b, a);
         checkAmountLeft(b, a);
+        checkAmountEntered(b, a);
         checkUnsaved(b, a);
         checkSaved(b, a);
     }
@@ -727,7 +755,11 @@ private:
             box = TypingBox(a.popup->focusWidget());
         if (!box || box->isReadOnly() || !box->isVisible() || box->hasAcceptableInput() == false)
             return;
-        if (box->validator() || !box->inputMask().isEmpty())
+        // A mask places characters by its own positions.
+        if (!box->inputMask().isEmpty())
+            return;
+        // A validator may refuse the character: the text then stays as it was.
+        if (box->validator() && box == b.focus.data() && box->text() == b.focusText)
             return;
         if (box == b.focus.data() && b.focusText.size() >= box->maxLength())
             return;
@@ -780,6 +812,24 @@ private:
                                 b.key, b.cellField, Describe(fw)));
     }
 
+    // A box a move in the line grid brought up (a refused value's message) gives the focus back to
+    // the grid once answered.
+    void checkBackInGrid(const Moment &b, const Moment &a)
+    {
+        static const QStringList moves = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s, u"Left"_s, u"Right"_s};
+        if (!qobject_cast<QMessageBox *>(b.modal.data()) || a.modalId == b.modalId || a.modal || a.popup
+            || m_openers.isEmpty())
+            return;
+        const Opener &o = m_openers.last();
+        if (o.shownId != b.modalId || !o.fromGrid || !moves.contains(o.key) || !o.grid || !o.grid->isVisible()
+            || !o.window || a.active != o.window->window())
+            return;
+        QWidget *fw = a.focus;
+        if (!fw || !(fw == o.grid || o.grid->isAncestorOf(fw)))
+            fail(u"return"_s, u"%1 answered the box \"%2\" that %3 in the line grid brought up, and the focus went to %4"_s.arg(
+                                  b.key, b.boxText, o.key, Describe(fw)));
+    }
+
     // 添加 gives the new line's code cell the focus, its picker one drop-down away.
     void checkNewLine(const Moment &b, const Moment &a)
     {
@@ -804,7 +854,7 @@ private:
     void checkFooter(const Moment &a)
     {
         TOrderEditor *e = m_family.orderEditor();
-        if (!e || a.cellEditor)
+        if (!e)
             return;
         const QVariant footer = e->cxGDBTV_D1->footerValue(u"qty"_s);
         if (!footer.isValid())
@@ -902,6 +952,38 @@ private:
         }
     }
 
+    // An amount box entered by a key (Tab, Enter, its shortcut) has its text selected: the digits
+    // typed next replace it. The walk follows the digits it typed from the entry on, and the box
+    // must hold exactly them; any other key ends the following.
+    void checkAmountEntered(const Moment &b, const Moment &a)
+    {
+        QWidget *was = AmountBoxOf(b.focus);
+        QWidget *now = AmountBoxOf(a.focus);
+        const bool quiet = !b.popupId && !a.popupId && b.modalId == a.modalId && b.tips == KeyTipLevel::None
+                           && a.tips == KeyTipLevel::None && b.stored == a.stored && b.familyId == a.familyId;
+        static const QStringList entering = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s};
+        QLineEdit *typing = TypingBox(a.focus);
+        if (now && now != was && quiet && typing && !typing->isReadOnly() && (entering.contains(b.key) || (b.key.startsWith(u"A-"_s) && b.key.size() == 3))) {
+            m_amountEntered = now;
+            m_amountTyped.clear();
+            return;
+        }
+        if (!m_amountEntered)
+            return;
+        const bool digit = b.key.size() == 1 && b.key.at(0).isDigit();
+        if (!quiet || !digit || now != m_amountEntered.data() || was != now) {
+            m_amountEntered = nullptr;
+            return;
+        }
+        m_amountTyped += b.key;
+        const QString text = WidgetText(now);
+        if (text != m_amountTyped) {
+            fail(u"amount"_s, u"the amount box %1, entered by a key, holds \"%2\" after the digits \"%3\" were typed into it"_s.arg(
+                                  Describe(now), text, m_amountTyped));
+            m_amountEntered = nullptr;
+        }
+    }
+
     void checkUnsaved(const Moment &b, const Moment &a)
     {
         // Closed: gone, or hidden until its workers end (another window of the family over it
@@ -952,6 +1034,8 @@ private:
     const QWidget *m_documentWindow = nullptr;
     QString m_drawnNumber;
     bool m_numberTyped = false;
+    QPointer<QWidget> m_amountEntered;   // the amount box a key entered, while digits follow
+    QString m_amountTyped;
 };
 
 // ---- the keys an operator types ------------------------------------------------------------------
@@ -969,7 +1053,21 @@ const Weighted GeneralKeys[] = {
     {".", 1},   {"Tab", 10},  {"S-Tab", 4}, {"Enter", 9}, {"Esc", 2},   {"Up", 2},   {"Down", 5},
     {"Left", 2}, {"Right", 2}, {"F4", 3},   {"F2", 1},    {"C-Enter", 2}, {"A-a", 3}, {"C-p", 1},
     {"A-y", 1}, {"A-p", 1},   {"A-t", 1},   {"A-s", 2},   {"Alt", 1},   {"F10", 1},  {"BS", 2},
-    {"Del", 1}, {"Space", 1}, {"A-n", 1},   {"S-F10", 1}, {"Home", 1},  {"End", 1},
+    {"Del", 1}, {"Space", 1}, {"A-n", 1},   {"S-F10", 1}, {"Home", 1},  {"End", 1},  {"C-F4", 1},
+};
+// In the line grid: along the line's cells, and typing into them.
+const Weighted GridKeys[] = {
+    {"Tab", 10}, {"Right", 5}, {"Left", 3}, {"Enter", 7}, {"S-Tab", 2}, {"Up", 2}, {"Down", 3},
+    {"p", 3},    {"0", 2},     {"1", 3},    {"2", 2},     {"5", 2},     {"-", 2},  {".", 2},
+    {"x", 1},    {"j", 1},     {"BS", 1},   {"Esc", 2},   {"F4", 2},    {"A-a", 3}, {"A-s", 2},
+    {"C-Enter", 1}, {"F2", 1}, {"A-t", 1},  {"C-F4", 1},  {"Del", 1},
+};
+// In a number or date cell of the line grid, or an amount box: digits, signs, points and
+// letters, and the keys that leave it.
+const Weighted NumberKeys[] = {
+    {"1", 4}, {"2", 3}, {"5", 3}, {"0", 3}, {"9", 1}, {"-", 4}, {".", 4}, {"x", 2}, {"a", 1},
+    {"BS", 2}, {"Tab", 6}, {"Enter", 5}, {"S-Tab", 1}, {"Up", 2}, {"Down", 2}, {"Left", 1}, {"Right", 1},
+    {"Esc", 1}, {"A-s", 2}, {"A-a", 1}, {"F2", 1}, {"C-Enter", 1},
 };
 const Weighted PickerKeys[] = {
     {"p", 4}, {"0", 3}, {"1", 3}, {"j", 2}, {"b", 1}, {"x", 1}, {"Down", 4}, {"Up", 2}, {"Enter", 5},
@@ -1194,7 +1292,13 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, PickerKeys);
         // A dialog the window opened (the product picker, the column set-up): the operator
         // looks around and leaves it.
-        return Draw(rng, GeneralKeys, v.otherDialog ? 12 : 0);
+        if (v.otherDialog)
+            return Draw(rng, GeneralKeys, 12);
+        if (v.numberCell || v.amountBox)
+            return Draw(rng, NumberKeys);
+        if (v.inGrid)
+            return Draw(rng, GridKeys);
+        return Draw(rng, GeneralKeys);
     });
 }
 
