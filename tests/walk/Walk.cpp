@@ -40,6 +40,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QValidator>
 
 #include <cmath>
 #include <cstdio>
@@ -451,9 +452,11 @@ private:
         }
         const Moment after = capture(QString());
         if (Tracing()) {
-            std::fprintf(stderr, "  %-8s -> %s | active %s%s%s%s\n",
+            std::fprintf(stderr, "  %-8s -> %s%s | active %s%s%s%s\n",
                          m_afterKey ? m_before.key.toUtf8().constData() : "(open)",
-                         Describe(after.focus).toUtf8().constData(), WindowTitleOf(after.active).toUtf8().constData(),
+                         Describe(after.focus).toUtf8().constData(),
+                         after.inGrid ? (u" [cell "_s + after.cellField + u']').toUtf8().constData() : "",
+                         WindowTitleOf(after.active).toUtf8().constData(),
                          after.popup ? " | popup" : "", after.tips != KeyTipLevel::None ? " | tips" : "",
                          after.typedWork ? " | typed work" : "");
             if (!m_afterKey && m_family.lineGrid())
@@ -758,9 +761,15 @@ private:
         // A mask places characters by its own positions.
         if (!box->inputMask().isEmpty())
             return;
-        // A validator may refuse the character: the text then stays as it was.
-        if (box->validator() && box == b.focus.data() && box->text() == b.focusText)
-            return;
+        // A validator may refuse the character: the text then stays as it was (a cell's editor
+        // opened by the key shows the cell's text).
+        if (box->validator()) {
+            QString alone(b.key.at(0));
+            int pos = 1;
+            const bool refused = box->validator()->validate(alone, pos) == QValidator::Invalid;
+            if (refused || (box == b.focus.data() && box->text() == b.focusText))
+                return;
+        }
         if (box == b.focus.data() && b.focusText.size() >= box->maxLength())
             return;
         const QChar c = b.key.at(0);
@@ -886,6 +895,10 @@ private:
         static const QStringList leaving = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s,
                                             u"A-s"_s,  u"A-a"_s,   u"C-p"_s,   u"F2"_s, u"C-Enter"_s};
         const bool stillThere = a.focus == b.focus && b.focus && b.focus->isVisible();
+        // Ctrl+Enter is no command of a line cell: where it leaves everything as it was, the
+        // cell was not left.
+        if (b.key == u"C-Enter" && stillThere && !a.popup && a.modalId == b.modalId)
+            return;
         if (leaving.contains(b.key) || !stillThere)
             fail(u"refusal"_s, u"the cell %1 holds \"%2\", which it cannot take, and %3 %4 without its message"_s.arg(
                                    b.cellField, b.cellText, b.key,
@@ -1062,6 +1075,10 @@ const Weighted GridKeys[] = {
     {"x", 1},    {"j", 1},     {"BS", 1},   {"Esc", 2},   {"F4", 2},    {"A-a", 3}, {"A-s", 2},
     {"C-Enter", 1}, {"F2", 1}, {"A-t", 1},  {"C-F4", 1},  {"Del", 1},
 };
+// A walk for the lines, in a cell that is no number: on along the line.
+const Weighted AlongKeys[] = {
+    {"Tab", 12}, {"Enter", 4}, {"Right", 2}, {"Left", 1}, {"1", 1}, {"p", 1}, {"A-s", 1},
+};
 // In a number or date cell of the line grid, or an amount box: digits, signs, points and
 // letters, and the keys that leave it.
 const Weighted NumberKeys[] = {
@@ -1081,16 +1098,17 @@ const Weighted BoxKeys[] = {
 };
 const Weighted TipKeys[] = {{"Esc", 4}, {"Alt", 2}, {"F10", 1}};
 
+// One key of the table, with `boost` more weight on `boosted`.
 template <size_t N>
-QString Draw(std::mt19937 &rng, const Weighted (&keys)[N], int escBoost = 0)
+QString Draw(std::mt19937 &rng, const Weighted (&keys)[N], int boost = 0, const QString &boosted = u"Esc"_s)
 {
-    int total = escBoost;
+    int total = boost;
     for (const Weighted &k : keys)
         total += k.weight;
     int pick = std::uniform_int_distribution<int>(0, total - 1)(rng);
-    if (pick < escBoost)
-        return u"Esc"_s;
-    pick -= escBoost;
+    if (pick < boost)
+        return boosted;
+    pick -= boost;
     for (const Weighted &k : keys) {
         if (pick < k.weight)
             return QString::fromLatin1(k.key);
@@ -1276,6 +1294,9 @@ WalkOutcome ReplayWalk(const FamilyMaker &family, const QStringList &keys, bool 
 WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
 {
     std::mt19937 rng(seed);
+    // A third of the walks go for the lines: a line added, then along its cells to the number
+    // cells far on the right, where most of what a clerk types lands.
+    const bool lineWalk = seed % 3 == 0;
     return RunWalk(family, [&](const WalkView &v) -> QString {
         if (v.step >= length)
             return QString();
@@ -1289,7 +1310,7 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         if (v.menu)
             return Draw(rng, MenuKeys);
         if (v.popup)
-            return Draw(rng, PickerKeys);
+            return Draw(rng, PickerKeys, lineWalk ? 10 : 0);
         // A dialog the window opened (the product picker, the column set-up): the operator
         // looks around and leaves it.
         if (v.otherDialog)
@@ -1297,8 +1318,8 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         if (v.numberCell || v.amountBox)
             return Draw(rng, NumberKeys);
         if (v.inGrid)
-            return Draw(rng, GridKeys);
-        return Draw(rng, GeneralKeys);
+            return lineWalk ? Draw(rng, AlongKeys) : Draw(rng, GridKeys);
+        return Draw(rng, GeneralKeys, lineWalk ? 20 : 0, u"A-a"_s);
     });
 }
 
