@@ -468,6 +468,10 @@ private:
                 return;
         } else {
             startDocument(after);
+            // A window that opens into its amount box has entered it.
+            QLineEdit *typing = TypingBox(after.focus);
+            m_amountEntered = typing && !typing->isReadOnly() ? AmountBoxOf(after.focus) : nullptr;
+            m_amountTyped.clear();
         }
         trackOpeners(after);
         noteDocumentStart(m_afterKey ? &m_before : nullptr, after);
@@ -965,18 +969,22 @@ private:
         }
     }
 
-    // An amount box entered by a key (Tab, Enter, its shortcut) has its text selected: the digits
-    // typed next replace it. The walk follows the digits it typed from the entry on, and the box
+    // An amount box entered from elsewhere (by Tab, Enter, its shortcut, or a box answered) has
+    // its text selected: the digits typed next replace it. The walk follows the digits it typed from the entry on, and the box
     // must hold exactly them; any other key ends the following.
     void checkAmountEntered(const Moment &b, const Moment &a)
     {
-        QWidget *was = AmountBoxOf(b.focus);
+        // Where the focus stood before the key, or before the box the key answered.
+        QWidget *from = b.focus;
+        if (qobject_cast<QMessageBox *>(b.modal.data()) && !m_openers.isEmpty() && m_openers.last().shownId == b.modalId)
+            from = m_openers.last().focus;
+        QWidget *was = AmountBoxOf(from);
         QWidget *now = AmountBoxOf(a.focus);
-        const bool quiet = !b.popupId && !a.popupId && b.modalId == a.modalId && b.tips == KeyTipLevel::None
-                           && a.tips == KeyTipLevel::None && b.stored == a.stored && b.familyId == a.familyId;
-        static const QStringList entering = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s};
+        const bool quiet = !b.popupId && !a.popupId && b.tips == KeyTipLevel::None && a.tips == KeyTipLevel::None
+                           && b.stored == a.stored && b.familyId == a.familyId;
         QLineEdit *typing = TypingBox(a.focus);
-        if (now && now != was && quiet && typing && !typing->isReadOnly() && (entering.contains(b.key) || (b.key.startsWith(u"A-"_s) && b.key.size() == 3))) {
+        if (now && now != was && quiet && typing && !typing->isReadOnly() && a.active == now->window()
+            && !qobject_cast<QMessageBox *>(a.modal.data())) {
             m_amountEntered = now;
             m_amountTyped.clear();
             return;
@@ -984,7 +992,7 @@ private:
         if (!m_amountEntered)
             return;
         const bool digit = b.key.size() == 1 && b.key.at(0).isDigit();
-        if (!quiet || !digit || now != m_amountEntered.data() || was != now) {
+        if (!quiet || !digit || b.modalId != a.modalId || now != m_amountEntered.data() || AmountBoxOf(b.focus) != now) {
             m_amountEntered = nullptr;
             return;
         }
