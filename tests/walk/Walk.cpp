@@ -633,7 +633,11 @@ private:
             return;
         const bool reopened = after.familyId != m_documentWindow;
         const bool stored = before->stored != after.stored;
-        const bool newOrder = before->boxText.contains(u"是否重新开单"_s) && !after.modal;
+        // The box a save brought up may start the next document as it goes.
+        if (before->stored != after.stored && qobject_cast<QMessageBox *>(after.modal.data()))
+            m_saveBox = after.modalId;
+        const bool newOrder = (before->boxText.contains(u"是否重新开单"_s) || (before->modalId && before->modalId == m_saveBox))
+                              && !after.modal;
         if (reopened || stored || newOrder) {
             startDocument(after);
             return;
@@ -913,7 +917,7 @@ private:
     {
         if (b.stored != a.stored || b.familyId != a.familyId)
             return;   // saved or opened anew: the next document starts with boxes of its own
-        if (b.boxText.contains(u"是否重新开单"_s))
+        if (b.boxText.contains(u"是否重新开单"_s) || (b.modalId && b.modalId == m_saveBox))
             return;
         for (const GuardedBox &g : m_family.guardedBoxes()) {
             QWidget *box = g.box;
@@ -1055,6 +1059,7 @@ private:
     const QWidget *m_documentWindow = nullptr;
     QString m_drawnNumber;
     bool m_numberTyped = false;
+    const QWidget *m_saveBox = nullptr;   // compared only: the box a save brought up
     QPointer<QWidget> m_amountEntered;   // the amount box a key entered, while digits follow
     QString m_amountTyped;
 };
