@@ -16,6 +16,7 @@
 #include "platform/report/ReportOutput.h"
 #include "sales/SS_SaleInfo1.h"
 #include "sales/SS_SaleQuery1.h"
+#include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 #include "shell/ChildWindow.h"
@@ -37,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -142,6 +145,21 @@ bool DateField(const MemTable *table, const QString &field)
         return false;
     const MemFieldType t = table->field(f).type;
     return t == MemFieldType::Date || t == MemFieldType::DateTime || t == MemFieldType::Timestamp;
+}
+
+// A search word that no product the walk prepared holds in any of its columns: a search for it
+// finds nothing, however the search reads the word.
+bool NoProductHolds(const QString &word)
+{
+    DbConnection c(DataConnDefName);
+    QSqlQuery q = c.select(u"select * from aa_goods"_s);
+    while (q.next()) {
+        for (int i = 0; i < q.record().count(); ++i) {
+            if (q.value(i).toString().contains(word, Qt::CaseInsensitive))
+                return false;
+        }
+    }
+    return true;
 }
 
 // TERVOLA_WALK_TRACE: every key with where the focus went.
@@ -500,6 +518,7 @@ private:
             return;
         }
         m_before = capture(key);
+        m_lineCodesBefore = LineCodes();
         m_outcome.keys << key;
         m_afterKey = true;
         m_keyCode = WalkDesk::TypeKey(key);
@@ -695,6 +714,7 @@ private:
         checkHeader(b, a);
         checkAmountLeft(b, a);
         checkAmountEntered(b, a);
+        checkPickWord(b, a);
         checkUnsaved(b, a);
         checkSaved(b, a);
     }
@@ -1009,6 +1029,52 @@ private:
         }
     }
 
+    // The products' picker (F2): the word typed where its focus starts is its search word, so a
+    // word no product holds takes no product into the order, whatever Ctrl+Enter or Enter does.
+    // The walk follows words typed from the picker's opening, while no other key intervenes.
+    QString LineCodes() const
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        if (!e)
+            return QString();
+        QStringList codes;
+        for (int r = 0; r < e->FDM_Detail1.recordCount(); ++r)
+            codes << e->FDM_Detail1.textAt(r, e->FDM_Detail1.fieldIndex(u"tablecode"_s));
+        return codes.join(u'|');
+    }
+
+    void checkPickWord(const Moment &b, const Moment &a)
+    {
+        const bool opened = a.modal && a.modal->inherits("TFrm_Clt_GoodsSel1") && a.modalId != b.modalId;
+        if (opened && !a.popup) {
+            m_pickDialog = a.modalId;
+            m_pickWord.clear();
+            m_pickLines = m_lineCodesBefore;
+            // A word left in a box from before is no part of what the walk knows.
+            m_pickFollowed = true;
+            for (QLineEdit *box : a.modal->findChildren<QLineEdit *>())
+                m_pickFollowed = m_pickFollowed && (box->text().isEmpty() || !box->isVisible());
+            return;
+        }
+        if (!m_pickDialog || b.modalId != m_pickDialog)
+            return;
+        const bool closed = a.modalId != m_pickDialog;
+        if (IsCharacterKey(b.key) && b.key != u" " && !b.popupId && !closed)
+            m_pickWord += b.key;
+        else if (b.key == u"BS" && !closed)
+            m_pickWord.chop(1);
+        else if (b.key != u"C-Enter" && b.key != u"Enter")
+            m_pickFollowed = false;
+        if (m_pickFollowed && !m_pickWord.isEmpty() && NoProductHolds(m_pickWord)) {
+            const QString now = LineCodes();
+            if (now != m_pickLines)
+                fail(u"pick"_s, u"\"%1\" typed into the products' picker, which no product holds, and %2 took products into the order (its lines' codes were \"%3\", now \"%4\")"_s.arg(
+                                    m_pickWord, b.key, m_pickLines, now));
+        }
+        if (closed)
+            m_pickDialog = nullptr;
+    }
+
     void checkUnsaved(const Moment &b, const Moment &a)
     {
         // Closed: gone, or hidden until its workers end (another window of the family over it
@@ -1059,7 +1125,12 @@ private:
     const QWidget *m_documentWindow = nullptr;
     QString m_drawnNumber;
     bool m_numberTyped = false;
-    const QWidget *m_saveBox = nullptr;   // compared only: the box a save brought up
+    const QWidget *m_saveBox = nullptr;
+    const QWidget *m_pickDialog = nullptr;   // compared only: the products' picker followed
+    QString m_pickWord;
+    QString m_pickLines;
+    QString m_lineCodesBefore;
+    bool m_pickFollowed = false;   // compared only: the box a save brought up
     QPointer<QWidget> m_amountEntered;   // the amount box a key entered, while digits follow
     QString m_amountTyped;
 };
