@@ -1157,11 +1157,17 @@ const Weighted GridKeys[] = {
     {"Tab", 10}, {"Right", 5}, {"Left", 3}, {"Enter", 7}, {"S-Tab", 2}, {"Up", 2}, {"Down", 3},
     {"p", 3},    {"0", 2},     {"1", 3},    {"2", 2},     {"5", 2},     {"-", 2},  {".", 2},
     {"x", 1},    {"j", 1},     {"BS", 1},   {"Esc", 2},   {"F4", 2},    {"A-a", 3}, {"A-s", 2},
-    {"C-Enter", 1}, {"F2", 1}, {"A-t", 1},  {"C-F4", 1},  {"Del", 1},
+    {"C-Enter", 1}, {"F2", 3}, {"A-t", 1},  {"C-F4", 1},  {"Del", 1},
+};
+// A dialog the window opened (the products' picker, the column set-up): a word typed where
+// the focus starts, then Ctrl+Enter; or a look around and out.
+const Weighted DialogKeys[] = {
+    {"x", 3}, {"p", 2}, {"1", 2}, {"j", 1}, {"k", 1}, {"w", 1}, {"C-Enter", 5}, {"Enter", 2},
+    {"Esc", 8}, {"Tab", 1}, {"Down", 1}, {"Space", 1}, {"BS", 1},
 };
 // A walk for the lines, in a cell that is no number: on along the line.
 const Weighted AlongKeys[] = {
-    {"Tab", 12}, {"Enter", 4}, {"Right", 2}, {"Left", 1}, {"1", 1}, {"p", 1}, {"A-s", 1},
+    {"Tab", 12}, {"Enter", 4}, {"Right", 2}, {"Left", 1}, {"1", 1}, {"p", 1}, {"A-s", 1}, {"F2", 1},
 };
 // In a number or date cell of the line grid, or an amount box: digits, signs, points and
 // letters, and the keys that leave it.
@@ -1398,7 +1404,7 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         // A dialog the window opened (the product picker, the column set-up): the operator
         // looks around and leaves it.
         if (v.otherDialog)
-            return Draw(rng, GeneralKeys, 12);
+            return Draw(rng, DialogKeys);
         if (v.numberCell || v.amountBox)
             return Draw(rng, NumberKeys);
         if (v.inGrid)
