@@ -1387,6 +1387,9 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     // A third of the walks go for the lines: a line added, then along its cells to the number
     // cells far on the right, where most of what a clerk types lands.
     const bool lineWalk = seed % 3 == 0;
+    // Another third go back and forth along the window's boxes by Shift+Tab and Enter, entering
+    // its amount boxes again and again.
+    const bool chainWalk = seed % 3 == 1;
     return RunWalk(family, [&](const WalkView &v) -> QString {
         if (v.step >= length)
             return QString();
@@ -1405,10 +1408,14 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         // looks around and leaves it.
         if (v.otherDialog)
             return Draw(rng, DialogKeys);
+        if (v.amountBox && chainWalk)
+            return Draw(rng, NumberKeys, 8, u"S-Tab"_s);
         if (v.numberCell || v.amountBox)
             return Draw(rng, NumberKeys);
         if (v.inGrid)
             return lineWalk ? Draw(rng, AlongKeys) : Draw(rng, GridKeys);
+        if (chainWalk)
+            return Draw(rng, GeneralKeys, 25, u"Enter"_s);
         return Draw(rng, GeneralKeys, lineWalk ? 20 : 0, u"A-a"_s);
     });
 }
