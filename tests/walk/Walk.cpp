@@ -16,6 +16,7 @@
 #include "platform/report/ReportOutput.h"
 #include "sales/SS_SaleInfo1.h"
 #include "sales/SS_SaleQuery1.h"
+#include "shared/DbConnection.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 #include "shell/ChildWindow.h"
@@ -37,9 +38,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QValidator>
 
 #include <cmath>
 #include <cstdio>
@@ -132,6 +136,30 @@ bool NumericField(const MemTable *table, const QString &field)
         return false;
     const MemFieldType t = table->field(f).type;
     return t == MemFieldType::Integer || t == MemFieldType::Double || t == MemFieldType::Currency;
+}
+
+bool DateField(const MemTable *table, const QString &field)
+{
+    const int f = table ? table->fieldIndex(field) : -1;
+    if (f < 0)
+        return false;
+    const MemFieldType t = table->field(f).type;
+    return t == MemFieldType::Date || t == MemFieldType::DateTime || t == MemFieldType::Timestamp;
+}
+
+// A search word that no product the walk prepared holds in any of its columns: a search for it
+// finds nothing, however the search reads the word.
+bool NoProductHolds(const QString &word)
+{
+    DbConnection c(DataConnDefName);
+    QSqlQuery q = c.select(u"select * from aa_goods"_s);
+    while (q.next()) {
+        for (int i = 0; i < q.record().count(); ++i) {
+            if (q.value(i).toString().contains(word, Qt::CaseInsensitive))
+                return false;
+        }
+    }
+    return true;
 }
 
 // TERVOLA_WALK_TRACE: every key with where the focus went.
@@ -262,6 +290,7 @@ struct Opener
     QPointer<QWidget> focus;
     bool fromGrid = false;
     QPointer<GridView> grid;
+    QString key;                      // the key that opened it
 };
 
 class WalkDriver : public QObject
@@ -441,9 +470,11 @@ private:
         }
         const Moment after = capture(QString());
         if (Tracing()) {
-            std::fprintf(stderr, "  %-8s -> %s | active %s%s%s%s\n",
+            std::fprintf(stderr, "  %-8s -> %s%s | active %s%s%s%s\n",
                          m_afterKey ? m_before.key.toUtf8().constData() : "(open)",
-                         Describe(after.focus).toUtf8().constData(), WindowTitleOf(after.active).toUtf8().constData(),
+                         Describe(after.focus).toUtf8().constData(),
+                         after.inGrid ? (u" [cell "_s + after.cellField + u']').toUtf8().constData() : "",
+                         WindowTitleOf(after.active).toUtf8().constData(),
                          after.popup ? " | popup" : "", after.tips != KeyTipLevel::None ? " | tips" : "",
                          after.typedWork ? " | typed work" : "");
             if (!m_afterKey && m_family.lineGrid())
@@ -455,6 +486,10 @@ private:
                 return;
         } else {
             startDocument(after);
+            // A window that opens into its amount box has entered it.
+            QLineEdit *typing = TypingBox(after.focus);
+            m_amountEntered = typing && !typing->isReadOnly() ? AmountBoxOf(after.focus) : nullptr;
+            m_amountTyped.clear();
         }
         trackOpeners(after);
         noteDocumentStart(m_afterKey ? &m_before : nullptr, after);
@@ -483,6 +518,7 @@ private:
             return;
         }
         m_before = capture(key);
+        m_lineCodesBefore = LineCodes();
         m_outcome.keys << key;
         m_afterKey = true;
         m_keyCode = WalkDesk::TypeKey(key);
@@ -593,6 +629,9 @@ private:
         v.menu = qobject_cast<QMenu *>(m.popup.data()) != nullptr;
         v.inGrid = m.inGrid;
         v.cellEditor = m.cellEditor;
+        if (m.inGrid && m.grid)
+            v.numberCell = NumericField(m.grid->table(), m.cellField) || DateField(m.grid->table(), m.cellField);
+        v.amountBox = AmountBoxOf(m.focus) != nullptr;
         return v;
     }
 
@@ -613,7 +652,11 @@ private:
             return;
         const bool reopened = after.familyId != m_documentWindow;
         const bool stored = before->stored != after.stored;
-        const bool newOrder = before->boxText.contains(u"是否重新开单"_s) && !after.modal;
+        // The box a save brought up may start the next document as it goes.
+        if (before->stored != after.stored && qobject_cast<QMessageBox *>(after.modal.data()))
+            m_saveBox = after.modalId;
+        const bool newOrder = (before->boxText.contains(u"是否重新开单"_s) || (before->modalId && before->modalId == m_saveBox))
+                              && !after.modal;
         if (reopened || stored || newOrder) {
             startDocument(after);
             return;
@@ -638,8 +681,21 @@ private:
             o.focus = m_before.focus;
             o.fromGrid = m_before.inGrid;
             o.grid = m_before.grid;
+            o.key = m_before.key;
             m_openers << o;
         }
+    }
+
+    // The guarded amount box the widget is in, if any.
+    QWidget *AmountBoxOf(QWidget *w) const
+    {
+        if (!w)
+            return nullptr;
+        for (const GuardedBox &g : m_family.guardedBoxes()) {
+            if (g.amount && g.box && (w == g.box || g.box->isAncestorOf(w)))
+                return g.box;
+        }
+        return nullptr;
     }
 
     // ---- the invariants ----------------------------------------------------------------------
@@ -651,11 +707,14 @@ private:
         checkTyped(b, a);
         checkReturn(b, a);
         checkGrid(b, a);
+        checkBackInGrid(b, a);
         checkNewLine(b, a);
         checkRefusal(b, a);
         checkFooter(a);
         checkHeader(b, a);
         checkAmountLeft(b, a);
+        checkAmountEntered(b, a);
+        checkPickWord(b, a);
         checkUnsaved(b, a);
         checkSaved(b, a);
     }
@@ -727,8 +786,18 @@ private:
             box = TypingBox(a.popup->focusWidget());
         if (!box || box->isReadOnly() || !box->isVisible() || box->hasAcceptableInput() == false)
             return;
-        if (box->validator() || !box->inputMask().isEmpty())
+        // A mask places characters by its own positions.
+        if (!box->inputMask().isEmpty())
             return;
+        // A validator may refuse the character: the text then stays as it was (a cell's editor
+        // opened by the key shows the cell's text).
+        if (box->validator()) {
+            QString alone(b.key.at(0));
+            int pos = 1;
+            const bool refused = box->validator()->validate(alone, pos) == QValidator::Invalid;
+            if (refused || (box == b.focus.data() && box->text() == b.focusText))
+                return;
+        }
         if (box == b.focus.data() && b.focusText.size() >= box->maxLength())
             return;
         const QChar c = b.key.at(0);
@@ -780,6 +849,24 @@ private:
                                 b.key, b.cellField, Describe(fw)));
     }
 
+    // A box a move in the line grid brought up (a refused value's message) gives the focus back to
+    // the grid once answered.
+    void checkBackInGrid(const Moment &b, const Moment &a)
+    {
+        static const QStringList moves = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s, u"Left"_s, u"Right"_s};
+        if (!qobject_cast<QMessageBox *>(b.modal.data()) || a.modalId == b.modalId || a.modal || a.popup
+            || m_openers.isEmpty())
+            return;
+        const Opener &o = m_openers.last();
+        if (o.shownId != b.modalId || !o.fromGrid || !moves.contains(o.key) || !o.grid || !o.grid->isVisible()
+            || !o.window || a.active != o.window->window())
+            return;
+        QWidget *fw = a.focus;
+        if (!fw || !(fw == o.grid || o.grid->isAncestorOf(fw)))
+            fail(u"return"_s, u"%1 answered the box \"%2\" that %3 in the line grid brought up, and the focus went to %4"_s.arg(
+                                  b.key, b.boxText, o.key, Describe(fw)));
+    }
+
     // 添加 gives the new line's code cell the focus, its picker one drop-down away.
     void checkNewLine(const Moment &b, const Moment &a)
     {
@@ -804,7 +891,7 @@ private:
     void checkFooter(const Moment &a)
     {
         TOrderEditor *e = m_family.orderEditor();
-        if (!e || a.cellEditor)
+        if (!e)
             return;
         const QVariant footer = e->cxGDBTV_D1->footerValue(u"qty"_s);
         if (!footer.isValid())
@@ -836,6 +923,10 @@ private:
         static const QStringList leaving = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s,
                                             u"A-s"_s,  u"A-a"_s,   u"C-p"_s,   u"F2"_s, u"C-Enter"_s};
         const bool stillThere = a.focus == b.focus && b.focus && b.focus->isVisible();
+        // Ctrl+Enter is no command of a line cell: where it leaves everything as it was, the
+        // cell was not left.
+        if (b.key == u"C-Enter" && stillThere && !a.popup && a.modalId == b.modalId)
+            return;
         if (leaving.contains(b.key) || !stillThere)
             fail(u"refusal"_s, u"the cell %1 holds \"%2\", which it cannot take, and %3 %4 without its message"_s.arg(
                                    b.cellField, b.cellText, b.key,
@@ -846,7 +937,7 @@ private:
     {
         if (b.stored != a.stored || b.familyId != a.familyId)
             return;   // saved or opened anew: the next document starts with boxes of its own
-        if (b.boxText.contains(u"是否重新开单"_s))
+        if (b.boxText.contains(u"是否重新开单"_s) || (b.modalId && b.modalId == m_saveBox))
             return;
         for (const GuardedBox &g : m_family.guardedBoxes()) {
             QWidget *box = g.box;
@@ -902,6 +993,88 @@ private:
         }
     }
 
+    // An amount box entered from elsewhere (by Tab, Enter, its shortcut, or a box answered) has
+    // its text selected: the digits typed next replace it. The walk follows the digits it typed from the entry on, and the box
+    // must hold exactly them; any other key ends the following.
+    void checkAmountEntered(const Moment &b, const Moment &a)
+    {
+        // Where the focus stood before the key, or before the box the key answered.
+        QWidget *from = b.focus;
+        if (qobject_cast<QMessageBox *>(b.modal.data()) && !m_openers.isEmpty() && m_openers.last().shownId == b.modalId)
+            from = m_openers.last().focus;
+        QWidget *was = AmountBoxOf(from);
+        QWidget *now = AmountBoxOf(a.focus);
+        const bool quiet = !b.popupId && !a.popupId && b.tips == KeyTipLevel::None && a.tips == KeyTipLevel::None
+                           && b.stored == a.stored && b.familyId == a.familyId;
+        QLineEdit *typing = TypingBox(a.focus);
+        if (now && now != was && quiet && typing && !typing->isReadOnly() && a.active == now->window()
+            && !qobject_cast<QMessageBox *>(a.modal.data())) {
+            m_amountEntered = now;
+            m_amountTyped.clear();
+            return;
+        }
+        if (!m_amountEntered)
+            return;
+        const bool digit = b.key.size() == 1 && b.key.at(0).isDigit();
+        if (!quiet || !digit || b.modalId != a.modalId || now != m_amountEntered.data() || AmountBoxOf(b.focus) != now) {
+            m_amountEntered = nullptr;
+            return;
+        }
+        m_amountTyped += b.key;
+        const QString text = WidgetText(now);
+        if (text != m_amountTyped) {
+            fail(u"amount"_s, u"the amount box %1, entered by a key, holds \"%2\" after the digits \"%3\" were typed into it"_s.arg(
+                                  Describe(now), text, m_amountTyped));
+            m_amountEntered = nullptr;
+        }
+    }
+
+    // The products' picker (F2): the word typed where its focus starts is its search word, so a
+    // word no product holds takes no product into the order, whatever Ctrl+Enter or Enter does.
+    // The walk follows words typed from the picker's opening, while no other key intervenes.
+    QString LineCodes() const
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        if (!e)
+            return QString();
+        QStringList codes;
+        for (int r = 0; r < e->FDM_Detail1.recordCount(); ++r)
+            codes << e->FDM_Detail1.textAt(r, e->FDM_Detail1.fieldIndex(u"tablecode"_s));
+        return codes.join(u'|');
+    }
+
+    void checkPickWord(const Moment &b, const Moment &a)
+    {
+        const bool opened = a.modal && a.modal->inherits("TFrm_Clt_GoodsSel1") && a.modalId != b.modalId;
+        if (opened && !a.popup) {
+            m_pickDialog = a.modalId;
+            m_pickWord.clear();
+            m_pickLines = m_lineCodesBefore;
+            // A word left in a box from before is no part of what the walk knows.
+            m_pickFollowed = true;
+            for (QLineEdit *box : a.modal->findChildren<QLineEdit *>())
+                m_pickFollowed = m_pickFollowed && (box->text().isEmpty() || !box->isVisible());
+            return;
+        }
+        if (!m_pickDialog || b.modalId != m_pickDialog)
+            return;
+        const bool closed = a.modalId != m_pickDialog;
+        if (IsCharacterKey(b.key) && b.key != u" " && !b.popupId && !closed)
+            m_pickWord += b.key;
+        else if (b.key == u"BS" && !closed)
+            m_pickWord.chop(1);
+        else if (b.key != u"C-Enter" && b.key != u"Enter")
+            m_pickFollowed = false;
+        if (m_pickFollowed && !m_pickWord.isEmpty() && NoProductHolds(m_pickWord)) {
+            const QString now = LineCodes();
+            if (now != m_pickLines)
+                fail(u"pick"_s, u"\"%1\" typed into the products' picker, which no product holds, and %2 took products into the order (its lines' codes were \"%3\", now \"%4\")"_s.arg(
+                                    m_pickWord, b.key, m_pickLines, now));
+        }
+        if (closed)
+            m_pickDialog = nullptr;
+    }
+
     void checkUnsaved(const Moment &b, const Moment &a)
     {
         // Closed: gone, or hidden until its workers end (another window of the family over it
@@ -952,6 +1125,14 @@ private:
     const QWidget *m_documentWindow = nullptr;
     QString m_drawnNumber;
     bool m_numberTyped = false;
+    const QWidget *m_saveBox = nullptr;
+    const QWidget *m_pickDialog = nullptr;   // compared only: the products' picker followed
+    QString m_pickWord;
+    QString m_pickLines;
+    QString m_lineCodesBefore;
+    bool m_pickFollowed = false;   // compared only: the box a save brought up
+    QPointer<QWidget> m_amountEntered;   // the amount box a key entered, while digits follow
+    QString m_amountTyped;
 };
 
 // ---- the keys an operator types ------------------------------------------------------------------
@@ -969,7 +1150,31 @@ const Weighted GeneralKeys[] = {
     {".", 1},   {"Tab", 10},  {"S-Tab", 4}, {"Enter", 9}, {"Esc", 2},   {"Up", 2},   {"Down", 5},
     {"Left", 2}, {"Right", 2}, {"F4", 3},   {"F2", 1},    {"C-Enter", 2}, {"A-a", 3}, {"C-p", 1},
     {"A-y", 1}, {"A-p", 1},   {"A-t", 1},   {"A-s", 2},   {"Alt", 1},   {"F10", 1},  {"BS", 2},
-    {"Del", 1}, {"Space", 1}, {"A-n", 1},   {"S-F10", 1}, {"Home", 1},  {"End", 1},
+    {"Del", 1}, {"Space", 1}, {"A-n", 1},   {"S-F10", 1}, {"Home", 1},  {"End", 1},  {"C-F4", 1},
+};
+// In the line grid: along the line's cells, and typing into them.
+const Weighted GridKeys[] = {
+    {"Tab", 10}, {"Right", 5}, {"Left", 3}, {"Enter", 7}, {"S-Tab", 2}, {"Up", 2}, {"Down", 3},
+    {"p", 3},    {"0", 2},     {"1", 3},    {"2", 2},     {"5", 2},     {"-", 2},  {".", 2},
+    {"x", 1},    {"j", 1},     {"BS", 1},   {"Esc", 2},   {"F4", 2},    {"A-a", 3}, {"A-s", 2},
+    {"C-Enter", 1}, {"F2", 3}, {"A-t", 1},  {"C-F4", 1},  {"Del", 1},
+};
+// A dialog the window opened (the products' picker, the column set-up): a word typed where
+// the focus starts, then Ctrl+Enter; or a look around and out.
+const Weighted DialogKeys[] = {
+    {"x", 3}, {"p", 2}, {"1", 2}, {"j", 1}, {"k", 1}, {"w", 1}, {"C-Enter", 5}, {"Enter", 2},
+    {"Esc", 8}, {"Tab", 1}, {"Down", 1}, {"Space", 1}, {"BS", 1},
+};
+// A walk for the lines, in a cell that is no number: on along the line.
+const Weighted AlongKeys[] = {
+    {"Tab", 12}, {"Enter", 4}, {"Right", 2}, {"Left", 1}, {"1", 1}, {"p", 1}, {"A-s", 1}, {"F2", 1},
+};
+// In a number or date cell of the line grid, or an amount box: digits, signs, points and
+// letters, and the keys that leave it.
+const Weighted NumberKeys[] = {
+    {"1", 4}, {"2", 3}, {"5", 3}, {"0", 3}, {"9", 1}, {"-", 4}, {".", 4}, {"x", 2}, {"a", 1},
+    {"BS", 2}, {"Tab", 6}, {"Enter", 5}, {"S-Tab", 1}, {"Up", 2}, {"Down", 2}, {"Left", 1}, {"Right", 1},
+    {"Esc", 1}, {"A-s", 2}, {"A-a", 1}, {"F2", 1}, {"C-Enter", 1},
 };
 const Weighted PickerKeys[] = {
     {"p", 4}, {"0", 3}, {"1", 3}, {"j", 2}, {"b", 1}, {"x", 1}, {"Down", 4}, {"Up", 2}, {"Enter", 5},
@@ -983,16 +1188,17 @@ const Weighted BoxKeys[] = {
 };
 const Weighted TipKeys[] = {{"Esc", 4}, {"Alt", 2}, {"F10", 1}};
 
+// One key of the table, with `boost` more weight on `boosted`.
 template <size_t N>
-QString Draw(std::mt19937 &rng, const Weighted (&keys)[N], int escBoost = 0)
+QString Draw(std::mt19937 &rng, const Weighted (&keys)[N], int boost = 0, const QString &boosted = u"Esc"_s)
 {
-    int total = escBoost;
+    int total = boost;
     for (const Weighted &k : keys)
         total += k.weight;
     int pick = std::uniform_int_distribution<int>(0, total - 1)(rng);
-    if (pick < escBoost)
-        return u"Esc"_s;
-    pick -= escBoost;
+    if (pick < boost)
+        return boosted;
+    pick -= boost;
     for (const Weighted &k : keys) {
         if (pick < k.weight)
             return QString::fromLatin1(k.key);
@@ -1178,6 +1384,12 @@ WalkOutcome ReplayWalk(const FamilyMaker &family, const QStringList &keys, bool 
 WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
 {
     std::mt19937 rng(seed);
+    // A third of the walks go for the lines: a line added, then along its cells to the number
+    // cells far on the right, where most of what a clerk types lands.
+    const bool lineWalk = seed % 3 == 0;
+    // Another third go back and forth along the window's boxes by Shift+Tab and Enter, entering
+    // its amount boxes again and again.
+    const bool chainWalk = seed % 3 == 1;
     return RunWalk(family, [&](const WalkView &v) -> QString {
         if (v.step >= length)
             return QString();
@@ -1191,10 +1403,20 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         if (v.menu)
             return Draw(rng, MenuKeys);
         if (v.popup)
-            return Draw(rng, PickerKeys);
+            return Draw(rng, PickerKeys, lineWalk ? 10 : 0);
         // A dialog the window opened (the product picker, the column set-up): the operator
         // looks around and leaves it.
-        return Draw(rng, GeneralKeys, v.otherDialog ? 12 : 0);
+        if (v.otherDialog)
+            return Draw(rng, DialogKeys);
+        if (v.amountBox && chainWalk)
+            return Draw(rng, NumberKeys, 8, u"S-Tab"_s);
+        if (v.numberCell || v.amountBox)
+            return Draw(rng, NumberKeys);
+        if (v.inGrid)
+            return lineWalk ? Draw(rng, AlongKeys) : Draw(rng, GridKeys);
+        if (chainWalk)
+            return Draw(rng, GeneralKeys, 25, u"Enter"_s);
+        return Draw(rng, GeneralKeys, lineWalk ? 20 : 0, u"A-a"_s);
     });
 }
 

@@ -133,6 +133,8 @@ struct WalkView
     bool menu = false;          // a menu is open
     bool inGrid = false;
     bool cellEditor = false;
+    bool numberCell = false;    // the grid's current cell holds a number or a date
+    bool amountBox = false;     // the focus is in an amount box of the window
 };
 
 using FamilyMaker = std::function<std::unique_ptr<WalkFamily>()>;

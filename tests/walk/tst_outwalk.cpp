@@ -36,6 +36,7 @@ private slots:
         QTest::newRow("the key tips left after a cell's picker closed by 清空数据") << u"A-a k BS C-Enter Alt Esc"_s;
         QTest::newRow("Tab on a cell whose editor Alt+T left open") << u"A-a 1 Esc A-t S-Tab Tab"_s;
         QTest::newRow("an amount box cleared, then Esc") << u"A-y C-Enter Tab Del Esc"_s;
+        QTest::newRow("F2 with a word no product holds, then Ctrl+Enter") << u"A-a F2 x C-Enter"_s;
     }
     void fixedKeys()
     {

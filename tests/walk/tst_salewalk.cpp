@@ -83,6 +83,7 @@ private slots:
         QTest::newRow("an amount typed into 优惠金额, then Tab") << u"A-y 5 Tab"_s;
         QTest::newRow("a blank typed into a new line's name") << u"A-a Enter Space Enter"_s;
         QTest::newRow("the line grid's menu walked by Down") << u"Down S-F10 Down"_s;
+        QTest::newRow("F2 with a word no product holds, then Ctrl+Enter") << u"A-a F2 x C-Enter"_s;
     }
     void fixedKeys()
     {
