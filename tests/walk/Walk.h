@@ -18,7 +18,10 @@
 //  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？";
 //  saved      a saved document is what the window showed (lines, 数量, amounts), numbered with
 //             the number drawn for it unless one was typed into the number box;
-//  amount     an order's amount box, once left, holds what the keys typed into it, or 0;
+//  footer     the footer's 数量 sums the lines the walk counts as typed, also with a cell open;
+//  amount     an order's amount box, once left, holds what the keys typed into it, or 0; an
+//             amount box entered by a key holds just the digits typed after (they replace);
+//  pick       a word no product holds, typed into the products' picker, takes no product;
 //  walk       the window opened each time the walk opened it, and every key drawn was typed.
 // The lines, numbers and amounts are read by the walk's own rules (TypedNumber, AmountAsLeft,
 // CountedLines), never by the program's. A key the X server gives to no window of the program
