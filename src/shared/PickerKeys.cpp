@@ -1,5 +1,6 @@
 #include "shared/PickerKeys.h"
 
+#include "platform/DropDownBox.h"
 #include "platform/grid/GridView.h"
 
 #include <QApplication>
@@ -11,14 +12,11 @@
 
 namespace {
 
-// A character of a search word: printable, typed without Ctrl, Alt or Meta. A space is the
+// A character of a search word: a picker character (IsPickerCharacter) but a space, the
 // list's own key (it ticks a row).
 bool IsSearchCharacter(const QKeyEvent &key)
 {
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key.text();
-    return !text.isEmpty() && text.front().isPrint() && !text.front().isSpace();
+    return IsPickerCharacter(key) && !key.text().front().isSpace();
 }
 
 class PickerKeyFilter : public QObject
