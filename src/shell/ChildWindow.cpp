@@ -138,13 +138,21 @@ TChildHost::TChildHost(QWidget *parent)
     // Kept as the focus leaves: whatever the window area focuses while bringing the window
     // forward again is not the operator's place.
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (!old || !isAncestorOf(old) || (now && isAncestorOf(now)))
+        const bool fromHere = old && isAncestorOf(old);
+        // The window area hides the window as another one comes forward, and the focus moves
+        // on inside it as it goes: the operator's place is where it stood before.
+        if (fromHere && isHidden()) {
+            if (!m_placeHeld)
+                keepPlace(old);
+            m_placeHeld = true;
             return;
-        // With the controls around it: a cell's editor is gone once its cell is left, its
-        // grid stays.
-        m_lastFocus.clear();
-        for (QWidget *w = old; w && w != this; w = w->parentWidget())
-            m_lastFocus.append(w);
+        }
+        if (now && isAncestorOf(now)) {
+            m_placeHeld = m_placeHeld && isHidden();
+            return;
+        }
+        if (fromHere && !m_placeHeld)
+            keepPlace(old);
     });
 }
 
@@ -152,6 +160,15 @@ TChildHost::~TChildHost()
 {
     // The focus leaves the window while the widget bases are destroyed, after the list is gone.
     disconnect(m_focusWatch);
+}
+
+void TChildHost::keepPlace(QWidget *focus)
+{
+    // With the controls around it: a cell's editor is gone once its cell is left, its grid
+    // stays.
+    m_lastFocus.clear();
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget())
+        m_lastFocus.append(w);
 }
 
 void TChildHost::restoreFocus()
@@ -191,3 +208,4 @@ void TChildHost::closeEvent(QCloseEvent *event)
             self->deleteLater();
     });
 }
+

@@ -96,6 +96,9 @@ protected:
 private:
     bool m_closing = false;
     bool m_closed = false;
+    void keepPlace(QWidget *focus);
+
     QList<QPointer<QWidget>> m_lastFocus;   // the control, then its parents
+    bool m_placeHeld = false;               // kept while the window was hidden, until it is back
     QMetaObject::Connection m_focusWatch;
 };

@@ -120,6 +120,8 @@ protected:
 
 // Ctrl+F4 in the main window: the active child closes (asking over typed work). Taken as a
 // key press before any shortcut, so no shortcut of the window area handles it as well.
+// Ctrl+Tab while a picker or menu is up stays with it: the window area would switch children
+// under the popup, which keeps the keyboard.
 class CloseChildKey : public QObject
 {
 public:
@@ -132,6 +134,11 @@ protected:
             || !watched->isWidgetType())
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
+        const bool switchKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (switchKey && (key->modifiers() & Qt::ControlModifier) && QApplication::activePopupWidget()) {
+            event->accept();
+            return true;
+        }
         if (key->key() != Qt::Key_F4 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier
             || static_cast<QWidget *>(watched)->window() != m_main || !m_main->isEnabled())
             return false;

@@ -13,6 +13,7 @@
 #include "outsourcing/OT_OutInfo1.h"
 #include "platform/Prompts.h"
 #include "sales/SS_SaleInfo1.h"
+#include "sales/SS_SaleQuery1.h"
 #include "shared/DataAccess.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
@@ -567,6 +568,55 @@ private slots:
         QTRY_VERIFY(!main.FindChildWindow(caption));
         QCOMPARE(DataScalar(u"select count(*) from %1"_s.arg(MasterTable(kind))).toInt(),
                  work == Work::Saved ? 1 : 0);
+    }
+
+    // The sales list left by its 复制单据 for the order window the copy opened, then brought
+    // forward again by Ctrl+Tab: the focus is back on its rows, where the operator left it (the
+    // window area hides the list as the order window comes forward, and moves the focus on
+    // inside it as it goes). Ctrl+Tab while a picker is open stays with the picker.
+    void listFocusComesBackAfterItsCopy()
+    {
+        TestHome home;
+        AddFixtureOrder();
+        // Listed: the list shows today's orders.
+        ExecData({u"UPDATE ss_sale SET billdate='%1'"_s.arg(Prompts::today().toString(u"yyyy-MM-dd"_s))});
+        RegisterChildOpener(u"TFrm_SS_SaleQuery1"_s, [](QWidget *parent) -> QWidget * { return new TFrm_SS_SaleQuery1(parent); });
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        main.RunCommand(u"B_Y_BillCxClick"_s);
+        auto *list = ChildOf<TFrm_SS_SaleQuery1>(main, SaleQueryCaption);
+        QVERIFY(list);
+        QTRY_VERIFY(Idle(list));
+        // On to the rows by Tab, where the operator works the list.
+        QTreeView *rows = list->cxGDBTV_M->treeView();
+        for (int i = 0; i < 20 && Focused() != rows; ++i)
+            Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget *>(rows));
+
+        list->N7->trigger();
+        QTRY_VERIFY(ChildOf<TFrm_AA_ModalAdd1>(main, u"业务开单"_s));
+        auto *sales = ChildOf<TFrm_AA_ModalAdd1>(main, u"业务开单"_s);
+        QTRY_VERIFY(Idle(sales));
+        TOrderEditor *e = sales->editor();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
+
+        for (int i = 0; i < 3 && main.MdiArea->activeSubWindow()->widget() != list; ++i)
+            Press(Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(main.MdiArea->activeSubWindow()->widget(), list);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(rows));
+        QCoreApplication::processEvents();
+        QCOMPARE(Focused(), static_cast<QWidget *>(rows));
+
+        // A picker up: Ctrl+Tab leaves the window where it is.
+        for (int i = 0; i < 3 && main.MdiArea->activeSubWindow()->widget() != sales; ++i)
+            Press(Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
+        Type(u"p"_s);
+        QTRY_VERIFY(e->Box_Company->isDroppedDown());
+        Press(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(main.MdiArea->activeSubWindow()->widget(), sales);
+        QVERIFY(e->Box_Company->isDroppedDown());
+        QVERIFY(e->Box_Company->popupFrame()->isAncestorOf(Focused()));
     }
 
     // Every other way a new-order window goes asks the same question of typed work: its
