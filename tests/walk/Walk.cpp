@@ -94,6 +94,13 @@ QString WindowTitleOf(const QWidget *w)
     return title;
 }
 
+// A child window by its caption, another window by its title.
+QString DocumentTitle(const QWidget *w)
+{
+    if (auto *form = qobject_cast<const TChildForm *>(w))
+        return form->caption();
+    return WindowTitleOf(w);
+}
 
 // The line edit that takes a typed character when the widget has the focus.
 QLineEdit *TypingBox(QWidget *w)
@@ -279,6 +286,20 @@ struct Moment
     QString familyTitle;
     QString work;
     bool typedWork = false;
+    QHash<const QWidget *, QString> asideWork;   // the documents set aside, by window
+    QPointer<QMdiSubWindow> child;    // the main window's active child window
+    const QWidget *childId = nullptr;
+};
+
+// A document the walk follows in a window: what it started with and the number drawn for it.
+// A window the walk leaves for another (a list's copy opens an order beside it) keeps its own.
+struct Document
+{
+    QPointer<QWidget> window;
+    const QWidget *windowId = nullptr;
+    QString startWork;
+    QString drawnNumber;
+    bool numberTyped = false;
 };
 
 // Where a box, dialog or popup was opened from: the window and control that held the focus.
@@ -456,7 +477,10 @@ private:
         m_lines.watch(table);
         m_lines.inserted = -1;
         const bool inWindow = !m_before.popupId && (!m_before.modal || m_before.modal == m_family.window());
-        if (m_afterKey && inWindow && row >= 0 && row < table->recordCount() && !FreshLines().contains(table))
+        // 添加, or a move on past the last line; lines a load brings in after a key are none.
+        const bool adding = m_before.key == u"A-a" || m_before.inGrid
+                            || (e && m_before.focus && m_before.focus == e->SpBtAdd);
+        if (m_afterKey && inWindow && adding && row >= 0 && row < table->recordCount() && !FreshLines().contains(table))
             FreshLines().insert(table, LineValues(*table, row, {e->values().keyField, e->values().lineKeyField}));
     }
 
@@ -576,6 +600,8 @@ private:
         if (QLineEdit *e = TypingBox(m.focus))
             m.cursor = e->cursorPosition();
         m.active = QApplication::activeWindow();
+        m.child = m_main.MdiArea->activeSubWindow();
+        m.childId = m.child;
         m.popup = QApplication::activePopupWidget();
         m.modal = TopModal();
         m.popupId = m.popup;
@@ -610,11 +636,13 @@ private:
         m.shown = m_family.shownDocument();
         m.familyWindow = m_family.window();
         m.familyId = m.familyWindow;
-        m.familyTitle = m.familyWindow ? WindowTitleOf(m.familyWindow) : QString();
-        if (auto *form = qobject_cast<TChildForm *>(m.familyWindow.data()))
-            m.familyTitle = form->caption();
+        m.familyTitle = m.familyWindow ? DocumentTitle(m.familyWindow) : QString();
         m.work = m.familyWindow ? m_family.workState() : QString();
-        m.typedWork = m.familyWindow && !m.work.isEmpty() && m.work != m_startWork;
+        m.typedWork = m.familyWindow && !m.work.isEmpty() && m.work != m_doc.startWork;
+        for (const Document &d : m_aside) {
+            if (d.window)
+                m.asideWork.insert(d.windowId, m_family.workStateOf(d.window));
+        }
         return m;
     }
 
@@ -626,8 +654,18 @@ private:
         v.messageBox = qobject_cast<QMessageBox *>(m.modal.data()) != nullptr;
         v.otherDialog = m.modal && !v.messageBox && m.modal != m_family.window();
         v.popup = m.popup != nullptr;
-        v.menu = qobject_cast<QMenu *>(m.popup.data()) != nullptr;
+        if (auto *menu = qobject_cast<QMenu *>(m.popup.data())) {
+            v.menu = true;
+            v.menuId = menu;
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator() && action->isVisible() && action->isEnabled())
+                    v.menuItems << action->text();
+            }
+            if (QAction *active = menu->activeAction())
+                v.menuItem = active->text();
+        }
         v.inGrid = m.inGrid;
+        v.listRows = !m.inGrid && GridOf(m.focus) != nullptr;
         v.cellEditor = m.cellEditor;
         if (m.inGrid && m.grid)
             v.numberCell = NumericField(m.grid->table(), m.cellField) || DateField(m.grid->table(), m.cellField);
@@ -639,32 +677,53 @@ private:
     // starts with is what typed work is measured against, and its number is the drawn one.
     void startDocument(const Moment &m)
     {
-        m_startWork = m.work;
-        QWidget *number = m_family.numberBox();
-        m_drawnNumber = WidgetText(number);
-        m_numberTyped = false;
-        m_documentWindow = m.familyId;
+        m_doc.window = m.familyWindow;
+        m_doc.windowId = m.familyId;
+        m_doc.startWork = m.work;
+        m_doc.drawnNumber = WidgetText(m_family.numberBox());
+        m_doc.numberTyped = false;
+    }
+
+    // The walk went over to another window: the document of the one it leaves waits aside, and
+    // the one it comes back to goes on where it was.
+    void switchDocument(const Moment &after)
+    {
+        m_aside.removeIf([](const Document &d) { return !d.window; });
+        if (m_doc.window)
+            m_aside << m_doc;
+        for (qsizetype i = 0; i < m_aside.size(); ++i) {
+            if (m_aside.at(i).windowId == after.familyId && m_aside.at(i).window) {
+                m_doc = m_aside.takeAt(i);
+                return;
+            }
+        }
+        startDocument(after);
     }
 
     void noteDocumentStart(const Moment *before, const Moment &after)
     {
         if (!before)
             return;
-        const bool reopened = after.familyId != m_documentWindow;
+        if (after.familyId != m_doc.windowId || !m_doc.window) {
+            switchDocument(after);
+            return;
+        }
         const bool stored = before->stored != after.stored;
         // The box a save brought up may start the next document as it goes.
         if (before->stored != after.stored && qobject_cast<QMessageBox *>(after.modal.data()))
             m_saveBox = after.modalId;
         const bool newOrder = (before->boxText.contains(u"是否重新开单"_s) || (before->modalId && before->modalId == m_saveBox))
                               && !after.modal;
-        if (reopened || stored || newOrder) {
+        // Typed work given up for what the command brings (a copy over it).
+        const bool replaced = before->boxText.contains(u"单据尚未保存"_s) && !after.modal && after.work != before->work;
+        if (stored || newOrder || replaced) {
             startDocument(after);
             return;
         }
         QWidget *number = m_family.numberBox();
         if (number && before->focus && (before->focus == number || number->isAncestorOf(before->focus))
             && before->guarded.value(number) != after.guarded.value(number))
-            m_numberTyped = true;
+            m_doc.numberTyped = true;
     }
 
     void trackOpeners(const Moment &after)
@@ -716,6 +775,8 @@ private:
         checkAmountEntered(b, a);
         checkPickWord(b, a);
         checkUnsaved(b, a);
+        checkReplaced(b, a);
+        checkChildReturn(b, a);
         checkSaved(b, a);
     }
 
@@ -872,7 +933,7 @@ private:
     {
         TOrderEditor *e = m_family.orderEditor();
         if (b.key != u"A-a" || b.popupId || b.modalId != a.modalId || a.popup || b.tips != KeyTipLevel::None || !e
-            || !e->SpBtAdd->isEnabled() || !e->SpBtAdd->isVisible() || e->window() != a.active
+            || !b.focus || !e->isAncestorOf(b.focus) || !e->SpBtAdd->isEnabled() || !e->SpBtAdd->isVisible() || e->window() != a.active
             || qobject_cast<QMessageBox *>(a.modal.data()))
             return;
         GridView *grid = e->cxGDBTV_D1;
@@ -937,7 +998,9 @@ private:
     {
         if (b.stored != a.stored || b.familyId != a.familyId)
             return;   // saved or opened anew: the next document starts with boxes of its own
-        if (b.boxText.contains(u"是否重新开单"_s) || (b.modalId && b.modalId == m_saveBox))
+        // A new order, or one a command brings in over typed work given up.
+        if (b.boxText.contains(u"是否重新开单"_s) || b.boxText.contains(u"单据尚未保存"_s)
+            || (b.modalId && b.modalId == m_saveBox))
             return;
         for (const GuardedBox &g : m_family.guardedBoxes()) {
             QWidget *box = g.box;
@@ -1004,10 +1067,12 @@ private:
             from = m_openers.last().focus;
         QWidget *was = AmountBoxOf(from);
         QWidget *now = AmountBoxOf(a.focus);
+        // A window the key opened (业务收款 from a list) may open into its amount box.
+        const bool opened = a.familyId != b.familyId && a.familyWindow && a.modal == a.familyWindow.data();
         const bool quiet = !b.popupId && !a.popupId && b.tips == KeyTipLevel::None && a.tips == KeyTipLevel::None
-                           && b.stored == a.stored && b.familyId == a.familyId;
+                           && b.stored == a.stored;
         QLineEdit *typing = TypingBox(a.focus);
-        if (now && now != was && quiet && typing && !typing->isReadOnly() && a.active == now->window()
+        if (now && now != was && quiet && (b.familyId == a.familyId || opened) && typing && !typing->isReadOnly() && a.active == now->window()
             && !qobject_cast<QMessageBox *>(a.modal.data())) {
             m_amountEntered = now;
             m_amountTyped.clear();
@@ -1016,7 +1081,7 @@ private:
         if (!m_amountEntered)
             return;
         const bool digit = b.key.size() == 1 && b.key.at(0).isDigit();
-        if (!quiet || !digit || b.modalId != a.modalId || now != m_amountEntered.data() || AmountBoxOf(b.focus) != now) {
+        if (!quiet || b.familyId != a.familyId || !digit || b.modalId != a.modalId || now != m_amountEntered.data() || AmountBoxOf(b.focus) != now) {
             m_amountEntered = nullptr;
             return;
         }
@@ -1090,6 +1155,51 @@ private:
                                b.key, b.familyTitle));
     }
 
+    // A window the walk left holds its typed work until the operator gives it up: a command of
+    // another window (a list's 复制单据) that brings a document into it asks first. What it
+    // holds after such a command is a document of its own.
+    void checkReplaced(const Moment &b, const Moment &a)
+    {
+        if (b.stored != a.stored)
+            return;
+        for (Document &d : m_aside) {
+            if (!d.window || !b.asideWork.contains(d.windowId))
+                continue;
+            const QString was = b.asideWork.value(d.windowId);
+            const QString now = m_family.workStateOf(d.window);
+            if (was == now)
+                continue;
+            if (was != d.startWork && !was.isEmpty() && !b.boxText.contains(u"单据尚未保存"_s)) {
+                fail(u"unsaved"_s, u"%1 replaced the typed work of the window %2, without asking \"单据尚未保存，是否放弃？\""_s.arg(
+                                       b.key, DocumentTitle(d.window)));
+                return;
+            }
+            d.startWork = now;
+            d.drawnNumber.clear();
+            d.numberTyped = false;
+        }
+    }
+
+    // A child window the walk left for another, brought forward again by Ctrl+Tab, has the
+    // focus where the walk left it (where the menu or box the walk left it by was opened from).
+    void checkChildReturn(const Moment &b, const Moment &a)
+    {
+        if (b.childId != a.childId && b.child) {
+            QWidget *place = m_openers.isEmpty() ? b.focus.data() : m_openers.first().focus.data();
+            if (place && b.child->isAncestorOf(place))
+                m_childPlaces.insert(b.childId, place);
+        }
+        const bool switched = b.key == u"C-Tab" || b.key == u"S-C-Tab";
+        if (!switched || b.childId == a.childId || !a.child || b.popupId || b.modalId || a.popup || a.modal
+            || a.tips != KeyTipLevel::None)
+            return;
+        QWidget *place = m_childPlaces.value(a.childId);
+        if (!place || !place->isVisible() || !place->isEnabled() || a.focus == place)
+            return;
+        fail(u"return"_s, u"%1 brought %2 forward with the focus on %3; the walk left it on %4"_s.arg(
+                              b.key, DocumentTitle(a.child->widget()), Describe(a.focus), Describe(place)));
+    }
+
     void checkSaved(const Moment &b, const Moment &a)
     {
         if (b.stored == a.stored || b.shown.isEmpty())
@@ -1101,9 +1211,9 @@ private:
             fail(u"saved"_s, u"the window showed\n      %1\n    and the save stored\n      %2"_s.arg(b.shown, stored));
             return;
         }
-        if (!m_numberTyped && !m_drawnNumber.isEmpty() && !stored.contains(u"编号="_s + m_drawnNumber + u';'))
+        if (!m_doc.numberTyped && !m_doc.drawnNumber.isEmpty() && !stored.contains(u"编号="_s + m_doc.drawnNumber + u';'))
             fail(u"saved"_s, u"the number drawn was %1, none was typed, and the save stored\n      %2"_s.arg(
-                                 m_drawnNumber, stored));
+                                 m_doc.drawnNumber, stored));
     }
 
     WalkFamily &m_family;
@@ -1121,10 +1231,9 @@ private:
     LineWatch m_lines;
     Moment m_before;
     QList<Opener> m_openers;
-    QString m_startWork;
-    const QWidget *m_documentWindow = nullptr;
-    QString m_drawnNumber;
-    bool m_numberTyped = false;
+    Document m_doc;               // the document of the window the walk stands in
+    QList<Document> m_aside;      // those of the windows it left open
+    QHash<const QWidget *, QPointer<QWidget>> m_childPlaces;   // where the walk left each child window
     const QWidget *m_saveBox = nullptr;
     const QWidget *m_pickDialog = nullptr;   // compared only: the products' picker followed
     QString m_pickWord;
@@ -1246,9 +1355,15 @@ QString AmountValue(const QString &typed)
 QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields)
 {
     const auto fresh = FreshLines().constFind(&lines);
+    const int code = lines.fieldIndex(u"tablecode"_s);
+    const int name = lines.fieldIndex(u"name"_s);
+    const auto named = [&](int r) {
+        return (code >= 0 && !lines.textAt(r, code).trimmed().isEmpty())
+               || (name >= 0 && !lines.textAt(r, name).trimmed().isEmpty());
+    };
     QList<int> rows;
     for (int r = 0; r < lines.recordCount(); ++r) {
-        if (fresh == FreshLines().cend() || LineValues(lines, r, keyFields) != *fresh)
+        if (fresh != FreshLines().cend() ? LineValues(lines, r, keyFields) != *fresh : named(r))
             rows << r;
     }
     return rows;
@@ -1381,6 +1496,23 @@ WalkOutcome ReplayWalk(const FamilyMaker &family, const QStringList &keys, bool 
         mayRunRibbonTips);
 }
 
+namespace {
+
+// The walks that go for the commands: a third of them.
+bool CommandWalk(quint32 seed)
+{
+    return seed % 3 == 2;
+}
+
+} // namespace
+
+int RandomWalkLength(quint32 seed, int length)
+{
+    // A command's round (a menu walked down, the window it opened worked in, back by Ctrl+Tab,
+    // the command again) takes some thirty keys.
+    return CommandWalk(seed) ? length * 3 / 2 : length;
+}
+
 WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
 {
     std::mt19937 rng(seed);
@@ -1390,6 +1522,13 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     // Another third go back and forth along the window's boxes by Shift+Tab and Enter, entering
     // its amount boxes again and again.
     const bool chainWalk = seed % 3 == 1;
+    // The rest go for the commands: menus opened often (half the keys on a list's rows), each
+    // walked to an item drawn for it (three times in four the one taken last: an operator
+    // repeats a command), and the windows changed by Ctrl+Tab.
+    const bool commandWalk = CommandWalk(seed);
+    const QWidget *menuSeen = nullptr;
+    QString menuTarget, lastTaken;
+    int menuMoves = 0;
     return RunWalk(family, [&](const WalkView &v) -> QString {
         if (v.step >= length)
             return QString();
@@ -1400,6 +1539,23 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         // Alt closes a menu as it goes down, and the chord's letter then reaches whatever the
         // window system focuses before the window under the menu is active again: an operator
         // is never that quick, so a walk gives no Alt chord to a menu.
+        // A menu closed is opened anew the next time, also the same one.
+        if (!v.menu)
+            menuSeen = nullptr;
+        if (v.menu && commandWalk && !v.menuItems.isEmpty()) {
+            if (v.menuId != menuSeen) {
+                menuSeen = v.menuId;
+                menuMoves = 0;
+                const bool again = v.menuItems.contains(lastTaken) && std::uniform_int_distribution<int>(0, 3)(rng) > 0;
+                menuTarget = again ? lastTaken
+                                   : v.menuItems.at(std::uniform_int_distribution<int>(0, int(v.menuItems.size()) - 1)(rng));
+            }
+            if (v.menuItem == menuTarget) {
+                lastTaken = menuTarget;
+                return u"Enter"_s;
+            }
+            return ++menuMoves > v.menuItems.size() + 1 ? u"Esc"_s : u"Down"_s;
+        }
         if (v.menu)
             return Draw(rng, MenuKeys);
         if (v.popup)
@@ -1416,6 +1572,15 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return lineWalk ? Draw(rng, AlongKeys) : Draw(rng, GridKeys);
         if (chainWalk)
             return Draw(rng, GeneralKeys, 25, u"Enter"_s);
+        if (commandWalk) {
+            const int die = std::uniform_int_distribution<int>(0, 7)(rng);
+            if (die == 0)
+                return u"C-Tab"_s;
+            // A list's rows: their menu, most of the time.
+            if (v.listRows && die <= 5)
+                return u"S-F10"_s;
+            return Draw(rng, GeneralKeys, 12, u"S-F10"_s);
+        }
         return Draw(rng, GeneralKeys, lineWalk ? 20 : 0, u"A-a"_s);
     });
 }
@@ -1477,6 +1642,7 @@ WalkOutcome Walked(WalkOutcome o, int drawn)
 QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
 {
     const QString name = family()->name();
+    length = RandomWalkLength(seed, length);
     const WalkOutcome o = Walked(RandomWalk(family, seed, length), length);
     if (!o.failed())
         return QString();

@@ -15,7 +15,9 @@
 //             leaves it;
 //  return     Esc on a picker gives the focus back to the box or cell it dropped down from;
 //             a closed box or dialog gives it back to the window it came from;
-//  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？";
+//  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？", and a window
+//             the walk left keeps its typed work until that question is answered (a list's
+//             复制单据 into it asks first);
 //  saved      a saved document is what the window showed (lines, 数量, amounts), numbered with
 //             the number drawn for it unless one was typed into the number box;
 //  footer     the footer's 数量 sums the lines the walk counts as typed, also with a cell open;
@@ -87,6 +89,9 @@ public:
     // that are not blank): the window holds typed work once it differs from its start. Empty
     // while the window cannot save (a saved voucher, an order shown read-only).
     virtual QString workState() const;
+    // The same of another window of the family the walk left open (an order window a list's
+    // copy opened beside it); empty where the family keeps no document there.
+    virtual QString workStateOf(QWidget *window) const { return window == this->window() ? workState() : QString(); }
 };
 
 // The walk's own reading of what the keys typed, so that the program is judged by it rather
@@ -100,7 +105,7 @@ QString AmountAsLeft(const QString &typed);
 QString AmountValue(const QString &typed);
 // The lines of an order the operator made something of: each line that differs (its keys
 // aside) from a line as 添加 left it, which the walk learns from the first line a key added
-// outside a picker or dialog; before that, every line.
+// outside a picker or dialog; before that, each line that names a product (code or name).
 QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields);
 QList<int> CountedLines(TOrderEditor *e);
 
@@ -134,7 +139,11 @@ struct WalkView
     bool otherDialog = false;   // a dialog the family window opened is the active window
     bool popup = false;         // a picker or menu is open
     bool menu = false;          // a menu is open
+    const QWidget *menuId = nullptr;   // compared only: which menu
+    QStringList menuItems;      // its items an operator can take (enabled, no separators)
+    QString menuItem;           // the one Enter takes, empty when none is highlighted
     bool inGrid = false;
+    bool listRows = false;      // the focus is on the rows of a list (a grid that is no line grid)
     bool cellEditor = false;
     bool numberCell = false;    // the grid's current cell holds a number or a date
     bool amountBox = false;     // the focus is in an amount box of the window
@@ -148,10 +157,13 @@ WalkOutcome RunWalk(const FamilyMaker &family, const KeySource &source, bool may
 WalkOutcome ReplayWalk(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips = false);
 // A seeded walk of up to `length` keys drawn as an operator types them.
 WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length);
+// How many keys the seed's walk draws where a walk is `length` keys long: the walks that go
+// for the commands draw more.
+int RandomWalkLength(quint32 seed, int length);
 // The shortest key list found that still fails with the same invariant.
 QStringList ShrinkWalk(const FamilyMaker &family, const QStringList &keys, const QString &invariant);
-// Runs the walk of the seed and, when it fails, shrinks it; answers the message of the
-// failure (empty when every invariant held).
+// Runs the walk of the seed (RandomWalkLength keys) and, when it fails, shrinks it; answers
+// the message of the failure (empty when every invariant held).
 QString CheckSeed(const FamilyMaker &family, quint32 seed, int length);
 // Replays the keys and answers the message of a failure (empty when every invariant held).
 QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRunRibbonTips = false);

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "shared/DbConnection.h"
 
+#include "charges/AC_ChargeEdit1.h"
 #include "charges/AC_ChargeEdit2.h"
 #include "frames/OrderHosts.h"
 #include "platform/DropDownBox.h"
@@ -220,6 +221,55 @@ private:
     TFrm_Main *m_main = nullptr;
 };
 
+// ---- the charge editors: vouchers, and the receipt against an order ---------------------------------
+
+// The visible editor of the class, if any (they run modal, over the main window).
+template <typename Editor>
+Editor *ShownEditor()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *e = qobject_cast<Editor *>(w); e && e->isVisible())
+            return e;
+    }
+    return nullptr;
+}
+
+// The boxes every charge editor has: its amount, staff, method, invoice and remark.
+QList<GuardedBox> ChargeBoxes(TChargeEditor *e, QLabel *amount, QLabel *staff, QLabel *method)
+{
+    return {
+        {amount->text(), e->Edit13, {}, true},   {staff->text(), e->Box_SKR, {}, false},
+        {method->text(), e->Box_SKFS, {}, false}, {u"发票类别"_s, e->Box_Invoice, {}, false},
+        {u"发票号码"_s, e->Edit14, {}, false},   {u"备注"_s, e->cxRichEdit1, {}, false},
+    };
+}
+
+QString ChargeText(const QString &number, const QString &amount, const QString &item, const QString &staff,
+                   const QString &method, const QString &invoice, const QString &invoiceNo, const QString &remark)
+{
+    return u"编号=%1; 金额=%2; 项目=%3; 经手=%4; 方式=%5; 发票=%6 %7; 备注=%8"_s.arg(
+        number, amount, item, staff, method, invoice, invoiceNo, remark);
+}
+
+// Every stored charge.
+QString ChargeSignature()
+{
+    QStringList parts;
+    for (const QStringList &r : Rows(u"select * from ac_charge order by chargeid"_s))
+        parts << r.join(u',');
+    return parts.join(u'|');
+}
+
+// The charge stored last: billcode, s_amt, f_amt, jskm_name, skr_name, skfs_name, fplb_name,
+// fplb_no, m_remark; empty when none is.
+QStringList LastCharge()
+{
+    const QList<QStringList> rows = Rows(
+        u"select billcode, s_amt, f_amt, jskm_name, skr_name, skfs_name, fplb_name, fplb_no, m_remark "
+        "from ac_charge where chargeid=(select max(chargeid) from ac_charge)"_s);
+    return rows.isEmpty() ? QStringList() : rows.first();
+}
+
 // ---- the vouchers ---------------------------------------------------------------------------------
 
 class Voucher : public WalkFamily
@@ -249,12 +299,8 @@ public:
         TFrm_AC_ChargeEdit2 *e = editor();
         if (!e)
             return {};
-        return {
-            {u"单据编号"_s, e->Edit1, {}, false},   {e->Label11->text(), e->Box_JSKM, {}, false},
-            {e->Label27->text(), e->Edit13, {}, true}, {e->Label2->text(), e->Box_SKR, {}, false},
-            {e->Label28->text(), e->Box_SKFS, {}, false}, {u"发票类别"_s, e->Box_Invoice, {}, false},
-            {u"发票号码"_s, e->Edit14, {}, false},  {u"备注"_s, e->cxRichEdit1, {}, false},
-        };
+        return QList<GuardedBox>{{u"单据编号"_s, e->Edit1, {}, false}, {e->Label11->text(), e->Box_JSKM, {}, false}}
+               + ChargeBoxes(e, e->Label27, e->Label2, e->Label28);
     }
     QWidget *numberBox() const override
     {
@@ -266,49 +312,26 @@ public:
         TFrm_AC_ChargeEdit2 *e = editor();
         return e && e->BitBtn1->isEnabled() ? WalkFamily::workState() : QString();
     }
-    QString storedSignature() const override
-    {
-        QStringList parts;
-        for (const QStringList &r : Rows(u"select * from ac_charge order by chargeid"_s))
-            parts << r.join(u',');
-        return parts.join(u'|');
-    }
+    QString storedSignature() const override { return ChargeSignature(); }
     QString shownDocument() const override
     {
         TFrm_AC_ChargeEdit2 *e = editor();
         if (!e)
             return QString();
-        return VoucherText(e->Edit1->text(), Canon(e->Edit13->text()), e->Box_JSKM->text(), e->Box_SKR->text(),
-                           e->Box_SKFS->text(), e->Box_Invoice->text(), e->Edit14->text(), e->RemarkText());
+        return ChargeText(e->Edit1->text(), Canon(e->Edit13->text()), e->Box_JSKM->text(), e->Box_SKR->text(),
+                          e->Box_SKFS->text(), e->Box_Invoice->text(), e->Edit14->text(), e->RemarkText());
     }
     QString storedDocument() const override
     {
-        const QList<QStringList> rows = Rows(
-            u"select billcode, s_amt, f_amt, jskm_name, skr_name, skfs_name, fplb_name, fplb_no, m_remark "
-            "from ac_charge where chargeid=(select max(chargeid) from ac_charge)"_s);
-        if (rows.isEmpty())
+        const QStringList r = LastCharge();
+        if (r.isEmpty())
             return u"(no voucher stored)"_s;
-        const QStringList r = rows.first();
-        return VoucherText(r.at(0), Canon(r.at(m_billType == 0 ? 1 : 2)), r.at(3), r.at(4), r.at(5), r.at(6),
-                           r.at(7), r.at(8));
+        return ChargeText(r.at(0), Canon(r.at(m_billType == 0 ? 1 : 2)), r.at(3), r.at(4), r.at(5), r.at(6),
+                          r.at(7), r.at(8));
     }
 
 private:
-    static QString VoucherText(const QString &number, const QString &amount, const QString &item,
-                               const QString &staff, const QString &method, const QString &invoice,
-                               const QString &invoiceNo, const QString &remark)
-    {
-        return u"编号=%1; 金额=%2; 项目=%3; 经手=%4; 方式=%5; 发票=%6 %7; 备注=%8"_s.arg(
-            number, amount, item, staff, method, invoice, invoiceNo, remark);
-    }
-    TFrm_AC_ChargeEdit2 *editor() const
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *e = qobject_cast<TFrm_AC_ChargeEdit2 *>(w); e && e->isVisible())
-                return e;
-        }
-        return nullptr;
-    }
+    TFrm_AC_ChargeEdit2 *editor() const { return ShownEditor<TFrm_AC_ChargeEdit2>(); }
 
     int m_billType;
 };
@@ -322,6 +345,7 @@ public:
     void prepare() override
     {
         AddWalkRows();
+        ExecData({u"INSERT INTO aa_invoice (invoiceid, name) VALUES (9201, '普通发票'), (9202, '收据')"_s});
         const QString today = Prompts::today().toString(u"yyyy-MM-dd"_s);
         ExecData({
             u"INSERT INTO ss_sale (saleid, billcode, billdate, op_name, companyid, linkman, skfs_name, discamt, "
@@ -343,25 +367,32 @@ public:
         m_main = &main;
         main.RunCommand(u"B_Y_BillCxClick"_s);
     }
+    // The window over the list (修改单据, 业务收款), else the order window its copy opened while
+    // that is the active child, else the list.
     QWidget *window() const override
     {
-        if (TFrm_AA_ModalEdit1 *edit = editWindow())
+        if (TFrm_AA_ModalEdit1 *edit = ShownEditor<TFrm_AA_ModalEdit1>())
             return edit;
-        QMdiSubWindow *sub = m_main ? m_main->FindChildWindow(name()) : nullptr;
-        return sub ? sub->widget() : nullptr;
+        if (TFrm_AC_ChargeEdit1 *receipt = ShownEditor<TFrm_AC_ChargeEdit1>())
+            return receipt;
+        if (TFrm_AA_ModalAdd1 *copy = activeCopy())
+            return copy;
+        return listWindow();
     }
     TOrderEditor *orderEditor() const override
     {
-        if (TFrm_AA_ModalEdit1 *edit = editWindow())
+        if (TFrm_AA_ModalEdit1 *edit = ShownEditor<TFrm_AA_ModalEdit1>())
             return edit->editor();
-        // The list's copy opens "业务开单" over it.
-        QMdiSubWindow *sub = m_main ? m_main->MdiArea->activeSubWindow() : nullptr;
-        auto *host = sub ? qobject_cast<TFrm_AA_ModalAdd1 *>(sub->widget()) : nullptr;
-        return host ? host->editor() : nullptr;
+        if (ShownEditor<TFrm_AC_ChargeEdit1>())
+            return nullptr;
+        TFrm_AA_ModalAdd1 *copy = activeCopy();
+        return copy ? copy->editor() : nullptr;
     }
     QList<GuardedBox> guardedBoxes() const override
     {
-        QList<GuardedBox> boxes = OrderBoxes(orderEditor());
+        QList<GuardedBox> boxes = receiptBoxes();
+        if (boxes.isEmpty())
+            boxes = OrderBoxes(orderEditor());
         if (QWidget *list = listWindow()) {
             if (auto *search = list->findChild<QLineEdit *>(u"Edit1"_s))
                 boxes.append({u"条件"_s, search, {}, false});
@@ -373,31 +404,56 @@ public:
         TOrderEditor *e = orderEditor();
         return e ? e->Edit1 : nullptr;
     }
-    // The search box is no document: only an order window holds typed work.
+    // The search box is no document: only an order window or the receipt holds typed work.
     QString workState() const override
     {
+        if (TFrm_AC_ChargeEdit1 *receipt = ShownEditor<TFrm_AC_ChargeEdit1>())
+            return receipt->BitBtn1->isEnabled() ? WorkStateOf(receiptBoxes(), nullptr) : QString();
         TOrderEditor *e = orderEditor();
         return e ? WorkStateOf(OrderBoxes(e), e) : QString();
     }
-    QString storedSignature() const override { return OrderSignature(0); }
+    // An order window the copy opened, also while the walk is back in the list.
+    QString workStateOf(QWidget *window) const override
+    {
+        if (auto *copy = qobject_cast<TFrm_AA_ModalAdd1 *>(window); copy && copy->editor())
+            return WorkStateOf(OrderBoxes(copy->editor()), copy->editor());
+        return WalkFamily::workStateOf(window);
+    }
+    QString storedSignature() const override { return OrderSignature(0) + u'#' + ChargeSignature(); }
     QString shownDocument() const override
     {
+        m_shownReceipt = false;
+        if (TFrm_AC_ChargeEdit1 *r = ShownEditor<TFrm_AC_ChargeEdit1>()) {
+            m_shownReceipt = true;
+            return ChargeText(QString(), Canon(r->Edit13->text()), QString(), r->Box_SKR->text(), r->Box_SKFS->text(),
+                              r->Box_Invoice->text(), r->Edit14->text(), r->RemarkText());
+        }
         TOrderEditor *e = orderEditor();
         if (!e)
             return QString();
         m_shownId = e->EditMode == 1 ? e->BillId : 0;
         return ShownOrder(e);
     }
-    QString storedDocument() const override { return StoredOrder(0, m_shownId); }
+    QString storedDocument() const override
+    {
+        if (!m_shownReceipt)
+            return StoredOrder(0, m_shownId);
+        const QStringList r = LastCharge();
+        if (r.isEmpty())
+            return u"(no receipt stored)"_s;
+        return ChargeText(QString(), Canon(r.at(1)), QString(), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8));
+    }
 
 private:
-    TFrm_AA_ModalEdit1 *editWindow() const
+    QList<GuardedBox> receiptBoxes() const
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *e = qobject_cast<TFrm_AA_ModalEdit1 *>(w); e && e->isVisible())
-                return e;
-        }
-        return nullptr;
+        TFrm_AC_ChargeEdit1 *r = ShownEditor<TFrm_AC_ChargeEdit1>();
+        return r ? ChargeBoxes(r, r->Label27, r->Label2, r->Label28) : QList<GuardedBox>();
+    }
+    TFrm_AA_ModalAdd1 *activeCopy() const
+    {
+        QMdiSubWindow *sub = m_main ? m_main->MdiArea->activeSubWindow() : nullptr;
+        return sub ? qobject_cast<TFrm_AA_ModalAdd1 *>(sub->widget()) : nullptr;
     }
     QWidget *listWindow() const
     {
@@ -407,6 +463,7 @@ private:
 
     TFrm_Main *m_main = nullptr;
     mutable qint64 m_shownId = 0;
+    mutable bool m_shownReceipt = false;
 };
 
 } // namespace

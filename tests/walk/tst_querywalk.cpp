@@ -34,6 +34,14 @@ private slots:
         QTest::newRow("修改单据: a contact typed, saved without 审核") << u"End Enter Enter p A-s Esc"_s;
         QTest::newRow("修改单据: a nameless line saved, opened again") << u"Down Enter A-a Enter b A-s Esc Enter A-s Enter"_s;
         QTest::newRow("the row menu walked by Down") << u"S-F10 Down"_s;
+        QTest::newRow("复制单据, then back to the list by Ctrl+Tab")
+            << u"S-F10 Down Down Down Down Down Enter Tab 1 C-Tab"_s;
+        QTest::newRow("Ctrl+Tab while the copy's customer picker is open") << u"S-F10 Down Down Down Down Down Enter p C-Tab"_s;
+        QTest::newRow("复制单据 again over typed work, kept")
+            << u"S-F10 Down Down Down Down Down Enter Tab 1 C-Tab S-F10 Down Down Down Down Down Enter n"_s;
+        QTest::newRow("复制单据 again over typed work, given up")
+            << u"S-F10 Down Down Down Down Down Enter Tab 1 C-Tab S-F10 Down Down Down Down Down Enter y"_s;
+        QTest::newRow("业务收款: an amount typed over the balance, saved") << u"Tab Tab Tab Enter 2 0 A-s y"_s;
     }
     void fixedKeys()
     {
