@@ -154,19 +154,44 @@ bool DateField(const MemTable *table, const QString &field)
     return t == MemFieldType::Date || t == MemFieldType::DateTime || t == MemFieldType::Timestamp;
 }
 
-// A search word that no product the walk prepared holds in any of its columns: a search for it
-// finds nothing, however the search reads the word.
-bool NoProductHolds(const QString &word)
+// Whether a row of the select holds the word in any of its columns: a search for a word that
+// none holds finds nothing, however the search reads the word.
+bool SomeRowHolds(const QString &select, const QString &word, const QVariant &key = {})
 {
     DbConnection c(DataConnDefName);
-    QSqlQuery q = c.select(u"select * from aa_goods"_s);
+    QSqlQuery q = c.select(select, key.isValid() ? QVariantList{key} : QVariantList{});
     while (q.next()) {
         for (int i = 0; i < q.record().count(); ++i) {
             if (q.value(i).toString().contains(word, Qt::CaseInsensitive))
-                return false;
+                return true;
         }
     }
-    return true;
+    return false;
+}
+
+// A picker that takes rows into the order's lines: its dialog, the line field that names the
+// row taken, and the rows its search reads.
+struct PickSource
+{
+    const char *dialogClass;
+    QString name;
+    QString lineField;
+    QString rows;       // every row the search reads
+    QString row;        // the one a line names (bound)
+    bool anyHolds(const QString &word) const { return SomeRowHolds(rows, word); }
+    bool rowHolds(const QString &key, const QString &word) const { return SomeRowHolds(row, word, key); }
+};
+
+const QList<PickSource> &PickSources()
+{
+    static const QString pending =
+        u"select * from ss_saledetail d join ss_sale s on s.saleid=d.saleid left join aa_company c on c.companyid=s.companyid"_s;
+    static const QList<PickSource> sources = {
+        {"TFrm_Clt_GoodsSel1", u"the products' picker"_s, u"tablecode"_s, u"select * from aa_goods"_s,
+         u"select * from aa_goods where tablecode=?"_s},
+        {"TFrm_OT_OutDetail1", u"待外协明细"_s, u"referbillid"_s, pending, pending + u" where d.saledetailid=?"_s},
+    };
+    return sources;
 }
 
 // TERVOLA_WALK_TRACE: every key with where the focus went.
@@ -542,7 +567,9 @@ private:
             return;
         }
         m_before = capture(key);
-        m_lineCodesBefore = LineCodes();
+        m_lineKeysBefore.clear();
+        for (const PickSource &p : PickSources())
+            m_lineKeysBefore.insert(p.lineField, LineKeys(p.lineField));
         m_outcome.keys << key;
         m_afterKey = true;
         m_keyCode = WalkDesk::TypeKey(key);
@@ -670,6 +697,7 @@ private:
         if (m.inGrid && m.grid)
             v.numberCell = NumericField(m.grid->table(), m.cellField) || DateField(m.grid->table(), m.cellField);
         v.amountBox = AmountBoxOf(m.focus) != nullptr;
+        v.button = qobject_cast<QAbstractButton *>(m.focus.data()) != nullptr;
         return v;
     }
 
@@ -1094,27 +1122,38 @@ private:
         }
     }
 
-    // The products' picker (F2): the word typed where its focus starts is its search word, so a
-    // word no product holds takes no product into the order, whatever Ctrl+Enter or Enter does.
-    // The walk follows words typed from the picker's opening, while no other key intervenes.
-    QString LineCodes() const
+    // The pickers that take rows into the order's lines, F2's products and 待外协明细's sales
+    // lines: the word typed where the focus starts is the search word, so each row taken holds
+    // it, and a word no row holds takes none, whatever Ctrl+Enter or Enter does. The walk
+    // follows words typed from the picker's opening, while no other key intervenes.
+    static const PickSource *PickSourceOf(const QWidget *dialog)
+    {
+        for (const PickSource &p : PickSources()) {
+            if (dialog && dialog->inherits(p.dialogClass))
+                return &p;
+        }
+        return nullptr;
+    }
+
+    QStringList LineKeys(const QString &field) const
     {
         TOrderEditor *e = m_family.orderEditor();
-        if (!e)
-            return QString();
-        QStringList codes;
+        if (!e || e->FDM_Detail1.fieldIndex(field) < 0)
+            return {};
+        QStringList keys;
         for (int r = 0; r < e->FDM_Detail1.recordCount(); ++r)
-            codes << e->FDM_Detail1.textAt(r, e->FDM_Detail1.fieldIndex(u"tablecode"_s));
-        return codes.join(u'|');
+            keys << e->FDM_Detail1.textAt(r, e->FDM_Detail1.fieldIndex(field));
+        return keys;
     }
 
     void checkPickWord(const Moment &b, const Moment &a)
     {
-        const bool opened = a.modal && a.modal->inherits("TFrm_Clt_GoodsSel1") && a.modalId != b.modalId;
-        if (opened && !a.popup) {
+        const PickSource *opened = a.modalId != b.modalId && !a.popup ? PickSourceOf(a.modal) : nullptr;
+        if (opened) {
             m_pickDialog = a.modalId;
+            m_pickSource = opened;
             m_pickWord.clear();
-            m_pickLines = m_lineCodesBefore;
+            m_pickLines = m_lineKeysBefore.value(opened->lineField);
             // A word left in a box from before is no part of what the walk knows.
             m_pickFollowed = true;
             for (QLineEdit *box : a.modal->findChildren<QLineEdit *>())
@@ -1130,12 +1169,23 @@ private:
             m_pickWord.chop(1);
         else if (b.key != u"C-Enter" && b.key != u"Enter")
             m_pickFollowed = false;
-        if (m_pickFollowed && !m_pickWord.isEmpty() && NoProductHolds(m_pickWord)) {
-            const QString now = LineCodes();
-            if (now != m_pickLines)
-                fail(u"pick"_s, u"\"%1\" typed into the products' picker, which no product holds, and %2 took products into the order (its lines' codes were \"%3\", now \"%4\")"_s.arg(
-                                    m_pickWord, b.key, m_pickLines, now));
+        const QStringList now = LineKeys(m_pickSource->lineField);
+        if (m_pickFollowed && !m_pickWord.isEmpty()) {
+            // The rows this key took: the lines' keys beyond those before it.
+            QStringList taken = now;
+            for (const QString &k : std::as_const(m_pickLines))
+                taken.removeOne(k);
+            const bool none = !m_pickSource->anyHolds(m_pickWord);
+            for (const QString &k : std::as_const(taken)) {
+                if (none || !m_pickSource->rowHolds(k, m_pickWord)) {
+                    fail(u"pick"_s, u"\"%1\" typed into %2, and %3 took %4 %5 into the order, %6"_s.arg(
+                                        m_pickWord, m_pickSource->name, b.key, m_pickSource->lineField, k,
+                                        none ? u"though no row holds the word"_s : u"which does not hold the word"_s));
+                    return;
+                }
+            }
         }
+        m_pickLines = now;
         if (closed)
             m_pickDialog = nullptr;
     }
@@ -1235,11 +1285,12 @@ private:
     QList<Document> m_aside;      // those of the windows it left open
     QHash<const QWidget *, QPointer<QWidget>> m_childPlaces;   // where the walk left each child window
     const QWidget *m_saveBox = nullptr;
-    const QWidget *m_pickDialog = nullptr;   // compared only: the products' picker followed
+    const QWidget *m_pickDialog = nullptr;   // compared only: the picker followed
+    const PickSource *m_pickSource = nullptr;
     QString m_pickWord;
-    QString m_pickLines;
-    QString m_lineCodesBefore;
-    bool m_pickFollowed = false;   // compared only: the box a save brought up
+    QStringList m_pickLines;                 // the lines' keys of its rows before the key
+    QHash<QString, QStringList> m_lineKeysBefore;
+    bool m_pickFollowed = false;
     QPointer<QWidget> m_amountEntered;   // the amount box a key entered, while digits follow
     QString m_amountTyped;
 };
@@ -1522,9 +1573,9 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     // Another third go back and forth along the window's boxes by Shift+Tab and Enter, entering
     // its amount boxes again and again.
     const bool chainWalk = seed % 3 == 1;
-    // The rest go for the commands: menus opened often (half the keys on a list's rows), each
-    // walked to an item drawn for it (three times in four the one taken last: an operator
-    // repeats a command), and the windows changed by Ctrl+Tab.
+    // The rest go for the commands: buttons pressed, menus opened often (most keys on a list's
+    // rows), each walked to an item drawn for it (three times in four the one taken last: an
+    // operator repeats a command), and the windows changed by Ctrl+Tab.
     const bool commandWalk = CommandWalk(seed);
     const QWidget *menuSeen = nullptr;
     QString menuTarget, lastTaken;
@@ -1576,9 +1627,11 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             const int die = std::uniform_int_distribution<int>(0, 7)(rng);
             if (die == 0)
                 return u"C-Tab"_s;
-            // A list's rows: their menu, most of the time.
+            // A list's rows: their menu, most of the time; a button: pressed, half the time.
             if (v.listRows && die <= 5)
                 return u"S-F10"_s;
+            if (v.button && die <= 4)
+                return u"Enter"_s;
             return Draw(rng, GeneralKeys, 12, u"S-F10"_s);
         }
         return Draw(rng, GeneralKeys, lineWalk ? 20 : 0, u"A-a"_s);

@@ -23,7 +23,8 @@
 //  footer     the footer's 数量 sums the lines the walk counts as typed, also with a cell open;
 //  amount     an order's amount box, once left, holds what the keys typed into it, or 0; an
 //             amount box entered by a key holds just the digits typed after (they replace);
-//  pick       a word no product holds, typed into the products' picker, takes no product;
+//  pick       each row the products' picker (F2) or 待外协明细 takes into the lines holds the
+//             word typed into it, and a word no row holds takes none;
 //  walk       the window opened each time the walk opened it, and every key drawn was typed.
 // The lines, numbers and amounts are read by the walk's own rules (TypedNumber, AmountAsLeft,
 // CountedLines), never by the program's. A key the X server gives to no window of the program
@@ -147,6 +148,7 @@ struct WalkView
     bool cellEditor = false;
     bool numberCell = false;    // the grid's current cell holds a number or a date
     bool amountBox = false;     // the focus is in an amount box of the window
+    bool button = false;        // the focus is on a button
 };
 
 using FamilyMaker = std::function<std::unique_ptr<WalkFamily>()>;

@@ -186,7 +186,20 @@ public:
     explicit OrderWindow(int kind) : m_kind(kind) {}
 
     QString name() const override { return TFrm_AA_ModalAdd1::CaptionOfKind(m_kind); }
-    void prepare() override { AddWalkRows(); }
+    void prepare() override
+    {
+        AddWalkRows();
+        if (m_kind != 1)
+            return;
+        // Sales lines waiting for outside work, for 待外协明细 (801 and 802; 803 is made in house).
+        ExecData({
+            u"INSERT INTO ss_sale (saleid, billcode, billdate, op_name, companyid, billstate) VALUES "
+            "(701, 'XS-OLD-1', '2026-01-05', '老开单', 501, 1)"_s,
+            u"INSERT INTO ss_saledetail (saledetailid, saleid, goodsid, tablecode, name, qty, price, disc, amt, "
+            "myprocessflag, ot_flag) VALUES (801, 701, 91, 'P01', '户外喷绘布', 2, 35, 1, 70, 1, 0), "
+            "(802, 701, 92, 'P02', '写真相纸', 1, 48, 1, 48, 1, 0), (803, 701, null, 'P03', '安装', 1, 50, 1, 50, 0, 0)"_s,
+        });
+    }
     void open(TFrm_Main &main) override
     {
         m_main = &main;

@@ -37,6 +37,9 @@ private slots:
         QTest::newRow("Tab on a cell whose editor Alt+T left open") << u"A-a 1 Esc A-t S-Tab Tab"_s;
         QTest::newRow("an amount box cleared, then Esc") << u"A-y C-Enter Tab Del Esc"_s;
         QTest::newRow("F2 with a word no product holds, then Ctrl+Enter") << u"A-a F2 x C-Enter"_s;
+        QTest::newRow("待外协明细 with a word its lines hold, then Ctrl+Enter") << u"0 C-Enter A-a S-Tab Enter p 0 C-Enter"_s;
+        QTest::newRow("待外协明细 with a word no line holds, then Ctrl+Enter") << u"0 C-Enter A-a S-Tab Enter j C-Enter"_s;
+        QTest::newRow("待外协明细 with a word, then Enter twice") << u"0 C-Enter A-a S-Tab Enter x Enter Enter"_s;
     }
     void fixedKeys()
     {
