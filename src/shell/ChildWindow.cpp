@@ -208,4 +208,3 @@ void TChildHost::closeEvent(QCloseEvent *event)
             self->deleteLater();
     });
 }
-

@@ -94,10 +94,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool m_closing = false;
-    bool m_closed = false;
     void keepPlace(QWidget *focus);
 
+    bool m_closing = false;
+    bool m_closed = false;
     QList<QPointer<QWidget>> m_lastFocus;   // the control, then its parents
     bool m_placeHeld = false;               // kept while the window was hidden, until it is back
     QMetaObject::Connection m_focusWatch;

@@ -571,9 +571,10 @@ private slots:
     }
 
     // The sales list left by its 复制单据 for the order window the copy opened, then brought
-    // forward again by Ctrl+Tab: the focus is back on its rows, where the operator left it (the
-    // window area hides the list as the order window comes forward, and moves the focus on
-    // inside it as it goes). Ctrl+Tab while a picker is open stays with the picker.
+    // forward again by Ctrl+Tab: the focus is back on its rows, where the operator left it.
+    // (Under a window manager the list is hidden as the order window comes forward, and the
+    // focus moves on inside it: the keyboard walk's fixed case "复制单据, then back to the list
+    // by Ctrl+Tab" covers that.) Ctrl+Tab while a picker is open stays with the picker.
     void listFocusComesBackAfterItsCopy()
     {
         TestHome home;

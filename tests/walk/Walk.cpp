@@ -961,8 +961,8 @@ private:
     {
         TOrderEditor *e = m_family.orderEditor();
         if (b.key != u"A-a" || b.popupId || b.modalId != a.modalId || a.popup || b.tips != KeyTipLevel::None || !e
-            || !b.focus || !e->isAncestorOf(b.focus) || !e->SpBtAdd->isEnabled() || !e->SpBtAdd->isVisible() || e->window() != a.active
-            || qobject_cast<QMessageBox *>(a.modal.data()))
+            || !b.focus || !e->isAncestorOf(b.focus) || !e->SpBtAdd->isEnabled() || !e->SpBtAdd->isVisible()
+            || e->window() != a.active || qobject_cast<QMessageBox *>(a.modal.data()))
             return;
         GridView *grid = e->cxGDBTV_D1;
         QWidget *fw = a.focus;
@@ -1100,8 +1100,8 @@ private:
         const bool quiet = !b.popupId && !a.popupId && b.tips == KeyTipLevel::None && a.tips == KeyTipLevel::None
                            && b.stored == a.stored;
         QLineEdit *typing = TypingBox(a.focus);
-        if (now && now != was && quiet && (b.familyId == a.familyId || opened) && typing && !typing->isReadOnly() && a.active == now->window()
-            && !qobject_cast<QMessageBox *>(a.modal.data())) {
+        if (now && now != was && quiet && (b.familyId == a.familyId || opened) && typing && !typing->isReadOnly()
+            && a.active == now->window() && !qobject_cast<QMessageBox *>(a.modal.data())) {
             m_amountEntered = now;
             m_amountTyped.clear();
             return;
@@ -1109,7 +1109,8 @@ private:
         if (!m_amountEntered)
             return;
         const bool digit = b.key.size() == 1 && b.key.at(0).isDigit();
-        if (!quiet || b.familyId != a.familyId || !digit || b.modalId != a.modalId || now != m_amountEntered.data() || AmountBoxOf(b.focus) != now) {
+        if (!quiet || b.familyId != a.familyId || !digit || b.modalId != a.modalId || now != m_amountEntered.data()
+            || AmountBoxOf(b.focus) != now) {
             m_amountEntered = nullptr;
             return;
         }

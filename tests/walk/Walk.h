@@ -14,7 +14,8 @@
 //  refusal    a cell whose value its field cannot hold shows its message at the key that
 //             leaves it;
 //  return     Esc on a picker gives the focus back to the box or cell it dropped down from;
-//             a closed box or dialog gives it back to the window it came from;
+//             a closed box or dialog gives it back to the window it came from; a child window
+//             Ctrl+Tab brings forward again has the focus where the walk left it;
 //  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？", and a window
 //             the walk left keeps its typed work until that question is answered (a list's
 //             复制单据 into it asks first);
