@@ -1588,9 +1588,6 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, TipKeys);
         if (v.messageBox)
             return Draw(rng, BoxKeys);
-        // Alt closes a menu as it goes down, and the chord's letter then reaches whatever the
-        // window system focuses before the window under the menu is active again: an operator
-        // is never that quick, so a walk gives no Alt chord to a menu.
         // A menu closed is opened anew the next time, also the same one.
         if (!v.menu)
             menuSeen = nullptr;
@@ -1598,7 +1595,8 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             if (v.menuId != menuSeen) {
                 menuSeen = v.menuId;
                 menuMoves = 0;
-                const bool again = v.menuItems.contains(lastTaken) && std::uniform_int_distribution<int>(0, 3)(rng) > 0;
+                const bool again =
+                    v.menuItems.contains(lastTaken) && std::uniform_int_distribution<int>(0, 3)(rng) > 0;
                 menuTarget = again ? lastTaken
                                    : v.menuItems.at(std::uniform_int_distribution<int>(0, int(v.menuItems.size()) - 1)(rng));
             }
@@ -1608,6 +1606,9 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             }
             return ++menuMoves > v.menuItems.size() + 1 ? u"Esc"_s : u"Down"_s;
         }
+        // Alt closes a menu as it goes down, and the chord's letter then reaches whatever the
+        // window system focuses before the window under the menu is active again: an operator
+        // is never that quick, so a walk gives no Alt chord to a menu.
         if (v.menu)
             return Draw(rng, MenuKeys);
         if (v.popup)
