@@ -296,6 +296,8 @@ struct Moment
     const QWidget *modalId = nullptr;
     QString modalTitle;
     QString boxText;                  // the text of a message box that is the active window
+    // The box is "单据尚未保存，是否放弃？": the key that answers it may let typed work go.
+    bool asksDiscard() const { return boxText.contains(u"单据尚未保存"_s); }
     KeyTipLevel tips = KeyTipLevel::None;
     QHash<QWidget *, QString> guarded;
     QPointer<GridView> grid;          // the family's line grid
@@ -743,7 +745,7 @@ private:
         const bool newOrder = (before->boxText.contains(u"是否重新开单"_s) || (before->modalId && before->modalId == m_saveBox))
                               && !after.modal;
         // Typed work given up for what the command brings (a copy over it).
-        const bool replaced = before->boxText.contains(u"单据尚未保存"_s) && !after.modal && after.work != before->work;
+        const bool replaced = before->asksDiscard() && !after.modal && after.work != before->work;
         if (stored || newOrder || replaced) {
             startDocument(after);
             return;
@@ -1027,7 +1029,7 @@ private:
         if (b.stored != a.stored || b.familyId != a.familyId)
             return;   // saved or opened anew: the next document starts with boxes of its own
         // A new order, or one a command brings in over typed work given up.
-        if (b.boxText.contains(u"是否重新开单"_s) || b.boxText.contains(u"单据尚未保存"_s)
+        if (b.boxText.contains(u"是否重新开单"_s) || b.asksDiscard()
             || (b.modalId && b.modalId == m_saveBox))
             return;
         for (const GuardedBox &g : m_family.guardedBoxes()) {
@@ -1200,7 +1202,7 @@ private:
             return;
         if (b.stored != a.stored)
             return;   // saved, then closed by the save
-        if (b.boxText.contains(u"单据尚未保存"_s))
+        if (b.asksDiscard())
             return;
         fail(u"unsaved"_s, u"%1 closed the window %2 with typed work, without asking \"单据尚未保存，是否放弃？\""_s.arg(
                                b.key, b.familyTitle));
@@ -1220,7 +1222,7 @@ private:
             const QString now = m_family.workStateOf(d.window);
             if (was == now)
                 continue;
-            if (was != d.startWork && !was.isEmpty() && !b.boxText.contains(u"单据尚未保存"_s)) {
+            if (was != d.startWork && !was.isEmpty() && !b.asksDiscard()) {
                 fail(u"unsaved"_s, u"%1 replaced the typed work of the window %2, without asking \"单据尚未保存，是否放弃？\""_s.arg(
                                        b.key, DocumentTitle(d.window)));
                 return;
