@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The long run of the keyboard walk: WALKS seeded walks from SEED in each walk program
-# ("业务开单", "外协开单", the vouchers, "业务查询"), side by side, each under an X display of
+# ("业务开单", "外协开单", the vouchers, "业务查询", "外协付款"), side by side, each under an X display of
 # its own. The suite runs a fixed set of seeds; a failure prints its seed and the shortest key
 # list that still fails, to be kept as a fixed case.
 #   bash scripts/walk.sh [WALKS] [SEED]
@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WALKS="${1:-200}"
 SEED="${2:-$(date +%s)}"
-PROGRAMS=(walk_tst_salewalk walk_tst_outwalk walk_tst_voucherwalk walk_tst_querywalk)
+PROGRAMS=(walk_tst_salewalk walk_tst_outwalk walk_tst_voucherwalk walk_tst_querywalk walk_tst_paywalk walk_tst_masterwalk)
 bash "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build" --parallel "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))" --target "${PROGRAMS[@]}"

@@ -4,6 +4,8 @@
 #include "MainWindowKit.h"
 #include "TestSupport.h"
 
+#include "app/WindowRegistry.h"
+
 #include "charges/AC_ChargeEdit1.h"
 #include "frames/OrderEditor.h"
 #include "outsourcing/OT_OutInfo1.h"
@@ -194,6 +196,28 @@ const QList<PickSource> &PickSources()
     return sources;
 }
 
+// The line cells that take no negative number while negative amounts are off: 宽, 高, 数量,
+// 单价, 折扣, 税率, 成本价.
+const QStringList &NonNegativeCells()
+{
+    static const QStringList fields = {u"d_width"_s, u"d_height"_s, u"qty"_s,      u"price"_s,
+                                       u"disc"_s,    u"taxrate"_s,  u"costprice"_s};
+    return fields;
+}
+
+// The fields of a line that name its product, which a pick fills and 清空数据 empties; and
+// those the operator types whatever the product, which 清空数据 keeps.
+const QStringList &ProductFields()
+{
+    static const QStringList fields = {u"goodsid"_s, u"tablecode"_s, u"name"_s, u"unitid"_s, u"price"_s};
+    return fields;
+}
+const QStringList &TypedLineFields()
+{
+    static const QStringList fields = {u"qty"_s, u"d_width"_s, u"d_height"_s};
+    return fields;
+}
+
 // TERVOLA_WALK_TRACE: every key with where the focus went.
 bool Tracing()
 {
@@ -288,6 +312,7 @@ struct Moment
     QPointer<QWidget> focus;
     QString focusText;
     int cursor = -1;
+    QString selected;                 // the focused box's selected text
     QPointer<QWidget> active;
     QPointer<QWidget> popup;
     QPointer<QWidget> modal;
@@ -336,6 +361,9 @@ struct Opener
     const QWidget *shownId = nullptr;
     QPointer<QWidget> window;
     QPointer<QWidget> focus;
+    QString focusText;                // what the focused box held then, and its caret and selection
+    int cursor = -1;
+    QString selected;
     bool fromGrid = false;
     QPointer<GridView> grid;
     QString key;                      // the key that opened it
@@ -626,8 +654,10 @@ private:
         m.key = key;
         m.focus = QApplication::focusWidget();
         m.focusText = WidgetText(m.focus);
-        if (QLineEdit *e = TypingBox(m.focus))
+        if (QLineEdit *e = TypingBox(m.focus)) {
             m.cursor = e->cursorPosition();
+            m.selected = e->selectedText();
+        }
         m.active = QApplication::activeWindow();
         m.child = m_main.MdiArea->activeSubWindow();
         m.childId = m.child;
@@ -656,9 +686,12 @@ private:
                           || (current.row() == 0 && current.column() == 0 && !current.parent().isValid());
             if (m.cellEditor) {
                 m.cellText = WidgetText(m.focus);
+                double typed = 0;
+                const bool number = TypedNumber(m.cellText, &typed);
                 m.cellRefused = qobject_cast<QLineEdit *>(m.focus.data())
-                                && NumericField(m.grid->table(), m.cellField)
-                                && !m.cellText.trimmed().isEmpty() && !TypedNumber(m.cellText);
+                                && NumericField(m.grid->table(), m.cellField) && !m.cellText.trimmed().isEmpty()
+                                && (!number
+                                    || (typed < 0 && !AllowNegativeAmount && NonNegativeCells().contains(m.cellField)));
             }
         }
         m.stored = m_family.storedSignature();
@@ -768,6 +801,9 @@ private:
             o.shownId = top;
             o.window = m_before.popup ? m_before.popup.data() : m_before.active.data();
             o.focus = m_before.focus;
+            o.focusText = m_before.focusText;
+            o.cursor = m_before.cursor;
+            o.selected = m_before.selected;
             o.fromGrid = m_before.inGrid;
             o.grid = m_before.grid;
             o.key = m_before.key;
@@ -807,6 +843,12 @@ private:
         checkUnsaved(b, a);
         checkReplaced(b, a);
         checkChildReturn(b, a);
+        checkCloseKey(b, a);
+        checkModalKeys(b, a);
+        checkNothingToSave(b, a);
+        checkBoxEntered(b, a);
+        checkBackAfterQuestion(b, a);
+        checkLinePick(b, a);
         checkSaved(b, a);
     }
 
@@ -864,6 +906,16 @@ private:
             && WidgetText(a.focus).size() > b.focusText.size()
             && WidgetText(a.focus).contains(b.key.at(2)) && !b.focusText.contains(b.key.at(2))) {
             fail(u"typed"_s, u"%1 typed \"%2\" into %3"_s.arg(b.key, b.key.mid(2), Describe(a.focus)));
+            return;
+        }
+        // A box only picked from takes a typed character as its picker's search word: the
+        // picker opens (the character's landing in its search box is checked below).
+        auto *pickOnly = qobject_cast<TDropDownBox *>(b.focus.data());
+        if (pickOnly && !pickOnly->textEditable() && pickOnly->popupControl() && pickOnly->isEnabled()
+            && IsCharacterKey(b.key) && b.key != u" " && !b.popupId && b.tips == KeyTipLevel::None
+            && !b.modal.data() == !a.modal.data() && !a.popup) {
+            fail(u"typed"_s, u"\"%1\" typed into %2, a box only picked from, opened no picker"_s.arg(
+                                 b.key, Describe(pickOnly)));
             return;
         }
         // A menu takes the keys (its items' letters), never text.
@@ -1034,7 +1086,7 @@ private:
             return;
         for (const GuardedBox &g : m_family.guardedBoxes()) {
             QWidget *box = g.box;
-            if (!box || !b.guarded.contains(box) || !a.guarded.contains(box))
+            if (!box || !g.keyed || !b.guarded.contains(box) || !a.guarded.contains(box))
                 continue;
             const QString was = b.guarded.value(box);
             const QString now = a.guarded.value(box);
@@ -1253,6 +1305,178 @@ private:
                               b.key, DocumentTitle(a.child->widget()), Describe(a.focus), Describe(place)));
     }
 
+    // A box the key entered from another control (Tab, Shift+Tab, Enter or a shortcut) has its
+    // text selected, so the characters typed next replace it: while the walk types into it and
+    // nothing else happens, it holds just them. Grid cells keep their own rule (the grid), boxes
+    // only picked from open their picker, and a box a mask or validator shapes is left alone.
+    static bool PlainTypingBox(QWidget *w)
+    {
+        QLineEdit *box = TypingBox(w);
+        if (!box || box->isReadOnly() || !box->inputMask().isEmpty() || box->validator() || GridOf(w))
+            return false;
+        auto *drop = qobject_cast<TDropDownBox *>(box);
+        return !drop || (drop->textEditable() && !drop->popupControl());
+    }
+
+    void checkBoxEntered(const Moment &b, const Moment &a)
+    {
+        static const QStringList entering = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s};
+        const bool quiet = !b.popupId && !a.popupId && b.modalId == a.modalId && b.tips == KeyTipLevel::None
+                           && a.tips == KeyTipLevel::None && b.stored == a.stored && b.familyId == a.familyId
+                           && !qobject_cast<QMessageBox *>(b.modal.data());
+        const bool byKey = entering.contains(b.key) || (b.key.startsWith(u"A-"_s) && b.key.size() == 3);
+        if (quiet && byKey && a.focus && a.focus != b.focus && PlainTypingBox(a.focus)) {
+            m_boxEntered = a.focus;
+            m_boxTyped.clear();
+            return;
+        }
+        if (!m_boxEntered)
+            return;
+        QLineEdit *box = TypingBox(m_boxEntered);
+        const bool character = IsCharacterKey(b.key) && b.key != u" ";
+        if (!quiet || !character || b.focus != m_boxEntered.data() || a.focus != m_boxEntered.data() || !box
+            || m_boxTyped.size() >= box->maxLength()) {
+            m_boxEntered = nullptr;
+            return;
+        }
+        m_boxTyped += b.key;
+        if (box->text() != m_boxTyped) {
+            fail(u"typed"_s, u"the box %1, entered by a key, holds \"%2\" after \"%3\" was typed into it"_s.arg(
+                                 Describe(box), box->text(), m_boxTyped));
+            m_boxEntered = nullptr;
+        }
+    }
+
+    // A question answered so that the window stays (否 to "单据尚未保存，是否放弃？") gives the
+    // focus back to the box that held it with its text, caret and selection as they were: the
+    // next key lands where the operator left off. Judged by what was recorded while the question
+    // was up, never through the question itself (gone by now).
+    void checkBackAfterQuestion(const Moment &b, const Moment &a)
+    {
+        if (!b.asksDiscard() || a.modalId == b.modalId || a.modal || a.popup || m_openers.isEmpty())
+            return;
+        const Opener &o = m_openers.last();
+        if (o.shownId != b.modalId || !o.focus || a.focus != o.focus.data() || a.work != b.work
+            || !TypingBox(o.focus))
+            return;
+        QLineEdit *box = TypingBox(o.focus);
+        if (box->text() != o.focusText || box->cursorPosition() != o.cursor || box->selectedText() != o.selected)
+            fail(u"return"_s, u"after \"%1\" answered the question, %2 holds \"%3\" with the caret at %4 and \"%5\" selected; "
+                              "it was left holding \"%6\" with the caret at %7 and \"%8\" selected"_s.arg(
+                                  b.key, Describe(box), box->text(), QString::number(box->cursorPosition()),
+                                  box->selectedText(), o.focusText, QString::number(o.cursor), o.selected));
+    }
+
+    // A key typed in a modal dialog acts in that dialog: the main window's child windows
+    // behind it stay as they were (Ctrl+Tab switches the dialog's own tabs, if any).
+    void checkModalKeys(const Moment &b, const Moment &a)
+    {
+        if (b.modal && b.modalId == a.modalId && b.childId != a.childId)
+            fail(u"focus"_s, u"%1 in the dialog %2 switched the main window's child window behind it"_s.arg(
+                                 b.key, b.modalTitle));
+    }
+
+    // A document stored by its save, which can save nothing more (its save button off), takes
+    // no typing into its amount: what is typed there could never be stored.
+    void checkNothingToSave(const Moment &b, const Moment &a)
+    {
+        if (!IsCharacterKey(b.key) || b.familyId != a.familyId || !b.familyWindow || !b.work.isEmpty()
+            || b.stored != a.stored || b.popupId || a.popup || b.modalId != a.modalId)
+            return;
+        QWidget *box = AmountBoxOf(b.focus);
+        if (box && b.guarded.contains(box) && b.guarded.value(box) != WidgetText(box))
+            fail(u"typed"_s, u"\"%1\" changed %2 of a document that can save nothing more (\"%3\" to \"%4\")"_s.arg(
+                                 b.key, Describe(box), b.guarded.value(box), WidgetText(box)));
+    }
+
+    // Ctrl+F4 closes the window (asking over typed work); it is no F4 and opens no picker.
+    void checkCloseKey(const Moment &b, const Moment &a)
+    {
+        if (b.key == u"C-F4" && !b.popupId && a.popup && !qobject_cast<QMenu *>(a.popup.data())
+            && b.tips == KeyTipLevel::None)
+            fail(u"close"_s, u"Ctrl+F4 on %1 opened a picker"_s.arg(Describe(b.focus)));
+    }
+
+    // A product cell's picker: picking the product the line holds leaves the line as it was;
+    // 清空数据 empties the line's product and keeps what was typed besides (数量, the sizes).
+    QString LineField(int row, const QString &field) const
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        const MemTable *t = e ? &e->FDM_Detail1 : nullptr;
+        const int f = t ? t->fieldIndex(field) : -1;
+        if (f < 0 || row < 0 || row >= t->recordCount())
+            return QString();
+        const QString text = t->textAt(row, f).trimmed();
+        bool number = false;
+        return text.toDouble(&number) == 0 && number && t->field(f).type != MemFieldType::Text ? QString() : text;
+    }
+
+    void checkLinePick(const Moment &b, const Moment &a)
+    {
+        TOrderEditor *e = m_family.orderEditor();
+        GridView *grid = e ? e->cxGDBTV_D1 : nullptr;
+        if (!grid || b.familyId != a.familyId) {
+            m_linePicker = nullptr;
+            return;
+        }
+        // The picker opens from a product cell: the line as it was then.
+        if (!m_linePicker && !b.popupId && a.popup && b.inGrid
+            && (b.cellField == u"tablecode" || b.cellField == u"name")) {
+            m_linePicker = a.popupId;
+            m_pickRow = grid->focusedSourceRow();
+            m_pickLineBefore = LineValues(e->FDM_Detail1, m_pickRow, {e->values().keyField, e->values().lineKeyField});
+            m_pickGoods = LineField(m_pickRow, u"goodsid"_s);
+            m_pickTyped.clear();
+            for (const QString &f : TypedLineFields())
+                m_pickTyped << LineField(m_pickRow, f);
+            // Opened by F4 alone, the picker stands on the line's own product.
+            m_pickUntouched = b.key == u"F4";
+            return;
+        }
+        if (!m_linePicker || b.popupId != m_linePicker)
+            return;
+        if (a.popupId == m_linePicker) {
+            if (b.key != u"C-Enter")
+                m_pickUntouched = false;
+            return;
+        }
+        // Closed: by which key, on what.
+        m_linePicker = nullptr;
+        if (m_pickRow < 0 || m_pickRow >= e->FDM_Detail1.recordCount() || a.modal)
+            return;
+        const bool cleared = (b.key == u"Enter" || b.key == u"Space") && b.focus
+                             && b.focus->objectName() == u"SpBtClear";
+        if (cleared) {
+            for (const QString &f : ProductFields()) {
+                if (!LineField(m_pickRow, f).isEmpty()) {
+                    fail(u"pick"_s, u"清空数据 left the line's %1 holding \"%2\""_s.arg(f, LineField(m_pickRow, f)));
+                    return;
+                }
+            }
+            for (int i = 0; i < TypedLineFields().size(); ++i) {
+                const QString f = TypedLineFields().at(i);
+                if (LineField(m_pickRow, f) != m_pickTyped.value(i)) {
+                    fail(u"pick"_s, u"清空数据 changed the line's %1 from \"%2\" to \"%3\""_s.arg(
+                                        f, m_pickTyped.value(i), LineField(m_pickRow, f)));
+                    return;
+                }
+            }
+            return;
+        }
+        if (m_pickUntouched && b.key == u"C-Enter" && !m_pickGoods.isEmpty()
+            && LineField(m_pickRow, u"goodsid"_s) != m_pickGoods) {
+            fail(u"pick"_s, u"F4 then Ctrl+Enter on the line of product %1 put product %2 in its place"_s.arg(
+                                m_pickGoods, LineField(m_pickRow, u"goodsid"_s)));
+            return;
+        }
+        if (m_pickGoods.isEmpty() || LineField(m_pickRow, u"goodsid"_s) != m_pickGoods)
+            return;
+        const QStringList now = LineValues(e->FDM_Detail1, m_pickRow, {e->values().keyField, e->values().lineKeyField});
+        if (now != m_pickLineBefore)
+            fail(u"pick"_s, u"%1 on the picker of the line's own product changed the line from\n      %2\n    to\n      %3"_s.arg(
+                                b.key, m_pickLineBefore.join(u','), now.join(u',')));
+    }
+
     void checkSaved(const Moment &b, const Moment &a)
     {
         if (b.stored == a.stored || b.shown.isEmpty())
@@ -1262,6 +1486,10 @@ private:
             std::fprintf(stderr, "  saved: %s\n", stored.toUtf8().constData());
         if (stored != b.shown) {
             fail(u"saved"_s, u"the window showed\n      %1\n    and the save stored\n      %2"_s.arg(b.shown, stored));
+            return;
+        }
+        if (const QString fault = m_family.storedFault(); !fault.isEmpty()) {
+            fail(u"saved"_s, fault + u"\n      stored: "_s + stored);
             return;
         }
         if (!m_doc.numberTyped && !m_doc.drawnNumber.isEmpty() && !stored.contains(u"编号="_s + m_doc.drawnNumber + u';'))
@@ -1294,6 +1522,14 @@ private:
     QStringList m_pickLines;                 // the lines' keys of its rows before the key
     QHash<QString, QStringList> m_lineKeysBefore;
     bool m_pickFollowed = false;
+    QPointer<QWidget> m_boxEntered;      // a box a key entered, while characters follow
+    QString m_boxTyped;
+    const QWidget *m_linePicker = nullptr;   // compared only: a product cell's open picker
+    int m_pickRow = -1;                      // its line, and what the line held at its opening
+    QStringList m_pickLineBefore;
+    QString m_pickGoods;
+    QStringList m_pickTyped;
+    bool m_pickUntouched = false;            // nothing but F4 and Ctrl+Enter so far
     QPointer<QWidget> m_amountEntered;   // the amount box a key entered, while digits follow
     QString m_amountTyped;
 };
@@ -1500,12 +1736,8 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
     ReportOutput::hooks().output = [](const ReportOutputRequest &) { return true; };
     TFrm_Main::SetLoginRunner([](int) { return true; });
     TFrm_Main::SetProgramTerminator([] {});
-    RegisterShellOpeners();
-    RegisterSalesOpeners();
-    RegisterOutsourcingOpeners();
-    RegisterChargeOpeners();
-    RegisterGoodsOpeners();
-    RegisterChildOpener(u"TFrm_SS_SaleQuery1"_s, [](QWidget *parent) -> QWidget * { return new TFrm_SS_SaleQuery1(parent); });
+    // Every window as the program wires them.
+    RegisterWindowOpeners();
 
     WalkOutcome outcome;
     {
@@ -1698,15 +1930,24 @@ WalkOutcome Walked(WalkOutcome o, int drawn)
 
 QString CheckSeed(const FamilyMaker &family, quint32 seed, int length)
 {
+    // The fault runs (scripts/walk-faults.sh) want the first failing seed only: the seeds
+    // after it are not walked and nothing is shrunk.
+    static bool failedBefore = false;
+    const bool firstFailureOnly = qEnvironmentVariableIntValue("TERVOLA_WALK_FIRST_FAILURE") == 1;
+    if (firstFailureOnly && failedBefore)
+        return QString();
     const QString name = family()->name();
     length = RandomWalkLength(seed, length);
     const WalkOutcome o = Walked(RandomWalk(family, seed, length), length);
     if (!o.failed())
         return QString();
+    failedBefore = true;
     // Told before the shrinking, which may take long: the seed and keys are what a fix needs.
-    std::fprintf(stderr, "walk %s (seed %u) broke \"%s\": %s\n  keys: %s\n  shrinking...\n",
+    std::fprintf(stderr, "walk %s (seed %u) broke \"%s\": %s\n  keys: %s\n%s",
                  name.toUtf8().constData(), seed, o.invariant.toUtf8().constData(), o.detail.toUtf8().constData(),
-                 KeysText(o.keys).toUtf8().constData());
+                 KeysText(o.keys).toUtf8().constData(), firstFailureOnly ? "" : "  shrinking...\n");
+    if (firstFailureOnly)
+        return Message(name, u"seed %1"_s.arg(seed), o, o.keys);
     const QStringList shortest = ShrinkWalk(family, o.keys, o.invariant);
     const QString message = Message(name, u"seed %1"_s.arg(seed), o, shortest);
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());

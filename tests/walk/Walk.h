@@ -60,6 +60,8 @@ struct GuardedBox
     QPointer<QWidget> box;
     QList<QPointer<QWidget>> pickedBy;   // other boxes whose picks write it too
     bool amount = false;                 // normalised when left ("" and "-" become "0")
+    bool keyed = true;                   // changed only by its own keys and picks (the header
+                                         // invariant); false where the window fills it itself
 };
 
 // One window of the program walked in: how it opens, what it guards and what it saves.
@@ -87,6 +89,8 @@ public:
     // The document the window shows, and the stored one it was saved as, in one text form.
     virtual QString shownDocument() const = 0;
     virtual QString storedDocument() const = 0;
+    // A rule the stored document breaks, read from the database by the walk; empty when none.
+    virtual QString storedFault() const { return QString(); }
     // What the operator's work in the window amounts to (the guarded boxes' texts, the lines
     // that are not blank): the window holds typed work once it differs from its start. Empty
     // while the window cannot save (a saved voucher, an order shown read-only).

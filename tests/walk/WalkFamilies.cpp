@@ -14,15 +14,20 @@
 #include "shell/Main.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QLabel>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +144,41 @@ QString OrderSignature(int kind)
     return parts.join(u'|');
 }
 
+// The rules a stored order keeps whatever was typed, read from the database: the broken one,
+// or empty. Its sums are its lines'; with negative amounts off, the prepayment is not beyond
+// the actual amount; a line without a product code names no product (the walk types no
+// Chinese, so a Chinese name came from a product, and a product key from a pick).
+QString StoredOrderFault(int kind, qint64 id)
+{
+    const OrderTables t = TablesOfKind(kind);
+    const QString where = id > 0 ? u"%1=%2"_s.arg(t.key).arg(id)
+                                 : u"%1=(select max(%1) from %2)"_s.arg(t.key, t.master);
+    const QList<QStringList> head = Rows(
+        u"select %1, totalqty, totalamt, discamt, factamt, payamt from %2 where %3"_s.arg(t.key, t.master, where));
+    if (head.isEmpty())
+        return QString();
+    const QStringList h = head.first();
+    const auto near = [](double x, double y) { return std::abs(x - y) < 0.005; };
+    double qty = 0, amt = 0;
+    static const QRegularExpression chinese(u"[^\\x00-\\x7f]"_s);
+    for (const QStringList &l : Rows(u"select tablecode, coalesce(goodsid, 0), name, qty, amt from %1 where %2=%3"_s.arg(
+             t.lines, t.key, h.at(0)))) {
+        qty += l.at(3).toDouble();
+        amt += l.at(4).toDouble();
+        if (l.at(0).isEmpty() && (l.at(1).toLongLong() > 0 || l.at(2).contains(chinese)))
+            return u"a stored line holds product %1 \"%2\" without its code"_s.arg(l.at(1), l.at(2));
+    }
+    if (!near(h.at(1).toDouble(), qty) || !near(h.at(2).toDouble(), amt))
+        return u"the stored header sums 数量 %1 and 金额 %2, its lines %3 and %4"_s.arg(h.at(1), h.at(2))
+            .arg(qty)
+            .arg(amt);
+    if (!near(h.at(4).toDouble(), h.at(2).toDouble() - h.at(3).toDouble()))
+        return u"the stored 实际金额 %1 is not 金额 %2 less 优惠 %3"_s.arg(h.at(4), h.at(2), h.at(3));
+    if (!AllowNegativeAmount && h.at(5).toDouble() > h.at(4).toDouble() + 0.005)
+        return u"the stored prepayment %1 is beyond 实际金额 %2"_s.arg(h.at(5), h.at(4));
+    return QString();
+}
+
 QList<GuardedBox> OrderBoxes(TOrderEditor *e)
 {
     if (!e)
@@ -228,6 +268,7 @@ public:
         return e ? ShownOrder(e) : QString();
     }
     QString storedDocument() const override { return StoredOrder(m_kind, 0); }
+    QString storedFault() const override { return StoredOrderFault(m_kind, 0); }
 
 private:
     int m_kind;
@@ -456,6 +497,7 @@ public:
             return u"(no receipt stored)"_s;
         return ChargeText(QString(), Canon(r.at(1)), QString(), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8));
     }
+    QString storedFault() const override { return m_shownReceipt ? QString() : StoredOrderFault(0, m_shownId); }
 
 private:
     QList<GuardedBox> receiptBoxes() const
@@ -479,7 +521,202 @@ private:
     mutable bool m_shownReceipt = false;
 };
 
+// ---- the payments against outsourcing orders ----------------------------------------------------
+
+class Payments : public WalkFamily
+{
+public:
+    QString name() const override { return u"外协付款"_s; }
+    void prepare() override
+    {
+        AddWalkRows();
+        ExecData({u"INSERT INTO aa_invoice (invoiceid, name) VALUES (9201, '普通发票'), (9202, '收据')"_s});
+        DefaultPayer = u"李付款"_s;
+        AllowNegativeAmount = false;
+        const QString today = Prompts::today().toString(u"yyyy-MM-dd"_s);
+        // Two audited orders of today with a balance to pay, one already paid in part.
+        ExecData({
+            u"INSERT INTO ot_out (outid, billcode, billdate, op_name, companyid, linkman, skfs_name, discamt, "
+            "factamt, payamt, balance, totalqty, totalamt, billstate) VALUES "
+            "(921, 'WX-W-1', '%1', '王开单', 601, '孙厂长', '转账', 0, 40, 0, 40, 2, 40, 1), "
+            "(922, 'WX-W-2', '%1', '王开单', 602, '李厂长', '现金', 0, 36, 10, 26, 1, 36, 1)"_s.arg(today),
+            u"INSERT INTO ot_outdetail (outdetailid, outid, goodsid, tablecode, name, qty, price, disc, newprice, amt) VALUES "
+            "(961, 921, 91, 'P01', '户外喷绘布', 2, 20, 1, 20, 40), (962, 922, 91, 'P01', '户外喷绘布', 1, 36, 1, 36, 36)"_s,
+            u"INSERT INTO xt_tablekey (tablename, maxkey) VALUES ('ot_out', 922), ('ot_outdetail', 962)"_s,
+        });
+    }
+    void open(TFrm_Main &main) override
+    {
+        m_main = &main;
+        main.RunCommand(u"dxBarLargeButton4Click"_s);
+    }
+    // The payment over the list while it shows, else the list.
+    QWidget *window() const override
+    {
+        if (TFrm_AC_ChargeEdit1 *payment = ShownEditor<TFrm_AC_ChargeEdit1>())
+            return payment;
+        QMdiSubWindow *sub = m_main ? m_main->FindChildWindow(name()) : nullptr;
+        return sub ? sub->widget() : nullptr;
+    }
+    QList<GuardedBox> guardedBoxes() const override
+    {
+        TFrm_AC_ChargeEdit1 *p = ShownEditor<TFrm_AC_ChargeEdit1>();
+        return p ? ChargeBoxes(p, p->Label27, p->Label2, p->Label28) : QList<GuardedBox>();
+    }
+    QString workState() const override
+    {
+        TFrm_AC_ChargeEdit1 *p = ShownEditor<TFrm_AC_ChargeEdit1>();
+        return p && p->BitBtn1->isEnabled() ? WorkStateOf(guardedBoxes(), nullptr) : QString();
+    }
+    QString storedSignature() const override
+    {
+        QStringList parts;
+        for (const QStringList &r : Rows(u"select outid, payamt, balance, billstate from ot_out order by outid"_s))
+            parts << r.join(u',');
+        return parts.join(u'|') + u'#' + ChargeSignature();
+    }
+    QString shownDocument() const override
+    {
+        TFrm_AC_ChargeEdit1 *p = ShownEditor<TFrm_AC_ChargeEdit1>();
+        if (!p)
+            return QString();
+        return ChargeText(QString(), Canon(p->Edit13->text()), QString(), p->Box_SKR->text(), p->Box_SKFS->text(),
+                          p->Box_Invoice->text(), p->Edit14->text(), p->RemarkText());
+    }
+    QString storedDocument() const override
+    {
+        const QStringList r = LastCharge();
+        if (r.isEmpty())
+            return u"(no payment stored)"_s;
+        return ChargeText(QString(), Canon(r.at(2)), QString(), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8));
+    }
+    // An order owes what it came to less its advance and its audited payments, and with
+    // negative amounts off never less than nothing.
+    QString storedFault() const override
+    {
+        for (const QStringList &r : Rows(
+                 u"select billcode, factamt, payamt, balance, (select coalesce(sum(f_amt), 0) from ac_charge "
+                 "where referbilltype=3 and referbillid=o.outid and billstate=1) from ot_out o order by outid"_s)) {
+            const double fact = r.at(1).toDouble(), advance = r.at(2).toDouble(), balance = r.at(3).toDouble(),
+                         paid = r.at(4).toDouble();
+            if (std::abs(fact - advance - paid - balance) > 0.005)
+                return u"order %1 holds 实际 %2, an advance of %3, payments of %4 and a balance of %5"_s.arg(
+                    r.at(0), r.at(1), r.at(2), r.at(4), r.at(3));
+            if (!AllowNegativeAmount && balance < -0.005)
+                return u"order %1 was paid beyond what it owed: its balance is %2"_s.arg(r.at(0), r.at(3));
+        }
+        return QString();
+    }
+
+private:
+    TFrm_Main *m_main = nullptr;
+};
+
+// ---- the master-data editors -------------------------------------------------------------------
+
+// One list of the 基础数据 tab, its editor's class and the tables its saves write.
+struct MasterKind
+{
+    QString name;
+    QString command;
+    const char *editorClass;
+    QStringList tables;
+};
+
+const QList<MasterKind> &MasterKinds()
+{
+    static const QList<MasterKind> kinds = {
+        {u"客户目录"_s, u"B_B_CustomerListClick"_s, "TFrm_AA_CustomerEdit1", {u"aa_company"_s}},
+        {u"外协目录"_s, u"B_B_HouseListClick"_s, "TFrm_AA_ProviderEdit1", {u"aa_company"_s}},
+        {u"产品目录"_s, u"B_B_ChargeListClick"_s, "TFrm_AA_GoodsEdit1",
+         {u"aa_goods"_s, u"aa_goodscprice"_s, u"aa_goodspprice"_s}},
+        {u"员工目录"_s, u"B_B_StaffListClick"_s, "TFrm_AA_StaffEdit1", {u"aa_staff"_s, u"xt_authoritydetail"_s}},
+        {u"计量单位"_s, u"B_B_UnitListClick"_s, "TFrm_AA_UnitEdit1", {u"aa_unit"_s}},
+        {u"部门目录"_s, u"B_B_DepartmentListClick"_s, "TFrm_Clt_DepartmentEdit1", {u"aa_department"_s}},
+        {u"系统字典"_s, u"B_B_BaseListClick"_s, "TFrm_AA_BaseEdit1",
+         {u"aa_texture"_s, u"aa_craftwork"_s, u"aa_bind"_s, u"aa_parea"_s, u"aa_brand"_s, u"aa_color"_s,
+          u"aa_carea"_s, u"aa_deliverytype"_s, u"aa_remark"_s, u"aa_make"_s, u"aa_chargetype"_s,
+          u"aa_chargeitem"_s, u"aa_invoice"_s}},
+    };
+    return kinds;
+}
+
+class MasterData : public WalkFamily
+{
+public:
+    explicit MasterData(int kind) : m_kind(MasterKinds().at(kind % MasterKinds().size())) {}
+
+    QString name() const override { return m_kind.name; }
+    void prepare() override { AddWalkRows(); }
+    void open(TFrm_Main &main) override
+    {
+        m_main = &main;
+        // A list made a dialog runs its loop here; a child window returns at once.
+        main.RunCommand(m_kind.command);
+    }
+    // The editor while it shows, else the list: a dialog of its own or a child window.
+    QWidget *window() const override
+    {
+        if (QWidget *e = editor())
+            return e;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && qobject_cast<QDialog *>(w) && w->windowTitle() == m_kind.name)
+                return w;
+        }
+        QMdiSubWindow *sub = m_main ? m_main->FindChildWindow(m_kind.name) : nullptr;
+        return sub ? sub->widget() : nullptr;
+    }
+    // Every box of the editor the operator types into; the editor fills some from others (the
+    // code from the name), so none is watched by the header rule.
+    QList<GuardedBox> guardedBoxes() const override
+    {
+        QList<GuardedBox> boxes;
+        QWidget *e = editor();
+        if (!e)
+            return boxes;
+        for (QLineEdit *box : e->findChildren<QLineEdit *>()) {
+            if (box->window() == e && !box->isReadOnly() && !qobject_cast<QAbstractSpinBox *>(box->parentWidget()))
+                boxes.append({box->objectName(), box, {}, false, false});
+        }
+        return boxes;
+    }
+    QString storedSignature() const override
+    {
+        QStringList parts;
+        for (const QString &table : m_kind.tables) {
+            for (const QStringList &r : Rows(u"select * from %1 order by rowid"_s.arg(table)))
+                parts << r.join(u',');
+        }
+        return parts.join(u'|');
+    }
+    QString shownDocument() const override { return QString(); }
+    QString storedDocument() const override { return QString(); }
+
+private:
+    QWidget *editor() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits(m_kind.editorClass))
+                return w;
+        }
+        return nullptr;
+    }
+
+    MasterKind m_kind;
+    TFrm_Main *m_main = nullptr;
+};
+
 } // namespace
+
+FamilyMaker MasterDataFamily(int kind)
+{
+    return [kind] { return std::make_unique<MasterData>(kind); };
+}
+
+FamilyMaker PaymentsFamily()
+{
+    return [] { return std::make_unique<Payments>(); };
+}
 
 FamilyMaker OrderWindowFamily(int kind)
 {

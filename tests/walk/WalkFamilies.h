@@ -12,3 +12,9 @@ FamilyMaker VoucherFamily(int billType);
 // "业务查询" with three orders of today (two pending, one audited), with the order windows it
 // opens (修改单据, and 业务开单 by 复制单据) and the receipt of 业务收款.
 FamilyMaker SalesListFamily();
+// "外协付款": the list of audited outsourcing orders with a balance (two of today), and the
+// payment (本次付款) it opens against one.
+FamilyMaker PaymentsFamily();
+// The editors of the 基础数据 tab by kind (kind modulo 7): 客户目录, 外协目录, 产品目录, 员工目录,
+// 计量单位, 部门目录, 系统字典, each reached from its list.
+FamilyMaker MasterDataFamily(int kind);
