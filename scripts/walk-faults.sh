@@ -11,7 +11,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 FAULTS="$ROOT/tests/walk/faults"
 WALKS="${TERVOLA_WALKS:-60}"
 BATCHES=(1000 7000)
-PROGRAMS=(walk_tst_salewalk walk_tst_outwalk walk_tst_voucherwalk walk_tst_querywalk walk_tst_paywalk walk_tst_masterwalk)
+PROGRAMS=(walk_tst_salewalk walk_tst_outwalk walk_tst_voucherwalk walk_tst_querywalk walk_tst_paywalk walk_tst_masterwalk walk_tst_programwalk)
 SCRATCH="${TERVOLA_FAULT_SCRATCH:-${TMPDIR:-/tmp}/tervola-walk-faults}"
 
 bash "$ROOT/scripts/setup.sh"

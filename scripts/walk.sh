@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WALKS="${1:-200}"
 SEED="${2:-$(date +%s)}"
-PROGRAMS=(walk_tst_salewalk walk_tst_outwalk walk_tst_voucherwalk walk_tst_querywalk walk_tst_paywalk walk_tst_masterwalk)
+PROGRAMS=(walk_tst_salewalk walk_tst_outwalk walk_tst_voucherwalk walk_tst_querywalk walk_tst_paywalk walk_tst_masterwalk walk_tst_programwalk)
 bash "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build" --parallel "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))" --target "${PROGRAMS[@]}"

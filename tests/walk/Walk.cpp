@@ -40,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -845,6 +846,7 @@ private:
         checkChildReturn(b, a);
         checkCloseKey(b, a);
         checkModalKeys(b, a);
+        checkTrap(b, a);
         checkNothingToSave(b, a);
         checkBoxEntered(b, a);
         checkBackAfterQuestion(b, a);
@@ -872,6 +874,12 @@ private:
         if (mainAlone)
             return;
         if (!fw) {
+            // A window of text alone (关于我们) takes its keys itself.
+            const QList<QWidget *> parts = a.active ? a.active->findChildren<QWidget *>() : QList<QWidget *>();
+            if (std::none_of(parts.cbegin(), parts.cend(), [](QWidget *w) {
+                    return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+                }))
+                return;
             fail(u"focus"_s, u"no control has the focus (active window %1)"_s.arg(WindowTitleOf(a.active)));
             return;
         }
@@ -1324,6 +1332,14 @@ private:
         const bool quiet = !b.popupId && !a.popupId && b.modalId == a.modalId && b.tips == KeyTipLevel::None
                            && a.tips == KeyTipLevel::None && b.stored == a.stored && b.familyId == a.familyId
                            && !qobject_cast<QMessageBox *>(b.modal.data());
+        // A dialog the key opened opens on its first box, its text selected.
+        QLineEdit *first = TypingBox(a.focus);
+        if (a.modal && a.modalId != b.modalId && !qobject_cast<QMessageBox *>(a.modal.data()) && !a.popup
+            && first && PlainTypingBox(first) && !first->text().isEmpty() && first->selectedText() != first->text()
+            && a.focus->window() == a.modal.data()) {
+            fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(b.key, a.modalTitle, Describe(first)));
+            return;
+        }
         const bool byKey = entering.contains(b.key) || (b.key.startsWith(u"A-"_s) && b.key.size() == 3);
         if (quiet && byKey && a.focus && a.focus != b.focus && PlainTypingBox(a.focus)) {
             m_boxEntered = a.focus;
@@ -1365,6 +1381,24 @@ private:
                               "it was left holding \"%6\" with the caret at %7 and \"%8\" selected"_s.arg(
                                   b.key, Describe(box), box->text(), QString::number(box->cursorPosition()),
                                   box->selectedText(), o.focusText, QString::number(o.cursor), o.selected));
+    }
+
+    // No control keeps the keyboard: from each, Tab, Shift+Tab, F6 or Esc goes somewhere else.
+    // The walk notes which of them left the focus where it was, and fails once all four have.
+    void checkTrap(const Moment &b, const Moment &a)
+    {
+        static const QStringList leaving = {u"Tab"_s, u"S-Tab"_s, u"F6"_s, u"Esc"_s};
+        if (b.focus != m_trapWidget.data() || !b.focus) {
+            m_trapWidget = b.focus;
+            m_trapKeys.clear();
+        }
+        if (!leaving.contains(b.key) || b.popupId || a.popup || b.tips != KeyTipLevel::None
+            || a.tips != KeyTipLevel::None || b.modalId != a.modalId || a.focus != b.focus)
+            return;
+        m_trapKeys.insert(b.key);
+        if (m_trapKeys.size() == leaving.size())
+            fail(u"focus"_s, u"%1 keeps the keyboard: Tab, Shift+Tab, F6 and Esc all left the focus on it"_s.arg(
+                                 Describe(b.focus)));
     }
 
     // A key typed in a modal dialog acts in that dialog: the main window's child windows
@@ -1522,6 +1556,8 @@ private:
     QStringList m_pickLines;                 // the lines' keys of its rows before the key
     QHash<QString, QStringList> m_lineKeysBefore;
     bool m_pickFollowed = false;
+    QPointer<QWidget> m_trapWidget;      // the control the trap rule watches, and the keys that
+    QSet<QString> m_trapKeys;            // left the focus on it
     QPointer<QWidget> m_boxEntered;      // a box a key entered, while characters follow
     QString m_boxTyped;
     const QWidget *m_linePicker = nullptr;   // compared only: a product cell's open picker
@@ -1550,6 +1586,7 @@ const Weighted GeneralKeys[] = {
     {"Left", 2}, {"Right", 2}, {"F4", 3},   {"F2", 1},    {"C-Enter", 2}, {"A-a", 3}, {"C-p", 1},
     {"A-y", 1}, {"A-p", 1},   {"A-t", 1},   {"A-s", 2},   {"Alt", 1},   {"F10", 1},  {"BS", 2},
     {"Del", 1}, {"Space", 1}, {"A-n", 1},   {"S-F10", 1}, {"Home", 1},  {"End", 1},  {"C-F4", 1},
+    {"F6", 1},  {"S-F6", 1},
 };
 // In the line grid: along the line's cells, and typing into them.
 const Weighted GridKeys[] = {

@@ -11,11 +11,15 @@
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/UnsavedWork.h"
 #include "shell/Main.h"
 
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -706,7 +710,126 @@ private:
     TFrm_Main *m_main = nullptr;
 };
 
+// ---- the whole program ------------------------------------------------------------------------------
+
+// The ribbon's commands that open a window or dialog, all but those that end the session, lock
+// it, replace the database or reach outside the program (the clock, the web, other programs, a
+// folder or file shown by the desktop).
+const QList<QPair<QString, QString>> &ProgramCommands()
+{
+    static const QList<QPair<QString, QString>> commands = {
+        {u"公司信息"_s, u"B_S_ConCfgClick"_s},          {u"系统设置"_s, u"B_S_SysSetClick"_s},
+        {u"系统日志"_s, u"B_S_SysLogClick"_s},          {u"更改登陆密码"_s, u"B_S_EditMyPWDClick"_s},
+        {u"系统字典"_s, u"B_B_BaseListClick"_s},        {u"计量单位"_s, u"B_B_UnitListClick"_s},
+        {u"部门目录"_s, u"B_B_DepartmentListClick"_s},  {u"员工目录"_s, u"B_B_StaffListClick"_s},
+        {u"产品分类"_s, u"B_B_ChargeTypeClick"_s},      {u"产品目录"_s, u"B_B_ChargeListClick"_s},
+        {u"客户分类"_s, u"B_B_CustomerTypeClick"_s},    {u"客户目录"_s, u"B_B_CustomerListClick"_s},
+        {u"外协分类"_s, u"B_B_GoodsTypeClick"_s},       {u"外协目录"_s, u"B_B_HouseListClick"_s},
+        {u"导入产品"_s, u"dxBarLargeButton1Click"_s},   {u"导入客户"_s, u"B_B_CustomerInputClick"_s},
+        {u"业务开单"_s, u"B_Y_NewShdClick"_s},          {u"业务查询"_s, u"B_Y_BillCxClick"_s},
+        {u"外协开单"_s, u"B_Y_BillMxTjClick"_s},        {u"外协查询"_s, u"B_Y_BillHzTjClick"_s},
+        {u"业务收款"_s, u"dxBarLargeButton2Click"_s},   {u"外协付款"_s, u"dxBarLargeButton4Click"_s},
+        {u"收入单"_s, u"dxBarLargeButton6Click"_s},     {u"开支单"_s, u"dxBarLargeButton7Click"_s},
+        {u"收付款查询"_s, u"dxBarLargeButton3Click"_s}, {u"业务对账明细"_s, u"dxBarLargeButton5Click"_s},
+        {u"业务汇总统计"_s, u"dxBarLargeButton10Click"_s}, {u"员工业务统计"_s, u"dxBarLargeButton12Click"_s},
+        {u"外协对账明细"_s, u"dxBarLargeButton8Click"_s}, {u"外协汇总统计"_s, u"dxBarLargeButton11Click"_s},
+        {u"员工外协统计"_s, u"dxBarLargeButton13Click"_s}, {u"财务收支明细"_s, u"dxBarLargeButton9Click"_s},
+        {u"月度汇总统计"_s, u"dxBarLargeButton14Click"_s}, {u"我的设置"_s, u"B_T_WdszClick"_s},
+        {u"打印配置"_s, u"B_T_DypzClick"_s},            {u"关于我们"_s, u"B_M_AboutClick"_s},
+    };
+    return commands;
+}
+
+class Program : public WalkFamily
+{
+public:
+    explicit Program(int command) : m_command(ProgramCommands().at(command % ProgramCommands().size())) {}
+
+    QString name() const override { return m_command.first; }
+    void prepare() override
+    {
+        AddWalkRows();
+        ExecData({u"INSERT INTO aa_invoice (invoiceid, name) VALUES (9201, '普通发票'), (9202, '收据')"_s});
+    }
+    void open(TFrm_Main &main) override
+    {
+        m_main = &main;
+        m_before.clear();
+        for (QMdiSubWindow *sub : main.MdiArea->subWindowList())
+            m_before << sub;
+        // A dialog runs its loop here; a child window returns at once.
+        main.RunCommand(m_command.second);
+    }
+    // A dialog over the main window while one shows, else the child window the command opened.
+    QWidget *window() const override
+    {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()
+            && !qobject_cast<QMessageBox *>(modal))
+            return modal;
+        if (!m_main)
+            return nullptr;
+        for (QMdiSubWindow *sub : m_main->MdiArea->subWindowList()) {
+            if (!m_before.contains(sub))
+                return sub->widget();
+        }
+        return nullptr;
+    }
+    TOrderEditor *orderEditor() const override
+    {
+        if (auto *host = qobject_cast<TFrm_AA_ModalAdd1 *>(window()))
+            return host->editor();
+        if (auto *edit = qobject_cast<TFrm_AA_ModalEdit1 *>(window()))
+            return edit->editor();
+        return nullptr;
+    }
+    // The boxes of a window that holds typed work, none watched by the header rule: the rules
+    // that hold everywhere are the walk's own (a box entered by a key, the question over typed
+    // work, the focus, the pickers' words).
+    QList<GuardedBox> guardedBoxes() const override
+    {
+        QList<GuardedBox> boxes;
+        QWidget *w = window();
+        if (!w || !dynamic_cast<UnsavedWorkHolder *>(w))
+            return boxes;
+        for (QLineEdit *box : w->findChildren<QLineEdit *>()) {
+            if (box->window() == w->window() && box->isVisible() && !box->isReadOnly()
+                && !qobject_cast<QAbstractSpinBox *>(box->parentWidget()) && !GridOfBox(box))
+                boxes.append({box->objectName(), box, {}, false, false});
+        }
+        return boxes;
+    }
+    // The business file as the operating system sees it: any save changes it.
+    QString storedSignature() const override
+    {
+        QStringList parts;
+        for (const QFileInfo &f : QDir(AppDir).entryInfoList({u"TP_datacfg*.db"_s}, QDir::Files))
+            parts << u"%1:%2"_s.arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+        return parts.join(u',');
+    }
+    QString shownDocument() const override { return QString(); }
+    QString storedDocument() const override { return QString(); }
+
+private:
+    static bool GridOfBox(const QWidget *w)
+    {
+        for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget()) {
+            if (qobject_cast<const GridView *>(p))
+                return true;
+        }
+        return false;
+    }
+
+    QPair<QString, QString> m_command;
+    TFrm_Main *m_main = nullptr;
+    QList<QPointer<QMdiSubWindow>> m_before;
+};
+
 } // namespace
+
+FamilyMaker ProgramFamily(int command)
+{
+    return [command] { return std::make_unique<Program>(command); };
+}
 
 FamilyMaker MasterDataFamily(int kind)
 {

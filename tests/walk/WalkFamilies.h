@@ -18,3 +18,6 @@ FamilyMaker PaymentsFamily();
 // The editors of the 基础数据 tab by kind (kind modulo 7): 客户目录, 外协目录, 产品目录, 员工目录,
 // 计量单位, 部门目录, 系统字典, each reached from its list.
 FamilyMaker MasterDataFamily(int kind);
+// The whole program: the window or dialog a ribbon command opens (command modulo the commands
+// that open one), walked with the rules that hold in every window.
+FamilyMaker ProgramFamily(int command);
