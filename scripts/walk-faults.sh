@@ -48,6 +48,17 @@ run_batch() {
   rm -rf "$logs"
 }
 
+# The program as it stands must pass the batches first: a walk that fails without a fault
+# would "catch" every fault.
+cmake --build "$SCRATCH/build" --parallel "$(nproc)" --target "${PROGRAMS[@]}" >"$SCRATCH/build.log" 2>&1
+for seed in "${BATCHES[@]}"; do
+  baseline="$(run_batch "$seed")"
+  if [ -n "$baseline" ]; then
+    echo "the program fails the walks without a fault put back: $baseline" >&2
+    exit 1
+  fi
+done
+
 printf '%-44s %-24s %s\n' fault "first seed" invariant
 status=0
 for name in "${names[@]}"; do

@@ -734,6 +734,12 @@ private:
             v.numberCell = NumericField(m.grid->table(), m.cellField) || DateField(m.grid->table(), m.cellField);
         v.amountBox = AmountBoxOf(m.focus) != nullptr;
         v.button = qobject_cast<QAbstractButton *>(m.focus.data()) != nullptr;
+        v.typedWork = m.typedWork;
+        for (const Document &d : m_aside) {
+            if (d.window && m.asideWork.contains(d.windowId) && !m.asideWork.value(d.windowId).isEmpty()
+                && m.asideWork.value(d.windowId) != d.startWork)
+                v.asideWork = true;
+        }
         return v;
     }
 
@@ -1898,7 +1904,9 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, GeneralKeys, 25, u"Enter"_s);
         if (commandWalk) {
             const int die = std::uniform_int_distribution<int>(0, 7)(rng);
-            if (die == 0)
+            // Typed work in a window a command opened: back to where the command came from, to
+            // run it again over that work (a list's 复制单据 over a typed order).
+            if (die == 0 || (v.typedWork && !lastTaken.isEmpty() && die <= 2))
                 return u"C-Tab"_s;
             // A list's rows: their menu, most of the time; a button: pressed, half the time.
             if (v.listRows && die <= 5)

@@ -154,6 +154,8 @@ struct WalkView
     bool numberCell = false;    // the grid's current cell holds a number or a date
     bool amountBox = false;     // the focus is in an amount box of the window
     bool button = false;        // the focus is on a button
+    bool typedWork = false;     // the window walked in holds typed work
+    bool asideWork = false;     // a window the walk left holds typed work
 };
 
 using FamilyMaker = std::function<std::unique_ptr<WalkFamily>()>;
