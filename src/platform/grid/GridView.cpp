@@ -1243,17 +1243,8 @@ void GridView::openPopup(GridPopupEdit *editor)
     }
     popup->move(at);
     popup->show();
-    // The drop-down takes the keys at once (what is typed next goes into it): the panel's
-    // search box when it names one (a focus proxy), else its first control that takes the focus.
-    QWidget *keys = panel->focusProxy() ? panel : nullptr;
-    for (QWidget *w : panel->findChildren<QWidget *>()) {
-        if (keys)
-            break;
-        if (w->isVisibleTo(popup) && w->isEnabled() && (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus)))
-            keys = w;
-    }
-    if (keys)
-        keys->setFocus(Qt::PopupFocusReason);
+    // The drop-down takes the keys at once: what is typed next goes into it.
+    FocusDropDownControl(panel);
 }
 
 void GridView::closePopup()
