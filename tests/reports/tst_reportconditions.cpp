@@ -3,6 +3,7 @@
 // goes through the conditions as Tab does and runs "统计" on the last one; Tab and Shift+Tab
 // enter the radio group at its checked item and the arrows choose.
 #include "KeyboardKit.h"
+#include "ReportWindowHome.h"
 #include "StatementFixture.h"
 #include "TestSupport.h"
 
@@ -14,7 +15,6 @@
 #include "reports/RE_SO_SODetail2.h"
 #include "reports/RE_SO_SOTotal1.h"
 #include "shared/AA_TwoQuery.h"
-#include "shared/Clt_DM2.h"
 #include "shared/KVZ63Clt.h"
 
 #include <QAbstractButton>
@@ -85,28 +85,17 @@ class TestReportConditions : public QObject
     Q_OBJECT
 
 private:
-    TestHome *m_home = nullptr;
+    ReportWindowHome *m_home = nullptr;
 
 private slots:
     void init()
     {
-        m_home = new TestHome;
-        Clt_DM1 = new TClt_DM1;
+        // The image lists of 财务收支明细's groups.
+        m_home = new ReportWindowHome(statement::Today, true);
         MakePickerData();
-        statement::SetToday(statement::Today);
-        CurRole = QStringLiteral("管理员权限");
-        CurRights.clear();
-        CurStaffId = 1;
     }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TReportFrame *>(w))
-                w->close();
-        QTRY_VERIFY(RunningWorkerCount() == 0);
-        QTest::qWait(0);
-        delete Clt_DM1;
-        Clt_DM1 = nullptr;
         delete m_home;
         m_home = nullptr;
     }
