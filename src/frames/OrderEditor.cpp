@@ -643,11 +643,14 @@ void TOrderEditor::InstallLineComputation()
     setup.withCost = m_values.side == PriceSide::Sales;
     setup.discountText = [this] { return Edit8->text(); };
     setup.showActual = [this](const QString &actual) { Edit6->setText(actual); };
-    setup.lineCaption = [this](const QString &field) {
-        const GridColumn *column = cxGDBTV_D1 ? cxGDBTV_D1->column(field) : nullptr;
-        return column ? column->caption : QString();
-    };
+    setup.lineCaption = [this](const QString &field) { return LineCaption(field); };
     InstallOrderLineHooks(FDM_Detail1, setup);
+}
+
+QString TOrderEditor::LineCaption(const QString &field) const
+{
+    const GridColumn *column = cxGDBTV_D1 ? cxGDBTV_D1->column(field) : nullptr;
+    return column && !column->caption.isEmpty() ? column->caption : NonNegativeLineCaption(field);
 }
 
 void TOrderEditor::Edit8Change()
@@ -1266,8 +1269,15 @@ void TOrderEditor::N10Click()
     if (FDM_Detail1.isEmpty() || !CommitLineEdit())
         return;
     const int row = FDM_Detail1.currentRow();
-    if (row >= 0)
-        AppendCopiedLine(FDM_Detail1, FDM_Detail1, row, m_values);
+    QString refusal;
+    if (row < 0 || AppendCopiedLine(FDM_Detail1, FDM_Detail1, row, m_values, &refusal))
+        return;
+    // A stored line the table now refuses (a negative value while negatives are off) makes no
+    // copy: the operator is told why, as a copied order tells it, named by the line copied.
+    const QString field = AllowNegativeAmount ? QString() : FirstNegativeLineField(FDM_Detail1, row, false);
+    if (!field.isEmpty())
+        refusal = NegativeLineText(row, LineCaption(field));
+    ShowInfoBox(refusal.isEmpty() ? GridLineRefusedText : refusal, this);
 }
 
 bool TOrderEditor::AskDelete()

@@ -208,6 +208,8 @@ public:
     bool HasUnsavedWork() const;
     // The fields that make a line's key, no content of the line.
     QStringList LineKeyFields() const;
+    // The caption the line grid shows for a field, else its shipped one.
+    QString LineCaption(const QString &field) const;
 
     // Locked: no saving, no line commands, no editing in the line grid.
     void SetLocked(bool locked);

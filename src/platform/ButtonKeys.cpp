@@ -3,8 +3,10 @@
 #include "platform/AppFilter.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -55,7 +57,86 @@ protected:
     }
 };
 
+// The buttons of the radio group a button belongs to; none when it is in no exclusive group.
+QList<QAbstractButton *> RadioGroupOf(const QAbstractButton *button)
+{
+    if (const QButtonGroup *group = button->group())
+        return group->exclusive() ? group->buttons() : QList<QAbstractButton *>();
+    if (!button->autoExclusive() || !button->parentWidget())
+        return {};
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (b->autoExclusive() && b->isCheckable())
+            buttons << b;
+    return buttons;
+}
+
+class RadioGroupFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_moving || (event->type() != QEvent::FocusIn && event->type() != QEvent::KeyPress))
+            return false;
+        auto *radio = qobject_cast<QRadioButton *>(watched);
+        if (!radio)
+            return false;
+        const QList<QAbstractButton *> group = RadioGroupOf(radio);
+        if (group.size() < 2)
+            return false;
+        if (event->type() == QEvent::FocusIn)
+            return enterAtChecked(radio, group, static_cast<QFocusEvent *>(event)->reason());
+        return chooseByArrow(radio, group, *static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    // Tab into the group lands on its checked button instead (the button it reached takes no
+    // focus at all, so the group's own bookkeeping follows the checked one).
+    static bool enterAtChecked(QRadioButton *radio, const QList<QAbstractButton *> &group, Qt::FocusReason reason)
+    {
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return false;
+        for (QAbstractButton *b : group) {
+            if (b == radio || !b->isChecked())
+                continue;
+            if (!b->isVisible() || !b->isEnabled() || b->window() != radio->window())
+                return false;
+            b->setFocus(reason);
+            return true;
+        }
+        return false;
+    }
+
+    // The button moves the focus its own way (by where the buttons stand); the button it
+    // reached is then chosen, as the button itself only does from a checked one.
+    bool chooseByArrow(QRadioButton *radio, const QList<QAbstractButton *> &group, const QKeyEvent &key)
+    {
+        const int k = key.key();
+        if ((k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_Left && k != Qt::Key_Right)
+            || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !radio->hasFocus())
+            return false;
+        QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), ushort(key.count()));
+        m_moving = true;
+        QApplication::sendEvent(radio, &copy);
+        m_moving = false;
+        auto *reached = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (reached && reached != radio && group.contains(reached) && reached->isEnabled() && !reached->isChecked())
+            reached->click();
+        return true;
+    }
+
+    bool m_moving = false;
+};
+
 }   // namespace
+
+void InstallRadioGroupKeys()
+{
+    InstallApplicationFilterOnce<RadioGroupFilter>(QStringLiteral("RadioGroupFilter"));
+}
 
 void InstallButtonEnterKey()
 {

@@ -10,3 +10,9 @@ void InstallButtonEnterKey();
 // shortcut), never text: one that no shortcut took reaches a box and would type the character
 // there (Qt's boxes take it as text). The box gets nothing. A second call does nothing.
 void InstallAltLetterKey();
+
+// A radio group by the keyboard, as every desktop gives it: Tab and Shift+Tab enter a group at
+// its checked button, and an arrow key chooses the button it moves to (a click: the button's
+// window hears it as one). Groups are the buttons of an exclusive button group, or the
+// auto-exclusive buttons of one parent. A second call does nothing.
+void InstallRadioGroupKeys();

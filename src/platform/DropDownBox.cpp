@@ -110,7 +110,7 @@ void TDropDownBox::showPopup()
     m_control->show();
     m_popup->show();
     m_popup->raise();
-    m_control->setFocus(Qt::PopupFocusReason);
+    FocusDropDownControl(m_control);
 }
 
 void TDropDownBox::placePopup()
@@ -193,6 +193,20 @@ void ForwardToDropDown(const QKeyEvent &event, const QWidget *from)
     QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
                    ushort(event.count()));
     QApplication::sendEvent(target, &copy);
+}
+
+void FocusDropDownControl(QWidget *control)
+{
+    if (!control)
+        return;
+    QWidget *keys = control->focusProxy() ? control : nullptr;
+    for (QWidget *w : control->findChildren<QWidget *>()) {
+        if (keys)
+            break;
+        if (w->isVisibleTo(control) && w->isEnabled() && (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus)))
+            keys = w;
+    }
+    (keys ? keys : control)->setFocus(Qt::PopupFocusReason);
 }
 
 void TDropDownBox::keyPressEvent(QKeyEvent *event)

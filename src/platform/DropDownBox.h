@@ -32,6 +32,12 @@ bool IsPickerCharacter(const QKeyEvent &event);
 // The key sent to the widget that holds the focus in the open drop-down of `from`, when the
 // drop-down has taken it (the focus is in another window than from's); nowhere otherwise.
 void ForwardToDropDown(const QKeyEvent &event, const QWidget *from);
+// Gives the keys to the control of a drop-down that has just opened, at once, so that the
+// character that opened it is the first one it gets: the control's focus proxy when it names
+// one (a picker's search box), else its first visible control that takes the focus (a panel
+// a host made around a picker, whose own proxy then leads on to the search box). Every
+// drop-down opens through it: the boxes' and the grid cells'.
+void FocusDropDownControl(QWidget *control);
 
 class TDropDownBox : public QLineEdit
 {

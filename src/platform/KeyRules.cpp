@@ -8,6 +8,7 @@ void InstallKeyRules()
 {
     InstallButtonEnterKey();
     InstallAltLetterKey();
+    InstallRadioGroupKeys();
     InstallWindowReturn();
     InstallShiftF10MenuKey();
 }

@@ -16,6 +16,7 @@
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
+#include "shell/SettingsDialogs.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -167,10 +168,6 @@ TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owne
     FilterBox->setPopupControl(panel);
     connect(FilterBox, &TDropDownBox::initPopup, this, &TReportFrame::FilterBoxInitPopup);
 
-    SpeedButton3 = new QPushButton(QStringLiteral("统计"), conditions);
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setAutoDefault(false);
-
     auto *grid = new QGridLayout(conditions);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->addWidget(CheckBox1, 0, 0);
@@ -202,6 +199,10 @@ TReportFrame::TReportFrame(int billKind, const ReportSetup &setup, QWidget *owne
         SetRadioItems(setup.radioItems);
         grid->addWidget(RadioGroup1, row++, 0, 1, 2);
     }
+    // After the conditions in the Tab chain too.
+    SpeedButton3 = new QPushButton(QStringLiteral("统计"), conditions);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setAutoDefault(false);
     grid->addWidget(SpeedButton3, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
@@ -312,6 +313,7 @@ void TReportFrame::SetRadioItems(const QStringList &items)
     auto *layout = static_cast<QGridLayout *>(RadioGroup1->layout());
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QRadioButton(items.at(i), RadioGroup1);
+        b->installEventFilter(this);   // Enter runs "统计"
         RadioButtons->addButton(b, i);
         layout->addWidget(b, i / 2, i % 2);
     }
@@ -336,6 +338,9 @@ void TReportFrame::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // The report's own conditions stand by now.
+    for (QWidget *w : ConditionChain())
+        w->installEventFilter(this);
     ReportOpening();
     cxGDBTV_M->setToolTip(ReportGridHint);
     StartReportGridSetup();
@@ -356,14 +361,43 @@ void TReportFrame::closeEvent(QCloseEvent *event)
         FDM_Master1.close();
 }
 
+QList<QWidget *> TReportFrame::ConditionChain() const
+{
+    QList<QWidget *> chain;
+    if (m_setup.periodAndFilter)
+        chain << DateTimePicker1 << DateTimePicker2 << CheckBox6 << FilterBox;
+    for (QWidget *w : ConditionsExtra->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+    // The group is entered at its checked button (the radio group's keys).
+    if (RadioButtons && !RadioButtons->buttons().isEmpty())
+        chain << RadioButtons->buttons().constFirst();
+    return chain;
+}
+
 bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    // Down opens the filter box's drop-down.
-    if (watched == FilterBox && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && !FilterBox->isDroppedDown()) {
+        // Down opens the filter box's drop-down.
+        if (watched == FilterBox && key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier
+            && !FilterBox->isDroppedDown()) {
             FilterBox->showPopup();
             return true;
+        }
+        // Enter goes through the conditions as Tab does; on the last one it runs "统计".
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                           && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter) {
+            const QList<QWidget *> chain = ConditionChain();
+            auto *radio = qobject_cast<QAbstractButton *>(watched);
+            if ((radio && RadioButtons && RadioButtons->buttons().contains(radio))
+                || (!chain.isEmpty() && watched == chain.constLast())) {
+                SpeedButton3->click();
+                return true;
+            }
+            if (FollowEnterChain(watched, event, chain))
+                return true;
         }
     }
     return TChildForm::eventFilter(watched, event);

@@ -186,6 +186,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The conditions Enter goes through, in order: the period and the filter box, the
+    // report's own conditions (ConditionsExtra), then the radio group; Enter on the last one
+    // runs "统计".
+    QList<QWidget *> ConditionChain() const;
 
     const ReportSetup m_setup;
 

@@ -137,11 +137,29 @@ PriceSide TwoQueryPriceSide(const QString &extraWhere)
     return extraWhere == QLatin1String("1=1") ? PriceSide::Sales : PriceSide::Outsourcing;
 }
 
+bool LineHoldsProduct(const MemTable &line, const MemTable &picked, int row)
+{
+    if (row < 0 || row >= picked.recordCount() || (line.currentRow() < 0 && !line.isEditing()))
+        return false;
+    // By the product's key; a line that names its product by code alone, by the code (codes
+    // compare without letter case, as the database compares them).
+    const QString key = QStringLiteral("goodsid"), code = QStringLiteral("tablecode");
+    if (line.hasField(key) && picked.hasField(key) && line.value(key).toLongLong() != 0)
+        return line.value(key).toLongLong() == picked.valueAt(row, key).toLongLong();
+    if (line.hasField(code) && picked.hasField(code) && !line.value(code).toString().trimmed().isEmpty())
+        return line.value(code).toString().trimmed().compare(picked.valueAt(row, code).toString().trimmed(),
+                                                              Qt::CaseInsensitive) == 0;
+    return false;
+}
+
 QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &picked, int row,
                          PriceSide side, const PriceCustomer &customer, double taxRate)
 {
     if (row < 0 || row >= picked.recordCount())
         return TwoQueryLineRefusedText;
+    // The product the line holds already: what the operator typed into it stays.
+    if (kind == TwoQueryKind::Products && LineHoldsProduct(line, picked, row))
+        return line.isEditing() ? PostHostLine(line) : QString();
     if (!line.isEditing()) {
         const bool started = line.isEmpty() ? line.append() : line.edit();
         if (!started)
@@ -628,14 +646,18 @@ void TFrm_AA_TwoQuery::PickTwoQueryRow()
     const QString text = FDM_Pop.valueAt(row, QStringLiteral("name")).toString();
     switch (k) {
     case TwoQueryKind::Companies: {
+        const qint64 held = TargetBox ? TargetBox->tag() : 0;
         PickedKey = FDM_Pop.valueAt(row, QStringLiteral("companyid")).toLongLong();
         auto fill = [&](QLineEdit *edit, const char *field) {
             if (edit)
                 edit->setText(FDM_Pop.valueAt(row, QLatin1String(field)).toString());
         };
-        fill(ContactEdit, "linkman");
-        fill(PhoneEdit, "phone");
-        fill(AddressEdit, "adr");
+        // The company the box holds already: what was typed beside it stays.
+        if (held == 0 || held != PickedKey) {
+            fill(ContactEdit, "linkman");
+            fill(PhoneEdit, "phone");
+            fill(AddressEdit, "adr");
+        }
         const double disc = FDM_Pop.valueAt(row, QStringLiteral("disc")).toDouble();
         const int usePrice = FDM_Pop.valueAt(row, QStringLiteral("useprice")).toInt();
         CurCustomerDisc = disc;

@@ -4,11 +4,12 @@
 // then loaded afresh on a worker.
 //
 // Box mode: a pick writes the name into the box and the key into its tag; a company pick also
-// fills the contact, phone and address edits and reports the company's discount and price
-// rule (CompanyPicked; the program-wide CurCustomerDisc / CurCustomerUsePrice keep the last
-// pick for callers that read them).
-// Cell mode: a pick fills and posts the current line (a product priced by the price rule) and
-// moves on to the next cell.
+// fills the contact, phone and address edits (not when it is the company the box holds
+// already: what was typed there stays) and reports the company's discount and price rule
+// (CompanyPicked; the program-wide CurCustomerDisc / CurCustomerUsePrice keep the last pick
+// for callers that read them).
+// Cell mode: a pick fills and posts the current line (a product priced by the price rule;
+// the product the line holds already leaves it as it is) and moves on to the next cell.
 //
 // The data work (conditions, the select, the line fill) is in free functions below, callable
 // without a screen.
@@ -81,12 +82,18 @@ PriceSide TwoQueryPriceSide(const QString &extraWhere);
 // that does not fit its field, a line that cannot be edited).
 inline const QString TwoQueryLineRefusedText = QStringLiteral("所选数据无法填入当前行！");
 
+// The current line (or the one being edited) holds the product of row `row` of `picked`
+// already: the same "goodsid", or, where the line has none, the same "tablecode".
+bool LineHoldsProduct(const MemTable &line, const MemTable &picked, int row);
+
 // Writes row `row` of `picked` into the current line of `line` (appended when it has no
 // row), by kind: companies the key and "by_companyname"; units the key, "by_goodsunit" and
 // "by_calcformula"; products their descriptive fields, "qty" 1, the price rule's fields
 // (ApplyPriceRule) and the free texts; other kinds nothing. Then posts the line, running the
-// host's checks. Answers an empty text, or why the line was refused (left in edit state):
-// TwoQueryLineRefusedText, or the host's own message when its checks refused the post.
+// host's checks. A product the line holds already (LineHoldsProduct) writes nothing: the
+// line keeps its quantity, sizes, price, discount and every typed cell, and is posted only
+// when it was being edited. Answers an empty text, or why the line was refused (left in edit
+// state): TwoQueryLineRefusedText, or the host's own message when its checks refused the post.
 QString FillTwoQueryLine(MemTable &line, TwoQueryKind kind, const MemTable &picked, int row,
                          PriceSide side, const PriceCustomer &customer, double taxRate);
 

@@ -1,5 +1,8 @@
 // The keys of a picker: its list is walked from the search box and picked from wherever the
-// focus is, the box or the list; its buttons stand in the Tab chain.
+// focus is, the box or the list; its buttons stand in the Tab chain. Shown as a drop-down, a
+// picker frame that names its search box as its focus proxy gets every character typed into
+// the box or cell it drops from, the first one included (FocusDropDownControl in
+// platform/DropDownBox.h, whatever panel the host put it on).
 #pragma once
 
 #include <QString>

@@ -475,6 +475,118 @@ private slots:
         QCOMPARE(home.infos, QStringList());
     }
 
+    // A line of the product P02 typed over (name, 5 × 12) and its product cell picked again
+    // by F4 and Ctrl+Enter: the line's own product keeps the line as typed, and it is stored
+    // so; another product (a word typed, then Ctrl+Enter) fills the line afresh.
+    void repickedProductKeepsOrRefillsTheLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("word");       // typed into the picker; none: its own product
+        QTest::addColumn<QString>("stored");     // "code name qty×price=amt"
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, its own product", name) << kind << QString() << u"P02 加急写真 5×12=60"_s;
+            // The supplier lists no price for CP0001.
+            QTest::addRow("%s, another product", name)
+                << kind << u"CP0001"_s << (kind == 0 ? u"CP0001 户外布 1×100=100"_s : u"CP0001 户外布 1×0=0"_s);
+        });
+    }
+    void repickedProductKeepsOrRefillsTheLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, word);
+        QFETCH(QString, stored);
+        TestHome home;
+        AddSuppliersAndProducts();
+        AddCodedProducts();
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind, 0);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        MemTable &t = e->FDM_Detail1;
+        TFrm_AA_TwoQuery *picker = e->Frm_AA_TwoQuery1;
+        AddProductLine(e, u"P02"_s);
+        QTRY_COMPARE(t.textAt(0, t.fieldIndex(u"tablecode"_s)), u"P02"_s);
+        for (const auto &[field, text] : {std::pair{u"name"_s, u"加急写真"_s}, std::pair{u"qty"_s, u"5"_s},
+                                          std::pair{u"price"_s, u"12"_s}}) {
+            QVERIFY(grid->editCell(0, field));
+            QTRY_VERIFY(CellEditorOpen(grid));
+            Press(Qt::Key_End);
+            Press(Qt::Key_Home, Qt::ShiftModifier);
+            Type(text);
+            Press(Qt::Key_Return);
+        }
+        QTRY_VERIFY(!t.isEditing());
+        QCOMPARE(t.valueAt(0, u"amt"_s).toDouble(), 60.0);
+
+        QVERIFY(grid->editCell(0, u"tablecode"_s));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        Press(Qt::Key_F4);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(picker->Edit1));
+        QTRY_VERIFY(!picker->isLoading());
+        Type(word);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!grid->isPopupOpen());
+        QCOMPARE(t.recordCount(), 1);
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        const QString lines = kind == 0 ? u"ss_saledetail"_s : u"ot_outdetail"_s;
+        QCOMPARE(DataScalar(u"select group_concat(printf('%s %s %g×%g=%g', tablecode, name, qty, coalesce(price, 0), amt), "
+                            "'|') from %1"_s.arg(lines)).toString(),
+                 stored);
+    }
+
+    // 联系人, 联系电话 and 地址 typed over, then the party box's own company picked again by the
+    // keyboard: what was typed stays, and is stored; another company picked brings its own.
+    void repickedPartyKeepsTheTypedContact_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("word");       // typed into the picker; none: the box's own
+        QTest::addColumn<QString>("stored");     // "party linkman phone adr"
+        ForBothKinds([](int kind, const char *name) {
+            QTest::addRow("%s, its own company", name)
+                << kind << QString() << (kind == 0 ? u"501 钱主管 139 西湖路"_s : u"601 钱主管 139 西湖路"_s);
+        });
+        QTest::addRow("sales, another customer") << 0 << u"乙广告"_s << u"502 周经理 020-5678 广州路2号"_s;
+        QTest::addRow("outsourcing, another supplier") << 1 << u"丁喷绘"_s << u"602 李厂长 0512-222 苏州路8号"_s;
+    }
+    void repickedPartyKeepsTheTypedContact()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, word);
+        QFETCH(QString, stored);
+        TestHome home;
+        AddSuppliersAndProducts();
+        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, "
+                  "customerflag, providerflag) VALUES (502, 'KH002', '乙广告公司', '周经理', '020-5678', '广州路2号', 1, 0, 1, 0)"_s});
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        for (const auto &[box, text] : {std::pair{e->Edit5, u"钱主管"_s}, std::pair{e->Edit3, u"139"_s},
+                                        std::pair{e->Edit4, u"西湖路"_s}})
+            TypeInto(box, text);
+        // The box opens on its own company, highlighted.
+        FocusOn(e->Box_Company);
+        Press(Qt::Key_Down);
+        QTRY_VERIFY(e->Box_Company->isDroppedDown());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
+        QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
+        Type(word);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!e->Box_Company->isDroppedDown());
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
+        QCOMPARE(DataScalar(u"select printf('%d %s %s %s', companyid, linkman, phone, adr) from %1"_s.arg(header))
+                     .toString(),
+                 stored);
+    }
+
     // Ctrl+F4 from a picker box, a date box or a cell with its editor open closes the window,
     // asking over the typed line, and drops nothing down; 否 leaves the focus where it was.
     void ctrlF4ClosesFromAnyBox_data()

@@ -797,6 +797,40 @@ private slots:
         e->close();
     }
 
+    // Ctrl+P (the sales editor's) on a line stored while negatives were allowed, now that they
+    // are not: no copy, and the operator is told why, the line named as the one copied; a line
+    // the table takes is copied without a word.
+    void refusedCopyOfALineIsTold()
+    {
+        TestHome home;
+        AddFixtureOutOrder();
+        AllowNegativeAmount = true;
+        TOrderEditor *e = OpenNewOrder(0);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        AddPickedLine(e, 2, 10, 1);
+        AddPickedLine(e, -5, 10, 1);
+        AllowNegativeAmount = false;
+        FocusOn(grid->treeView());
+        Press(Qt::Key_Up);
+        QTRY_COMPARE(grid->selectedSourceRows(), QList<int>{0});
+        Press(Qt::Key_Down);
+        QTRY_COMPARE(grid->selectedSourceRows(), QList<int>{1});
+        Press(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(home.infos, QStringList{u"第2行数量不能为负数！"_s});
+        QCOMPARE(e->FDM_Detail1.recordCount(), 2);
+        QVERIFY(!e->FDM_Detail1.isEditing());
+
+        home.infos.clear();
+        Press(Qt::Key_Up);
+        QTRY_COMPARE(grid->selectedSourceRows(), QList<int>{0});
+        Press(Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(e->FDM_Detail1.recordCount(), 3);
+        QCOMPARE(ShownLine(e, 2), u"2×10.00×1=20.00"_s);
+        QCOMPARE(home.infos, QStringList());
+        e->close();
+    }
+
     // Ctrl+P from a highlighted line: the copy is the one current line, highlighted alone.
     void copiedLineIsTheOneCurrentRow()
     {

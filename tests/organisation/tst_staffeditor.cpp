@@ -426,8 +426,14 @@ private slots:
         TFrm_AA_StaffEdit1 *editor = open(0);
         QVERIFY(editor);
         editor->Box_Department->setFocus();
+        // A letter typed is the picker's word, never the box's text.
         Type(u"x"_s);
         QCOMPARE(editor->Box_Department->text(), QString());
+        QVERIFY(editor->Box_Department->isDroppedDown());
+        QCOMPARE(editor->Frm_AA_OneQuery1->Edit1->text(), u"x"_s);
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!editor->Box_Department->isDroppedDown());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(editor->Box_Department));
         Press(Qt::Key_Down);
         QTRY_VERIFY(editor->Box_Department->isDroppedDown());
         TFrm_AA_OneQuery *picker = editor->Frm_AA_OneQuery1;

@@ -1,16 +1,21 @@
 // Enter on a focused button presses it, in a dialog (rather than the dialog's default button)
 // and in a plain window; boxes and Enter with a modifier keep their own handling. Alt with a
-// letter is a command key and never types into a box.
+// letter is a command key and never types into a box. A radio group is entered at its choice
+// and its arrows choose.
 #include "platform/ButtonKeys.h"
 
 #include "KeyboardKit.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +32,7 @@ private slots:
         InstallButtonEnterKey();
         InstallAltLetterKey();
         InstallAltLetterKey();
+        InstallRadioGroupKeys();
     }
 
     void enterPressesTheFocusedButton_data()
@@ -151,6 +157,80 @@ private slots:
 
         Type(box == u"spin" ? QStringLiteral("7") : QStringLiteral("x"));
         QVERIFY(text().contains(box == u"spin" ? u'7' : u'x'));
+    }
+
+    // A radio group of two columns between two boxes, its buttons in a button group or
+    // exclusive by their parent, one of them chosen or none: Tab enters it at the chosen item
+    // (the first when none is), each arrow chooses the item it reaches (a click the window
+    // hears), and Shift+Tab back into it lands on the item chosen last.
+    void radioGroupIsEnteredAtItsChoiceAndTheArrowsChoose_data()
+    {
+        QTest::addColumn<bool>("buttonGroup");
+        QTest::addColumn<int>("chosen");
+        for (const bool buttonGroup : {true, false}) {
+            const QByteArray kind = buttonGroup ? "button group, " : "exclusive by parent, ";
+            QTest::newRow(kind + "last item chosen") << buttonGroup << 3;
+            QTest::newRow(kind + "none chosen") << buttonGroup << -1;
+        }
+    }
+    void radioGroupIsEnteredAtItsChoiceAndTheArrowsChoose()
+    {
+        QFETCH(bool, buttonGroup);
+        QFETCH(int, chosen);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit;
+        auto *groupBox = new QGroupBox(QStringLiteral("分组类型"));
+        auto *grid = new QGridLayout(groupBox);
+        layout->addWidget(before);
+        layout->addWidget(groupBox);
+        auto *group = buttonGroup ? new QButtonGroup(&window) : nullptr;
+        QList<QRadioButton *> items;
+        QStringList clicked;
+        for (int i = 0; i < 4; ++i) {
+            auto *b = new QRadioButton(QStringLiteral("item%1").arg(i), groupBox);
+            grid->addWidget(b, i / 2, i % 2);
+            if (group)
+                group->addButton(b, i);
+            connect(b, &QRadioButton::clicked, &window, [&clicked, b] { clicked << b->text(); });
+            items << b;
+        }
+        auto *after = new QLineEdit;
+        layout->addWidget(after);
+        if (chosen >= 0)
+            items.at(chosen)->setChecked(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto checkedItem = [&] {
+            for (int i = 0; i < items.size(); ++i)
+                if (items.at(i)->isChecked())
+                    return i;
+            return -1;
+        };
+
+        before->setFocus();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(before));
+        Press(Qt::Key_Tab);
+        const int entered = chosen >= 0 ? chosen : 0;
+        QCOMPARE(Focused(), static_cast<QWidget *>(items.at(entered)));
+        QCOMPARE(checkedItem(), chosen);
+        // From the last item up and left, from the first down and right.
+        const QList<QPair<Qt::Key, int>> moves = entered == 3
+            ? QList<QPair<Qt::Key, int>>{{Qt::Key_Up, 1}, {Qt::Key_Left, 0}}
+            : QList<QPair<Qt::Key, int>>{{Qt::Key_Down, 2}, {Qt::Key_Right, 3}};
+        QStringList expected;
+        for (const auto &[key, reached] : moves) {
+            Press(key);
+            QCOMPARE(Focused(), static_cast<QWidget *>(items.at(reached)));
+            QCOMPARE(checkedItem(), reached);
+            expected << items.at(reached)->text();
+        }
+        QCOMPARE(clicked, expected);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget *>(after));
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), static_cast<QWidget *>(items.at(moves.last().second)));
+        QCOMPARE(clicked, expected);
     }
 };
 

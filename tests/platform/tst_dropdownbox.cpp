@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -122,6 +123,41 @@ private slots:
         h.box->setText("客户");
         h.box->closePopupAndFocus();
         QCOMPARE(h.box->cursorPosition(), 2);
+    }
+
+    // A character typed into a box that is only picked from opens the drop-down and is the
+    // first the drop-down's search box gets, whoever made the panel: one naming its search box,
+    // one that names nothing, and one around a frame that names its own.
+    void typedWordReachesTheDropDownWhole_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("panel naming its box") << "proxy";
+        QTest::newRow("panel naming nothing") << "plain";
+        QTest::newRow("panel around a frame naming its box") << "frame";
+    }
+    void typedWordReachesTheDropDownWhole()
+    {
+        QFETCH(QString, panel);
+        Host h;
+        h.box->setTextEditable(false);
+        if (panel != "proxy")
+            h.panel->setFocusProxy(nullptr);
+        if (panel == "frame") {
+            // A button before the frame's box in the frame, as a picker has its buttons.
+            auto *frame = new QWidget(h.panel);
+            auto *button = new QToolButton(frame);
+            button->setFocusPolicy(Qt::TabFocus);
+            h.inner->setParent(frame);
+            frame->setFocusProxy(h.inner);
+        }
+        h.box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.box));
+        for (const char c : {'y', 'k', 'h'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QVERIFY(h.box->isDroppedDown());
+        QCOMPARE(h.inner->text(), QString("ykh"));
+        QCOMPARE(QApplication::focusWidget(), h.inner);
+        QCOMPARE(h.box->text(), QString());
     }
 
     void destroyedBoxGivesTheControlBack()

@@ -2,6 +2,7 @@
 // months, the statistic and "统计", "刷新", Esc, the export right and a failed load.
 #include "KeyboardKit.h"
 #include "MonthFixture.h"
+#include "ReportWindowHome.h"
 #include "StatementFixture.h"
 #include "TestSupport.h"
 
@@ -45,25 +46,16 @@ class TestMonthTotalWindow : public QObject
     Q_OBJECT
 
 private:
-    TestHome *m_home = nullptr;
+    ReportWindowHome *m_home = nullptr;
 
 private slots:
     void init()
     {
-        m_home = new TestHome;
+        m_home = new ReportWindowHome({2024, 5, 31});
         months::MakeMonthData();
-        SetToday({2024, 5, 31});
-        CurRole = QStringLiteral("管理员权限");
-        CurRights.clear();
-        CurStaffId = 1;
     }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TReportFrame *>(w))
-                w->close();
-        QTRY_VERIFY(RunningWorkerCount() == 0);
-        QTest::qWait(0);
         delete m_home;
         m_home = nullptr;
     }

@@ -3,6 +3,7 @@
 // through a style, and two statements side by side.
 #include "KeyboardKit.h"
 #include "ReportTestKit.h"
+#include "ReportWindowHome.h"
 #include "StatementFixture.h"
 #include "TestSupport.h"
 
@@ -99,25 +100,16 @@ class TestStatementWindow : public QObject
     Q_OBJECT
 
 private:
-    TestHome *m_home = nullptr;
+    ReportWindowHome *m_home = nullptr;
 
 private slots:
     void init()
     {
-        m_home = new TestHome;
+        m_home = new ReportWindowHome(statement::Today);
         statement::MakeStatementData();
-        statement::SetToday(statement::Today);
-        CurRole = QStringLiteral("管理员权限");
-        CurRights.clear();
-        CurStaffId = 1;
     }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TReportFrame *>(w))
-                w->close();
-        QTRY_VERIFY(RunningWorkerCount() == 0);
-        QTest::qWait(0);
         delete m_home;
         m_home = nullptr;
     }

@@ -3,6 +3,7 @@
 // method pickers from the keyboard, F5 and Esc, the kinds side by side, the rights, the
 // heading and profit line, the image groups and the operator's own column sets.
 #include "KeyboardKit.h"
+#include "ReportWindowHome.h"
 #include "TestSupport.h"
 #include "TotalsFixture.h"
 
@@ -84,29 +85,17 @@ class TestTotalsWindows : public QObject
     Q_OBJECT
 
 private:
-    TestHome *m_home = nullptr;
+    ReportWindowHome *m_home = nullptr;
 
 private slots:
     void init()
     {
-        m_home = new TestHome;
         // The image lists of the receipt and payment groups.
-        Clt_DM1 = new TClt_DM1;
+        m_home = new ReportWindowHome(totals::Today, true);
         totals::MakeTotalsData();
-        statement::SetToday(totals::Today);
-        CurRole = QStringLiteral("管理员权限");
-        CurRights.clear();
-        CurStaffId = 1;
     }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TReportFrame *>(w))
-                w->close();
-        QTRY_VERIFY(RunningWorkerCount() == 0);
-        QTest::qWait(0);
-        delete Clt_DM1;
-        Clt_DM1 = nullptr;
         delete m_home;
         m_home = nullptr;
     }

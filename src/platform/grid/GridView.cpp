@@ -819,7 +819,8 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
     // A key the open editor left to the grid (Up, Down, the page keys) leaves the editor before
     // it moves anything; a refused value keeps the editor open.
     const bool moveKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
-                         || key == Qt::Key_PageDown || key == Qt::Key_Left || key == Qt::Key_Right;
+                         || key == Qt::Key_PageDown || key == Qt::Key_Left || key == Qt::Key_Right
+                         || key == Qt::Key_Home || key == Qt::Key_End;
     if (moveKey && !(mods & Qt::AltModifier) && tree->isEditing() && !tree->leaveEditorTelling())
         return true;
 
@@ -846,6 +847,21 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
             const int column = current.column() + (key == Qt::Key_Left ? -1 : 1);
             if (current.isValid() && column >= 0 && column < m_tree->model()->columnCount())
                 m_tree->setCurrentIndex(current.sibling(current.row(), column));
+            return true;
+        }
+        // Home and End go to the line's first and last cell, with Ctrl to the first cell of the
+        // first line and the last cell of the last one, as in a sheet.
+        if ((key == Qt::Key_Home || key == Qt::Key_End) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+            const QAbstractItemModel *model = m_tree->model();
+            const int rows = model->rowCount(), columns = model->columnCount();
+            if (rows > 0 && columns > 0) {
+                const int column = key == Qt::Key_End ? columns - 1 : 0;
+                const QModelIndex current = m_tree->currentIndex();
+                if (mods == Qt::ControlModifier || !current.isValid())
+                    m_tree->setCurrentIndex(model->index(key == Qt::Key_End ? rows - 1 : 0, column));
+                else
+                    m_tree->setCurrentIndex(current.sibling(current.row(), column));
+            }
             return true;
         }
     }
@@ -1243,17 +1259,8 @@ void GridView::openPopup(GridPopupEdit *editor)
     }
     popup->move(at);
     popup->show();
-    // The drop-down takes the keys at once (what is typed next goes into it): the panel's
-    // search box when it names one (a focus proxy), else its first control that takes the focus.
-    QWidget *keys = panel->focusProxy() ? panel : nullptr;
-    for (QWidget *w : panel->findChildren<QWidget *>()) {
-        if (keys)
-            break;
-        if (w->isVisibleTo(popup) && w->isEnabled() && (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus)))
-            keys = w;
-    }
-    if (keys)
-        keys->setFocus(Qt::PopupFocusReason);
+    // The drop-down takes the keys at once: what is typed next goes into it.
+    FocusDropDownControl(panel);
 }
 
 void GridView::closePopup()

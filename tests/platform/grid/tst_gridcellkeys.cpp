@@ -1,8 +1,8 @@
 // The cell keys of an editing grid, one rule for every editor kind: Tab and Enter go to the
 // next cell and Shift+Tab to the previous one (the grid is left only from its first cell),
-// Left and Right step between cells with no editor open, a refused value is told at the key
-// or click that leaves its cell and keeps the cell open, and a cell's drop-down hands the
-// focus back to its cell when it closes.
+// Left and Right step between cells with no editor open (Home and End to the line's ends, with
+// Ctrl to the grid's), a refused value is told at the key or click that leaves its cell and
+// keeps the cell open, and a cell's drop-down hands the focus back to its cell when it closes.
 #include "platform/grid/GridDelegates.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
@@ -274,6 +274,38 @@ private slots:
         QCOMPARE(Focused(), static_cast<QWidget *>(editor));
         QCOMPARE(editor->cursorPosition(), editor->text().size() - 1);
         QCOMPARE(h.current().column(), 0);
+    }
+
+    // Home and End with no editor open go to the first and the last cell of the line, with Ctrl
+    // to the first cell of the first line and the last cell of the last one, as in a sheet.
+    void homeAndEndGoAlongTheLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("column");   // "first" or "last"
+        QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << 1 << "first";
+        QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << 1 << "last";
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0 << "first";
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << 2 << "last";
+    }
+    void homeAndEndGoAlongTheLine()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, row);
+        QFETCH(QString, column);
+        CellHost h;
+        h.table.append();
+        h.table.setValue("text", u"行3"_s);
+        h.table.post();
+        QVERIFY(h.show());
+        h.focusCell(1, h.columnOf(u"pick"_s));
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const int last = h.grid->shownFields().size() - 1;
+        QCOMPARE(h.current(), h.grid->gridModel()->index(row, column == u"first"_s ? 0 : last));
+        QCOMPARE(Focused(), static_cast<QWidget *>(h.tree()));
+        QVERIFY(!h.editorOpen());
     }
 
     // "-" in a number cell: the key or click that leaves the cell tells the refusal then and
