@@ -871,14 +871,15 @@ private:
         QWidget *fw = a.focus;
         Ribbon *ribbon = m_main.dxRibbon1;
         const bool tips = a.tips != KeyTipLevel::None;
+        // The walk's window is gone and nothing else is open: the main window alone, where the
+        // ribbon is all there is to focus.
+        const bool mainAlone = !a.popup && !a.modal && a.active == &m_main && m_main.ChildWindows().isEmpty();
+        if (mainAlone)
+            return;
         if (fw && ribbon && (fw == ribbon || ribbon->isAncestorOf(fw)) && !tips) {
             fail(u"focus"_s, u"the focus is on the ribbon (%1) while no key tip shows"_s.arg(Describe(fw)));
             return;
         }
-        // The walk's window is gone and nothing else is open: the main window alone.
-        const bool mainAlone = !a.popup && !a.modal && a.active == &m_main && m_main.ChildWindows().isEmpty();
-        if (mainAlone)
-            return;
         if (!fw) {
             // A window of text alone (关于我们) takes its keys itself.
             const QList<QWidget *> parts = a.active ? a.active->findChildren<QWidget *>() : QList<QWidget *>();

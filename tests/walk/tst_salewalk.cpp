@@ -84,6 +84,12 @@ private slots:
         QTest::newRow("a blank typed into a new line's name") << u"A-a Enter Space Enter"_s;
         QTest::newRow("the line grid's menu walked by Down") << u"Down S-F10 Down"_s;
         QTest::newRow("F2 with a word no product holds, then Ctrl+Enter") << u"A-a F2 x C-Enter"_s;
+        QTest::newRow("the last child window closed over typed work by Ctrl+F4 and 是") << u"Tab C-Tab C-F4 3 C-F4 Left Enter"_s;
+        QTest::newRow("a line's own product picked again by F4 and Ctrl+Enter") << u"F4 C-Enter A-a F4 C-Enter Tab 5 Tab Tab F4 C-Enter A-s n"_s;
+        QTest::newRow("清空数据 in a line's picker, then saved") << u"F4 C-Enter A-a F4 C-Enter Esc Left F4 Tab Tab Enter A-s n"_s;
+        QTest::newRow("预收金额 beyond 实际金额, then saved") << u"F4 C-Enter A-a F4 C-Enter A-y Enter Enter 9 9 9 Enter F4 C-Enter A-s n"_s;
+        QTest::newRow("a negative 单价 left by Tab") << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab - 5 Tab"_s;
+        QTest::newRow("Ctrl+F4 on 客户名称") << u"C-F4"_s;
     }
     void fixedKeys()
     {
