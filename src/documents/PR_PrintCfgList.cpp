@@ -325,7 +325,13 @@ void TFrm_PR_PrintCfgList::BitBtn7Click()
 {
     if (!m_rights.check(m_rights.remove(), QStringLiteral("删除"), this) || !HasCurrentStyle())
         return;
-    if (!Prompts::question(this, DeleteQuestionText))
+    // The ticked styles go, not the focused one: the question names them. Nothing ticked,
+    // nothing to delete: no question.
+    QStringList names;
+    for (int position : CollectTickedRowKeys(cxGDBTV_M, FDM_Master1, QStringLiteral("printcfgid")).positions)
+        names << FDM_Master1.valueAt(cxGDBTV_M->sourceRowAt(position), QStringLiteral("stylename")).toString();
+    if (names.isEmpty()
+        || !Prompts::question(this, QStringLiteral("是否确定删除") + BracketedNames(names) + QStringLiteral("？")))
         return;
     // The files are named here: the worker does not read the shown table.
     auto files = std::make_shared<QHash<qint64, QString>>();

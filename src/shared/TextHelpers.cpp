@@ -64,6 +64,14 @@ QString DropLastChar(const QString &text)
     return text.isEmpty() ? text : text.left(text.size() - 1);
 }
 
+QString BracketedNames(const QStringList &names)
+{
+    QStringList bracketed;
+    for (const QString &name : names)
+        bracketed << QStringLiteral("【") + name + QStringLiteral("】");
+    return bracketed.join(QStringLiteral("、"));
+}
+
 namespace {
 bool deleteTree(const QString &folder)
 {

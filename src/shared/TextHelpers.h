@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,6 +25,10 @@ QString BirthDateFromIdNumber(const QString &idNumber);
 
 // The text without its last character.
 QString DropLastChar(const QString &text);
+
+// Names for a message, each in 【】 and joined by "、" as the operation log joins its pieces:
+// "【业务单】、【外协单】".
+QString BracketedNames(const QStringList &names);
 
 // Deletes every file and subfolder of a folder; stops silently at the first failure.
 void DeleteFolderTree(const QString &folder);

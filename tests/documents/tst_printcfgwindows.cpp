@@ -543,7 +543,7 @@ private slots:
         PressButton(list->BitBtn7);
         QTRY_VERIFY(!shown.isEmpty());
         QTRY_VERIFY(Idle(list));
-        QCOMPARE(home->questions, QStringList{u"是否确定删除？"_s});
+        QCOMPARE(home->questions, QStringList{u"是否确定删除【二】、【五】？"_s});
         QCOMPARE(shown, u"序号2：删除失败！"_s);
         QCOMPARE(Column(list->FDM_Master1, "stylename"), (QStringList{u"业务单"_s, u"二"_s, u"三"_s, u"四"_s}));
         QVERIFY(QFile::exists(PrintTemplatePath(u"ss_sale2.fr3"_s)));
@@ -555,6 +555,59 @@ private slots:
         home->answers = {false};
         PressButton(list->BitBtn7);
         QCOMPARE(list->FDM_Master1.recordCount(), 4);
+    }
+
+    // The question names the ticked styles, not the focused row: 业务单 ticked and the focus
+    // moved on to 三, 否 deletes nothing; two ticked are named in the grid's order and go on
+    // 是; none ticked asks nothing.
+    void deleteQuestionNamesTheTickedStyles()
+    {
+        MoreSaleStyles();
+        openList();
+        GridView *grid = list->cxGDBTV_M;
+        const auto pressDelete = [&] {
+            for (int i = 0; i < 10 && Focused() != list->BitBtn7; ++i)
+                Press(Qt::Key_Tab);
+            QCOMPARE(Focused(), list->BitBtn7);
+            Press(Qt::Key_Return);
+            QTRY_VERIFY(Idle(list));
+        };
+        grid->treeView()->setFocus();
+        Press(Qt::Key_Home);
+        Press(Qt::Key_Down, Qt::ControlModifier);
+        Press(Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(grid->focusedSourceRow(), grid->sourceRowAt(2));
+        QCOMPARE(grid->selectedSourceRows(), QList<int>{grid->sourceRowAt(0)});
+        home->answers = {false};
+        pressDelete();
+        QCOMPARE(home->questions, QStringList{u"是否确定删除【业务单】？"_s});
+        QCOMPARE(DataScalar(u"select count(*) from pr_printcfg where flag=0"_s).toInt(), 5);
+        QCOMPARE(list->FDM_Master1.recordCount(), 5);
+        QVERIFY(QFile::exists(PrintTemplatePath(u"ss_sale1.fr3"_s)));
+
+        home->questions.clear();
+        grid->treeView()->setFocus();
+        QCOMPARE(grid->focusedSourceRow(), grid->sourceRowAt(2));
+        Press(Qt::Key_Space, Qt::ControlModifier);
+        home->answers = {true};
+        pressDelete();
+        QCOMPARE(home->questions, QStringList{u"是否确定删除【业务单】、【三】？"_s});
+        QCOMPARE(Column(list->FDM_Master1, "stylename"), (QStringList{u"二"_s, u"四"_s, u"五"_s}));
+        QCOMPARE(DataScalar(u"select count(*) from pr_printcfg where flag=0"_s).toInt(), 3);
+        QVERIFY(!QFile::exists(PrintTemplatePath(u"ss_sale1.fr3"_s)));
+        QVERIFY(!QFile::exists(PrintTemplatePath(u"ss_sale3.fr3"_s)));
+        QVERIFY(QFile::exists(PrintTemplatePath(u"ss_sale2.fr3"_s)));
+
+        home->questions.clear();
+        grid->treeView()->setFocus();
+        Press(Qt::Key_End);
+        Press(Qt::Key_Home);
+        QCOMPARE(grid->selectedRowCount(), 1);
+        Press(Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(grid->selectedRowCount(), 0);
+        pressDelete();
+        QVERIFY(home->questions.isEmpty());
+        QCOMPARE(DataScalar(u"select count(*) from pr_printcfg where flag=0"_s).toInt(), 3);
     }
 };
 

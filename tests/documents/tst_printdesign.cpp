@@ -158,6 +158,7 @@ private slots:
             Press(Qt::Key_Return);
             d->findChild<QAction *>("addTitle")->trigger();
             Press(Qt::Key_S, Qt::ControlModifier);
+            Press(Qt::Key_Escape); // from the field list back to the sheet
             Press(Qt::Key_Escape);
         });
         QCOMPARE(PrintBill(1, 0, "1<0", nullptr, 0, style), PrintOutcome::Designed);

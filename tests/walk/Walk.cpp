@@ -321,7 +321,11 @@ struct Moment
     const QWidget *popupId = nullptr;
     const QWidget *modalId = nullptr;
     QString modalTitle;
-    QString boxText;                  // the text of a message box that is the active window
+    // A message box was the top modal window, with this text (its id is modalId). A box lives
+    // on the stack of the call that showed it: once answered, `modal` no longer points to it,
+    // so the key that answered it is judged by these.
+    bool box = false;
+    QString boxText;
     // The box is "单据尚未保存，是否放弃？": the key that answers it may let typed work go.
     bool asksDiscard() const { return boxText.contains(u"单据尚未保存"_s); }
     KeyTipLevel tips = KeyTipLevel::None;
@@ -532,7 +536,7 @@ private:
         const int row = m_lines.table() == table ? m_lines.inserted : -1;
         m_lines.watch(table);
         m_lines.inserted = -1;
-        const bool inWindow = !m_before.popupId && (!m_before.modal || m_before.modal == m_family.window());
+        const bool inWindow = !m_before.popupId && (!m_before.modalId || m_before.modalId == m_family.window());
         // 添加, or a move on past the last line; lines a load brings in after a key are none.
         const bool adding = m_before.key == u"A-a" || m_before.inGrid
                             || (e && m_before.focus && m_before.focus == e->SpBtAdd);
@@ -667,8 +671,10 @@ private:
         m.popupId = m.popup;
         m.modalId = m.modal;
         m.modalTitle = m.modal ? WindowTitleOf(m.modal) : QString();
-        if (auto *box = qobject_cast<QMessageBox *>(m.modal.data()))
+        if (auto *box = qobject_cast<QMessageBox *>(m.modal.data())) {
+            m.box = true;
             m.boxText = box->text();
+        }
         if (m_main.dxRibbon1)
             m.tips = m_main.dxRibbon1->keyTipLevel();
         for (const GuardedBox &g : m_family.guardedBoxes()) {
@@ -935,7 +941,7 @@ private:
         }
         // A menu takes the keys (its items' letters), never text.
         if (!IsCharacterKey(b.key) || b.tips != KeyTipLevel::None || b.modalId != a.modalId
-            || (b.popupId && b.popupId != a.popupId) || qobject_cast<QMessageBox *>(b.modal.data())
+            || (b.popupId && b.popupId != a.popupId) || b.box
             || qobject_cast<QMenu *>(b.popup.data()))
             return;
         // A box it opened takes what was typed (a cell's picker, a cell editor).
@@ -1012,7 +1018,7 @@ private:
     void checkBackInGrid(const Moment &b, const Moment &a)
     {
         static const QStringList moves = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s, u"Left"_s, u"Right"_s};
-        if (!qobject_cast<QMessageBox *>(b.modal.data()) || a.modalId == b.modalId || a.modal || a.popup
+        if (!b.box || a.modalId == b.modalId || a.modal || a.popup
             || m_openers.isEmpty())
             return;
         const Opener &o = m_openers.last();
@@ -1135,7 +1141,7 @@ private:
     void checkAmountLeft(const Moment &b, const Moment &a)
     {
         TOrderEditor *e = m_family.orderEditor();
-        if (!e || b.stored != a.stored || b.familyId != a.familyId || a.modal != b.modal || a.popup
+        if (!e || b.stored != a.stored || b.familyId != a.familyId || a.modalId != b.modalId || a.popup
             || b.tips != KeyTipLevel::None)
             return;
         for (const GuardedBox &g : m_family.guardedBoxes()) {
@@ -1160,7 +1166,7 @@ private:
     {
         // Where the focus stood before the key, or before the box the key answered.
         QWidget *from = b.focus;
-        if (qobject_cast<QMessageBox *>(b.modal.data()) && !m_openers.isEmpty() && m_openers.last().shownId == b.modalId)
+        if (b.box && !m_openers.isEmpty() && m_openers.last().shownId == b.modalId)
             from = m_openers.last().focus;
         QWidget *was = AmountBoxOf(from);
         QWidget *now = AmountBoxOf(a.focus);

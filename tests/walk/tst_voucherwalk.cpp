@@ -36,6 +36,7 @@ private slots:
         QTest::newRow("expense: Alt+A in the amount") << u"A-a"_s << 1;
         QTest::newRow("income: the amount's menu walked by Down") << u"S-F10 Down"_s << 0;
         QTest::newRow("expense: a letter while the amount's menu is open") << u"S-F10 j"_s << 1;
+        QTest::newRow("income: Esc answered 否, a digit after the amount's caret") << u"1 Esc Esc 0"_s << 0;
     }
     void fixedKeys()
     {

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -483,9 +484,7 @@ void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
 
 void ReportDesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const ReportObject *obj = m_doc->object(m_doc->current());
-    if (event->button() == Qt::LeftButton && obj
-        && (obj->kind == ReportObject::Kind::Text || obj->kind == ReportObject::Kind::RichText)
+    if (event->button() == Qt::LeftButton && m_doc->object(m_doc->current())
         && m_doc->objectAt(toMm(event->position()), HitTolerancePx / pixelsPerMm()) == m_doc->current())
         emit textRequested();
 }
@@ -507,13 +506,23 @@ void ReportDesignCanvas::keyPressEvent(QKeyEvent *event)
         return;
     }
     switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        // The panel decides which of the object's fields holds its text.
+        if (m_doc->selection().size() == 1) {
+            emit textRequested();
+            return;
+        }
+        break;
     case Qt::Key_Left: m_doc->nudgeSelection(-step, 0); return;
     case Qt::Key_Right: m_doc->nudgeSelection(step, 0); return;
     case Qt::Key_Up: m_doc->nudgeSelection(0, -step); return;
     case Qt::Key_Down: m_doc->nudgeSelection(0, step); return;
     case Qt::Key_Delete: m_doc->deleteSelection(); return;
-    default: QWidget::keyPressEvent(event);
+    default: break;
     }
+    QWidget::keyPressEvent(event);
 }
 
 void ReportDesignCanvas::wheelEvent(QWheelEvent *event)
@@ -678,6 +687,7 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     scroll->setWidget(m_canvas);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setBackgroundRole(QPalette::Dark);
+    scroll->setFocusPolicy(Qt::NoFocus); // the sheet takes the keys, not its frame
     auto *splitter = new QSplitter;
     // The current entry whole (declarations are long) with its description under the tree.
     auto *fieldInfo = new QLabel;
@@ -746,6 +756,14 @@ ReportDesigner::ReportDesigner(const QString &path, const ReportDesignSources &s
     connect(m_doc, &ReportDesignDocument::selectionChanged, this, updateActions);
     updateActions();
     connect(m_canvas, &ReportDesignCanvas::textRequested, m_panel, &ReportPropertyPanel::focusText);
+    connect(m_panel, &ReportPropertyPanel::textDone, this, [this] { m_canvas->setFocus(Qt::OtherFocusReason); });
+    auto *nextPane = new QAction(this);
+    nextPane->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(nextPane, &QAction::triggered, this, [this] { focusNextPane(true); });
+    auto *previousPane = new QAction(this);
+    previousPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    connect(previousPane, &QAction::triggered, this, [this] { focusNextPane(false); });
+    addActions({nextPane, previousPane});
     connect(m_panel, &ReportPropertyPanel::refused, this, [this](const QString &text) {
         setStatus(text);
         Prompts::info(this, text);
@@ -842,6 +860,35 @@ void ReportDesigner::preview(bool sampleData)
     }
     engine.prepare();
     PreviewReport(engine.prepared(), QStringLiteral("预览 - ") + m_doc->path(), this);
+}
+
+void ReportDesigner::focusNextPane(bool forward)
+{
+    const QList<QWidget *> panes = {m_canvas, m_panel, m_fields};
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < panes.size(); ++i)
+        if (focused && (focused == panes[i] || panes[i]->isAncestorOf(focused)))
+            at = i;
+    // From outside every pane (the tool bar) the way in is the sheet.
+    const qsizetype n = panes.size();
+    const qsizetype to = at < 0 ? 0 : (at + (forward ? 1 : n - 1)) % n;
+    if (panes[to] == m_panel)
+        m_panel->focusFirstField();
+    else
+        panes[to]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void ReportDesigner::keyPressEvent(QKeyEvent *event)
+{
+    // Esc ends the work in a pane first; only on the sheet does it close the window.
+    QWidget *focused = QApplication::focusWidget();
+    if (event->key() == Qt::Key_Escape && !event->modifiers() && focused && focused != m_canvas
+        && isAncestorOf(focused)) {
+        m_canvas->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ReportDesigner::confirmClose()

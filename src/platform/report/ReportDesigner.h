@@ -19,7 +19,8 @@ class ReportFieldTree;
 // adds or takes away), a drag on empty band area selects by frame, a drag moves the selection
 // or a handle resizes it, a drag at a band's lower edge sets its height; all to the 1 mm grid.
 // Keys: the arrows move the selection 1 mm (Shift: 0.1 mm), Tab and Shift+Tab walk the objects
-// of the band, Delete, Ctrl+C and Ctrl+V.
+// of the band, Enter or F2 edits the selected object's text in the panel, Delete, Ctrl+C and
+// Ctrl+V. F6 leaves the sheet (the window's pane keys).
 class ReportDesignCanvas : public QWidget
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ public:
 
 signals:
     void toolDone(); // an object was inserted; the tool goes back to selecting
-    void textRequested(); // a text object was double-clicked
+    void textRequested(); // the selected object was double-clicked, or Enter or F2 pressed
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,6 +86,9 @@ private:
     QList<ReportObjectRef> m_frameBase;
 };
 
+// Keys of the window: F6 and Shift+F6 go round its panes (the sheet, the property panel and the
+// field list), Tab walks within a pane; Esc anywhere but on the sheet goes back to the sheet,
+// Esc on the sheet closes the window.
 class ReportDesigner : public QDialog
 {
     Q_OBJECT
@@ -110,9 +114,13 @@ public:
     // row in which each field shows its own name.
     void preview(bool sampleData);
 
+    // The focus into the next (or previous) pane.
+    void focusNextPane(bool forward);
+
 protected:
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Asks whether to save unsaved changes; false when the window must stay open.

@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -118,12 +119,13 @@ ReportPropertyPanel::ReportPropertyPanel(ReportDesignDocument *document,
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus); // the fields take the focus, not their frame
         scroll->setWidget(page);
         addWidget(scroll);
     }
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
-            || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+            || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w) || w == m_text)
             w->installEventFilter(this);
     connect(m_doc, &ReportDesignDocument::changed, this, &ReportPropertyPanel::refresh);
     connect(m_doc, &ReportDesignDocument::selectionChanged, this, &ReportPropertyPanel::refresh);
@@ -134,8 +136,16 @@ bool ReportPropertyPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == m_text) {
+            // Enter is a new line of the text; Ctrl+Enter ends it.
+            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+                emit textDone();
+                return true;
+            }
+            return QStackedWidget::eventFilter(watched, event);
+        }
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
             // Leaving the field takes what was typed (line edits and spin boxes finish their
             // editing when they lose the focus).
             focusNextPrevChild(true);
@@ -143,6 +153,51 @@ bool ReportPropertyPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QStackedWidget::eventFilter(watched, event);
+}
+
+QList<QWidget *> ReportPropertyPanel::tabFields() const
+{
+    // As the window's own Tab order sees them: an inner box stands for the box it belongs to.
+    QList<QWidget *> fields;
+    const QWidget *page = currentWidget();
+    QWidget *top = window();
+    if (!page)
+        return fields;
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
+        if (w != page && page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && !w->focusProxy() && w->isEnabled() && w->isVisibleTo(top))
+            fields.append(w);
+    return fields;
+}
+
+bool ReportPropertyPanel::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> fields = tabFields();
+    if (fields.isEmpty())
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (focused && (fields[i] == focused || fields[i]->isAncestorOf(focused)))
+            at = i;
+    const qsizetype n = fields.size();
+    QWidget *to = at < 0 ? (next ? fields.first() : fields.last()) : fields[(at + (next ? 1 : n - 1)) % n];
+    focusField(to, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ReportPropertyPanel::focusFirstField()
+{
+    const QList<QWidget *> fields = tabFields();
+    if (!fields.isEmpty())
+        focusField(fields.first(), Qt::TabFocusReason);
+}
+
+void ReportPropertyPanel::focusField(QWidget *field, Qt::FocusReason reason)
+{
+    field->setFocus(reason);
+    if (auto *scroll = qobject_cast<QScrollArea *>(currentWidget()))
+        scroll->ensureWidgetVisible(field);
 }
 
 QDoubleSpinBox *ReportPropertyPanel::mmSpin(const QString &name, double min, double max)
@@ -561,10 +616,21 @@ void ReportPropertyPanel::refresh()
 
 void ReportPropertyPanel::focusText()
 {
-    if (currentIndex() != 2 || !m_textGroup->isVisibleTo(this))
+    const ReportObject *o = m_doc->object(m_doc->current());
+    if (currentIndex() != 2 || !o)
         return;
-    m_text->setFocus(Qt::OtherFocusReason);
-    m_text->selectAll();
+    if (m_textGroup->isVisibleTo(this)) {
+        focusField(m_text, Qt::OtherFocusReason);
+        m_text->selectAll();
+        return;
+    }
+    QLineEdit *edit = o->kind == ReportObject::Kind::Barcode    ? m_barcodeData
+                      : o->kind == ReportObject::Kind::CheckBox ? m_checkExpression
+                                                                : nullptr;
+    if (!edit || !edit->isVisibleTo(this))
+        return;
+    focusField(edit, Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void ReportPropertyPanel::loadPicture()

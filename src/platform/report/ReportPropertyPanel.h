@@ -46,18 +46,26 @@ public:
 
     // Fills the fields from the document, unless the change came from a field of this panel.
     void refresh();
-    // Puts the cursor into the selected text object's text, all of it selected.
+    // Puts the cursor into the selected object's text (a text's, the data of a bar code, a
+    // check box's expression), all of it selected; nothing for an object without a text.
     void focusText();
+    // The first field of the shown page takes the focus.
+    void focusFirstField();
     // Types `text` into the selected text object at the caret; false when no single text
     // object is selected.
     bool insertAtCaret(const QString &text);
 
 signals:
     void refused(const QString &text);
+    // Ctrl+Enter in the text: the text is done with.
+    void textDone();
 
 protected:
-    // Enter in a one-line field takes its value and moves on to the next field.
+    // Enter in a one-line field takes its value and moves on to the next field; Ctrl+Enter in
+    // the text ends it.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab go round the fields of the shown page and never leave the panel.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildObjectPage();
@@ -72,6 +80,10 @@ private:
     void applyName();
     void loadPicture();
     QDoubleSpinBox *mmSpin(const QString &name, double min, double max);
+    // The fields of the shown page that Tab stops at, in the window's Tab order.
+    QList<QWidget *> tabFields() const;
+    // Focuses a field of the shown page and scrolls it into view.
+    void focusField(QWidget *field, Qt::FocusReason reason);
 
     ReportDesignDocument *m_doc;
     bool m_applying = false;

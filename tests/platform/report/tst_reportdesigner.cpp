@@ -25,7 +25,9 @@
 #include <QProcess>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -446,6 +448,158 @@ private slots:
         QVERIFY(f.home.infos[0].startsWith("模板保存失败，原文件未改动。\n原因："));
         QVERIFY(f.home.infos[0].size() > QString("模板保存失败，原文件未改动。\n原因：").size());
         QCOMPARE(f.designer->statusText(), f.home.infos[0]);
+    }
+
+    // The panes by keys alone: F6 from the sheet to the property panel, Tab round its fields
+    // (a value typed there), Shift+F6 back to the sheet, whose keys work again; F6 goes on to
+    // the field list and round; Esc from a pane returns to the sheet, and only there closes.
+    void panesReachedAndLeftByKeys()
+    {
+        DesignerFixture f;
+        QCOMPARE(Focused(), f.sheet());
+        Press(Qt::Key_Tab);
+        QCOMPARE(f.doc()->current(), ReportObjectRef({0, 0})); // Title
+        Press(Qt::Key_F6);
+        QCOMPARE(Focused(), Field<QLineEdit>(f.designer, "objectName"));
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), Field<QDoubleSpinBox>(f.designer, "objectX"));
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("25");
+        Press(Qt::Key_Return);
+        QCOMPARE(Obj(f.tpl(), 0, 0).rect.x(), 25.0);
+        QCOMPARE(Focused(), Field<QDoubleSpinBox>(f.designer, "objectY"));
+        // Round within the panel, both ways.
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), Field<QLineEdit>(f.designer, "objectName"));
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *last = Focused();
+        QVERIFY(f.designer->findChild<QWidget *>("properties")->isAncestorOf(last));
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), Field<QLineEdit>(f.designer, "objectName"));
+
+        Press(Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(Focused(), f.sheet());
+        Press(Qt::Key_Right);
+        QCOMPARE(Obj(f.tpl(), 0, 0).rect.x(), 26.0);
+        Press(Qt::Key_F6);
+        Press(Qt::Key_F6);
+        QCOMPARE(Focused(), Field<ReportFieldTree>(f.designer, "fields"));
+        Press(Qt::Key_F6);
+        QCOMPARE(Focused(), f.sheet());
+        Press(Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(Focused(), Field<ReportFieldTree>(f.designer, "fields"));
+        Press(Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(Focused(), Field<QLineEdit>(f.designer, "objectName"));
+
+        Press(Qt::Key_Escape);
+        QCOMPARE(Focused(), f.sheet());
+        QVERIFY(f.designer->isVisible());
+        QVERIFY(f.home.questions.isEmpty());
+        f.home.answers = {false};
+        Press(Qt::Key_Escape);
+        QCOMPARE(f.home.questions, QStringList({SaveTemplateQuestion}));
+        QVERIFY(!f.designer->isVisible());
+    }
+
+    // A text object's text by keys: selected by Tab, opened by F2 or Enter with the old text
+    // selected, typed over (Enter is a new line of the text), ended by Ctrl+Enter or Esc back
+    // on the sheet, and saved. An object without a text keeps the focus on the sheet.
+    void textEditedByKeys_data()
+    {
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("doneModifiers");
+        QTest::newRow("F2, Ctrl+Enter") << int(Qt::Key_F2) << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Enter, Esc") << int(Qt::Key_Return) << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter, keypad Ctrl+Enter")
+            << int(Qt::Key_Enter) << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+    }
+    void textEditedByKeys()
+    {
+        QFETCH(int, open);
+        QFETCH(int, done);
+        QFETCH(int, doneModifiers);
+        DesignerFixture f;
+        Press(Qt::Key_Tab);
+        QCOMPARE(f.doc()->current(), ReportObjectRef({0, 0}));
+        Press(Qt::Key(open), open == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        auto *text = Field<QPlainTextEdit>(f.designer, "objectText");
+        QCOMPARE(Focused(), text);
+        QCOMPARE(text->textCursor().selectedText(), QString("销售订单"));
+        Type("报价单");
+        Press(Qt::Key_Return);
+        Type("第二行");
+        QCOMPARE(Obj(f.tpl(), 0, 0).text, QString("报价单\n第二行"));
+        Press(Qt::Key(done), Qt::KeyboardModifiers(doneModifiers));
+        QCOMPARE(Focused(), f.sheet());
+        QVERIFY(f.designer->isVisible());
+        QCOMPARE(f.doc()->current(), ReportObjectRef({0, 0}));
+        Press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReportTemplate::loadFile(f.path).bands[0].objects[0].text, QString("报价单\n第二行"));
+        QVERIFY(f.home.questions.isEmpty());
+
+        // The master band's line has no text.
+        f.doc()->selectBand(1);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(f.doc()->object(f.doc()->current())->name, QString("Line1"));
+        Press(Qt::Key(open), open == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(Focused(), f.sheet());
+    }
+
+    // No control of the window holds the keyboard: F6 leaves each, Esc from each but the
+    // sheet goes back to the sheet, the window open; on every page of the panel.
+    void noControlTrapsTheKeys()
+    {
+        ReportTemplate t = OrderTemplate();
+        ReportObject code;
+        code.kind = ReportObject::Kind::Barcode;
+        code.name = "Barcode1";
+        code.rect = {130, 0, 40, 8};
+        code.text = "[frxDBDataset1.\"billcode\"]";
+        ReportObject tick;
+        tick.kind = ReportObject::Kind::CheckBox;
+        tick.name = "Tick";
+        tick.rect = {175, 0, 5, 5};
+        t.bands[1].objects << code << tick;
+        DesignerFixture f(t);
+        // The page, a band, then each kind of object: every field shows on one of them.
+        const QList<std::function<void()>> choices = {
+            [&] { f.doc()->selectBand(-1); }, [&] { f.doc()->selectBand(1); },
+            [&] { f.doc()->select({{1, 0}}); }, [&] { f.doc()->select({{1, 2}}); },
+            [&] { f.doc()->select({{1, 3}}); }, [&] { f.doc()->select({{1, 4}}); }};
+        QSet<QWidget *> tried;
+        for (const auto &choose : choices) {
+            choose();
+            for (QWidget *w : f.designer->findChildren<QWidget *>()) {
+                if (w->focusPolicy() == Qt::NoFocus || w->focusProxy() || !w->isVisible() || !w->isEnabled())
+                    continue;
+                w->setFocus();
+                if (Focused() != w)
+                    continue;
+                tried.insert(w);
+                const QString name = w->objectName() + " " + w->metaObject()->className();
+                Press(Qt::Key_F6);
+                QVERIFY2(Focused() && Focused() != w && !w->isAncestorOf(Focused()), qPrintable(name));
+                if (w == f.sheet())
+                    continue;
+                w->setFocus();
+                Press(Qt::Key_Escape);
+                QVERIFY2(Focused() == f.sheet(), qPrintable(name));
+                QVERIFY2(f.designer->isVisible(), qPrintable(name));
+            }
+        }
+        for (const char *name : {"objectText", "barcodeData", "checkExpression", "paper", "bandHeight", "zoom", "fields"})
+            QVERIFY2(tried.contains(Field<QWidget>(f.designer, name)), name);
+        // F2 on the bar code and the check box: their texts.
+        f.sheet()->setFocus();
+        f.doc()->select({{1, 3}});
+        Press(Qt::Key_F2);
+        QCOMPARE(Focused(), Field<QLineEdit>(f.designer, "barcodeData"));
+        Press(Qt::Key_Escape);
+        f.doc()->select({{1, 4}});
+        Press(Qt::Key_F2);
+        QCOMPARE(Focused(), Field<QLineEdit>(f.designer, "checkExpression"));
     }
 
     void closingWithChangesAsks_data()
