@@ -934,7 +934,7 @@ private:
         auto *pickOnly = qobject_cast<TDropDownBox *>(b.focus.data());
         if (pickOnly && !pickOnly->textEditable() && pickOnly->popupControl() && pickOnly->isEnabled()
             && IsCharacterKey(b.key) && b.key != u" " && !b.popupId && b.tips == KeyTipLevel::None
-            && !b.modal.data() == !a.modal.data() && !a.popup) {
+            && b.modalId == a.modalId && !a.popup) {
             fail(u"typed"_s, u"\"%1\" typed into %2, a box only picked from, opened no picker"_s.arg(
                                  b.key, Describe(pickOnly)));
             return;
@@ -1344,7 +1344,7 @@ private:
         static const QStringList entering = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s};
         const bool quiet = !b.popupId && !a.popupId && b.modalId == a.modalId && b.tips == KeyTipLevel::None
                            && a.tips == KeyTipLevel::None && b.stored == a.stored && b.familyId == a.familyId
-                           && !qobject_cast<QMessageBox *>(b.modal.data());
+                           && !b.box;
         // A dialog the key opened opens on its first box, its text selected.
         QLineEdit *first = TypingBox(a.focus);
         if (a.modal && a.modalId != b.modalId && !qobject_cast<QMessageBox *>(a.modal.data()) && !a.popup
@@ -1418,7 +1418,7 @@ private:
     // behind it stay as they were (Ctrl+Tab switches the dialog's own tabs, if any).
     void checkModalKeys(const Moment &b, const Moment &a)
     {
-        if (b.modal && b.modalId == a.modalId && b.childId != a.childId)
+        if (b.modalId && b.modalId == a.modalId && b.childId != a.childId)
             fail(u"focus"_s, u"%1 in the dialog %2 switched the main window's child window behind it"_s.arg(
                                  b.key, b.modalTitle));
     }
