@@ -1,6 +1,7 @@
 #include "platform/KeyRules.h"
 
 #include "platform/ButtonKeys.h"
+#include "platform/EnterChain.h"
 #include "platform/MenuKey.h"
 #include "platform/WindowReturn.h"
 
@@ -10,4 +11,5 @@ void InstallKeyRules()
     InstallAltLetterKey();
     InstallWindowReturn();
     InstallShiftF10MenuKey();
+    InstallFirstBoxSelection();
 }

@@ -1,5 +1,6 @@
 #include "shell/Clt_UserInfo.h"
 
+#include "platform/EnterChain.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
@@ -120,10 +121,9 @@ void TFrm_Clt_UserInfo::ShowWait(bool show, const QString &text, int mode)
         return;
     m_waitShown = show;
     ShowWaitStep(this, show, text);
-    if (!show && mode == 1) {
-        Edit3->setFocus();
-        Edit3->end(false);
-    }
+    // Loaded: the company name, selected, takes what is typed.
+    if (!show && mode == 1)
+        EnterAsTab(Edit3);
 }
 
 void TFrm_Clt_UserInfo::StartCompanyInfoLoad()
