@@ -3,6 +3,7 @@
 #include "platform/ButtonKeys.h"
 #include "platform/EnterChain.h"
 #include "platform/MenuKey.h"
+#include "platform/ModalTabKeys.h"
 #include "platform/WindowReturn.h"
 
 void InstallKeyRules()
@@ -12,4 +13,5 @@ void InstallKeyRules()
     InstallWindowReturn();
     InstallShiftF10MenuKey();
     InstallFirstBoxSelection();
+    InstallModalTabKeys();
 }
