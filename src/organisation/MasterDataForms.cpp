@@ -468,7 +468,6 @@ void TMasterDataEdit::RunSave()
                 });
             }
         });
-        ShowResultText(answer);
         SyncStep([&] { AfterSave(answer, action); });
     });
 }
@@ -491,7 +490,10 @@ void TMasterDataEdit::reject()
 void TMasterDataEdit::AfterSave(const QString &answer, int action)
 {
     if (!answer.isEmpty() && answer != NothingChangedAnswer) {
-        // Refused: everything typed stays for the operator to put right.
+        // Refused: everything typed stays for the operator to put right, from the name box.
+        // The box names it, so the keys come back there however late the window is handed
+        // back, not to the box the save was pressed from.
+        ShowInfoBox(answer, this, m_nameBox);
         FocusNameBox();
         return;
     }
