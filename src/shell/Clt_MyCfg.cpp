@@ -1,5 +1,6 @@
 #include "shell/Clt_MyCfg.h"
 
+#include "platform/EnterChain.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,9 +89,9 @@ void TFrm_Clt_MyCfg::showEvent(QShowEvent *event)
     Edit1->setText(QString::number(IdleLockMinutes));
     CheckBox1->setChecked(PreviewBeforePrint);
     CheckBox2->setChecked(PreviewAfterSave);
-    FocusEdit1();
-    // Again once the window is active: activation would select the whole text.
-    QTimer::singleShot(0, this, [this] { FocusEdit1(); });
+    // The minutes, selected: what is typed replaces them.
+    activateWindow();
+    EnterAsTab(Edit1);
 }
 
 bool TFrm_Clt_MyCfg::eventFilter(QObject *watched, QEvent *event)
