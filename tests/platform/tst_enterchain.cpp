@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,21 +47,6 @@ QString TextOf(QWidget *w)
     if (auto *spin = qobject_cast<QSpinBox *>(w))
         return spin->text();
     return qobject_cast<QLineEdit *>(w)->text();
-}
-
-// The next message box shown: the key pressed on its focused button once it holds the focus.
-void PressInNextBox(QObject *context, Qt::Key key)
-{
-    auto *timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, key] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!qobject_cast<QMessageBox *>(box) || QApplication::activeWindow() != box || !Focused())
-            return;
-        timer->deleteLater();
-        timer->stop();
-        QTest::keyClick(Focused(), key);
-    });
-    timer->start(10);
 }
 
 } // namespace
