@@ -2,7 +2,8 @@
 // the company information.
 #pragma once
 
-// FollowEnterChain and EnterLink, reached through this header by the dialogs that chain their boxes.
+// FollowEnterChain and EnterLink, reached through this header by the dialogs that chain
+// their boxes.
 #include "platform/EnterChain.h"
 
 // Registers their modal openers (RegisterModalOpener) under their class names.
