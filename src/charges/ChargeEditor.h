@@ -10,7 +10,7 @@
 #include "charges/ChargeSave.h"
 #include "platform/grid/MemTable.h"
 #include "shared/UnsavedWork.h"
-#include "shell/SettingsDialogs.h"
+#include "platform/EnterChain.h"
 
 #include <QDialog>
 #include <QStringList>

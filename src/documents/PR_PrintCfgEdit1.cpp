@@ -4,6 +4,7 @@
 #include "documents/PrintStyles.h"
 #include "organisation/MasterDataForms.h"
 #include "organisation/MasterDataSave.h"
+#include "platform/EnterChain.h"
 #include "platform/grid/GridView.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
@@ -138,7 +139,8 @@ void TFrm_PR_PrintCfgEdit1::StartLoad()
                 FillEditor(mode);
             });
         });
-        SyncStep([this] { FocusNameBox(); });
+        // The name, selected: what is typed replaces it.
+        SyncStep([this] { EnterAsTab(Edit1); });
     });
 }
 
@@ -186,7 +188,7 @@ bool TFrm_PR_PrintCfgEdit1::eventFilter(QObject *watched, QEvent *event)
         else if (watched == Edit3 || watched == CheckBox1)
             next = BitBtn2;
         if (next) {
-            next->setFocus();
+            EnterAsTab(next);
             return true;
         }
     }

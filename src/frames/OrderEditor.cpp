@@ -26,7 +26,7 @@
 #include "shared/Workers.h"
 #include "partners/Clt_GoodsSel1.h"
 #include "shell/ChildWindow.h"
-#include "shell/SettingsDialogs.h"
+#include "platform/EnterChain.h"
 #include "documents/BillPrint.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "organisation/Clt_TreeEdit1.h"
 
+#include "platform/EnterChain.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/TextHelpers.h"
@@ -54,18 +55,15 @@ void TFrm_Clt_TreeEdit1::showEvent(QShowEvent *event)
     OriginalName = NodeMode == 2 ? Edit1->text() : QString();
     OriginalCode = NodeMode == 2 ? Edit2->text() : QString();
     Cancelled = 0;
-    // Once the window is active: its activation would select the whole name.
-    QMetaObject::invokeMethod(this, [this] {
-        Edit1->setFocus();
-        Edit1->end(false);
-    }, Qt::QueuedConnection);
+    // The name, selected: what is typed replaces it.
+    EnterAsTab(Edit1);
 }
 
 bool TFrm_Clt_TreeEdit1::eventFilter(QObject *watched, QEvent *event)
 {
     if (IsPlainEnterKey(event)) {
         if (watched == Edit1) {
-            Edit2->setFocus();
+            EnterAsTab(Edit2);
             return true;
         }
         if (watched == Edit2) {

@@ -1,5 +1,6 @@
 #include "organisation/MasterDataForms.h"
 
+#include "platform/EnterChain.h"
 #include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_ShowBillInfo.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -37,22 +37,6 @@ bool IsPlainEnterKey(QEvent *event)
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
-
-namespace {
-
-// Focuses the widget, bringing forward the tab pages it lies on.
-void RevealAndFocus(QWidget *widget)
-{
-    for (QWidget *page = widget; page; page = page->parentWidget()) {
-        QWidget *stack = page->parentWidget();
-        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
-        if (tabs && tabs->indexOf(page) >= 0)
-            tabs->setCurrentWidget(page);
-    }
-    widget->setFocus();
-}
-
-} // namespace
 
 QFont MasterWindowFont()
 {
@@ -351,7 +335,7 @@ bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
     if (IsPlainEnterKey(event)) {
         const int at = m_chain.indexOf(qobject_cast<QWidget *>(watched));
         if (at >= 0 && at + 1 < m_chain.size())
-            RevealAndFocus(m_chain.at(at + 1));
+            EnterAsTab(m_chain.at(at + 1));
         else if (at >= 0 || qobject_cast<QCheckBox *>(watched))
             FocusFirstEnabledButton();
         else
@@ -379,6 +363,12 @@ void TMasterDataEdit::FocusFirstEnabledButton()
             return;
         }
     }
+}
+
+void TMasterDataEdit::EnterNameBox()
+{
+    if (m_nameBox)
+        EnterAsTab(m_nameBox);
 }
 
 void TMasterDataEdit::FocusNameBox()
@@ -427,7 +417,7 @@ void TMasterDataEdit::LoadRecord()
                 TakeFilledTexts();
             });
         });
-        SyncStep([this] { FocusNameBox(); });
+        SyncStep([this] { EnterNameBox(); });
     });
 }
 
@@ -478,7 +468,6 @@ void TMasterDataEdit::RunSave()
                 });
             }
         });
-        ShowResultText(answer);
         SyncStep([&] { AfterSave(answer, action); });
     });
 }
@@ -501,7 +490,10 @@ void TMasterDataEdit::reject()
 void TMasterDataEdit::AfterSave(const QString &answer, int action)
 {
     if (!answer.isEmpty() && answer != NothingChangedAnswer) {
-        // Refused: everything typed stays for the operator to put right.
+        // Refused: everything typed stays for the operator to put right, from the name box.
+        // The box names it, so the keys come back there however late the window is handed
+        // back, not to the box the save was pressed from.
+        ShowInfoBox(answer, this, m_nameBox);
         FocusNameBox();
         return;
     }
@@ -516,7 +508,7 @@ void TMasterDataEdit::AfterSave(const QString &answer, int action)
         FDM_Edit1.deleteRecord();
     OpenMode = 0;
     RecordId = 0;
-    FocusNameBox();
+    EnterNameBox();
 }
 
 void TMasterDataEdit::CopySavedToHost()

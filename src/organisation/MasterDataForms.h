@@ -168,8 +168,11 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
 
-    // Step: the name box focused, the caret after its last character.
+    // Step: the name box focused, the caret after its last character (a refused save: the
+    // operator goes on where the text ends).
     void FocusNameBox();
+    // Step: the name box entered as Tab enters it, its text selected (a loaded or new record).
+    void EnterNameBox();
 
     // Typed work that is not saved: a box differs from what the editor was filled with, by
     // its load or for the next new record. Never while a load or save runs, nor in an editor
@@ -204,10 +207,10 @@ protected:
     // closes without a question).
     virtual QStringList TypedTexts() const { return {}; }
 
-    // The boxes Enter walks through, the name box first; Enter in the last (or in a check
-    // box) moves to the first enabled button. The code box takes the pinyin initials of the
-    // name when either is left while the code is empty.
-    // A box on a page of a tab widget that is not shown brings its page forward first.
+    // The boxes Enter walks through, the name box first, each entered as Tab enters it (its
+    // page brought forward, its text selected); Enter in the last (or in a check box) moves to
+    // the first enabled button. The code box takes the pinyin initials of the name when either
+    // is left while the code is empty.
     void SetEntryChain(const QList<QWidget *> &chain, QLineEdit *nameBox, QLineEdit *codeBox);
     void FillCodeFromName();
     // The buttons in a row at the bottom right of the client area.

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,19 +29,6 @@ constexpr int PriceRuleCount = 9;
 
 // Left edges of the two columns of boxes; a label stands in the 80 pixels before its box.
 constexpr int Col1 = 90, Col2 = 430, BoxWidth = 240, WideWidth = 580, RowHeight = 32;
-
-bool isPlainKey(QEvent *event, std::initializer_list<int> keys)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-        return false;
-    for (int k : keys)
-        if (key->key() == k)
-            return true;
-    return false;
-}
 
 void paintRed(QWidget *w)
 {
@@ -380,15 +366,4 @@ void TCompanyEdit::StartCaptionsLoad()
             });
         });
     });
-}
-
-bool TCompanyEdit::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter in the phone box goes on to the page below.
-    if (watched == Edit4 && isPlainKey(event, {Qt::Key_Return, Qt::Key_Enter})) {
-        PageControl1->setCurrentWidget(TabSheet1);
-        Box_Goodstype->setFocus();
-        return true;
-    }
-    return TMasterDataEdit::eventFilter(watched, event);
 }

@@ -75,7 +75,6 @@ protected:
     void NameBoxLeft() override;
     QStringList TypedTexts() const override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void StartTypesLoad();

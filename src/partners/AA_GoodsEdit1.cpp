@@ -4,6 +4,7 @@
 #include "organisation/MasterDataSave.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
+#include "platform/EnterChain.h"
 #include "platform/grid/GridDelegates.h"
 #include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
@@ -518,7 +519,7 @@ void TFrm_AA_GoodsEdit1::RunRecordLoad()
                                m_filledEntry = ComparableEntry();
                            });
                        });
-        SyncStep([this] { FocusNameBox(); });
+        SyncStep([this] { EnterNameBox(); });
     });
 }
 
@@ -619,6 +620,12 @@ void TFrm_AA_GoodsEdit1::FocusNameBox()
     activateWindow();
     Edit1->setFocus();
     Edit1->end(false);
+}
+
+void TFrm_AA_GoodsEdit1::EnterNameBox()
+{
+    activateWindow();
+    EnterAsTab(Edit1);
 }
 
 void TFrm_AA_GoodsEdit1::FocusFirstEnabledButton()
@@ -765,7 +772,7 @@ void TFrm_AA_GoodsEdit1::RunGoodsSave(const SaveRequest &request, int saveMode)
             else if (saveMode != SaveActionKind::AddAndStay)
                 accept();
             else
-                FocusNameBox();
+                EnterNameBox();
         });
     });
 }
@@ -875,8 +882,7 @@ void TFrm_AA_GoodsEdit1::PickTreeNode(QTreeWidgetItem *item)
         Box_Goodstype->clear();
     }
     Box_Goodstype->closePopup();
-    PageControl1->setCurrentIndex(0);
-    Edit4->setFocus();
+    EnterAsTab(Edit4);
 }
 
 void TFrm_AA_GoodsEdit1::SpBtTreeClearClick()
@@ -899,16 +905,12 @@ bool TFrm_AA_GoodsEdit1::eventFilter(QObject *watched, QEvent *event)
         PickTreeNode(TreeView1->currentItem());
         return true;
     }
-    auto *widget = qobject_cast<QWidget *>(watched);
     if (isEnterKey(event)) {
-        const int at = m_chain.indexOf(widget);
-        if (at >= 0) {
-            if (widget == Box_Unit)
-                PageControl1->setCurrentIndex(0);
-            if (at + 1 < m_chain.size())
-                m_chain.at(at + 1)->setFocus();
-            else
-                FocusFirstEnabledButton();
+        if (FollowEnterChain(watched, event, m_chain))
+            return true;
+        // The last box goes on to the first button that saves, or to 取消退出.
+        if (watched == m_chain.last()) {
+            FocusFirstEnabledButton();
             return true;
         }
     }

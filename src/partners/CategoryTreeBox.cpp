@@ -1,6 +1,7 @@
 #include "partners/CategoryTreeBox.h"
 
 #include "platform/DropDownBox.h"
+#include "platform/EnterChain.h"
 #include "shared/CategoryTree.h"
 #include "shared/PickerKeys.h"
 
@@ -69,8 +70,8 @@ void TCategoryTreeBox::TreeView1DblClick()
             SetCategory(0, QString());
     }
     m_box->closePopup();
-    if (m_next)
-        m_next->setFocus();
+    // The pick moves on as Enter does in the editor's chain.
+    EnterAsTab(m_next);
 }
 
 void TCategoryTreeBox::SpBtClearClick()

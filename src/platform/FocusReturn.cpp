@@ -1,6 +1,9 @@
 #include "platform/FocusReturn.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -27,9 +30,10 @@ namespace {
 class FocusOnActivation : public QObject
 {
 public:
-    FocusOnActivation(QWidget *window, QWidget *target)
+    FocusOnActivation(QWidget *window, QWidget *target, const CaretPlace &caret)
         : QObject(target)
         , m_window(window)
+        , m_caret(caret)
     {
         qApp->installEventFilter(this);
     }
@@ -42,7 +46,10 @@ protected:
             return false;
         // The first of the window's widgets to hear it: nothing has moved the focus yet.
         const QPointer<QWidget> wanted = m_window->focusWidget();
-        QTimer::singleShot(0, qApp, [wanted] { GiveFocus(wanted); });
+        QTimer::singleShot(0, qApp, [wanted, caret = m_caret] {
+            GiveFocus(wanted);
+            caret.restore(wanted);
+        });
         qApp->removeEventFilter(this);
         deleteLater();
         return false;
@@ -50,9 +57,52 @@ protected:
 
 private:
     QPointer<QWidget> m_window;
+    CaretPlace m_caret;
 };
 
 } // namespace
+
+QLineEdit *LineBoxOf(QWidget *control)
+{
+    while (control && control->focusProxy())
+        control = control->focusProxy();
+    if (auto *box = qobject_cast<QLineEdit *>(control))
+        return box;
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->lineEdit();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        return spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+CaretPlace::CaretPlace(QWidget *control)
+    : m_control(control)
+    , m_box(LineBoxOf(control))
+{
+    if (!m_box)
+        return;
+    m_text = m_box->text();
+    m_cursor = m_box->cursorPosition();
+    if (m_box->hasSelectedText()) {
+        m_selectionStart = m_box->selectionStart();
+        m_selectionLength = int(m_box->selectedText().size());
+    }
+}
+
+void CaretPlace::restore(QWidget *control) const
+{
+    if (!m_box || !control || control != m_control || m_box->text() != m_text)
+        return;
+    if (m_selectionStart < 0) {
+        m_box->setCursorPosition(m_cursor);
+        return;
+    }
+    // The caret stays at the end of the selection it stood at.
+    if (m_cursor == m_selectionStart)
+        m_box->setSelection(m_selectionStart + m_selectionLength, -m_selectionLength);
+    else
+        m_box->setSelection(m_selectionStart, m_selectionLength);
+}
 
 bool CanTakeFocus(const QWidget *control)
 {
@@ -63,6 +113,7 @@ bool CanTakeFocus(const QWidget *control)
 }
 
 FocusTrail::FocusTrail(QWidget *control)
+    : m_caret(control)
 {
     for (QWidget *w = control; w; w = w->parentWidget()) {
         m_trail << w;
@@ -80,16 +131,17 @@ QWidget *FocusTrail::usable() const
     return nullptr;
 }
 
-void ReturnFocusTo(QWidget *control)
+void ReturnFocusTo(QWidget *control, const CaretPlace &caret)
 {
     if (!control)
         return;
     GiveFocus(control);
+    caret.restore(control);
     QWidget *window = control->window();
     if (QApplication::activeWindow() != window) {
         window->activateWindow();
         if (QApplication::activeWindow() != window)
-            new FocusOnActivation(window, control);
+            new FocusOnActivation(window, control, caret);
     }
 }
 

@@ -11,10 +11,39 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+class QLineEdit;
+
+// The line box the control types into: itself, an editable combo's or a spin box's (through
+// its focus proxy too); null for other controls.
+QLineEdit *LineBoxOf(QWidget *control);
 
 // Shown, enabled, and taking the focus itself or through its focus proxy.
 bool CanTakeFocus(const QWidget *control);
+
+// Where the caret and the selection of a line box stood (an editable combo's, a spin box's
+// too): a box that loses the focus to another control of its window loses its selection, and
+// one given the focus back by Tab or a shortcut selects its whole text. Put back, the focus
+// returns to the box as the operator left it.
+class CaretPlace
+{
+public:
+    CaretPlace() = default;
+    // The focused box's place; nothing for another widget.
+    explicit CaretPlace(QWidget *control);
+    // Back into the box, when control is that box and its text has not changed meanwhile.
+    void restore(QWidget *control) const;
+
+private:
+    QPointer<QWidget> m_control;
+    QPointer<QLineEdit> m_box;
+    QString m_text;
+    int m_cursor = 0;
+    int m_selectionStart = -1;
+    int m_selectionLength = 0;
+};
 
 // A control and its owners, kept from the moment it is made (a drop-down's panel goes back to
 // its window when it closes, so its owners are taken while it is still down).
@@ -25,17 +54,21 @@ public:
     // The first of them that can take the focus now, or null.
     QWidget *usable() const;
     QWidget *first() const { return m_trail.isEmpty() ? nullptr : m_trail.first().data(); }
+    // The caret and selection of the control as they were when the trail was taken.
+    const CaretPlace &caret() const { return m_caret; }
 
 private:
     QList<QPointer<QWidget>> m_trail;
+    CaretPlace m_caret;
 };
 
 // Gives the control the focus, its sub-window in a window area made the active one first (a
 // sub-window that is not active takes the focus away from its widgets again); nothing when it
 // is hidden or disabled.
 void GiveFocus(QWidget *control);
-// GiveFocus, and again once the control's window is active when it is not yet.
-void ReturnFocusTo(QWidget *control);
+// GiveFocus, and again once the control's window is active when it is not yet; each time the
+// caret and selection go back to where they stood (when caret holds the control's place).
+void ReturnFocusTo(QWidget *control, const CaretPlace &caret = CaretPlace());
 
 // After a drop-down of the owner has closed: unless the focus is on a control that can take it
 // (one the operator clicked, a window opened meanwhile), it goes back to the owner, or to the

@@ -1,7 +1,9 @@
 #include "platform/KeyRules.h"
 
 #include "platform/ButtonKeys.h"
+#include "platform/EnterChain.h"
 #include "platform/MenuKey.h"
+#include "platform/ModalTabKeys.h"
 #include "platform/WindowReturn.h"
 
 void InstallKeyRules()
@@ -11,4 +13,6 @@ void InstallKeyRules()
     InstallRadioGroupKeys();
     InstallWindowReturn();
     InstallShiftF10MenuKey();
+    InstallFirstBoxSelection();
+    InstallModalTabKeys();
 }

@@ -75,9 +75,13 @@ public:
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal != window && !modal->isAncestorOf(target))
             return;
-        if (m_named && target == m_named)
+        if (m_named && target == m_named) {
             FocusNamed(target);
-        ReturnFocusTo(target);
+            ReturnFocusTo(target);
+            return;
+        }
+        // The box the operator left, with its caret and selection as they were.
+        ReturnFocusTo(target, m_trail.caret());
     }
 
 private:

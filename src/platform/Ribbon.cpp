@@ -467,10 +467,12 @@ void Ribbon::leaveKeyTips()
     if (m_appMenu && m_appMenu->isVisible())
         m_appMenu->hide();
     QWidget *focus = QApplication::focusWidget();
-    // A cell editor that held the focus closed when the tips took it: its cell has it back.
-    if (QWidget *back = m_focusBefore.usable())
-        back->setFocus(Qt::ShortcutFocusReason);
-    else if (focus && isAncestorOf(focus))
+    // A cell editor that held the focus closed when the tips took it: its cell has it back. A
+    // box has its caret and selection back as the operator left them.
+    if (QWidget *back = m_focusBefore.usable()) {
+        back->setFocus(Qt::OtherFocusReason);
+        m_focusBefore.caret().restore(back);
+    } else if (focus && isAncestorOf(focus))
         focus->clearFocus();
     m_focusBefore = FocusTrail();
 }

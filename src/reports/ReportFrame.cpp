@@ -16,7 +16,7 @@
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
-#include "shell/SettingsDialogs.h"
+#include "platform/EnterChain.h"
 
 #include <QAction>
 #include <QButtonGroup>

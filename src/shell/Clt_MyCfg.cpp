@@ -1,5 +1,6 @@
 #include "shell/Clt_MyCfg.h"
 
+#include "platform/EnterChain.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
@@ -7,7 +8,6 @@
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
-#include "shell/SettingsDialogs.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,9 +88,9 @@ void TFrm_Clt_MyCfg::showEvent(QShowEvent *event)
     Edit1->setText(QString::number(IdleLockMinutes));
     CheckBox1->setChecked(PreviewBeforePrint);
     CheckBox2->setChecked(PreviewAfterSave);
-    FocusEdit1();
-    // Again once the window is active: activation would select the whole text.
-    QTimer::singleShot(0, this, [this] { FocusEdit1(); });
+    // The minutes, selected: what is typed replaces them.
+    activateWindow();
+    EnterAsTab(Edit1);
 }
 
 bool TFrm_Clt_MyCfg::eventFilter(QObject *watched, QEvent *event)

@@ -1,11 +1,11 @@
 #include "shell/Clt_UserInfo.h"
 
+#include "platform/EnterChain.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/TextHelpers.h"
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
-#include "shell/SettingsDialogs.h"
 #include "shell/Startup.h"
 
 #include <QGridLayout>
@@ -120,10 +120,9 @@ void TFrm_Clt_UserInfo::ShowWait(bool show, const QString &text, int mode)
         return;
     m_waitShown = show;
     ShowWaitStep(this, show, text);
-    if (!show && mode == 1) {
-        Edit3->setFocus();
-        Edit3->end(false);
-    }
+    // Loaded: the company name, selected, takes what is typed.
+    if (!show && mode == 1)
+        EnterAsTab(Edit3);
 }
 
 void TFrm_Clt_UserInfo::StartCompanyInfoLoad()

@@ -12,6 +12,7 @@
 #include "frames/OrderHosts.h"
 #include "outsourcing/OT_OutInfo1.h"
 #include "platform/Prompts.h"
+#include "platform/Ribbon.h"
 #include "sales/SS_SaleInfo1.h"
 #include "sales/SS_SaleQuery1.h"
 #include "shared/DataAccess.h"
@@ -21,6 +22,7 @@
 #include "shell/WindowOpeners.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -679,6 +681,76 @@ private slots:
         QVERIFY2(e->Edit6->text().endsWith(u'0'), qPrintable(e->Edit6->text()));
         QCOMPARE(e->Edit1->text(), billCode);
         QCOMPARE(e->Edit5->text(), u"李四"_s);
+    }
+
+    // 全部关闭 by the ribbon's key tips over the sales editor with typing in 备注, its caret after
+    // the text or part of it selected; 否 to the discard question keeps the window, and the
+    // remark has its caret and selection as the operator left them: the next key goes on after
+    // the text, or replaces only the selection. The questions in the real boxes, answered by
+    // Enter (是 to 全部关闭, then the default 否), or by the test's answers.
+    void closeAllAnsweredNoKeepsTheRemarksCaret_data()
+    {
+        QTest::addColumn<bool>("realBoxes");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("expected");
+        for (const bool realBoxes : {true, false}) {
+            const char *boxes = realBoxes ? "real boxes" : "answers";
+            QTest::addRow("%s, caret after the text", boxes) << realBoxes << false << u"abcXk"_s;
+            QTest::addRow("%s, part selected", boxes) << realBoxes << true << u"akX"_s;
+        }
+    }
+    void closeAllAnsweredNoKeepsTheRemarksCaret()
+    {
+        QFETCH(bool, realBoxes);
+        QFETCH(bool, selected);
+        QFETCH(QString, expected);
+        TestHome home;
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *sales = OpenAddWindow(main, 0);
+        QVERIFY(sales);
+        QComboBox *remark = sales->editor()->Edit2;
+        FocusOn(remark);
+        Type(u"abcX"_s);
+        if (selected) {
+            Press(Qt::Key_Left);
+            Press(Qt::Key_Left, Qt::ShiftModifier);
+            Press(Qt::Key_Left, Qt::ShiftModifier);
+        }
+        QStringList shown;   // the real boxes, each answered by Enter once it holds the focus
+        QPointer<QMessageBox> answered;
+        QTimer boxes;
+        connect(&boxes, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == answered || !box->isVisible() || QApplication::activeWindow() != box)
+                return;
+            answered = box;
+            shown << box->text();
+            Press(Qt::Key_Return);
+        });
+        if (realBoxes) {
+            Prompts::handlers().question = nullptr;
+            boxes.start(10);
+        } else {
+            home.answers = {true, false};
+        }
+        Press(Qt::Key_Alt);
+        for (const QString &tip : {main.dxRibbon1->tabKeyTip(u"窗口"_s), main.dxRibbon1->keyTip(u"B_W_CloseAllClick"_s)})
+            for (const QChar c : tip)
+                Press(Qt::Key(c.unicode()));
+        if (realBoxes) {
+            QTRY_COMPARE(shown, (QStringList{u"是否确定全部关闭当前子窗口？"_s, DiscardUnsavedText}));
+        } else {
+            QCOMPARE(home.questions.size(), 2);
+            QCOMPARE(home.questions.last(), DiscardUnsavedText);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(remark));
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        QCOMPARE(main.MdiArea->activeSubWindow()->widget(), sales);
+        QCOMPARE(remark->lineEdit()->selectedText(), selected ? u"bc"_s : QString());
+        Type(u"k"_s);
+        QCOMPARE(remark->currentText(), expected);
     }
 
     void otherClosesAsk_data()

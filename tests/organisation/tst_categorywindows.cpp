@@ -348,7 +348,8 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("yes saves and closes") << int(Prompts::Answer::Yes) << true << "纸品X";
+        // The name opens selected: the X typed replaces it.
+        QTest::newRow("yes saves and closes") << int(Prompts::Answer::Yes) << true << "X";
         QTest::newRow("no closes") << int(Prompts::Answer::No) << true << "纸品";
         QTest::newRow("cancel stays") << int(Prompts::Answer::Cancel) << false << "纸品";
     }

@@ -4,6 +4,7 @@
 // keys, the labels from the operator's column set, and the two-column picker's add button.
 #include "organisation/AA_OneQuery.h"
 #include "organisation/AA_StaffEdit1.h"
+#include "organisation/AA_StaffList.h"
 #include "organisation/OrganisationOpeners.h"
 #include "organisation/RightsGrid.h"
 #include "organisation/RightsGridModel.h"
@@ -16,6 +17,9 @@
 #include "shared/EditorOpeners.h"
 #include "shared/KVZ63Clt.h"
 #include "shell/Clt_LoginUser.h"
+#include "shell/Main.h"
+#include "shell/ShellOpeners.h"
+#include "shell/WindowOpeners.h"
 
 #include "KeyboardKit.h"
 #include "TestSupport.h"
@@ -25,6 +29,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -463,6 +469,53 @@ private slots:
         QCOMPARE(labelOf(editor->Edit14), u"QQ号："_s);
         QCOMPARE(labelOf(editor->Edit5), QString());
         Press(Qt::Key_Escape);
+    }
+
+    // Opened from the staff list of the main window, in front of the system log: Ctrl+Tab and
+    // Ctrl+PageDown, Ctrl+Shift+Tab and Ctrl+PageUp switch the editor's own tabs; the main
+    // window's children behind it stay as they were, and Esc goes back to the list.
+    void ctrlTabSwitchesTheEditorsTabs()
+    {
+        ClearWindowOpeners();
+        RegisterShellOpeners();
+        RegisterOrganisationOpeners();
+        auto main = std::make_unique<TFrm_Main>();
+        main->resize(1200, 800);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->RunCommand(u"B_S_SysLogClick"_s);
+        main->RunCommand(u"B_B_StaffListClick"_s);
+        QMdiSubWindow *list = main->FindChildWindow(u"员工目录"_s);
+        QVERIFY(list && main->FindChildWindow(u"系统日志"_s));
+        QTRY_COMPARE(main->MdiArea->activeSubWindow(), list);
+        QTRY_VERIFY(Idle(list->widget()));
+        QVERIFY(WaitForAllWorkers(5000));
+
+        QStringList shown;   // the page in front after each key
+        bool seen = false;
+        OnModal<TFrm_AA_StaffEdit1>(this, [&](TFrm_AA_StaffEdit1 *editor) {
+            seen = true;
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(editor->Edit1));
+            const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+                {Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_PageDown, Qt::ControlModifier},
+                {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_PageUp, Qt::ControlModifier}};
+            for (const auto &[key, modifiers] : keys) {
+                Press(key, modifiers);
+                shown << editor->PageControl1->currentWidget()->objectName();
+                QCOMPARE(main->MdiArea->activeSubWindow(), list);
+                QCOMPARE(QApplication::activeModalWidget(), editor);
+            }
+            Press(Qt::Key_Escape);
+        });
+        auto *staff = qobject_cast<TFrm_AA_StaffList *>(list->widget());
+        QVERIFY(staff && staff->SpBtAdd);
+        staff->SpBtAdd->click();
+        QVERIFY(seen);
+        QCOMPARE(shown, (QStringList{u"TabSheet2"_s, u"TabSheet1"_s, u"TabSheet2"_s, u"TabSheet1"_s}));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(main->MdiArea->activeSubWindow(), list);
+        QTRY_VERIFY(Focused() && list->isAncestorOf(Focused()));
+        ClearWindowOpeners();
     }
 
     void aMemberAddedFromThePickerIsPickedAtOnce()

@@ -331,6 +331,49 @@ private slots:
         e->close();
     }
 
+    // An opened customer saved with the code of another record, from the code box: the save is
+    // refused and the name box takes the keys, the real box closed by Enter or Esc, or the
+    // message answered by the test.
+    void aTakenCodeLeavesTheNameBox_data()
+    {
+        QTest::addColumn<int>("key");   // 0: the test's handler
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("handler") << 0;
+    }
+    void aTakenCodeLeavesTheNameBox()
+    {
+        QFETCH(int, key);
+        if (key != 0)
+            Prompts::handlers().info = nullptr;
+        Host host(CompanyRole::Customer);
+        host.rows.moveTo(0);
+        auto *e = openEditor<TFrm_AA_CustomerEdit1>(host, 1);
+        QVERIFY(e);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit1));
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), e->Edit3);
+        Type(u"WX0001"_s);
+        QString shown;
+        if (key != 0)
+            CloseNextBox(this, Qt::Key(key), &shown);
+        QVERIFY(saveBy(e, e->BitBtn2, Qt::Key_A));
+        if (key != 0)
+            QTRY_COMPARE(shown, RecordExistsText);
+        else
+            QCOMPARE(home->infos, QStringList{RecordExistsText});
+        QTRY_VERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == e);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit1));
+        QCOMPARE(QApplication::activeWindow(), e);
+        // The caret after the name.
+        QCOMPARE(e->Edit1->selectedText(), QString());
+        QCOMPARE(e->Edit1->cursorPosition(), int(e->Edit1->text().size()));
+        QCOMPARE(e->Edit3->text(), u"WX0001"_s);
+        QCOMPARE(DataScalar(u"select tablecode from aa_company where companyid=1"_s).toString(), u"KH0001"_s);
+        e->close();
+    }
+
     void rightsOfTheSaveButtons()
     {
         CurRole = OtherRoleText;
@@ -599,7 +642,6 @@ private slots:
         QVERIFY(e);
         QPointer<TCompanyEdit> alive(e);
         QCOMPARE(Focused(), e->Edit1);
-        const QString name = e->Edit1->text();
         if (!work.isEmpty())
             Type(u"丁"_s);
         if (work == u"saved"_s) {
@@ -616,7 +658,8 @@ private slots:
         if (typed && !answer) {
             QVERIFY(e->isVisible());
             QCOMPARE(Focused(), e->Edit1);
-            QCOMPARE(e->Edit1->text(), name + u"丁"_s);
+            // The name opened selected: the typing replaced it.
+            QCOMPARE(e->Edit1->text(), u"丁"_s);
             // 取消退出 asks the same; 是 lets it go.
             home->answers = {true};
             QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));

@@ -1,6 +1,8 @@
 // The standard boxes and dialogs in Chinese once Qt's own translations are loaded.
 #include "platform/Prompts.h"
 
+#include "KeyboardKit.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,25 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// Presses the key on the focused widget of the next box, once the box holds the focus.
-void PressInNextBox(QObject *context, Qt::Key key)
-{
-    auto *timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, key] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box || QApplication::activeWindow() != box || !QApplication::focusWidget())
-            return;
-        timer->deleteLater();
-        timer->stop();
-        QTest::keyClick(QApplication::focusWidget(), key);
-    });
-    timer->start(10);
-}
-
-} // namespace
 
 class TestPrompts : public QObject
 {

@@ -497,6 +497,50 @@ private slots:
         QVERIFY(ShownTips(&ribbon).isEmpty());
     }
 
+    // The box left for the tips, its caret after the text or part of it selected: leaving the
+    // tips by Esc or by a command gives it back as it was, so the next key goes on after the
+    // text, or replaces only what was selected.
+    void leavingTheTipsGivesTheBoxBackAsItWasLeft_data()
+    {
+        QTest::addColumn<bool>("command");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("expected");
+        for (const bool command : {false, true}) {
+            const char *way = command ? "a command" : "Esc";
+            QTest::addRow("%s, caret after the text", way) << command << false << "abcXk";
+            QTest::addRow("%s, part selected", way) << command << true << "akX";
+        }
+    }
+    void leavingTheTipsGivesTheBoxBackAsItWasLeft()
+    {
+        QFETCH(bool, command);
+        QFETCH(bool, selected);
+        QFETCH(QString, expected);
+        Host host;
+        QVERIFY(host.ready());
+        QTest::keyClicks(host.edit, "abcX");
+        if (selected) {
+            Key(Qt::Key_Left);
+            Key(Qt::Key_Left, Qt::ShiftModifier);
+            Key(Qt::Key_Left, Qt::ShiftModifier);
+        }
+        QSignalSpy spy(host.ribbon, &Ribbon::commandTriggered);
+        Key(Qt::Key_Alt);
+        QCOMPARE(host.ribbon->keyTipLevel(), KeyTipLevel::Tabs);
+        if (command) {
+            Key(Qt::Key_J);
+            Key(Qt::Key_K);
+            QCOMPARE(spy.size(), 1);
+        } else {
+            Key(Qt::Key_Escape);
+        }
+        QCOMPARE(host.ribbon->keyTipLevel(), KeyTipLevel::None);
+        QCOMPARE(QApplication::focusWidget(), host.edit);
+        QCOMPARE(host.edit->selectedText(), selected ? QStringLiteral("bc") : QString());
+        Key(Qt::Key_K);
+        QCOMPARE(host.edit->text(), expected);
+    }
+
     // The box that held the focus went while the tips showed (a cell editor closes when the
     // focus leaves it): leaving the tips gives the focus to its owner, never to nothing.
     void leavingTheTipsFocusesTheOwnerOfAGoneBox()

@@ -92,7 +92,8 @@ private slots:
         showActive(d);
         QCOMPARE(QApplication::focusWidget(), d.Edit1);
         QCOMPARE(d.Edit1->text(), QStringLiteral("5"));
-        QCOMPARE(d.Edit1->cursorPosition(), 1);
+        // Opened selected: what is typed replaces the minutes.
+        QCOMPARE(d.Edit1->selectedText(), QStringLiteral("5"));
         QVERIFY(d.CheckBox1->isChecked() && d.CheckBox2->isChecked());
         press(Qt::Key_Backspace);
         typeText(typed);

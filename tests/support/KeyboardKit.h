@@ -93,6 +93,22 @@ inline void CloseNextBox(QObject *context, Qt::Key key, QString *text)
     });
 }
 
+// Presses the key on the focused widget of the next modal box once it holds the focus; for
+// programs without workers (CloseNextBox waits for the box to be idle).
+inline void PressInNextBox(QObject *context, Qt::Key key)
+{
+    auto *timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, key] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || QApplication::activeWindow() != box || !QApplication::focusWidget())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        QTest::keyClick(QApplication::focusWidget(), key);
+    });
+    timer->start(10);
+}
+
 // Runs act whenever the target gets an event of the type, until stopped: a step taken at a
 // given moment of a window's work (say, whenever its wait disables it).
 class EventHook : public QObject
