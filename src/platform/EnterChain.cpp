@@ -4,6 +4,7 @@
 #include "platform/FocusReturn.h"
 
 #include <QAbstractSpinBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -89,6 +90,14 @@ private:
 
 void SelectBoxText(QWidget *widget)
 {
+    // A date box selects its first section, as Tab does: a year typed replaces the year.
+    if (auto *date = qobject_cast<QDateTimeEdit *>(FocusTaker(widget))) {
+        if (!date->isReadOnly() && date->sectionCount() > 0) {
+            date->setCurrentSectionIndex(0);
+            date->setSelectedSection(date->sectionAt(0));
+        }
+        return;
+    }
     // A spin box selects its value without prefix and suffix.
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(FocusTaker(widget))) {
         if (!spin->isReadOnly())

@@ -14,8 +14,8 @@ class QWidget;
 // when the box held the focus already. A masked box keeps the caret where its mask puts it.
 void EnterAsTab(QWidget *widget);
 
-// Selects the whole text of a line box, an editable combo or a spin box; nothing for other
-// widgets, read-only boxes and masked ones.
+// Selects the whole text of a line box, an editable combo or a spin box, and a date box's
+// first section (as Tab does); nothing for other widgets, read-only boxes and masked ones.
 void SelectBoxText(QWidget *widget);
 
 // Enter in one widget of the chain enters the next one (EnterAsTab); true when the key was
