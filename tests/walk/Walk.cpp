@@ -570,6 +570,8 @@ private:
                 return;
         } else {
             startDocument(after);
+            if (after.modalId)
+                m_seenModals.insert(after.modalId);
             // A window that opens into its amount box has entered it.
             QLineEdit *typing = TypingBox(after.focus);
             m_amountEntered = typing && !typing->isReadOnly() ? AmountBoxOf(after.focus) : nullptr;
@@ -1345,9 +1347,13 @@ private:
         const bool quiet = !b.popupId && !a.popupId && b.modalId == a.modalId && b.tips == KeyTipLevel::None
                            && a.tips == KeyTipLevel::None && b.stored == a.stored && b.familyId == a.familyId
                            && !b.box;
-        // A dialog the key opened opens on its first box, its text selected.
+        // A dialog the key opened opens on its first box, its text selected. Opened: never seen
+        // before (a dialog a box or picker closed over is come back to).
         QLineEdit *first = TypingBox(a.focus);
-        if (a.modal && a.modalId != b.modalId && !qobject_cast<QMessageBox *>(a.modal.data()) && !a.popup
+        const bool opened = a.modal && !m_seenModals.contains(a.modalId);
+        if (a.modalId)
+            m_seenModals.insert(a.modalId);
+        if (opened && !b.box && !b.popupId && !qobject_cast<QMessageBox *>(a.modal.data()) && !a.popup
             && first && PlainTypingBox(first) && !first->text().isEmpty() && first->selectedText() != first->text()
             && a.focus->window() == a.modal.data()) {
             fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(b.key, a.modalTitle, Describe(first)));
@@ -1569,6 +1575,7 @@ private:
     QStringList m_pickLines;                 // the lines' keys of its rows before the key
     QHash<QString, QStringList> m_lineKeysBefore;
     bool m_pickFollowed = false;
+    QSet<const QWidget *> m_seenModals;  // compared only: every dialog the walk has seen up
     QPointer<QWidget> m_trapWidget;      // the control the trap rule watches, and the keys that
     QSet<QString> m_trapKeys;            // left the focus on it
     QPointer<QWidget> m_boxEntered;      // a box a key entered, while characters follow

@@ -763,8 +763,11 @@ public:
     // A dialog over the main window while one shows, else the child window the command opened.
     QWidget *window() const override
     {
-        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()
-            && !qobject_cast<QMessageBox *>(modal))
+        QWidget *modal = QApplication::activeModalWidget();
+        // A box stands over the window it was asked from.
+        while (qobject_cast<QMessageBox *>(modal))
+            modal = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+        if (modal && modal->isVisible() && modal != m_main)
             return modal;
         if (!m_main)
             return nullptr;
