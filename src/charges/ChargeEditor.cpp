@@ -14,6 +14,7 @@
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -33,6 +34,32 @@ QPushButton *Button(QWidget *owner, const char *name, const QString &text)
     auto *b = new QPushButton(text, owner);
     b->setObjectName(QLatin1String(name));
     return b;
+}
+
+// A typed box that takes no typing: a picker box locked, any other box read-only.
+bool BoxReadOnly(const QWidget *box)
+{
+    if (auto *pick = qobject_cast<const TDropDownBox *>(box))
+        return pick->isLocked();
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(box))
+        return spin->isReadOnly();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(box))
+        return text->isReadOnly();
+    return false;
+}
+
+void SetBoxReadOnly(QWidget *box, bool readOnly)
+{
+    if (auto *pick = qobject_cast<TDropDownBox *>(box))
+        pick->setLocked(readOnly);
+    else if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setReadOnly(readOnly);
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
+        spin->setReadOnly(readOnly);
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(box))
+        text->setReadOnly(readOnly);
 }
 } // namespace
 
@@ -76,6 +103,7 @@ TChargeEditor::TChargeEditor(QWidget *parent)
     BitBtn2 = Button(this, "BitBtn2", QStringLiteral("打印(&P)"));
     BitBtn3 = Button(this, "BitBtn3", QStringLiteral("退出(&C)"));
     BitBtn2->setEnabled(false);
+    BitBtn1->installEventFilter(this);
     connect(BitBtn2, &QPushButton::clicked, this, &TChargeEditor::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
 
@@ -180,6 +208,8 @@ void TChargeEditor::InstallEnterChain()
 
 bool TChargeEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == BitBtn1 && event->type() == QEvent::EnabledChange)
+        FollowSaveButton();
     if (FollowEnterChain(watched, event, EnterLinks()))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -293,6 +323,34 @@ QStringList TChargeEditor::TypedTexts() const
 {
     return {DateTimePicker1->date().toString(Qt::ISODate), ComparableAmountText(Edit13->text()), Box_SKR->text(),
             Box_SKFS->text(), Box_Invoice->text(), Edit14->text(), RemarkText()};
+}
+
+QList<QWidget *> TChargeEditor::TypedBoxes() const
+{
+    return {Edit13, Box_SKR, Box_SKFS, DateTimePicker1, Box_Invoice, Edit14, cxRichEdit1};
+}
+
+void TChargeEditor::FollowSaveButton()
+{
+    // Enabled by itself: the window's own lock while it waits changes nothing here.
+    const bool locked = !BitBtn1->isEnabledTo(this);
+    if (locked == m_boxesLocked)
+        return;
+    m_boxesLocked = locked;
+    if (!locked) {
+        for (const QPointer<QWidget> &box : std::as_const(m_lockedBoxes))
+            if (box)
+                SetBoxReadOnly(box, false);
+        m_lockedBoxes.clear();
+        return;
+    }
+    // A box read-only by its own setting (the number or date of a voucher) stays so.
+    for (QWidget *box : TypedBoxes()) {
+        if (box && !BoxReadOnly(box)) {
+            SetBoxReadOnly(box, true);
+            m_lockedBoxes << box;
+        }
+    }
 }
 
 void TChargeEditor::TakeFilledTexts()
