@@ -125,7 +125,7 @@ protected:
     // The texts of the boxes the operator types into; a derived editor adds its own.
     virtual QStringList TypedTexts() const;
     // Those boxes themselves. While Save is off they take no typing and drop no picker down:
-    // nothing typed there could be stored (a stored or audited row, a void order, no right).
+    // nothing typed there could be stored (a stored or audited row, a void order, view only).
     virtual QList<QWidget *> TypedBoxes() const;
     // The boxes hold what was loaded or stored: the measure of unsaved work from now on.
     void TakeFilledTexts();
