@@ -1,5 +1,6 @@
 #include "charges/ChargeEditor.h"
 
+#include "documents/BillBoxes.h"
 #include "documents/BillPrint.h"
 #include "documents/DocumentSave.h"
 #include "documents/PrintKinds.h"
@@ -14,7 +15,6 @@
 #include "shared/WaitLoading1.h"
 #include "shared/Workers.h"
 
-#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -34,32 +34,6 @@ QPushButton *Button(QWidget *owner, const char *name, const QString &text)
     auto *b = new QPushButton(text, owner);
     b->setObjectName(QLatin1String(name));
     return b;
-}
-
-// A typed box that takes no typing: a picker box locked, any other box read-only.
-bool BoxReadOnly(const QWidget *box)
-{
-    if (auto *pick = qobject_cast<const TDropDownBox *>(box))
-        return pick->isLocked();
-    if (auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->isReadOnly();
-    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(box))
-        return spin->isReadOnly();
-    if (auto *text = qobject_cast<const QPlainTextEdit *>(box))
-        return text->isReadOnly();
-    return false;
-}
-
-void SetBoxReadOnly(QWidget *box, bool readOnly)
-{
-    if (auto *pick = qobject_cast<TDropDownBox *>(box))
-        pick->setLocked(readOnly);
-    else if (auto *line = qobject_cast<QLineEdit *>(box))
-        line->setReadOnly(readOnly);
-    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
-        spin->setReadOnly(readOnly);
-    else if (auto *text = qobject_cast<QPlainTextEdit *>(box))
-        text->setReadOnly(readOnly);
 }
 } // namespace
 
@@ -333,24 +307,7 @@ QList<QWidget *> TChargeEditor::TypedBoxes() const
 void TChargeEditor::FollowSaveButton()
 {
     // Enabled by itself: the window's own lock while it waits changes nothing here.
-    const bool locked = !BitBtn1->isEnabledTo(this);
-    if (locked == m_boxesLocked)
-        return;
-    m_boxesLocked = locked;
-    if (!locked) {
-        for (const QPointer<QWidget> &box : std::as_const(m_lockedBoxes))
-            if (box)
-                SetBoxReadOnly(box, false);
-        m_lockedBoxes.clear();
-        return;
-    }
-    // A box read-only by its own setting (the number or date of a voucher) stays so.
-    for (QWidget *box : TypedBoxes()) {
-        if (box && !BoxReadOnly(box)) {
-            SetBoxReadOnly(box, true);
-            m_lockedBoxes << box;
-        }
-    }
+    m_boxesLock.setLocked(!BitBtn1->isEnabledTo(this), TypedBoxes());
 }
 
 void TChargeEditor::TakeFilledTexts()

@@ -8,12 +8,12 @@
 #pragma once
 
 #include "charges/ChargeSave.h"
+#include "documents/BillBoxes.h"
 #include "platform/grid/MemTable.h"
 #include "shared/UnsavedWork.h"
 #include "shell/SettingsDialogs.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QStringList>
 #include <optional>
 
@@ -136,7 +136,6 @@ private:
     // The typed boxes read-only exactly while Save is off (the wait's lock aside).
     void FollowSaveButton();
     bool m_saving = false;
-    bool m_boxesLocked = false;
-    QList<QPointer<QWidget>> m_lockedBoxes;   // made read-only by FollowSaveButton
+    TypedBoxesLock m_boxesLock;
     std::optional<QStringList> m_filledTexts;   // none until the window is filled
 };
