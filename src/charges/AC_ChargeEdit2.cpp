@@ -245,6 +245,11 @@ QStringList TFrm_AC_ChargeEdit2::TypedTexts() const
     return TChargeEditor::TypedTexts() << Edit1->text() << Box_JSKM->text();
 }
 
+QList<QWidget *> TFrm_AC_ChargeEdit2::TypedBoxes() const
+{
+    return TChargeEditor::TypedBoxes() << Edit1 << Box_JSKM;
+}
+
 ChargeSaveSnapshot TFrm_AC_ChargeEdit2::TakeSaveSnapshot() const
 {
     ChargeSaveSnapshot s = CommonSnapshot();

@@ -55,6 +55,7 @@ public:
 protected:
     QList<EnterLink> EnterLinks() const override;
     QStringList TypedTexts() const override;
+    QList<QWidget *> TypedBoxes() const override;
     void ChargeSaveReturned(const ChargeSaveSnapshot &snapshot, const ChargeSaveOutcome &outcome) override;
     void showEvent(QShowEvent *event) override;
 

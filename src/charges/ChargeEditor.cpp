@@ -1,5 +1,6 @@
 #include "charges/ChargeEditor.h"
 
+#include "documents/BillBoxes.h"
 #include "documents/BillPrint.h"
 #include "documents/DocumentSave.h"
 #include "documents/PrintKinds.h"
@@ -76,6 +77,7 @@ TChargeEditor::TChargeEditor(QWidget *parent)
     BitBtn2 = Button(this, "BitBtn2", QStringLiteral("打印(&P)"));
     BitBtn3 = Button(this, "BitBtn3", QStringLiteral("退出(&C)"));
     BitBtn2->setEnabled(false);
+    BitBtn1->installEventFilter(this);
     connect(BitBtn2, &QPushButton::clicked, this, &TChargeEditor::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
 
@@ -180,6 +182,8 @@ void TChargeEditor::InstallEnterChain()
 
 bool TChargeEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == BitBtn1 && event->type() == QEvent::EnabledChange)
+        FollowSaveButton();
     if (FollowEnterChain(watched, event, EnterLinks()))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -293,6 +297,17 @@ QStringList TChargeEditor::TypedTexts() const
 {
     return {DateTimePicker1->date().toString(Qt::ISODate), ComparableAmountText(Edit13->text()), Box_SKR->text(),
             Box_SKFS->text(), Box_Invoice->text(), Edit14->text(), RemarkText()};
+}
+
+QList<QWidget *> TChargeEditor::TypedBoxes() const
+{
+    return {Edit13, Box_SKR, Box_SKFS, DateTimePicker1, Box_Invoice, Edit14, cxRichEdit1};
+}
+
+void TChargeEditor::FollowSaveButton()
+{
+    // Enabled by itself: the window's own lock while it waits changes nothing here.
+    m_boxesLock.setLocked(!BitBtn1->isEnabledTo(this), TypedBoxes());
 }
 
 void TChargeEditor::TakeFilledTexts()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "charges/ChargeSave.h"
+#include "documents/BillBoxes.h"
 #include "platform/grid/MemTable.h"
 #include "shared/UnsavedWork.h"
 #include "platform/EnterChain.h"
@@ -71,7 +72,7 @@ public:
     // The focus into the amount box with its text selected, unless the window is locked.
     void FocusAmountBox();
     void ShowSaveMessage(const QString &text);
-    // After a save: Save off, Print on; the window stays open.
+    // After a save: Save off, Print on; the window stays open, its boxes read-only.
     void ShowSavedState();
     // The print box from the styles loaded (default styles first), the first one chosen.
     void FillPrintStyles(MemTable &styles);
@@ -123,12 +124,18 @@ protected:
     ChargeSaveSnapshot CommonSnapshot() const;
     // The texts of the boxes the operator types into; a derived editor adds its own.
     virtual QStringList TypedTexts() const;
+    // Those boxes themselves. While Save is off they take no typing and drop no picker down:
+    // nothing typed there could be stored (a stored or audited row, a void order, view only).
+    virtual QList<QWidget *> TypedBoxes() const;
     // The boxes hold what was loaded or stored: the measure of unsaved work from now on.
     void TakeFilledTexts();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void InstallPickers();
+    // The typed boxes read-only exactly while Save is off (the wait's lock aside).
+    void FollowSaveButton();
     bool m_saving = false;
+    TypedBoxesLock m_boxesLock;
     std::optional<QStringList> m_filledTexts;   // none until the window is filled
 };

@@ -1036,9 +1036,7 @@ bool TOrderEditor::HasUnsavedWork() const
         || (m_loadedLines && LineTexts() != *m_loadedLines))
         return true;
     // A value typed into a cell that is still open.
-    const QList<QLineEdit *> cellEditors = cxGDBTV_D1->treeView()->findChildren<QLineEdit *>();
-    return std::any_of(cellEditors.cbegin(), cellEditors.cend(),
-                       [](const QLineEdit *edit) { return edit->isVisible() && edit->isModified(); });
+    return cxGDBTV_D1->hasTypedOpenEditor();
 }
 
 // ---- locks ----------------------------------------------------------------------------------

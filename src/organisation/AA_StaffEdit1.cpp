@@ -2,6 +2,7 @@
 
 #include "organisation/AA_OneQuery.h"
 #include "organisation/RightsGrid.h"
+#include "organisation/RightsGridModel.h"
 #include "organisation/Staff.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DateBox.h"
@@ -287,6 +288,21 @@ StaffEntry TFrm_AA_StaffEdit1::CollectStaffEntry() const
     e.ywy_flag = CB_YWY->isChecked();
     e.gly_flag = CB_GLY->isChecked();
     return e;
+}
+
+QStringList TFrm_AA_StaffEdit1::TypedTexts() const
+{
+    const StaffEntry e = CollectStaffEntry();
+    auto date = [](const QDate &d) { return d.toString(Qt::ISODate); };
+    QStringList texts = {e.name, e.namecode, e.tablecode, e.phone, date(e.birthday), e.sex, e.place,
+                         e.education, e.professional, e.school, e.job, e.department,
+                         date(e.entrydate), date(e.leavedate), e.idcard, e.zip, e.adr, e.wxcode,
+                         e.e_mail, e.qq, e.remark};
+    for (bool flag : {e.useflag, e.loginflag, e.sjy_flag, e.sk_flag, e.fk_flag, e.ywy_flag, e.gly_flag})
+        texts << QString::number(flag);
+    // A save clears the rights' marks: a mark is work the next save would store.
+    texts << QString::number(StringGrid1->Rights->CountRightsGridChanges());
+    return texts;
 }
 
 QString TFrm_AA_StaffEdit1::EmptyNameText() const

@@ -82,6 +82,8 @@ protected:
     QString EmptyNameText() const override;
     bool CheckSave() override;
     SaveWork MakeSaveWork(int saveAction, int recordId) override;
+    // The boxes and flags, and whether a right was ticked or cleared since the load or save.
+    QStringList TypedTexts() const override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -54,7 +54,6 @@ void TFrm_Clt_TreeEdit1::showEvent(QShowEvent *event)
     BitBtn2->setEnabled(HasRight(rights.change()));
     OriginalName = NodeMode == 2 ? Edit1->text() : QString();
     OriginalCode = NodeMode == 2 ? Edit2->text() : QString();
-    Cancelled = 0;
     // The name, selected: what is typed replaces it.
     EnterAsTab(Edit1);
 }
@@ -92,10 +91,11 @@ bool TFrm_Clt_TreeEdit1::SaveCategoryNode()
         return false;
     }
     QString answer;
+    int savedId = NodeId;
     if (NodeMode != 2) {
         const CategoryInsert insert = BuildCategoryInsert(name, code, ParentId, KeyFieldName);
         answer = InsertCategoryNode(TableName, insert.values, insert.duplicateCondition,
-                                    KeyFieldName, ParentId, insert.code);
+                                    KeyFieldName, ParentId, insert.code, &savedId);
     } else {
         const CategoryUpdate update =
             BuildCategoryUpdate(name, code, OriginalName, OriginalCode, KeyFieldName, NodeId);
@@ -122,25 +122,20 @@ bool TFrm_Clt_TreeEdit1::SaveCategoryNode()
     }
     Edit1->setFocus();
     Saved = 1;
+    SavedId = savedId;
     return true;
+}
+
+bool TFrm_Clt_TreeEdit1::HoldsUnsavedWork() const
+{
+    // Either button saves what the boxes hold, in every mode.
+    return (Edit1->text() != OriginalName || Edit2->text() != OriginalCode)
+           && (BitBtn1->isEnabled() || BitBtn2->isEnabled());
 }
 
 bool TFrm_Clt_TreeEdit1::QueryCloseEditor()
 {
-    if (Cancelled || (Edit1->text() == OriginalName && Edit2->text() == OriginalCode))
-        return true;
-    const QPushButton *save = NodeMode == 0 ? BitBtn1 : BitBtn2;
-    if (!save->isEnabled())
-        return true;
-    switch (Prompts::ask(this, CategoryChangedQuestionText, Prompts::QuestionButtons::YesNoCancel)) {
-    case Prompts::Answer::Yes:
-        return SaveCategoryNode();
-    case Prompts::Answer::No:
-        return true;
-    case Prompts::Answer::Cancel:
-        break;
-    }
-    return false;
+    return !HoldsUnsavedWork() || AskDiscardUnsaved(this);
 }
 
 void TFrm_Clt_TreeEdit1::reject()
@@ -162,6 +157,5 @@ void TFrm_Clt_TreeEdit1::BitBtn2Click()
 
 void TFrm_Clt_TreeEdit1::BitBtn3Click()
 {
-    Cancelled = 1;
     reject();
 }

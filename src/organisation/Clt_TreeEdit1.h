@@ -4,6 +4,7 @@
 #pragma once
 
 #include "organisation/CategoryNodes.h"
+#include "shared/UnsavedWork.h"
 
 #include <QDialog>
 
@@ -11,9 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-inline const QString CategoryChangedQuestionText = QStringLiteral("当前数据已更改，是否保存？");
-
-class TFrm_Clt_TreeEdit1 : public QDialog
+class TFrm_Clt_TreeEdit1 : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -25,11 +24,11 @@ public:
     QString TableName;
     QString KeyFieldName;
     int Saved = 0;       // 1 once an insert or update succeeded
+    int SavedId = -1;    // the category saved last, -1 before any
 
     // The boxes as they stood when shown or last saved, to find unsaved changes.
     QString OriginalName;
     QString OriginalCode;
-    int Cancelled = 0;   // set by "取消退出(&C)"
 
     QLineEdit *Edit1;      // name
     QLineEdit *Edit2;      // code
@@ -43,14 +42,18 @@ public:
     // Validates and saves the boxes: an insert in modes 0 and 1, an update in mode 2. True on
     // success and when an edit changed nothing; a refusal has been shown.
     bool SaveCategoryNode();
-    // Whether the editor may close; asks about unsaved changes.
+    // Typed work that is not saved: a box differs from what it held when shown or last
+    // saved, while a save button could store it.
+    bool HoldsUnsavedWork() const override;
+    // Whether the editor may close: typed work asks DiscardUnsavedText first, and the default
+    // answer keeps the editor.
     bool QueryCloseEditor();
 
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
 
-    // Esc, the close box and every other way of closing pass the close check.
+    // Esc, the close box, "取消退出(&C)" and every other way of closing pass the close check.
     void reject() override;
 
 protected:

@@ -139,12 +139,14 @@ void TFrm_Clt_TreeList::ShowWait(bool show, const QString &text)
         TreeView1->setFocus();
 }
 
-void TFrm_Clt_TreeList::ReloadCategoryTree()
+void TFrm_Clt_TreeList::ReloadCategoryTree(int nodeId)
 {
     const QString table = TableName;
     if (table.isEmpty())
         return;
-    RunWorker(this, [this, table] {
+    const QTreeWidgetItem *current = TreeView1->currentItem();
+    const int keptId = current ? NodeDataOf(current).id : 0;
+    RunWorker(this, [this, table, nodeId, keptId] {
         WorkBehindWait([this](bool show, const QString &text) { ShowWait(show, text); },
                        WaitTextLoading, [&] {
                            MemTable rows;
@@ -155,6 +157,12 @@ void TFrm_Clt_TreeList::ReloadCategoryTree()
                            SyncStep([&] {
                                FDM_Master1.assign(std::move(rows));
                                FillCategoryTree(FDM_Master1, PickMode == 1, TreeView1, KeyFieldName);
+                               QTreeWidgetItem *shown = FindCategoryNode(TreeView1, nodeId);
+                               if (!shown)
+                                   shown = FindCategoryNode(TreeView1, keptId);
+                               if (!shown)
+                                   shown = TreeView1->topLevelItem(0);
+                               SelectCategoryNode(TreeView1, shown);
                            });
                        });
     });
@@ -184,7 +192,7 @@ void TFrm_Clt_TreeList::OpenEditor(int nodeMode, int parentId, const NODEDATA &n
     activateWindow();
     TreeView1->setFocus();
     if (saved)
-        ReloadCategoryTree();
+        ReloadCategoryTree(editor.SavedId);
 }
 
 namespace {
@@ -235,6 +243,8 @@ void TFrm_Clt_TreeList::SpBtDeleteClick()
         return;
     }
     delete item;
+    // The node the tree moved to is the one the next command acts on.
+    SelectCategoryNode(TreeView1, TreeView1->currentItem());
 }
 
 void TFrm_Clt_TreeList::SpBtPickClick()

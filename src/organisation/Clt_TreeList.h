@@ -63,8 +63,10 @@ public:
     QTreeWidgetItem *SelectedItem() const;
     NODEDATA SelectedNode() const;
 
-    // Loads every category of TableName on a worker behind the wait window and refills the tree.
-    void ReloadCategoryTree();
+    // Loads every category of TableName on a worker behind the wait window and refills the
+    // tree. The node of the key nodeId is then current and selected, else the node that was
+    // current before, else the first one.
+    void ReloadCategoryTree(int nodeId = 0);
     // The window's wait step: the shared wait window and the window disabled, or the reverse
     // with the keyboard in the tree.
     void ShowWait(bool show, const QString &text);

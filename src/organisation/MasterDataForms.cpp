@@ -472,6 +472,14 @@ void TMasterDataEdit::RunSave()
     });
 }
 
+QStringList TMasterDataEdit::TypedTexts() const
+{
+    QStringList texts;
+    for (const MasterValue &v : CollectRecord().values)
+        texts << v.value.toString();
+    return texts;
+}
+
 bool TMasterDataEdit::HoldsUnsavedWork() const
 {
     return m_filledTexts && RunningWorkerCount(this) == 0 && TypedTexts() != *m_filledTexts;

@@ -203,9 +203,9 @@ protected:
     virtual std::function<void(MemTable *target, int id)> RowLoader() const;
     // The name box was left (not the window): by default the code takes the name's initials.
     virtual void NameBoxLeft() { FillCodeFromName(); }
-    // What the operator typed, as texts, to tell typed work by: none by default (the editor
-    // closes without a question).
-    virtual QStringList TypedTexts() const { return {}; }
+    // What the operator typed, as texts, to tell typed work by: by default the values of
+    // CollectRecord, so whatever an editor saves is what it guards.
+    virtual QStringList TypedTexts() const;
 
     // The boxes Enter walks through, the name box first, each entered as Tab enters it (its
     // page brought forward, its text selected); Enter in the last (or in a check box) moves to

@@ -77,6 +77,12 @@ QList<ImportField> companyFields(bool customer)
     return f;
 }
 
+// A caption without the mark of a required field.
+QString BareCaption(const QString &caption)
+{
+    return caption.startsWith(QLatin1Char('*')) ? caption.mid(1) : caption;
+}
+
 int kindIndex(int kind)
 {
     return kind >= 0 && kind < ImportKindCount ? kind : 0;
@@ -129,6 +135,11 @@ double ImportNumber(const QString &text, bool *ok)
         *ok = read;
     ImportCellNumber = v;
     return v;
+}
+
+QString ImportNotNumberText(const ImportField &field, const QString &cell)
+{
+    return BareCaption(field.caption) + QStringLiteral("【") + cell + QStringLiteral("】不是有效的数字");
 }
 
 int ImportPriceRule(const QString &text)
@@ -240,7 +251,7 @@ ImportStatement BuildImportStatement(int kind, const ImportMapping &mapping, con
                 if (cell.isEmpty())
                     break;
                 if (!ok)
-                    s.refusal = SaveFailedText;
+                    s.refusal = ImportNotNumberText(f, cell);
             }
             // The number's text, made a number by the column as the literal was.
             add(f.column, GeneralNumberText(v));
@@ -434,7 +445,7 @@ QList<ImportLine> RunImportRows(int kind, const ImportMapping &mapping, const Sh
 
 int PrefillColumn(const QString &caption, const QStringList &columns)
 {
-    const QString bare = caption.startsWith(QLatin1Char('*')) ? caption.mid(1) : caption;
+    const QString bare = BareCaption(caption);
     for (qsizetype i = 0; i < columns.size(); ++i)
         if (columns.at(i) == caption || columns.at(i) == bare)
             return int(i);

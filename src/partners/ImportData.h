@@ -60,6 +60,9 @@ QString ImportTemplatePath(int kind);
 // F: the text read as a decimal number with "." as the mark, whatever the locale; empty or
 // not a number gives 0 (ok false). The value is also left in ImportCellNumber.
 double ImportNumber(const QString &text, bool *ok = nullptr);
+// A number cell the row is refused for, named by its field and its text, as the error list
+// and the error log show it: "折扣【abc】不是有效的数字".
+QString ImportNotNumberText(const ImportField &field, const QString &cell);
 // P: the position of the price-rule caption, 0 for any other text.
 int ImportPriceRule(const QString &text);
 // B: 1 for "True", 0 for anything else.

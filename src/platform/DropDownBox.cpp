@@ -17,10 +17,9 @@ const char *const HostingBoxProperty = "tervolaDropDownBox";
 TDropDownBox::TDropDownBox(QWidget *parent)
     : QLineEdit(parent)
 {
-    QAction *button = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                                QLineEdit::TrailingPosition);
-    button->setObjectName(QStringLiteral("dropDownButton"));
-    connect(button, &QAction::triggered, this, [this] {
+    m_button = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    m_button->setObjectName(QStringLiteral("dropDownButton"));
+    connect(m_button, &QAction::triggered, this, [this] {
         if (isDroppedDown())
             closePopup();
         else
@@ -59,7 +58,16 @@ void TDropDownBox::setPopupControl(QWidget *control)
 void TDropDownBox::setTextEditable(bool editable)
 {
     m_editable = editable;
-    setReadOnly(!editable);
+    setReadOnly(!editable || m_locked);
+}
+
+void TDropDownBox::setLocked(bool locked)
+{
+    m_locked = locked;
+    if (locked)
+        closePopup();
+    setReadOnly(!m_editable || locked);
+    m_button->setVisible(!locked);
 }
 
 bool TDropDownBox::isDroppedDown() const
@@ -78,7 +86,7 @@ TDropDownBox *TDropDownBox::hostingBox(const QWidget *widget)
 
 void TDropDownBox::showPopup()
 {
-    if (!m_control || isDroppedDown() || m_opening)
+    if (!m_control || isDroppedDown() || m_opening || m_locked)
         return;
     m_opening = true;
     emit initPopup();   // the host may prepare (and resize) the control now

@@ -57,6 +57,11 @@ public:
     void setTextEditable(bool editable);
     bool textEditable() const { return m_editable; }
 
+    // True: the box shows its text and keeps its place in the Tab chain, but takes no typing
+    // and drops nothing down (its button hidden), as a read-only box does.
+    void setLocked(bool locked);
+    bool isLocked() const { return m_locked; }
+
     // True: the plain Down key opens the drop-down (the editors' pick boxes).
     void setOpensOnDown(bool on) { m_opensOnDown = on; }
     bool opensOnDown() const { return m_opensOnDown; }
@@ -91,10 +96,12 @@ private:
     void release();
 
     qint64 m_tag = 0;
+    QAction *m_button = nullptr;
     QPointer<QWidget> m_control;
     QPointer<QWidget> m_controlParent;
     QFrame *m_popup = nullptr;
     bool m_editable = true;
+    bool m_locked = false;
     bool m_opensOnDown = false;
     bool m_opening = false;
 };

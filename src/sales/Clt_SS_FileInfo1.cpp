@@ -310,6 +310,23 @@ void TFrm_Clt_SS_FileInfo1::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+bool TFrm_Clt_SS_FileInfo1::HoldsUnsavedWork() const
+{
+    if (m_linesTaken || isBusy())
+        return false;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (ListView1->topLevelItem(i)->data(0, StateRole).toInt() == 1)
+            return true;
+    return false;
+}
+
+void TFrm_Clt_SS_FileInfo1::reject()
+{
+    if (HoldsUnsavedWork() && !AskDiscardUnsaved(this))
+        return;
+    QDialog::reject();
+}
+
 void TFrm_Clt_SS_FileInfo1::keyPressEvent(QKeyEvent *event)
 {
     // Enter presses the focused button and moves on from anything else.
@@ -534,6 +551,9 @@ void TFrm_Clt_SS_FileInfo1::StartLinesAppend()
             });
         });
         ShowResultText(failure);
-        SyncStep([this] { close(); });
+        SyncStep([this] {
+            m_linesTaken = true;
+            close();
+        });
     });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shared/PriceRule.h"
+#include "shared/UnsavedWork.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -28,7 +29,7 @@ class TFrm_AA_OneQuery;
 class TFrm_AA_TwoQuery;
 struct FileRecognition;
 
-class TFrm_Clt_SS_FileInfo1 : public QDialog
+class TFrm_Clt_SS_FileInfo1 : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -92,6 +93,12 @@ public:
     // True while a worker holds the dialog.
     bool isBusy() const { return m_waits > 0; }
 
+    // Unsaved work: recognised files that 保存 would make lines of and has not yet.
+    bool HoldsUnsavedWork() const override;
+    // 退出, Esc and the close box: unsaved work asks DiscardUnsavedText first; the default
+    // answer keeps the dialog.
+    void reject() override;
+
     // Modal until closed; the dialog's workers have ended when it returns.
     int exec() override;
 
@@ -109,4 +116,5 @@ private:
     PriceCustomer LineCustomer() const;
 
     int m_waits = 0;
+    bool m_linesTaken = false;   // 保存 has appended the lines
 };

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -121,4 +122,22 @@ void FillCategoryTree(const MemTable &data, bool withRoot, QTreeWidget *tree, co
     tree->collapseAll();
     if (withRoot && tree->topLevelItemCount() > 0)
         tree->topLevelItem(0)->setExpanded(true);
+}
+
+QTreeWidgetItem *FindCategoryNode(const QTreeWidget *tree, int id)
+{
+    if (!tree)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
+        if (NodeDataOf(*it).id == id)
+            return *it;
+    return nullptr;
+}
+
+void SelectCategoryNode(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    if (!tree || !item)
+        return;
+    tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+    tree->scrollToItem(item);
 }

@@ -37,5 +37,13 @@ NODEDATA NodeDataOf(const QTreeWidgetItem *item);
 // read.
 void FillCategoryTree(const MemTable &data, bool withRoot, QTreeWidget *tree, const QString &keyField);
 
+// The node of the category key, the first one in the tree's order; null when none.
+QTreeWidgetItem *FindCategoryNode(const QTreeWidget *tree, int id);
+
+// Makes the node the current one and the only one selected, its parents expanded and the node
+// scrolled into view; null leaves the tree as it is. The commands act on the selected node, so
+// a node the program puts the keyboard on is selected too.
+void SelectCategoryNode(QTreeWidget *tree, QTreeWidgetItem *item);
+
 // Node images: 0 a closed folder (normal), 1 an open one (selected), as one icon.
 QIcon CategoryNodeIcon();

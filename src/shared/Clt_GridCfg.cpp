@@ -226,6 +226,31 @@ void TFrm_Clt_GridCfg::ShowSaveMessage(const QString &text)
 void TFrm_Clt_GridCfg::FillGridConfigTable(MemTable &&rows)
 {
     FDM_Master1.assign(std::move(rows));
+    m_filledTexts = ConfigTexts(FDM_Master1);
+}
+
+QStringList TFrm_Clt_GridCfg::ConfigTexts(const MemTable &rows)
+{
+    static const QStringList fields = {QStringLiteral("m_colcaption"), QStringLiteral("m_colwidth"),
+                                       QStringLiteral("m_colno"), QStringLiteral("m_showflag")};
+    QStringList texts;
+    for (int row = 0; row < rows.recordCount(); ++row)
+        for (const QString &field : fields)
+            texts << rows.valueAt(row, field).toString();
+    return texts;
+}
+
+bool TFrm_Clt_GridCfg::HoldsUnsavedWork() const
+{
+    return m_filledTexts && RunningWorkerCount(this) == 0
+           && (ConfigTexts(FDM_Master1) != *m_filledTexts || cxGDBTV_M->hasTypedOpenEditor());
+}
+
+void TFrm_Clt_GridCfg::reject()
+{
+    if (HoldsUnsavedWork() && !AskDiscardUnsaved(this))
+        return;
+    QDialog::reject();
 }
 
 void TFrm_Clt_GridCfg::StartGridConfigLoad()
@@ -261,6 +286,7 @@ void TFrm_Clt_GridCfg::StartGridConfigSave()
                 ShowSaveMessage(result);
             } else {
                 Changed = true;
+                m_filledTexts = ConfigTexts(*rows);
                 ShowSaveMessage(GridCfgSavedText);
             }
         });

@@ -7,8 +7,10 @@
 
 #include "platform/grid/MemTable.h"
 #include "shared/GridLayout.h"
+#include "shared/UnsavedWork.h"
 
 #include <QDialog>
+#include <optional>
 
 class GridView;
 class QPushButton;
@@ -17,7 +19,7 @@ inline const QString GridCfgRestoreQuestion = QStringLiteral("是否确定恢复
 inline const QString GridCfgRestoreWaitText = QStringLiteral("正在恢复默认列配置，请稍候......");
 inline const QString GridCfgSavedText = QStringLiteral("保存成功！");
 
-class TFrm_Clt_GridCfg : public QDialog
+class TFrm_Clt_GridCfg : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
 public:
@@ -49,11 +51,21 @@ public:
     void ShowWait(bool show, const QString &text);
     void ShowSaveMessage(const QString &text);
 
+    // Typed work that is not saved: a caption, width, position or tick differs from what was
+    // loaded or last saved, or a cell being typed in holds new text. Never while a worker runs.
+    bool HoldsUnsavedWork() const override;
+    // 退出, Esc and the close box: typed work asks DiscardUnsavedText first; the default answer
+    // keeps the dialog.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The operator's values of every row, in order.
+    static QStringList ConfigTexts(const MemTable &rows);
     bool m_shown = false;
+    std::optional<QStringList> m_filledTexts;   // none until the set is loaded
 };
 
 // The rows of a column set as the dialog edits them: the key ("stafflvcfgid" for an

@@ -6,8 +6,11 @@
 #include "platform/report/ReportOutput.h"
 #include "shared/KVZ63Clt.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 
 // An administrator, the default method, staff and invoice kind, the currency mark, no
 // negative amounts, the number and date boxes locked, printing without a preview.
@@ -72,4 +75,53 @@ inline const QList<std::pair<const char *, AmountEntry>> &AmountEntries()
         {"at opening", AmountEntry::Opening}, {"by Tab", AmountEntry::Tab},
         {"by Shift+Tab", AmountEntry::Backtab}, {"by Enter", AmountEntry::Enter}};
     return entries;
+}
+
+// What a box shows, as one text.
+inline QString BoxText(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(box))
+        return spin->text();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(box))
+        return text->toPlainText();
+    return QString();
+}
+
+// Reaches each box in turn by Tab, as the operator does, and presses 5, F4 and Up in it;
+// answers the object names of the boxes that took a key (their text changed or a drop-down
+// opened, which Esc then closes), and of any box Tab never reached.
+inline QStringList BoxesTakingKeys(const QList<QWidget *> &boxes)
+{
+    QStringList taking;
+    if (boxes.isEmpty())
+        return taking;
+    boxes.first()->setFocus(Qt::TabFocusReason);
+    for (QWidget *box : boxes) {
+        for (int i = 0; i < 20 && Focused() != box; ++i)
+            Press(Qt::Key_Tab);
+        if (Focused() != box) {
+            taking << box->objectName() + QStringLiteral(" (not reached)");
+            continue;
+        }
+        const QString before = BoxText(box);
+        bool took = false;
+        for (const Qt::Key key : {Qt::Key_5, Qt::Key_F4, Qt::Key_Up}) {
+            if (key == Qt::Key_5)
+                Type(QStringLiteral("5"));
+            else
+                Press(key);
+            if (QApplication::activePopupWidget()) {
+                took = true;
+                Press(Qt::Key_Escape);
+                [] { QTRY_VERIFY(!QApplication::activePopupWidget()); }();
+                box->setFocus(Qt::TabFocusReason);
+            }
+            took = took || BoxText(box) != before;
+        }
+        if (took)
+            taking << box->objectName();
+    }
+    return taking;
 }

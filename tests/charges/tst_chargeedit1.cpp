@@ -660,6 +660,46 @@ private slots:
         e->close();
     }
 
+    // A receipt of 20 saved, and one against a void order, can store nothing typed: their boxes
+    // (the date's too) take no typing and drop no picker down but are still reached by Tab;
+    // 5 typed into the saved amount leaves 20 beside 打印, and Esc closes at once.
+    void savedReceiptTakesNoTyping_data()
+    {
+        QTest::addColumn<int>("billId");
+        QTest::newRow("saved") << SaleId;
+        QTest::newRow("void order") << VoidSaleId;
+    }
+    void savedReceiptTakesNoTyping()
+    {
+        QFETCH(int, billId);
+        TestHome home;
+        AddOrders();
+        auto *e = OpenCharge(0, billId);
+        QVERIFY(e);
+        const QPointer<TFrm_AC_ChargeEdit1> window(e);
+        const bool saved = billId == SaleId;
+        if (saved) {
+            TypeAmount(e, u"20"_s);
+            home.answers = {false};
+            Save(e);
+            QVERIFY(e->Saved);
+            QVERIFY(e->BitBtn2->isEnabled());
+        }
+        QVERIFY(!e->BitBtn1->isEnabled());
+        const QString amount = e->Edit13->text();
+        const QList<QWidget *> boxes = {e->Edit13, e->Box_SKR, e->Box_SKFS, e->DateTimePicker1,
+                                        e->Box_Invoice, e->Edit14, e->cxRichEdit1};
+        QCOMPARE(BoxesTakingKeys(boxes), QStringList());
+        QCOMPARE(e->Edit13->text(), amount);
+        QVERIFY(!e->HasUnsavedWork());
+        home.questions.clear();
+        e->Edit13->setFocus();
+        Press(Qt::Key_Escape);
+        QVERIFY(home.questions.isEmpty());
+        QTRY_VERIFY_CLOSED(window);
+        QCOMPARE(DataScalar(u"select sum(s_amt) from ac_charge"_s).toDouble(), saved ? 20.0 : 0.0);
+    }
+
     // Esc on a receipt typed and not saved asks first: the default answer (否) keeps the window,
     // its amount and the focus, 是 closes it with nothing stored. Untouched, or just saved, it
     // closes at once. Esc in an open drop-down closes only that.

@@ -758,6 +758,61 @@ private slots:
         e->close();
     }
 
+    // Once nothing typed could be stored (the voucher saved, or audited when opened), its boxes
+    // take no typing and drop no picker down, but keep their place in the Tab chain: 5 typed
+    // after a saved 20 leaves 20, and Esc closes at once. A voucher whose audit at saving was
+    // refused keeps Save, and so its boxes (the number and date as their settings have them).
+    void savedVoucherTakesNoTyping_data()
+    {
+        QTest::addColumn<EscCase>("voucher");
+        QTest::newRow("saved") << EscCase::Saved;
+        QTest::newRow("audited when opened") << EscCase::Audited;
+        QTest::newRow("saved, audit refused") << EscCase::AuditRefused;
+    }
+    void savedVoucherTakesNoTyping()
+    {
+        QFETCH(EscCase, voucher);
+        TestHome home;
+        AddDictionaries();
+        const int opened = voucher == EscCase::Audited ? AddVoucher(0, 1) : 0;
+        auto *e = opened ? OpenVoucher(0, 1, opened) : OpenVoucher(0);
+        QVERIFY(e);
+        const QPointer<TFrm_AC_ChargeEdit2> window(e);
+        if (voucher != EscCase::Audited) {
+            if (voucher == EscCase::AuditRefused)
+                ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s});
+            TypeOver(e->Edit13, u"20"_s);
+            home.answers = {voucher == EscCase::AuditRefused};
+            Save(e);
+        }
+        const bool locked = voucher != EscCase::AuditRefused;
+        QCOMPARE(e->BitBtn1->isEnabled(), !locked);
+        const int key = DataScalar(u"select chargeid from ac_charge"_s).toInt();
+        const double stored = Stored(key, u"s_amt"_s).toDouble();
+
+        // The date box is off by its setting here; the receipt's takes the same rule.
+        const QList<QWidget *> boxes = {e->Edit1, e->Box_JSKM, e->Edit13, e->Box_SKR, e->Box_SKFS,
+                                        e->Box_Invoice, e->Edit14, e->cxRichEdit1};
+        const QStringList taking = BoxesTakingKeys(boxes);
+        if (locked) {
+            QCOMPARE(taking, QStringList());
+            QCOMPARE(e->Edit13->text(), voucher == EscCase::Saved ? u"20"_s : u"250"_s);
+        } else {
+            QCOMPARE(taking, (QStringList{u"Box_JSKM"_s, u"Edit13"_s, u"Box_SKR"_s, u"Box_SKFS"_s,
+                                          u"Box_Invoice"_s, u"Edit14"_s, u"cxRichEdit1"_s}));
+        }
+        if (locked)
+            QVERIFY(e->BitBtn2->isEnabled());   // printed, not typed into
+        home.questions.clear();
+        home.answers = {true};
+        e->Edit13->setFocus();
+        Press(Qt::Key_Escape);
+        QCOMPARE(home.questions, locked ? QStringList() : QStringList{DiscardUnsavedText});
+        QTRY_VERIFY_CLOSED(window);
+        QCOMPARE(Stored(key, u"s_amt"_s).toDouble(), stored);
+    }
+
     // Esc on a voucher typed into and not saved asks first: the default answer (否) keeps the
     // window, what was typed and the focus, 是 closes it with nothing stored. Untouched, just
     // saved (also when its audit at saving was refused), its amount written over as the same

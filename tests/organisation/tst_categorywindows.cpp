@@ -6,6 +6,7 @@
 #include "organisation/OrganisationOpeners.h"
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/UnsavedWork.h"
 #include "shared/Workers.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
@@ -203,8 +204,11 @@ private slots:
         QVERIFY(!list->N2->isVisible());
         QCOMPARE(list->TreeView1->toolTip(), u"单击右键操作"_s);
 
-        // Nothing selected yet: Enter and the button ask for a category.
+        // The first node is current and selected; Ctrl+Space takes the selection away, and with
+        // nothing selected Enter and the button ask for a category.
         QCOMPARE(Focused(), list->TreeView1);
+        QCOMPARE(list->SelectedItem(), list->TreeView1->topLevelItem(0));
+        Press(Qt::Key_Space, Qt::ControlModifier);
         QVERIFY(!list->SelectedItem());
         Press(Qt::Key_Return);
         list->SpBtPick->click();
@@ -276,6 +280,7 @@ private slots:
     void addingWithNothingSelectedAddsAtTheTop()
     {
         openList(0);
+        Press(Qt::Key_Space, Qt::ControlModifier);
         QVERIFY(!list->SelectedItem());
         int nodeMode = -1, parentId = 0;
         OnModal<TFrm_Clt_TreeEdit1>(this, [&](TFrm_Clt_TreeEdit1 *editor) {
@@ -343,40 +348,99 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
-    void theCloseQuestionsThreeAnswers_data()
+    // A rename left by Esc asks "单据尚未保存，是否放弃？": 否 keeps it for 保存退出 to store, 是
+    // drops it. Either way the renamed node is the selected one afterwards.
+    void escOverARenameAsks_data()
     {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("stored");
         // The name opens selected: the X typed replaces it.
-        QTest::newRow("yes saves and closes") << int(Prompts::Answer::Yes) << true << "X";
-        QTest::newRow("no closes") << int(Prompts::Answer::No) << true << "纸品";
-        QTest::newRow("cancel stays") << int(Prompts::Answer::Cancel) << false << "纸品";
+        QTest::newRow("否, then 保存退出") << false << "X";
+        QTest::newRow("是 drops it") << true << "纸品";
     }
-    void theCloseQuestionsThreeAnswers()
+    void escOverARenameAsks()
     {
-        QFETCH(int, answer);
-        QFETCH(bool, closes);
+        QFETCH(bool, answer);
         QFETCH(QString, stored);
         openList(0);
         walk(0);   // 纸品
-        bool open = false;
+        bool kept = false;
         OnModal<TFrm_Clt_TreeEdit1>(this, [&](TFrm_Clt_TreeEdit1 *e) {
+            Press(Qt::Key_End);
             Type(u"X"_s);
-            home->answers = {Prompts::Answer(answer)};
+            home->answers = {answer};
             Press(Qt::Key_Escape);
-            open = e->isVisible();
-            if (open) {
-                // Given up at last, with 取消退出: no question.
-                QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
+            kept = e->isVisible();
+            if (kept) {
+                QCOMPARE(e->Edit1->text(), u"纸品X"_s);
+                QCOMPARE(Focused(), e->Edit1);
+                QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_A));
             }
         });
         list->SpBtEdit->click();
-        QCOMPARE(home->questions, QStringList{u"当前数据已更改，是否保存？"_s});
-        QCOMPARE(open, !closes);
+        QCOMPARE(home->questions, QStringList{DiscardUnsavedText});
+        QCOMPARE(kept, !answer);
         QCOMPARE(Name(1), stored);
         QTRY_VERIFY(Idle(list));
         QCOMPARE(list->TreeView1->topLevelItem(0)->text(0), stored);
+        QCOMPARE(list->SelectedItem(), list->TreeView1->topLevelItem(0));
+    }
+
+    // The node the tree stands on is the selected one: a node just added, one kept by a
+    // reload and the one the tree moves to after a delete take 修改 at once.
+    void theCurrentNodeIsTheSelectedOne()
+    {
+        openList(0);
+        walk(0);   // 纸品
+        const auto command = [&](QToolButton *b) {
+            // The tool bar follows the tree in the Tab chain; Enter presses the button.
+            for (int i = 0; i < 12 && Focused() != b; ++i)
+                Press(Qt::Key_Tab);
+            QCOMPARE(Focused(), b);
+            Press(Qt::Key_Return);
+        };
+        OnModal<TFrm_Clt_TreeEdit1>(this, [](TFrm_Clt_TreeEdit1 *) {
+            Type(u"卡纸"_s);
+            Press(Qt::Key_A, Qt::AltModifier);   // 保存退出
+        });
+        command(list->SpBtAddChild);
+        QTRY_VERIFY(Idle(list));
+        QTreeWidgetItem *added = list->TreeView1->currentItem();
+        QVERIFY(added);
+        QCOMPARE(added->text(0), u"卡纸"_s);
+        QCOMPARE(list->SelectedItem(), added);
+        QCOMPARE(list->TreeView1->selectedItems().size(), 1);
+
+        // 修改 edits it at once; after the reload the renamed node is still the selected one.
+        QString opened;
+        OnModal<TFrm_Clt_TreeEdit1>(this, [&](TFrm_Clt_TreeEdit1 *e) {
+            opened = e->Edit1->text();
+            Press(Qt::Key_End);
+            Type(u"板"_s);
+            Press(Qt::Key_A, Qt::AltModifier);
+        });
+        command(list->SpBtEdit);
+        QCOMPARE(opened, u"卡纸"_s);
+        QTRY_VERIFY(Idle(list));
+        QCOMPARE(DataScalar(u"select count(*) from aa_goodstype where name='卡纸板' and parentid=1"_s).toInt(), 1);
+        QCOMPARE(list->SelectedItem(), list->TreeView1->currentItem());
+        QCOMPARE(list->SelectedItem()->text(0), u"卡纸板"_s);
+
+        // Deleted: the node the tree moves to is selected, and 修改 edits it.
+        home->answers = {true};
+        command(list->SpBtDelete);
+        QCOMPARE(DataScalar(u"select count(*) from aa_goodstype where name='卡纸板'"_s).toInt(), 0);
+        QTreeWidgetItem *now = list->TreeView1->currentItem();
+        QVERIFY(now);
+        QCOMPARE(list->SelectedItem(), now);
+        const QString nowName = now->text(0);
+        opened.clear();
+        OnModal<TFrm_Clt_TreeEdit1>(this, [&](TFrm_Clt_TreeEdit1 *e) {
+            opened = e->Edit1->text();
+            Press(Qt::Key_Escape);
+        });
+        command(list->SpBtEdit);
+        QTRY_COMPARE(opened, nowName);
     }
 
     void theEditorsEnterChainFollowsTheRights_data()
@@ -403,9 +467,9 @@ private slots:
         QCOMPARE(Focused(), editor->Edit2);
         Press(Qt::Key_Return);
         QCOMPARE(Focused()->objectName(), landsOn);
-        // A new category is saved with 保存新增: without that right a change closes unasked.
-        const bool asks = editor->BitBtn1->isEnabled();
-        home->answers = {false};
+        // Either button saves a new category: without both a change closes unasked.
+        const bool asks = editor->BitBtn1->isEnabled() || editor->BitBtn2->isEnabled();
+        home->answers = {true};
         Press(Qt::Key_Escape);
         QTRY_VERIFY(!editor || !editor->isVisible());
         QCOMPARE(home->questions.size(), asks ? 1 : 0);
@@ -438,7 +502,7 @@ private slots:
         QCOMPARE(editor->Edit1->text(), u"乙"_s);
         QCOMPARE(DataScalar(u"select count(*) from aa_goodstype where tablecode='K''1'"_s).toInt(), 1);
         QCOMPARE(DataScalar(u"select count(*) from aa_goodstype"_s).toInt(), 4);
-        home->answers = {false};
+        home->answers = {true};
         Press(Qt::Key_Escape);
         QTRY_VERIFY(!editor || !editor->isVisible());
     }

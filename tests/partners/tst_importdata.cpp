@@ -448,7 +448,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(texts(RunImportRows(1, prefilled(1, table.columns), table, {})),
                  (QStringList{u"导入成功！行(2)"_s, u"导入失败！行(3)客户编号重复！"_s, u"导入成功！行(4)"_s,
-                              u"导入失败！行(5)保存失败！"_s, u"导入成功！行(6)"_s}));
+                              u"导入失败！行(5)折扣【abc】不是有效的数字"_s, u"导入成功！行(6)"_s}));
         QCOMPARE(company(u"tablecode"_s, u"ABC公司"_s).toString(), u"KH0001"_s);
         QCOMPARE(company(u"namecode"_s, u"ABC公司"_s).toString(), PinyinInitials(u"ABC公司"_s));
         QCOMPARE(company(u"customertypeid"_s, u"ABC公司"_s).toInt(), 6);
@@ -489,6 +489,30 @@ private slots:
         QCOMPARE(goods(u"price"_s, u"F1"_s).toDouble(), 0.0);
         QCOMPARE(goods(u"remark"_s, u"F1"_s).toString(), QString());
         QCOMPARE(goods(u"price"_s, u"F2"_s).toDouble(), 4.5);
+    }
+
+    // A discount that is no number refuses its row, and the line names the row, the field and
+    // the text as the cell holds it (trimmed), in the error list and in the error log alike.
+    void aRefusedNumberIsNamed()
+    {
+        TestHome home;
+        makeFixture();
+        SheetTable table;
+        table.columns = QStringList{u"客户编号"_s, u"客户名称"_s, u"折扣"_s};
+        table.headerRow = 1;
+        table.rows = {{u"KH1"_s, u"甲"_s, u"0.9"_s}, {u"KH2"_s, u"乙"_s, u" abc "_s},
+                      {u"KH3"_s, u"丙"_s, u"1,5"_s}, {u"KH4"_s, u"丁"_s, QString()}};
+        const QStringList expected = {u"导入成功！行(2)"_s, u"导入失败！行(3)折扣【abc】不是有效的数字"_s,
+                                      u"导入失败！行(4)折扣【1,5】不是有效的数字"_s, u"导入成功！行(5)"_s};
+        QCOMPARE(texts(RunImportRows(1, prefilled(1, table.columns), table, {})), expected);
+        QCOMPARE(DataScalar(u"select count(*) from aa_company where tablecode in ('KH2','KH3')"_s).toInt(), 0);
+        QStringList logged;
+        for (const QString &r : ReadErrorLogRecords(ErrorLogFilePath(Prompts::today())))
+            if (r.contains(u"C_10000"_s))
+                logged << r;
+        QCOMPARE(logged.size(), 2);
+        QVERIFY2(logged.at(0).contains(expected.at(1)), qPrintable(logged.at(0)));
+        QVERIFY2(logged.at(1).contains(expected.at(2)), qPrintable(logged.at(1)));
     }
 
     // Without its unit or category table a row would be stored with the key 0: every row that

@@ -1,6 +1,7 @@
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
@@ -158,6 +159,54 @@ private slots:
         QCOMPARE(h.inner->text(), QString("ykh"));
         QCOMPARE(QApplication::focusWidget(), h.inner);
         QCOMPARE(h.box->text(), QString());
+    }
+
+    // A locked box keeps its text and its focus but takes no key, click or typed character,
+    // whether it can be typed in or is only picked from, and shows no button; unlocked, it is
+    // as it was.
+    void lockedBoxTakesNothing_data()
+    {
+        QTest::addColumn<bool>("typable");
+        QTest::newRow("typable") << true;
+        QTest::newRow("picked from") << false;
+    }
+    void lockedBoxTakesNothing()
+    {
+        QFETCH(bool, typable);
+        Host h;
+        h.box->setTextEditable(typable);
+        h.box->setOpensOnDown(true);
+        h.box->setText("现金");
+        h.box->showPopup();
+        QVERIFY(h.box->isDroppedDown());
+        h.box->setLocked(true);
+        QVERIFY(!h.box->isDroppedDown());   // an open drop-down goes with the lock
+        QVERIFY(h.box->isLocked());
+        QAction *button = h.box->findChild<QAction *>("dropDownButton");
+        QVERIFY(button && !button->isVisible());
+        h.box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.box));
+        QTest::keyClicks(h.box, "a5");
+        for (const Qt::Key key : {Qt::Key_F4, Qt::Key_Down, Qt::Key_Backspace, Qt::Key_Delete})
+            QTest::keyClick(h.box, key);
+        QTest::keyClick(h.box, Qt::Key_Down, Qt::AltModifier);
+        QTest::mouseClick(h.box, Qt::LeftButton);
+        QVERIFY(!h.box->isDroppedDown());
+        QCOMPARE(h.box->text(), QString("现金"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.box));
+
+        // Unlocked: it drops down again, and a typable box takes text.
+        h.box->setLocked(false);
+        QVERIFY(button->isVisible());
+        QCOMPARE(h.box->isReadOnly(), !typable);
+        if (typable) {
+            h.box->end(false);
+            QTest::keyClicks(h.box, "5");
+            QCOMPARE(h.box->text(), QString("现金5"));
+        }
+        QTest::keyClick(h.box, Qt::Key_F4);
+        QVERIFY(h.box->isDroppedDown());
+        h.box->closePopup();
     }
 
     void destroyedBoxGivesTheControlBack()

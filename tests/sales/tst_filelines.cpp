@@ -580,6 +580,70 @@ private slots:
         e->close();
     }
 
+    // Recognised files are work that 保存 would make lines of: Esc, 退出 and the close box ask
+    // "单据尚未保存，是否放弃？" first, 否 (the default) keeps the dialog and its rows. A list with
+    // nothing to save (empty, or failures only) closes at once, and so does 保存.
+    void loadedLinesAreNotDroppedUnasked_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("save");
+        const QStringList recognised = {u"条幅-2.jpg"_s, u"--.pdf"_s};
+        QTest::newRow("no files") << QStringList() << true << false;
+        QTest::newRow("failures only") << QStringList{u"--.pdf"_s} << true << false;
+        QTest::newRow("recognised, 否") << recognised << false << false;
+        QTest::newRow("recognised, 是") << recognised << true << false;
+        QTest::newRow("recognised, saved") << recognised << true << true;
+    }
+    void loadedLinesAreNotDroppedUnasked()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, answer);
+        QFETCH(bool, save);
+        TestHome home;
+        AddFileProducts();
+        EditorLines host;
+        auto *d = OpenDialog(&host.table);
+        QVERIFY(d);
+        const QPointer<TFrm_Clt_SS_FileInfo1> guard(d);
+        if (!files.isEmpty()) {
+            for (const QString &f : files)
+                home.filesAnswer << m_images.filePath(f);
+            FocusOn(d->SpeedButton1);
+            Press(Qt::Key_Space);
+            QTRY_VERIFY(Idle(d));
+            QCOMPARE(d->RowTexts().size(), files.size());
+        }
+        const bool work = files.size() > 1;
+        QCOMPARE(d->HoldsUnsavedWork(), work);
+        if (save) {
+            PickProduct(d, u"FP01"_s);
+            FocusOn(d->BitBtn1);
+            Press(Qt::Key_Return);
+            QTRY_VERIFY(!guard || !guard->isVisible());
+            QVERIFY(home.questions.isEmpty());
+            QCOMPARE(host.table.recordCount(), 1);
+            return;
+        }
+        const QList<QStringList> rows = d->RowTexts();
+        FocusOn(d->ListView1);
+        home.answers = {answer};
+        Press(Qt::Key_Escape);
+        QCOMPARE(home.questions, work ? QStringList{DiscardUnsavedText} : QStringList());
+        if (work && !answer) {
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->RowTexts(), rows);
+            QCOMPARE(Focused(), d->ListView1);
+            home.answers = {false, true};
+            QVERIFY(PressMnemonic(d->BitBtn3, Qt::Key_C));
+            QVERIFY(d->isVisible());
+            d->close();
+            QCOMPARE(home.questions, QStringList(3, DiscardUnsavedText));
+        }
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QVERIFY(host.table.isEmpty());
+    }
+
     // 保存 with an empty list, and with failure rows only, closes and appends nothing.
     void savingNothing()
     {

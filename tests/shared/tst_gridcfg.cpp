@@ -9,6 +9,7 @@
 #include "shared/ErrorLog.h"
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
+#include "shared/UnsavedWork.h"
 #include "shared/Workers.h"
 
 #include <QApplication>
@@ -319,6 +320,77 @@ private slots:
         QCOMPARE(Fields(d.FDM_Master1, "s_truecolname"), QStringList({"remark", "code", "name", "amt"}));
         QVERIFY(home.infos.isEmpty());
         QVERIFY(d.isEnabled());
+    }
+
+    // A renamed caption, a typed width, a hidden column or a caption still being typed in is
+    // not dropped unasked: Esc (or the close box, while a cell is open) asks "单据尚未保存，是否放弃？",
+    // 否 keeps the dialog and every value, 是 drops them with nothing stored. A set as loaded or
+    // as just saved closes at once.
+    void closingAsksOverChangedColumns_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("column");     // the view column the keys go to
+        QTest::addColumn<QString>("keys");   // typed there; " " ticks or clears
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("untouched") << "" << 0 << "" << true;
+        for (const bool answer : {false, true}) {
+            const char *a = answer ? "是" : "否";
+            QTest::addRow("caption renamed, %s", a) << "typed" << 1 << "abc" << answer;
+            QTest::addRow("width typed, %s", a) << "typed" << 2 << "77" << answer;
+            QTest::addRow("column hidden, %s", a) << "typed" << 4 << " " << answer;
+            QTest::addRow("cell still open, %s", a) << "open" << 1 << "abc" << answer;
+        }
+        QTest::newRow("saved") << "saved" << 1 << "abc" << true;
+    }
+    void closingAsksOverChangedColumns()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, column);
+        QFETCH(QString, keys);
+        QFETCH(bool, answer);
+        TestHome home;
+        AddDefaultSet();
+        TFrm_Clt_GridCfg d;
+        OpenAndLoad(d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTreeView *tree = d.cxGDBTV_M->treeView();
+        QCOMPARE(QApplication::focusWidget(), tree);
+        for (int i = tree->currentIndex().column(); i < column; ++i)
+            QTest::keyClick(tree, Qt::Key_Right);
+        QCOMPARE(tree->currentIndex().column(), column);
+        for (const QChar c : keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        if (work != "open" && column != 4)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (work == "saved") {
+            QVERIFY(PressMnemonic(d.BitBtn1, Qt::Key_S));
+            QVERIFY(WaitForAllWorkers(10000));
+            QCOMPARE(home.infos, QStringList{GridCfgSavedText});
+        }
+        const bool typed = work == "typed" || work == "open";
+        QCOMPARE(d.HoldsUnsavedWork(), typed);
+        MemTable before;
+        before.copyFrom(d.FDM_Master1);
+        QWidget *focus = QApplication::focusWidget();
+
+        home.answers = {answer};
+        // Esc in an open cell takes back what it holds, as in every grid: the close box then.
+        if (work == "open")
+            d.close();
+        else
+            QTest::keyClick(focus, Qt::Key_Escape);
+        QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(d.isVisible(), typed && !answer);
+        if (d.isVisible()) {
+            for (const char *field : {"m_colcaption", "m_colwidth", "m_colno", "m_showflag"})
+                QCOMPARE(Fields(d.FDM_Master1, field), Fields(before, field));
+            QCOMPARE(QApplication::focusWidget(), focus);
+            QCOMPARE(d.cxGDBTV_M->hasTypedOpenEditor(), work == "open");
+            home.answers = {true};
+            d.BitBtn3->click();
+            QVERIFY(!d.isVisible());
+        }
+        QCOMPARE(OwnRows(7).size(), work == "saved" ? 4 : 0);
     }
 
     void exitAndEscapeClose()

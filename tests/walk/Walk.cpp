@@ -932,9 +932,11 @@ private:
             return;
         }
         // A box only picked from takes a typed character as its picker's search word: the
-        // picker opens (the character's landing in its search box is checked below).
+        // picker opens (the character's landing in its search box is checked below). A locked
+        // box (a stored voucher's) takes none.
         auto *pickOnly = qobject_cast<TDropDownBox *>(b.focus.data());
         if (pickOnly && !pickOnly->textEditable() && pickOnly->popupControl() && pickOnly->isEnabled()
+            && !pickOnly->isLocked()
             && IsCharacterKey(b.key) && b.key != u" " && !b.popupId && b.tips == KeyTipLevel::None
             && b.modalId == a.modalId && !a.popup) {
             fail(u"typed"_s, u"\"%1\" typed into %2, a box only picked from, opened no picker"_s.arg(

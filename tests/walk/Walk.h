@@ -6,7 +6,8 @@
 //  focus      the focus is on a visible, enabled control of the active window, or of a box,
 //             panel or picker it opened; never the ribbon unless its key tips show;
 //  tips       the ribbon's key tips show only after Alt or F10 pressed alone;
-//  typed      a character typed into a box that takes it lands before its caret;
+//  typed      a character typed into a box that takes it lands before its caret; one typed
+//             into a box only picked from opens its picker, unless the box is locked;
 //  header     a guarded box (number, amounts, party, ...) changes only when it had the focus
 //             at the key, or its own picker did (or the document was saved or started anew);
 //  grid       Tab, Enter and the arrows keep the focus in the line grid (Shift+Tab leaves it

@@ -26,6 +26,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int GroupIndent = 18;
@@ -1194,6 +1196,13 @@ bool GridView::commitEditTelling()
 {
     closePopup();
     return static_cast<GridTreeView *>(m_tree)->leaveEditorTelling();
+}
+
+bool GridView::hasTypedOpenEditor() const
+{
+    const QList<QLineEdit *> editors = m_tree->findChildren<QLineEdit *>();
+    return std::any_of(editors.cbegin(), editors.cend(),
+                       [](const QLineEdit *edit) { return edit->isVisible() && edit->isModified(); });
 }
 
 bool GridView::advanceFrom(const QString &field)

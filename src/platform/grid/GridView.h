@@ -100,6 +100,8 @@ public:
     // commitEdit that tells a refusal itself, in a box after which the open editor has the
     // focus back with its text selected.
     bool commitEditTelling();
+    // An open cell editor holds text typed since it opened, which the table has not taken yet.
+    bool hasTypedOpenEditor() const;
     // After a pick in a cell: opens the editor of the next shown column of the focused row, or,
     // after the last column, focuses the next row. False when there was no next row.
     bool advanceFrom(const QString &field);
