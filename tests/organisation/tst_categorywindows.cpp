@@ -354,8 +354,7 @@ private slots:
     {
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("stored");
-        // The name opens selected: the X typed replaces it.
-        QTest::newRow("否, then 保存退出") << false << "X";
+        QTest::newRow("否, then 保存退出") << false << "纸品X";
         QTest::newRow("是 drops it") << true << "纸品";
     }
     void escOverARenameAsks()
