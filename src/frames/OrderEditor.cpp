@@ -1063,6 +1063,12 @@ void TOrderEditor::SetLocked(bool locked)
         a->setEnabled(!locked);
     cxGDBTV_D1->setEditable(!locked);
     cxGDBTV_D1->setAppendsRows(!locked);
+    // Nothing typed into a locked order could be stored: its boxes take none.
+    QList<QWidget *> boxes = {DateTimePicker1, Edit1, Box_Company, Edit5, Edit3, Edit4, Box_Deliverytype,
+                              Edit_D1, Box_YWY, Box_Department, Box_SJY, Edit8, Edit7, Box_SKFS};
+    if (Edit2 && Edit2->lineEdit())
+        boxes << Edit2->lineEdit();
+    m_boxesLock.setLocked(locked, boxes);
 }
 
 // ---- saving ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // window thread (the Apply*/Fill* members), so no worker touches a shown table or a control.
 #pragma once
 
+#include "documents/BillBoxes.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/MemTable.h"
 #include "shared/GridLayout.h"
@@ -311,6 +312,7 @@ private:
     OrderEditorValues m_values;
     QObject *m_workerOwner = nullptr;
     bool m_locked = false;
+    TypedBoxesLock m_boxesLock;   // the header boxes take no typing while locked
     SaveStage m_saving = SaveStage::None;
     QString m_shownBillCode;       // the number shown when the new order was prepared
     // What the order was loaded or prepared with (or last saved as); none while loading.

@@ -219,8 +219,16 @@ private slots:
         // An existing order is neither printed from here nor followed by a new one.
         QVERIFY(e->BitBtn4->isHidden() && e->BoxPrintStyle->isHidden() && e->CheckBox1->isHidden()
                 && e->Label29->isHidden());
-        // The header boxes still take typing.
-        QVERIFY(!e->Edit5->isReadOnly() && e->Edit5->isEnabled());
+        // Its boxes take typing only while it can be stored: reached by keys, they still show
+        // what they hold.
+        for (QLineEdit *box : {e->Edit5, e->Edit8}) {
+            const QString was = box->text();
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+            QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+            QCOMPARE(box->text() != was, open);
+            QVERIFY(box->isEnabled());
+        }
         e->close();
     }
 
