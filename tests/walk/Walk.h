@@ -27,7 +27,19 @@
 //             amount box entered by a key holds just the digits typed after (they replace);
 //  pick       each row the products' picker (F2) or 待外协明细 takes into the lines holds the
 //             word typed into it, and a word no row holds takes none;
-//  walk       the window opened each time the walk opened it, and every key drawn was typed.
+//  walk       the window opened each time the walk opened it, and every key drawn was typed;
+//  close      Ctrl+F4 opens no picker;
+// and, under the names above: a stored order keeps its own rules read from the database (its
+// sums are its lines', a prepayment within 实际金额 while negatives are off, no product name
+// without its code) ("saved"); a negative number in 宽, 高, 数量, 单价, 折扣, 税率 or 成本价 is
+// refused at the key that leaves it while negatives are off ("refusal"); 清空数据 empties a
+// line's product and keeps 数量 and the sizes, and F4 then Ctrl+Enter or any pick of the line's
+// own product leaves the line as it was ("pick"); a box entered by Tab, Shift+Tab, Enter or a
+// shortcut, and a dialog's first box at opening, has its text selected; a box only picked from
+// opens its picker on a typed character; a document that can save nothing more takes no typing
+// ("typed"); a question answered so that the window stays gives the focus back with the caret
+// and selection as they were ("return"); keys in a modal dialog leave the child windows behind
+// it alone, and no control keeps Tab, Shift+Tab, F6 and Esc all ("focus").
 // The lines, numbers and amounts are read by the walk's own rules (TypedNumber, AmountAsLeft,
 // CountedLines), never by the program's. A key the X server gives to no window of the program
 // fails the walk at once ("focus"), naming the window the server focuses and Qt's active one.
