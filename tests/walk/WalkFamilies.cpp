@@ -328,6 +328,19 @@ QStringList LastCharge()
     return rows.isEmpty() ? QStringList() : rows.first();
 }
 
+// A receipt or payment against an order as shown, and as stored (LastCharge's row, its amount
+// in column `amount`: s_amt 1, f_amt 2); neither has a number or item of its own.
+QString ShownAgainstOrder(TFrm_AC_ChargeEdit1 *e)
+{
+    return ChargeText(QString(), Canon(e->Edit13->text()), QString(), e->Box_SKR->text(), e->Box_SKFS->text(),
+                      e->Box_Invoice->text(), e->Edit14->text(), e->RemarkText());
+}
+
+QString StoredAgainstOrder(const QStringList &r, int amount)
+{
+    return ChargeText(QString(), Canon(r.at(amount)), QString(), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8));
+}
+
 // ---- the vouchers ---------------------------------------------------------------------------------
 
 class Voucher : public WalkFamily
@@ -483,8 +496,7 @@ public:
         m_shownReceipt = false;
         if (TFrm_AC_ChargeEdit1 *r = ShownEditor<TFrm_AC_ChargeEdit1>()) {
             m_shownReceipt = true;
-            return ChargeText(QString(), Canon(r->Edit13->text()), QString(), r->Box_SKR->text(), r->Box_SKFS->text(),
-                              r->Box_Invoice->text(), r->Edit14->text(), r->RemarkText());
+            return ShownAgainstOrder(r);
         }
         TOrderEditor *e = orderEditor();
         if (!e)
@@ -499,7 +511,7 @@ public:
         const QStringList r = LastCharge();
         if (r.isEmpty())
             return u"(no receipt stored)"_s;
-        return ChargeText(QString(), Canon(r.at(1)), QString(), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8));
+        return StoredAgainstOrder(r, 1);
     }
     QString storedFault() const override { return m_shownReceipt ? QString() : StoredOrderFault(0, m_shownId); }
 
@@ -584,15 +596,14 @@ public:
         TFrm_AC_ChargeEdit1 *p = ShownEditor<TFrm_AC_ChargeEdit1>();
         if (!p)
             return QString();
-        return ChargeText(QString(), Canon(p->Edit13->text()), QString(), p->Box_SKR->text(), p->Box_SKFS->text(),
-                          p->Box_Invoice->text(), p->Edit14->text(), p->RemarkText());
+        return ShownAgainstOrder(p);
     }
     QString storedDocument() const override
     {
         const QStringList r = LastCharge();
         if (r.isEmpty())
             return u"(no payment stored)"_s;
-        return ChargeText(QString(), Canon(r.at(2)), QString(), r.at(4), r.at(5), r.at(6), r.at(7), r.at(8));
+        return StoredAgainstOrder(r, 2);
     }
     // An order owes what it came to less its advance and its audited payments, and with
     // negative amounts off never less than nothing.
