@@ -342,6 +342,10 @@ void TReportFrame::showEvent(QShowEvent *event)
     for (QWidget *w : ConditionChain())
         w->installEventFilter(this);
     ReportOpening();
+    // Nothing is counted at opening: the operator sets the conditions first. The wait of the
+    // grid's set-up gives the focus back there.
+    if (const QList<QWidget *> chain = ConditionChain(); !chain.isEmpty())
+        EnterAsTab(chain.constFirst());
     cxGDBTV_M->setToolTip(ReportGridHint);
     StartReportGridSetup();
 }

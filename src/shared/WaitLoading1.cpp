@@ -1,6 +1,7 @@
 #include "shared/WaitLoading1.h"
 
 #include "platform/ActivityIndicator.h"
+#include "platform/FocusReturn.h"
 #include "platform/grid/GridView.h"
 #include "shared/GridKit.h"
 #include "shared/KVZ63Clt.h"
@@ -184,6 +185,7 @@ public:
     using QObject::QObject;
     int count = 0;
     QPointer<QWidget> focus;
+    CaretPlace caret;   // the box's caret and selection: typing goes on as it would have
 };
 
 WaitState *WaitStateOf(QWidget *window, bool make)
@@ -205,8 +207,10 @@ void ShowWaitStep(QWidget *window, bool show, const QString &text)
         if (window) {
             WaitState *state = WaitStateOf(window, true);
             // Disabling takes the focus away: remember where it was first.
-            if (state->count++ == 0)
+            if (state->count++ == 0) {
                 state->focus = window->focusWidget();
+                state->caret = CaretPlace(state->focus);
+            }
             window->setEnabled(false);
         }
         return;
@@ -218,15 +222,17 @@ void ShowWaitStep(QWidget *window, bool show, const QString &text)
     if (state && --state->count > 0)
         return;
     const QPointer<QWidget> focus = state ? state->focus : nullptr;
+    const CaretPlace caret = state ? state->caret : CaretPlace();
     delete state;
     window->setEnabled(true);
     if (window->isWindow())
         window->activateWindow();
     else if (!QApplication::activeWindow())
         window->window()->activateWindow();   // a child: the wait window may have taken it
-    if (focus && focus->isEnabled() && focus->isVisibleTo(window) && focus->window() == window->window())
+    if (focus && focus->isEnabled() && focus->isVisibleTo(window) && focus->window() == window->window()) {
         focus->setFocus();
-    else
+        caret.restore(focus);
+    } else
         window->setFocus();
 }
 

@@ -174,11 +174,30 @@ void TChildHost::keepPlace(QWidget *focus)
 void TChildHost::restoreFocus()
 {
     for (const QPointer<QWidget> &w : std::as_const(m_lastFocus)) {
-        if (!w || !isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+        // The window itself is no place to type: the window area puts the focus there.
+        if (!w || w == widget() || !isAncestorOf(w) || !w->isVisible() || !w->isEnabled()
+            || w->focusPolicy() == Qt::NoFocus)
             continue;
         if (QApplication::focusWidget() != w)
             w->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    settleFocus();
+}
+
+void TChildHost::settleFocus()
+{
+    QWidget *form = widget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!form || (focus && focus != form && form->isAncestorOf(focus) && focus->isVisible()))
+        return;
+    // The window area may hand it to a hidden control (a picker's search box): the first
+    // control the Tab chain reaches that the operator can see takes it.
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (form->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 

@@ -86,6 +86,9 @@ public:
     // (nothing when it is gone, hidden or disabled): a window brought forward goes on where
     // the operator left it.
     void restoreFocus();
+    // Where the focus rests on the window itself or on none of its visible controls, the
+    // first control of its Tab chain takes it.
+    void settleFocus();
 
 signals:
     void closed(TChildHost *host);

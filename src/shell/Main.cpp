@@ -503,6 +503,7 @@ QMdiSubWindow *TFrm_Main::OpenChildWindow(QWidget *form, const QString &caption)
     host->show();
     AddChildTab(host->caption());
     MdiArea->setActiveSubWindow(host);
+    host->settleFocus();
     return host;
 }
 

@@ -9,6 +9,7 @@
 
 #include "organisation/AA_OneQuery.h"
 #include "platform/DropDownBox.h"
+#include "platform/grid/GridView.h"
 #include "reports/RE_AC_ChargeDetail1.h"
 #include "reports/RE_AL_MonthTotal1.h"
 #include "reports/RE_SO_SODetail1.h"
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(Focused(), static_cast<QWidget *>(w->FilterBox));
     }
 
-    // Enter from the first condition: each box it enters has its text selected (what is typed
+    // Enter from the first condition, where a report with nothing counted yet opens: each box it enters has its text selected (what is typed
     // replaces it), and Enter on the last condition runs "统计" with what was typed.
     void enterGoesThroughTheConditions_data()
     {
@@ -177,7 +178,9 @@ private slots:
         };
         QWidget *first = w->findChild<QWidget *>(chain.first());
         QVERIFY(first);
-        first->setFocus(Qt::TabFocusReason);
+        // With nothing counted at opening, the window opens on its first condition.
+        if (w->cxGDBTV_M->dataRowCount() > 0)
+            first->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(Focused(), first);
         for (int i = 0; i < chain.size(); ++i) {
             QWidget *focus = Focused();

@@ -805,10 +805,16 @@ public:
         QWidget *w = window();
         if (!w || !dynamic_cast<UnsavedWorkHolder *>(w))
             return boxes;
+        // Amount boxes the window reads as amounts: "" and "0" are one amount there.
+        QList<QWidget *> amounts;
+        if (auto *charge = qobject_cast<TChargeEditor *>(w))
+            amounts << charge->Edit13;
+        if (TOrderEditor *e = orderEditor())
+            amounts << e->Edit7 << e->Edit8;
         for (QLineEdit *box : w->findChildren<QLineEdit *>()) {
             if (box->window() == w->window() && box->isVisible() && !box->isReadOnly()
                 && !qobject_cast<QAbstractSpinBox *>(box->parentWidget()) && !GridOfBox(box))
-                boxes.append({box->objectName(), box, {}, false, false});
+                boxes.append({box->objectName(), box, {}, amounts.contains(box), false});
         }
         return boxes;
     }
