@@ -472,6 +472,8 @@ private:
 
     QString unsettledReason() const
     {
+        if (m_family.opening())
+            return u"the window %1 is on its way"_s.arg(m_family.name());
         // A worker may wait for the operator's answer to a box or dialog it asked for: one
         // where no worker works (of the window, or of a picker in it).
         if (RunningWorkerCount() > 0) {

@@ -89,6 +89,8 @@ public:
     virtual void open(TFrm_Main &main) = 0;
     // The window walked in (a child form or a dialog); null once it is closed.
     virtual QWidget *window() const = 0;
+    // Whether the window is still on its way (opened in steps from within another's loop).
+    virtual bool opening() const { return false; }
     // The order editor the walk stands in (the family's own, or one its window opened).
     virtual TOrderEditor *orderEditor() const { return nullptr; }
     // The line grid the grid invariants watch.

@@ -1,17 +1,20 @@
 #include "WalkFamilies.h"
 
+#include "DocumentListKit.h"
 #include "OutFixture.h"
 #include "TestSupport.h"
 #include "shared/DbConnection.h"
 
 #include "charges/AC_ChargeEdit1.h"
 #include "charges/AC_ChargeEdit2.h"
+#include "documents/PR_PrintCfgList.h"
 #include "frames/OrderHosts.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/grid/GridView.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/UnsavedWork.h"
+#include "shell/ChildWindow.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QLabel>
 
 #include <cmath>
@@ -747,6 +751,8 @@ const QList<QPair<QString, QString>> &ProgramCommands()
         {u"员工外协统计"_s, u"dxBarLargeButton13Click"_s}, {u"财务收支明细"_s, u"dxBarLargeButton9Click"_s},
         {u"月度汇总统计"_s, u"dxBarLargeButton14Click"_s}, {u"我的设置"_s, u"B_T_WdszClick"_s},
         {u"打印配置"_s, u"B_T_DypzClick"_s},            {u"关于我们"_s, u"B_M_AboutClick"_s},
+        // The print set-up's 编辑样式 on its one style: the designer.
+        {u"报表设计"_s, u"B_T_DypzClick"_s},
     };
     return commands;
 }
@@ -761,6 +767,11 @@ public:
     {
         AddWalkRows();
         ExecData({u"INSERT INTO aa_invoice (invoiceid, name) VALUES (9201, '普通发票'), (9202, '收据')"_s});
+        // A style with its template, so that 编辑样式 opens the designer.
+        if (m_command.second == u"B_T_DypzClick"_s) {
+            ExecData({u"DELETE FROM pr_printcfg WHERE flag=0"_s});   // styles whose files the installation lacks
+            AddPrintStyle(0, u"走查样式"_s, true);
+        }
     }
     void open(TFrm_Main &main) override
     {
@@ -768,9 +779,25 @@ public:
         m_before.clear();
         for (QMdiSubWindow *sub : main.MdiArea->subWindowList())
             m_before << sub;
+        if (m_command.first == u"报表设计"_s) {
+            // The print set-up runs its own loop: its 编辑样式 is pressed from within, once its
+            // style is listed, and the designer's loop runs in there.
+            auto *poll = new QTimer(&main);
+            m_opening = poll;
+            QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+                auto *list = qobject_cast<TFrm_PR_PrintCfgList *>(QApplication::activeModalWidget());
+                if (!list || !Idle(list) || list->FDM_Master1.currentRow() < 0)
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                list->BitBtn1->click();
+            });
+            poll->start(10);
+        }
         // A dialog runs its loop here; a child window returns at once.
         main.RunCommand(m_command.second);
     }
+    bool opening() const override { return m_opening && m_opening->isActive(); }
     // A dialog over the main window while one shows, else the child window the command opened.
     QWidget *window() const override
     {
@@ -805,6 +832,10 @@ public:
         QWidget *w = window();
         if (!w || !dynamic_cast<UnsavedWorkHolder *>(w))
             return boxes;
+        // A child window keeps typed work only where it saves something: a list's search box
+        // is no work to ask about.
+        if (qobject_cast<TChildForm *>(w) && !SavesSomething(w))
+            return boxes;
         // Amount boxes the window reads as amounts: "" and "0" are one amount there.
         QList<QWidget *> amounts;
         if (auto *charge = qobject_cast<TChargeEditor *>(w))
@@ -830,6 +861,14 @@ public:
     QString storedDocument() const override { return QString(); }
 
 private:
+    static bool SavesSomething(const QWidget *w)
+    {
+        for (const QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (QString(b->text()).remove(u'&').startsWith(u"保存"_s))
+                return true;
+        }
+        return false;
+    }
     static bool GridOfBox(const QWidget *w)
     {
         for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget()) {
@@ -842,6 +881,7 @@ private:
     QPair<QString, QString> m_command;
     TFrm_Main *m_main = nullptr;
     QList<QPointer<QMdiSubWindow>> m_before;
+    QPointer<QTimer> m_opening;   // until the designer's button is pressed
 };
 
 } // namespace

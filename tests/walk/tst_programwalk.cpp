@@ -25,6 +25,20 @@ private slots:
             return;
         }
         QTest::newRow("company information: the first box typed over") << u"x"_s << 0;
+        // A cleared amount is 0 to the voucher: nothing to ask about.
+        QTest::newRow("开支单: the amount cleared through its menu, then Esc")
+            << u"C-Tab C-Tab Del S-F10 Down Enter C-Tab C-F4 1 5 S-F10 Down Enter Down A-p S-F10 Down Down Enter "
+               u"C-Tab C-Tab C-Tab C-Tab C-Tab Esc"_s
+            << 23;
+        // A list's search word is no work to ask about.
+        QTest::newRow("系统日志: a word typed into the search box, then Esc")
+            << u"9 Alt Esc A-y 0 0 A-s 2 Tab S-F10 Enter a S-F10 p S-F10 C-Tab 3 C-Tab Alt Esc 5 C-Tab S-F10 Down "
+               u"Enter C-Tab Tab Del 1 1 Tab Esc"_s
+            << 2;
+        // The report comes forward on a control the operator sees, never the picker's hidden box.
+        QTest::newRow("业务汇总统计: brought forward as the window before it closes")
+            << u"S-F10 A-s 2 w C-F4 3 S-F10 S-F10 End C-Tab S-F10 Down Enter F2 Esc Tab j Tab Esc C-F4"_s << 26;
+        QTest::newRow("报表设计: round the panes, back to the sheet, closed") << u"F6 Tab Tab F6 Esc Esc Esc"_s << 36;
     }
     void fixedKeys()
     {
@@ -34,12 +48,9 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    // Long runs only (scripts/walk.sh): some seeds still stall in nested dialogs of the lists.
-    void seededWalks_data() { AddSeedRows(8000, qEnvironmentVariableIsSet("TERVOLA_WALKS") ? SuiteWalks : 1); }
+    void seededWalks_data() { AddSeedRows(8000, SuiteWalks); }
     void seededWalks()
     {
-        if (!qEnvironmentVariableIsSet("TERVOLA_WALKS"))
-            QSKIP("the whole program's seeded walks run in the long runs only");
         QFETCH(quint32, seed);
         const QString failure = CheckSeed(ProgramFamily(int(seed)), seed, WalkLength());
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
