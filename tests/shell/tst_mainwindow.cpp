@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -162,6 +163,30 @@ private slots:
         main->cxPageControl1->setCurrentIndex(0);
         QCOMPARE(CurrentChild(*main), QString("客户目录"));
         QVERIFY(!main->ActivateChildByCaption("业务查询"));
+    }
+
+    // A child window opens, and comes forward again, on a control the operator sees: never on
+    // the window itself, nor on a hidden one first in its Tab chain (a picker's search box).
+    void childFocusRestsOnAVisibleControl()
+    {
+        auto *form = new TChildForm("客户目录");
+        form->setFocusPolicy(Qt::StrongFocus);
+        auto *panel = new QWidget(form);
+        auto *hidden = new QLineEdit(panel);
+        panel->hide();
+        auto *box = new QLineEdit(form);
+        box->move(10, 40);
+        main->OpenChildWindow(form);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+
+        form->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form);
+        main->RunCommand("B_B_ChargeListClick");
+        QCOMPARE(CurrentChild(*main), QString("产品目录"));
+        main->cxPageControl1->setCurrentIndex(0);
+        QCOMPARE(CurrentChild(*main), QString("客户目录"));
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QVERIFY(!hidden->hasFocus());
     }
 
     void closeButtonOnlyOnTheActiveTab()
