@@ -1,4 +1,6 @@
 #include "Walk.h"
+
+#include "platform/DateBox.h"
 #include "WalkDesk.h"
 
 #include "MainWindowKit.h"
@@ -10,6 +12,7 @@
 #include "frames/OrderEditor.h"
 #include "outsourcing/OT_OutInfo1.h"
 #include "partners/GoodsOpeners.h"
+#include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
 #include "platform/Ribbon.h"
@@ -1752,7 +1755,12 @@ QString WorkStateOf(const QList<GuardedBox> &boxes, TOrderEditor *e)
         return QString();
     QStringList texts;
     for (const GuardedBox &g : boxes) {
-        if (g.box)
+        if (!g.box)
+            continue;
+        // A date box is work by its date: a text that is no date yet leaves the date it held.
+        if (auto *date = qobject_cast<TDateBox *>(g.box.data()))
+            texts << TDateBox::DateText(date->date());
+        else
             texts << (g.amount ? AmountValue(WidgetText(g.box)) : WidgetText(g.box));
     }
     if (e) {

@@ -30,6 +30,9 @@ private slots:
         QTest::newRow("unit: a name typed, then Esc") << u"Tab Enter 1 Esc"_s << 4;
         QTest::newRow("department: a digit typed, then Esc") << u"Enter 5 Esc"_s << 5;
         QTest::newRow("dictionary: a name typed, then Alt+A") << u"Tab Tab Enter p A-a"_s << 6;
+        // A text that is no date yet leaves the date the box held: nothing to ask about.
+        QTest::newRow("staff: a digit typed into an empty date, then Alt+A")
+            << u"Enter A-a Enter Enter Tab Enter Enter 1 A-a"_s << 3;
     }
     void fixedKeys()
     {
