@@ -267,6 +267,38 @@ QHash<const MemTable *, QStringList> &FreshLines()
     return fresh;
 }
 
+// The same by the table's fields: an order opened again (修改单据 after a save) starts a new
+// table whose 添加 leaves the line the walk learned in the first.
+QString TableShape(const MemTable &lines)
+{
+    QStringList fields;
+    for (int f = 0; f < lines.fieldCount(); ++f)
+        fields << lines.field(f).name;
+    return fields.join(u',');
+}
+
+QHash<QString, QStringList> &FreshLinesByShape()
+{
+    static QHash<QString, QStringList> fresh;
+    return fresh;
+}
+
+void LearnFreshLine(const MemTable &lines, const QStringList &values)
+{
+    FreshLines().insert(&lines, values);
+    FreshLinesByShape().insert(TableShape(lines), values);
+}
+
+// The line as 添加 leaves it in the table, or null while the walk knows none.
+const QStringList *FreshLineOf(const MemTable &lines)
+{
+    if (auto own = FreshLines().constFind(&lines); own != FreshLines().cend())
+        return &*own;
+    if (auto same = FreshLinesByShape().constFind(TableShape(lines)); same != FreshLinesByShape().cend())
+        return &*same;
+    return nullptr;
+}
+
 // Tells the walk where a line went in, so that it can learn a fresh one once the key is through.
 class LineWatch : public MemTableObserver
 {
@@ -541,7 +573,7 @@ private:
         const bool adding = m_before.key == u"A-a" || m_before.inGrid
                             || (e && m_before.focus && m_before.focus == e->SpBtAdd);
         if (m_afterKey && inWindow && adding && row >= 0 && row < table->recordCount() && !FreshLines().contains(table))
-            FreshLines().insert(table, LineValues(*table, row, {e->values().keyField, e->values().lineKeyField}));
+            LearnFreshLine(*table, LineValues(*table, row, {e->values().keyField, e->values().lineKeyField}));
     }
 
     void settled()
@@ -1703,7 +1735,7 @@ QString AmountValue(const QString &typed)
 
 QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields)
 {
-    const auto fresh = FreshLines().constFind(&lines);
+    const QStringList *fresh = FreshLineOf(lines);
     const int code = lines.fieldIndex(u"tablecode"_s);
     const int name = lines.fieldIndex(u"name"_s);
     const auto named = [&](int r) {
@@ -1712,7 +1744,7 @@ QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields)
     };
     QList<int> rows;
     for (int r = 0; r < lines.recordCount(); ++r) {
-        if (fresh != FreshLines().cend() ? LineValues(lines, r, keyFields) != *fresh : named(r))
+        if (fresh ? LineValues(lines, r, keyFields) != *fresh : named(r))
             rows << r;
     }
     return rows;
@@ -1787,6 +1819,7 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
     Q_UNUSED(chinese);
     std::unique_ptr<WalkFamily> family = make();
     FreshLines().clear();
+    FreshLinesByShape().clear();
     TestHome home;
     // Boxes and questions show for real and are answered by keys; file dialogs stay answered
     // "cancelled", and printing is caught.
