@@ -270,6 +270,38 @@ QHash<const MemTable *, QStringList> &FreshLines()
     return fresh;
 }
 
+// The same by the table's fields: an order opened again (修改单据 after a save) starts a new
+// table whose 添加 leaves the line the walk learned in the first.
+QString TableShape(const MemTable &lines)
+{
+    QStringList fields;
+    for (int f = 0; f < lines.fieldCount(); ++f)
+        fields << lines.field(f).name;
+    return fields.join(u',');
+}
+
+QHash<QString, QStringList> &FreshLinesByShape()
+{
+    static QHash<QString, QStringList> fresh;
+    return fresh;
+}
+
+void LearnFreshLine(const MemTable &lines, const QStringList &values)
+{
+    FreshLines().insert(&lines, values);
+    FreshLinesByShape().insert(TableShape(lines), values);
+}
+
+// The line as 添加 leaves it in the table, or null while the walk knows none.
+const QStringList *FreshLineOf(const MemTable &lines)
+{
+    if (auto own = FreshLines().constFind(&lines); own != FreshLines().cend())
+        return &*own;
+    if (auto same = FreshLinesByShape().constFind(TableShape(lines)); same != FreshLinesByShape().cend())
+        return &*same;
+    return nullptr;
+}
+
 // Tells the walk where a line went in, so that it can learn a fresh one once the key is through.
 class LineWatch : public MemTableObserver
 {
@@ -546,7 +578,7 @@ private:
         const bool adding = m_before.key == u"A-a" || m_before.inGrid
                             || (e && m_before.focus && m_before.focus == e->SpBtAdd);
         if (m_afterKey && inWindow && adding && row >= 0 && row < table->recordCount() && !FreshLines().contains(table))
-            FreshLines().insert(table, LineValues(*table, row, {e->values().keyField, e->values().lineKeyField}));
+            LearnFreshLine(*table, LineValues(*table, row, {e->values().keyField, e->values().lineKeyField}));
     }
 
     void settled()
@@ -748,6 +780,12 @@ private:
         v.amountBox = AmountBoxOf(m.focus) != nullptr;
         v.button = qobject_cast<QAbstractButton *>(m.focus.data()) != nullptr;
         v.typedWork = m.typedWork;
+        v.window = m.familyTitle;
+        if (v.otherDialog)
+            v.dialog = QString::fromLatin1(m.modal->metaObject()->className());
+        v.focusName = m.focus ? m.focus->objectName() : QString();
+        if (TOrderEditor *e = m_family.orderEditor())
+            v.partyPicked = !e->Box_Company->text().isEmpty();
         for (const Document &d : m_aside) {
             if (d.window && m.asideWork.contains(d.windowId) && !m.asideWork.value(d.windowId).isEmpty()
                 && m.asideWork.value(d.windowId) != d.startWork)
@@ -1650,6 +1688,12 @@ const Weighted BoxKeys[] = {
     {"y", 3}, {"n", 3}, {"Enter", 3}, {"Esc", 2}, {"Tab", 1}, {"Left", 1}, {"Right", 1}, {"Space", 1},
 };
 const Weighted TipKeys[] = {{"Esc", 4}, {"Alt", 2}, {"F10", 1}};
+// A search word's characters: some that the rows hold (codes, dates, prices), some none does.
+const Weighted WordKeys[] = {
+    {"p", 3}, {"0", 3}, {"1", 3}, {"2", 1}, {"4", 1}, {"9", 1}, {"j", 2}, {"w", 2}, {"x", 1}, {"k", 1},
+};
+// A supplier's code or initials, typed into the party box.
+const Weighted PartyKeys[] = {{"0", 2}, {"w", 2}, {"1", 1}};
 
 // One key of the table, with `boost` more weight on `boosted`.
 template <size_t N>
@@ -1669,6 +1713,98 @@ QString Draw(std::mt19937 &rng, const Weighted (&keys)[N], int boost = 0, const 
     }
     return u"Tab"_s;
 }
+
+// Ways the keys alone seldom go, walked straight by the errand walks from the window each
+// starts in, then left to the walk's own draws:
+//  外协开单  a supplier picked, a line added, Shift+Tab to 待外协明细's button and Enter, a word
+//            typed into its search box, then Ctrl+Enter or Enter;
+//  业务查询  a row that is not audited opened in 修改单据, whose lines the walk then works
+//            through as the grid's own walk does (cells typed into, lines added, F4 and F2).
+// It draws only in those windows: the walks of the others stay as they were.
+class Errand
+{
+public:
+    explicit Errand(bool on) : m_on(on) {}
+
+    // The next key of the way; empty where the walk's own draw goes on.
+    QString next(const WalkView &v, std::mt19937 &rng)
+    {
+        if (!m_on || v.tipsShow || v.messageBox || v.menu || m_keys >= MaxKeys)
+            return QString();
+        const QString key = v.window == u"外协开单" ? towardsPending(v, rng) : towardsEditedOrder(v, rng);
+        if (!key.isEmpty())
+            ++m_keys;
+        return key;
+    }
+    // The walk stands in an order opened for editing, whose lines it works through.
+    bool editsLines(const WalkView &v) const { return m_on && v.window == u"修改单据"; }
+
+private:
+    static int Between(std::mt19937 &rng, int low, int high)
+    {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    }
+
+    QString towardsPending(const WalkView &v, std::mt19937 &rng)
+    {
+        if (m_pendingDone)
+            return QString();
+        if (v.dialog == u"TFrm_OT_OutDetail1") {
+            if (!m_inPending) {
+                m_inPending = true;
+                m_wordLeft = Between(rng, 1, 3);
+            }
+            if (m_wordLeft > 0) {
+                --m_wordLeft;
+                return Draw(rng, WordKeys);
+            }
+            return Between(rng, 0, 2) == 0 ? u"Enter"_s : u"C-Enter"_s;
+        }
+        // Closed: the rest of the walk is its own.
+        if (m_inPending)
+            m_pendingDone = true;
+        if (m_pendingDone || !v.dialog.isEmpty())
+            return QString();
+        if (!v.partyPicked) {
+            if (v.popup)
+                return m_partyTyped ? u"C-Enter"_s : QString();
+            if (v.focusName != u"Box_Company")
+                return QString();
+            m_partyTyped = true;
+            return Draw(rng, PartyKeys);
+        }
+        if (v.popup)
+            return QString();
+        // The line bar's last button is a Shift+Tab from the grid's first cell.
+        if (v.focusName == u"SpdBillCnt")
+            return u"Enter"_s;
+        return v.inGrid ? u"S-Tab"_s : u"A-a"_s;
+    }
+
+    QString towardsEditedOrder(const WalkView &v, std::mt19937 &rng)
+    {
+        // An audited order shows read-only: back to the list for another row.
+        if (v.window == u"单据明细")
+            return v.dialog.isEmpty() && !v.popup ? u"Esc"_s : QString();
+        if (v.window != u"业务查询" || !v.listRows)
+            return QString();
+        if (m_downs < 0)
+            m_downs = Between(rng, 1, 2);
+        if (m_downs > 0) {
+            --m_downs;
+            return u"Down"_s;
+        }
+        m_downs = -1;
+        return u"Enter"_s;
+    }
+
+    static constexpr int MaxKeys = 16;
+    bool m_on;
+    int m_keys = 0;
+    bool m_partyTyped = false, m_inPending = false, m_pendingDone = false;
+    int m_wordLeft = 0;
+    int m_downs = -1;
+};
 
 QString Message(const QString &family, const QString &origin, const WalkOutcome &o, const QStringList &shortest)
 {
@@ -1708,7 +1844,7 @@ QString AmountValue(const QString &typed)
 
 QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields)
 {
-    const auto fresh = FreshLines().constFind(&lines);
+    const QStringList *fresh = FreshLineOf(lines);
     const int code = lines.fieldIndex(u"tablecode"_s);
     const int name = lines.fieldIndex(u"name"_s);
     const auto named = [&](int r) {
@@ -1717,7 +1853,7 @@ QList<int> CountedLines(const MemTable &lines, const QStringList &keyFields)
     };
     QList<int> rows;
     for (int r = 0; r < lines.recordCount(); ++r) {
-        if (fresh != FreshLines().cend() ? LineValues(lines, r, keyFields) != *fresh : named(r))
+        if (fresh ? LineValues(lines, r, keyFields) != *fresh : named(r))
             rows << r;
     }
     return rows;
@@ -1797,6 +1933,7 @@ WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRu
     Q_UNUSED(chinese);
     std::unique_ptr<WalkFamily> family = make();
     FreshLines().clear();
+    FreshLinesByShape().clear();
     TestHome home;
     // Boxes and questions show for real and are answered by keys; file dialogs stay answered
     // "cancelled", and printing is caught.
@@ -1881,6 +2018,8 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     // rows), each walked to an item drawn for it (three times in four the one taken last: an
     // operator repeats a command), and the windows changed by Ctrl+Tab.
     const bool commandWalk = CommandWalk(seed);
+    // Two line walks in three go on an errand where their window has one.
+    Errand errand(lineWalk && (seed / 3) % 3 != 0);
     const QWidget *menuSeen = nullptr;
     QString menuTarget, lastTaken;
     int menuMoves = 0;
@@ -1891,6 +2030,10 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, TipKeys);
         if (v.messageBox)
             return Draw(rng, BoxKeys);
+        if (const QString key = errand.next(v, rng); !key.isEmpty())
+            return key;
+        // Lines worked through: the grid's own draws, and a picker's rows looked at.
+        const bool alongLines = lineWalk && !errand.editsLines(v);
         // A menu closed is opened anew the next time, also the same one.
         if (!v.menu)
             menuSeen = nullptr;
@@ -1915,7 +2058,7 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         if (v.menu)
             return Draw(rng, MenuKeys);
         if (v.popup)
-            return Draw(rng, PickerKeys, lineWalk ? 10 : 0);
+            return Draw(rng, PickerKeys, alongLines ? 10 : 0);
         // A dialog the window opened (the product picker, the column set-up): the operator
         // looks around and leaves it.
         if (v.otherDialog)
@@ -1925,7 +2068,7 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
         if (v.numberCell || v.amountBox)
             return Draw(rng, NumberKeys);
         if (v.inGrid)
-            return lineWalk ? Draw(rng, AlongKeys) : Draw(rng, GridKeys);
+            return alongLines ? Draw(rng, AlongKeys) : Draw(rng, GridKeys);
         if (chainWalk)
             return Draw(rng, GeneralKeys, 25, u"Enter"_s);
         if (commandWalk) {

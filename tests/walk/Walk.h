@@ -171,6 +171,11 @@ struct WalkView
     bool button = false;        // the focus is on a button
     bool typedWork = false;     // the window walked in holds typed work
     bool asideWork = false;     // a window the walk left holds typed work
+    // Where the walk stands, for the draws that go a way on purpose (an errand).
+    QString window;             // the title of the window walked in ("外协开单", "修改单据", ...)
+    QString dialog;             // the class of the dialog it opened, while that is active
+    QString focusName;          // the object name of the control with the focus
+    bool partyPicked = false;   // the order walked in names its party
 };
 
 using FamilyMaker = std::function<std::unique_ptr<WalkFamily>()>;

@@ -33,6 +33,7 @@ private slots:
         QTest::newRow("修改单据: a line added by keys and saved") << u"Down Enter A-a p C-Enter A-s y"_s;
         QTest::newRow("修改单据: a contact typed, saved without 审核") << u"End Enter Enter p A-s Esc"_s;
         QTest::newRow("修改单据: a nameless line saved, opened again") << u"Down Enter A-a Enter b A-s Esc Enter A-s Enter"_s;
+        QTest::newRow("修改单据: a line of a 型号 alone saved, opened again") << u"Down Enter A-a Tab Enter p A-s n Enter"_s;
         QTest::newRow("the row menu walked by Down") << u"S-F10 Down"_s;
         QTest::newRow("复制单据, then back to the list by Ctrl+Tab")
             << u"S-F10 Down Down Down Down Down Enter Tab 1 C-Tab"_s;
