@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Puts back, one at a time, each fault the keyboard walk must catch (tests/walk/faults/*.patch,
 # one file a fault, named for it), builds the walk programs on a scratch copy of the tree and
-# runs their seeded walks: 60 from seed 1000, then 60 from seed 7000 when the first batch let
-# the fault through. Prints, for each fault, the first seed and invariant that caught it, or
-# "missed". Not part of the suite: run it before a keyboard change is called done.
+# runs their seeded walks in batches of 60: the suite's own seeds, then 60 from seed 1000, then
+# 60 from seed 7000, each only when the one before let the fault through. Prints, for each
+# fault, the batch, first seed and invariant that caught it, or "missed". Not part of the
+# suite: run it before a keyboard change is called done.
 #   bash scripts/walk-faults.sh [FAULT ...]     (names without .patch; all when none)
 # TERVOLA_WALKS sets the walks per batch (60), TERVOLA_FAULT_SCRATCH the scratch folder.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 FAULTS="$ROOT/tests/walk/faults"
 WALKS="${TERVOLA_WALKS:-60}"
-BATCHES=(1000 7000)
+BATCHES=(suite 1000 7000)
 PROGRAMS=(walk_tst_salewalk walk_tst_outwalk walk_tst_voucherwalk walk_tst_querywalk walk_tst_paywalk walk_tst_masterwalk walk_tst_programwalk)
 SCRATCH="${TERVOLA_FAULT_SCRATCH:-${TMPDIR:-/tmp}/tervola-walk-faults}"
 
@@ -36,8 +37,14 @@ run_batch() {
   logs="$(mktemp -d)"
   local pids=()
   for p in "${PROGRAMS[@]}"; do
-    TERVOLA_WALKS="$WALKS" TERVOLA_WALK_SEED="$seed" TERVOLA_WALK_FIRST_FAILURE=1 \
-      "$SCRATCH/build/tests/$p" seededWalks >"$logs/$p.log" 2>&1 &
+    # "suite": each program's own first seed, as the suite runs it.
+    if [ "$seed" = suite ]; then
+      env -u TERVOLA_WALK_SEED TERVOLA_WALKS="$WALKS" TERVOLA_WALK_FIRST_FAILURE=1 \
+        "$SCRATCH/build/tests/$p" seededWalks >"$logs/$p.log" 2>&1 &
+    else
+      TERVOLA_WALKS="$WALKS" TERVOLA_WALK_SEED="$seed" TERVOLA_WALK_FIRST_FAILURE=1 \
+        "$SCRATCH/build/tests/$p" seededWalks >"$logs/$p.log" 2>&1 &
+    fi
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || true; done
@@ -59,7 +66,7 @@ for seed in "${BATCHES[@]}"; do
   fi
 done
 
-printf '%-44s %-24s %s\n' fault "first seed" invariant
+printf '%-44s %-8s %-24s %s\n' fault batch "first seed" invariant
 status=0
 for name in "${names[@]}"; do
   patch_file="$FAULTS/$name.patch"
@@ -77,7 +84,7 @@ for name in "${names[@]}"; do
     done
     if [ -n "$caught" ]; then
       read -r program first invariant <<<"$caught"
-      printf '%-44s %-24s %s\n' "$name" "$first (${program#walk_tst_})" "$invariant"
+      printf '%-44s %-8s %-24s %s\n' "$name" "$seed" "$first (${program#walk_tst_})" "$invariant"
     else
       printf '%-44s %s\n' "$name" missed
       status=1
