@@ -30,7 +30,7 @@ mkdir -p "$SCRATCH/src"
 (cd "$ROOT" && git ls-files -co --exclude-standard -z | tar --null -T - -cf -) | tar -C "$SCRATCH/src" -xf -
 cmake -S "$SCRATCH/src" -B "$SCRATCH/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-# Runs the four programs' seeded walks of one batch side by side; prints "program seed
+# Runs the walk programs' seeded walks of one batch side by side; prints "program seed
 # invariant" of the lowest failing seed, nothing when every walk held.
 run_batch() {
   local seed="$1" logs

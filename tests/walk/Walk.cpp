@@ -118,6 +118,27 @@ QLineEdit *TypingBox(QWidget *w)
     return nullptr;
 }
 
+// A box a window opens on whose text is not selected, as the operator would type over it: a
+// line box's whole text, a date or number box's section. Null for any other focus (an empty
+// box, one read only or masked, a grid's cell, a box only picked from).
+QWidget *UnselectedOpeningBox(QWidget *focus)
+{
+    for (QWidget *p = focus; p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<GridView *>(p))
+            return nullptr;
+    }
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus)) {
+        auto *inner = spin->findChild<QLineEdit *>();
+        return !spin->isReadOnly() && inner && !inner->text().isEmpty() && !inner->hasSelectedText() ? spin : nullptr;
+    }
+    QLineEdit *box = TypingBox(focus);
+    if (!box || box->isReadOnly() || !box->inputMask().isEmpty() || box->text().isEmpty())
+        return nullptr;
+    if (auto *drop = qobject_cast<TDropDownBox *>(box); drop && !drop->textEditable())
+        return nullptr;
+    return box->selectedText() != box->text() ? box : nullptr;
+}
+
 bool IsCharacterKey(const QString &key)
 {
     return key.size() == 1;
@@ -609,6 +630,16 @@ private:
             startDocument(after);
             if (after.modalId)
                 m_seenModals.insert(after.modalId);
+            if (after.childId)
+                m_seenChildren.insert(after.childId);
+            // The window opens on a box with its text selected, as any window a key opens.
+            QWidget *opened = m_family.window();
+            if (!after.popup && after.focus && opened && (opened == after.focus || opened->isAncestorOf(after.focus))) {
+                if (QWidget *first = UnselectedOpeningBox(after.focus)) {
+                    fail(u"typed"_s, u"%1 opened on %2 with its text not selected"_s.arg(m_family.name(), Describe(first)));
+                    return;
+                }
+            }
             // A window that opens into its amount box has entered it.
             QLineEdit *typing = TypingBox(after.focus);
             m_amountEntered = typing && !typing->isReadOnly() ? AmountBoxOf(after.focus) : nullptr;
@@ -959,9 +990,18 @@ private:
         }
         if (top == &m_main && !tips && !underMenu) {
             QMdiSubWindow *sub = m_main.MdiArea->activeSubWindow();
-            if (!sub || !sub->isAncestorOf(fw))
+            if (!sub || !sub->isAncestorOf(fw)) {
                 fail(u"focus"_s, u"the focus is on %1, outside the active child window %2"_s.arg(
                                      Describe(fw), sub ? sub->windowTitle() : u"(none)"_s));
+                return;
+            }
+            // The window itself is no place to type while it has controls to take the focus.
+            const QList<QWidget *> parts = fw == sub->widget() ? fw->findChildren<QWidget *>() : QList<QWidget *>();
+            if (std::any_of(parts.cbegin(), parts.cend(), [](QWidget *w) {
+                    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+                }))
+                fail(u"focus"_s, u"the focus rests on the child window %1 itself, on none of its controls"_s.arg(
+                                     Describe(fw)));
         }
     }
 
@@ -1394,15 +1434,26 @@ private:
                            && !b.box;
         // A dialog the key opened opens on its first box, its text selected. Opened: never seen
         // before (a dialog a box or picker closed over is come back to).
-        QLineEdit *first = TypingBox(a.focus);
         const bool opened = a.modal && !m_seenModals.contains(a.modalId);
         if (a.modalId)
             m_seenModals.insert(a.modalId);
         if (opened && !b.box && !b.popupId && !qobject_cast<QMessageBox *>(a.modal.data()) && !a.popup
-            && first && PlainTypingBox(first) && !first->text().isEmpty() && first->selectedText() != first->text()
-            && a.focus->window() == a.modal.data()) {
-            fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(b.key, a.modalTitle, Describe(first)));
-            return;
+            && a.focus && a.focus->window() == a.modal.data()) {
+            if (QWidget *first = UnselectedOpeningBox(a.focus)) {
+                fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(b.key, a.modalTitle, Describe(first)));
+                return;
+            }
+        }
+        // So does a child window a key opened, on the box it opens on.
+        const bool childOpened = a.child && !m_seenChildren.contains(a.childId) && !a.modal;
+        if (a.childId)
+            m_seenChildren.insert(a.childId);
+        if (childOpened && !a.popup && a.focus && a.child->isAncestorOf(a.focus)) {
+            if (QWidget *first = UnselectedOpeningBox(a.focus)) {
+                fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(
+                                     b.key, a.child->windowTitle(), Describe(first)));
+                return;
+            }
         }
         const bool byKey = entering.contains(b.key) || (b.key.startsWith(u"A-"_s) && b.key.size() == 3);
         if (quiet && byKey && a.focus && a.focus != b.focus && PlainTypingBox(a.focus)) {
@@ -1620,6 +1671,7 @@ private:
     QStringList m_pickLines;                 // the lines' keys of its rows before the key
     QHash<QString, QStringList> m_lineKeysBefore;
     bool m_pickFollowed = false;
+    QSet<const QWidget *> m_seenChildren;   // compared only: likewise, the child windows
     QSet<const QWidget *> m_seenModals;  // compared only: every dialog the walk has seen up
     QPointer<QWidget> m_trapWidget;      // the control the trap rule watches, and the keys that
     QSet<QString> m_trapKeys;            // left the focus on it
@@ -2023,6 +2075,9 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     const QWidget *menuSeen = nullptr;
     QString menuTarget, lastTaken;
     int menuMoves = 0;
+    // A line walk now and then picks the line's own product again once it typed a number into
+    // the line: F4 from the grid, Ctrl+Enter on the row the picker opens at.
+    bool numberTyped = false, repicking = false, productPicked = false;
     return RunWalk(family, [&](const WalkView &v) -> QString {
         if (v.step >= length)
             return QString();
@@ -2032,6 +2087,11 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, BoxKeys);
         if (const QString key = errand.next(v, rng); !key.isEmpty())
             return key;
+        if (repicking) {
+            repicking = false;
+            if (v.popup && !v.menu)
+                return u"C-Enter"_s;
+        }
         // Lines worked through: the grid's own draws, and a picker's rows looked at.
         const bool alongLines = lineWalk && !errand.editsLines(v);
         // A menu closed is opened anew the next time, also the same one.
@@ -2065,8 +2125,24 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, DialogKeys);
         if (v.amountBox && chainWalk)
             return Draw(rng, NumberKeys, 8, u"S-Tab"_s);
-        if (v.numberCell || v.amountBox)
-            return Draw(rng, NumberKeys);
+        // The first line the walk stands in gets a product by F4 and Ctrl+Enter, so that there is
+        // a product to pick again.
+        if (v.inGrid && alongLines && !v.cellEditor && !productPicked) {
+            productPicked = true;
+            repicking = true;
+            return u"F4"_s;
+        }
+        if (v.inGrid && alongLines && numberTyped && !v.cellEditor
+            && std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
+            numberTyped = false;
+            repicking = true;
+            return u"F4"_s;
+        }
+        if (v.numberCell || v.amountBox) {
+            const QString key = Draw(rng, NumberKeys);
+            numberTyped = numberTyped || (v.numberCell && key.size() == 1 && key.at(0).isDigit());
+            return key;
+        }
         if (v.inGrid)
             return alongLines ? Draw(rng, AlongKeys) : Draw(rng, GridKeys);
         if (chainWalk)

@@ -35,11 +35,13 @@
 // refused at the key that leaves it while negatives are off ("refusal"); 清空数据 empties a
 // line's product and keeps 数量 and the sizes, and F4 then Ctrl+Enter or any pick of the line's
 // own product leaves the line as it was ("pick"); a box entered by Tab, Shift+Tab, Enter or a
-// shortcut, and a dialog's first box at opening, has its text selected; a box only picked from
+// shortcut, and the box any window or dialog opens on, has its text selected; a box only picked from
 // opens its picker on a typed character; a document that can save nothing more takes no typing
 // ("typed"); a question answered so that the window stays gives the focus back with the caret
 // and selection as they were ("return"); keys in a modal dialog leave the child windows behind
-// it alone, and no control keeps Tab, Shift+Tab, F6 and Esc all ("focus").
+// it alone, no control keeps Tab, Shift+Tab, F6 and Esc all, and a child window never rests its
+// focus on itself ("focus"). Line walks pick their first line's product and now and then pick it
+// again after typing into the line.
 // The lines, numbers and amounts are read by the walk's own rules (TypedNumber, AmountAsLeft,
 // CountedLines), never by the program's. A key the X server gives to no window of the program
 // fails the walk at once ("focus"), naming the window the server focuses and Qt's active one.
