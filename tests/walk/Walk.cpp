@@ -19,6 +19,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
 #include "platform/report/ReportOutput.h"
+#include "reports/ReportFrame.h"
 #include "sales/SS_SaleInfo1.h"
 #include "sales/SS_SaleQuery1.h"
 #include "shared/DbConnection.h"
@@ -137,6 +138,19 @@ QWidget *UnselectedOpeningBox(QWidget *focus)
     if (auto *drop = qobject_cast<TDropDownBox *>(box); drop && !drop->textEditable())
         return nullptr;
     return box->selectedText() != box->text() ? box : nullptr;
+}
+
+// A report window opens on a condition the operator types into (a date, a box), nothing
+// being counted yet; the name of the control it opened on otherwise, empty when it is right.
+QString ReportOpenedAside(QWidget *window, QWidget *focus)
+{
+    auto *report = qobject_cast<TReportFrame *>(window);
+    // One that counts at opening (月度汇总统计) opens on its rows, as a list does.
+    if (!report || !focus || !window->isAncestorOf(focus) || report->cxGDBTV_M->dataRowCount() > 0)
+        return QString();
+    if (qobject_cast<QAbstractSpinBox *>(focus) || qobject_cast<QLineEdit *>(focus) || qobject_cast<QComboBox *>(focus))
+        return QString();
+    return Describe(focus);
 }
 
 bool IsCharacterKey(const QString &key)
@@ -634,6 +648,10 @@ private:
                 m_seenChildren.insert(after.childId);
             // The window opens on a box with its text selected, as any window a key opens.
             QWidget *opened = m_family.window();
+            if (const QString aside = ReportOpenedAside(opened, after.focus); !after.popup && !aside.isEmpty()) {
+                fail(u"focus"_s, u"the report %1 opened on %2, not on a condition"_s.arg(m_family.name(), aside));
+                return;
+            }
             if (!after.popup && after.focus && opened && (opened == after.focus || opened->isAncestorOf(after.focus))) {
                 if (QWidget *first = UnselectedOpeningBox(after.focus)) {
                     fail(u"typed"_s, u"%1 opened on %2 with its text not selected"_s.arg(m_family.name(), Describe(first)));
@@ -938,6 +956,8 @@ private:
         checkNothingToSave(b, a);
         checkBoxEntered(b, a);
         checkBackAfterQuestion(b, a);
+        checkBackAfterTips(b, a);
+        checkEnterKeepsCaret(b, a);
         checkLinePick(b, a);
         checkSaved(b, a);
     }
@@ -1449,6 +1469,11 @@ private:
         if (a.childId)
             m_seenChildren.insert(a.childId);
         if (childOpened && !a.popup && a.focus && a.child->isAncestorOf(a.focus)) {
+            if (const QString aside = ReportOpenedAside(a.child->widget(), a.focus); !aside.isEmpty()) {
+                fail(u"focus"_s, u"%1 opened the report %2 on %3, not on a condition"_s.arg(
+                                     b.key, a.child->windowTitle(), aside));
+                return;
+            }
             if (QWidget *first = UnselectedOpeningBox(a.focus)) {
                 fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(
                                      b.key, a.child->windowTitle(), Describe(first)));
@@ -1496,6 +1521,53 @@ private:
                               "it was left holding \"%6\" with the caret at %7 and \"%8\" selected"_s.arg(
                                   b.key, Describe(box), box->text(), QString::number(box->cursorPosition()),
                                   box->selectedText(), o.focusText, QString::number(o.cursor), o.selected));
+    }
+
+    // The key tips left without a command (Esc, Alt again) give the focus back to the box they
+    // took it from, its caret and selection as they were.
+    void checkBackAfterTips(const Moment &b, const Moment &a)
+    {
+        if (b.tips == KeyTipLevel::None && a.tips != KeyTipLevel::None) {
+            m_tipsFrom = b.focus;
+            m_tipsFromText = b.focusText;
+            m_tipsFromCursor = b.cursor;
+            m_tipsFromSelected = b.selected;
+            return;
+        }
+        if (a.tips != KeyTipLevel::None)
+            return;
+        QPointer<QWidget> from = m_tipsFrom;
+        m_tipsFrom = nullptr;
+        if (b.tips == KeyTipLevel::None || !from || a.modal || a.popup || a.modalId != b.modalId
+            || a.focus != from.data() || b.familyId != a.familyId)
+            return;
+        QLineEdit *box = TypingBox(from);
+        if (!box || box->text() != m_tipsFromText)
+            return;
+        if (box->cursorPosition() != m_tipsFromCursor || box->selectedText() != m_tipsFromSelected)
+            fail(u"return"_s, u"%1 left the key tips: %2 holds \"%3\" with the caret at %4 and \"%5\" selected; "
+                              "it was left with the caret at %6 and \"%7\" selected"_s.arg(
+                                  b.key, Describe(box), box->text(), QString::number(box->cursorPosition()),
+                                  box->selectedText(), QString::number(m_tipsFromCursor), m_tipsFromSelected));
+    }
+
+    // Enter that leaves the focus in its box with the text as it was (a search run behind the
+    // wait window, a command refused) leaves its caret and selection as they were too: the
+    // next key lands where the operator left off.
+    void checkEnterKeepsCaret(const Moment &b, const Moment &a)
+    {
+        if (b.key != u"Enter"_s || b.popupId || a.popup || b.box || a.modal || a.modalId != b.modalId
+            || b.tips != KeyTipLevel::None || a.tips != KeyTipLevel::None || !b.focus || a.focus != b.focus
+            || b.familyId != a.familyId)
+            return;
+        QLineEdit *box = TypingBox(a.focus);
+        if (!box || box->text() != b.focusText)
+            return;
+        if (box->cursorPosition() != b.cursor || box->selectedText() != b.selected)
+            fail(u"return"_s, u"Enter left %1 holding \"%2\" with the caret at %3 and \"%4\" selected; it had the caret "
+                              "at %5 and \"%6\" selected"_s.arg(Describe(box), box->text(),
+                                                              QString::number(box->cursorPosition()), box->selectedText(),
+                                                              QString::number(b.cursor), b.selected));
     }
 
     // No control keeps the keyboard: from each, Tab, Shift+Tab, F6 or Esc goes somewhere else.
@@ -1671,6 +1743,9 @@ private:
     QStringList m_pickLines;                 // the lines' keys of its rows before the key
     QHash<QString, QStringList> m_lineKeysBefore;
     bool m_pickFollowed = false;
+    QPointer<QWidget> m_tipsFrom;   // the box the key tips took the focus from, as it was
+    QString m_tipsFromText, m_tipsFromSelected;
+    int m_tipsFromCursor = -1;
     QSet<const QWidget *> m_seenChildren;   // compared only: likewise, the child windows
     QSet<const QWidget *> m_seenModals;  // compared only: every dialog the walk has seen up
     QPointer<QWidget> m_trapWidget;      // the control the trap rule watches, and the keys that

@@ -37,8 +37,10 @@
 // own product leaves the line as it was ("pick"); a box entered by Tab, Shift+Tab, Enter or a
 // shortcut, and the box any window or dialog opens on, has its text selected; a box only picked from
 // opens its picker on a typed character; a document that can save nothing more takes no typing
-// ("typed"); a question answered so that the window stays gives the focus back with the caret
-// and selection as they were ("return"); keys in a modal dialog leave the child windows behind
+// ("typed"); a question answered so that the window stays, the key tips left without a command,
+// and an Enter that leaves the focus in its box unchanged (a search behind the wait window) give
+// the focus back with the caret and selection as they were ("return"); a report with nothing
+// counted yet opens on a condition ("focus"); keys in a modal dialog leave the child windows behind
 // it alone, no control keeps Tab, Shift+Tab, F6 and Esc all, and a child window never rests its
 // focus on itself ("focus"). Line walks pick their first line's product and now and then pick it
 // again after typing into the line.
