@@ -833,6 +833,7 @@ private:
         if (v.otherDialog)
             v.dialog = QString::fromLatin1(m.modal->metaObject()->className());
         v.focusName = m.focus ? m.focus->objectName() : QString();
+        v.cellField = m.inGrid ? m.cellField : QString();
         if (TOrderEditor *e = m_family.orderEditor())
             v.partyPicked = !e->Box_Company->text().isEmpty();
         for (const Document &d : m_aside) {
@@ -2150,9 +2151,10 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     const QWidget *menuSeen = nullptr;
     QString menuTarget, lastTaken;
     int menuMoves = 0;
-    // A line walk now and then picks the line's own product again once it typed a number into
-    // the line: F4 from the grid, Ctrl+Enter on the row the picker opens at.
-    bool numberTyped = false, repicking = false, productPicked = false;
+    // A line walk picks a product for its first line, and now and then picks it again (or
+    // empties the line by 清空数据) once it typed a number into the line: F4 from the grid.
+    bool numberTyped = false, productPicked = false;
+    QStringList inPicker;   // the keys planned for a picker F4 opens on purpose
     return RunWalk(family, [&](const WalkView &v) -> QString {
         if (v.step >= length)
             return QString();
@@ -2162,10 +2164,12 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, BoxKeys);
         if (const QString key = errand.next(v, rng); !key.isEmpty())
             return key;
-        if (repicking) {
-            repicking = false;
-            if (v.popup && !v.menu)
-                return u"C-Enter"_s;
+        if (!inPicker.isEmpty()) {
+            // Home and F4 from the grid, the rest in the picker they open.
+            const bool fromGrid = inPicker.first() == u"Home"_s || inPicker.first() == u"F4"_s;
+            if (fromGrid ? v.inGrid && !v.popup : v.popup && !v.menu)
+                return inPicker.takeFirst();
+            inPicker.clear();
         }
         // Lines worked through: the grid's own draws, and a picker's rows looked at.
         const bool alongLines = lineWalk && !errand.editsLines(v);
@@ -2202,16 +2206,20 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, NumberKeys, 8, u"S-Tab"_s);
         // The first line the walk stands in gets a product by F4 and Ctrl+Enter, so that there is
         // a product to pick again.
-        if (v.inGrid && alongLines && !v.cellEditor && !productPicked) {
+        if (v.inGrid && alongLines && !v.popup && v.cellField == u"tablecode"_s && !productPicked) {
             productPicked = true;
-            repicking = true;
+            inPicker = {u"C-Enter"_s};
             return u"F4"_s;
         }
+        // Picked again, or emptied by the picker's 清空数据 (its second button).
         if (v.inGrid && alongLines && numberTyped && !v.cellEditor
             && std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
             numberTyped = false;
-            repicking = true;
-            return u"F4"_s;
+            // The product's own picker: from the line's first cell, its code.
+            inPicker = std::uniform_int_distribution<int>(0, 1)(rng) == 0
+                           ? QStringList{u"F4"_s, u"Tab"_s, u"Tab"_s, u"Enter"_s}
+                           : QStringList{u"F4"_s, u"C-Enter"_s};
+            return u"Home"_s;
         }
         if (v.numberCell || v.amountBox) {
             const QString key = Draw(rng, NumberKeys);

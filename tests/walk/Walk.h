@@ -179,6 +179,7 @@ struct WalkView
     QString window;             // the title of the window walked in ("外协开单", "修改单据", ...)
     QString dialog;             // the class of the dialog it opened, while that is active
     QString focusName;          // the object name of the control with the focus
+    QString cellField;          // the line grid's current field, while the focus is in it
     bool partyPicked = false;   // the order walked in names its party
 };
 
