@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The long run of the keyboard walk: WALKS seeded walks from SEED in each walk program
-# ("业务开单", "外协开单", the vouchers, "业务查询", "外协付款"), side by side, each under an X display of
-# its own. The suite runs a fixed set of seeds; a failure prints its seed and the shortest key
+# ("业务开单", "外协开单", the vouchers, "业务查询", "外协付款", the master-data editors, the whole
+# program), side by side, each under an X display of its own. The suite runs a fixed set of seeds; a failure prints its seed and the shortest key
 # list that still fails, to be kept as a fixed case.
 #   bash scripts/walk.sh [WALKS] [SEED]
 # TERVOLA_WALK_LENGTH sets the keys per walk (40).
