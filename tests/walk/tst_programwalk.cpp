@@ -36,8 +36,8 @@ private slots:
                u"Enter C-Tab Tab Del 1 1 Tab Esc"_s
             << 2;
         // The report comes forward on a control the operator sees, never the picker's hidden box.
-        QTest::newRow("业务汇总统计: brought forward as the window before it closes")
-            << u"S-F10 A-s 2 w C-F4 3 S-F10 S-F10 End C-Tab S-F10 Down Enter F2 Esc Tab j Tab Esc C-F4"_s << 26;
+        QTest::newRow("业务汇总统计: brought forward again after the window before it")
+            << u"Tab Tab C-Tab Esc C-Tab C-Tab"_s << 26;
         QTest::newRow("报表设计: round the panes, back to the sheet, closed") << u"F6 Tab Tab F6 Esc Esc Esc"_s << 36;
     }
     void fixedKeys()
