@@ -57,6 +57,17 @@
 
 using namespace Qt::StringLiterals;
 
+GridView *GridOf(const QWidget *w)
+{
+    for (QWidget *p = const_cast<QWidget *>(w); p; p = p->parentWidget()) {
+        if (auto *g = qobject_cast<GridView *>(p))
+            return g;
+        if (p->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
 namespace {
 
 // How long a key may take to reach the program, and the program to settle after it. Both end
@@ -124,10 +135,8 @@ QLineEdit *TypingBox(QWidget *w)
 // box, one read only or masked, a grid's cell, a box only picked from).
 QWidget *UnselectedOpeningBox(QWidget *focus)
 {
-    for (QWidget *p = focus; p && !p->isWindow(); p = p->parentWidget()) {
-        if (qobject_cast<GridView *>(p))
-            return nullptr;
-    }
+    if (GridOf(focus))
+        return nullptr;
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus)) {
         auto *inner = spin->findChild<QLineEdit *>();
         return !spin->isReadOnly() && inner && !inner->text().isEmpty() && !inner->hasSelectedText() ? spin : nullptr;
@@ -162,17 +171,6 @@ bool IsTextEditingKey(const QString &key)
 {
     return IsCharacterKey(key) || key == u"BS" || key == u"Del" || key == u"Home" || key == u"End"
            || key == u"Space";
-}
-
-GridView *GridOf(QWidget *w)
-{
-    for (QWidget *p = w; p; p = p->parentWidget()) {
-        if (auto *g = qobject_cast<GridView *>(p))
-            return g;
-        if (p->isWindow())
-            break;
-    }
-    return nullptr;
 }
 
 bool NumericField(const MemTable *table, const QString &field)

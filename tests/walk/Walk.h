@@ -137,6 +137,8 @@ QList<int> CountedLines(TOrderEditor *e);
 // The text a box shows (a line edit, an editable or plain drop-down list, a text edit, a spin
 // box); empty for other widgets.
 QString WidgetText(const QWidget *w);
+// The grid a widget lies in (a cell's editor, a list's rows), within its window; null when none.
+GridView *GridOf(const QWidget *w);
 
 // The operator's work in a window: the guarded boxes' texts (amounts as left) and the order's
 // counted lines; empty while the order cannot be saved.

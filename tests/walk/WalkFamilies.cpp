@@ -844,7 +844,7 @@ public:
             amounts << e->Edit7 << e->Edit8;
         for (QLineEdit *box : w->findChildren<QLineEdit *>()) {
             if (box->window() == w->window() && box->isVisible() && !box->isReadOnly()
-                && !qobject_cast<QAbstractSpinBox *>(box->parentWidget()) && !GridOfBox(box))
+                && !qobject_cast<QAbstractSpinBox *>(box->parentWidget()) && !GridOf(box))
                 boxes.append({box->objectName(), box, {}, amounts.contains(box), false});
         }
         return boxes;
@@ -865,14 +865,6 @@ private:
     {
         for (const QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
             if (QString(b->text()).remove(u'&').startsWith(u"保存"_s))
-                return true;
-        }
-        return false;
-    }
-    static bool GridOfBox(const QWidget *w)
-    {
-        for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget()) {
-            if (qobject_cast<const GridView *>(p))
                 return true;
         }
         return false;
