@@ -606,7 +606,7 @@ bool TOrderEditor::eventFilter(QObject *watched, QEvent *event)
     // The print style box keeps the party box's width, whenever the layout changes it.
     if (watched == Box_Company && event->type() == QEvent::Resize)
         BoxPrintStyle->setFixedWidth(Box_Company->width());
-    if (event->type() == QEvent::FocusOut) {
+    if (LeavesTheBox(event)) {
         if (watched == Edit8)
             Edit8Exit();
         else if (watched == Edit7)

@@ -7,6 +7,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
+#include "platform/FocusReturn.h"
 #include "shared/EditorOpeners.h"
 #include "shared/GridLayout.h"
 #include "shared/Rights.h"
@@ -386,11 +387,8 @@ void TFrm_AA_StaffEdit1::Box_DepartmentPropertiesInitPopup()
 
 bool TFrm_AA_StaffEdit1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Edit9 && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Edit9Exit();
-    }
+    if (watched == Edit9 && LeavesTheBox(event))
+        Edit9Exit();
     return TMasterDataEdit::eventFilter(watched, event);
 }
 

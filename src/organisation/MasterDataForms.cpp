@@ -1,6 +1,7 @@
 #include "organisation/MasterDataForms.h"
 
 #include "platform/EnterChain.h"
+#include "platform/FocusReturn.h"
 #include "platform/grid/GridView.h"
 #include "platform/Prompts.h"
 #include "shared/Clt_ShowBillInfo.h"
@@ -342,15 +343,11 @@ bool TMasterDataEdit::eventFilter(QObject *watched, QEvent *event)
             return QDialog::eventFilter(watched, event);
         return true;
     }
-    if (event->type() == QEvent::FocusOut && (watched == m_nameBox || watched == m_codeBox)) {
-        // Leaving the box, not the window.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == m_nameBox)
-                NameBoxLeft();
-            else
-                FillCodeFromName();
-        }
+    if (LeavesTheBox(event) && (watched == m_nameBox || watched == m_codeBox)) {
+        if (watched == m_nameBox)
+            NameBoxLeft();
+        else
+            FillCodeFromName();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "organisation/MasterDataSave.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
+#include "platform/FocusReturn.h"
 #include "platform/EnterChain.h"
 #include "platform/grid/GridDelegates.h"
 #include "platform/grid/GridView.h"
@@ -914,12 +915,8 @@ bool TFrm_AA_GoodsEdit1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && (watched == Edit1 || watched == Edit2)) {
-        // Leaving the box, not the window.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            FillPinyin();
-    }
+    if (LeavesTheBox(event) && (watched == Edit1 || watched == Edit2))
+        FillPinyin();
     return QDialog::eventFilter(watched, event);
 }
 

@@ -104,6 +104,14 @@ void CaretPlace::restore(QWidget *control) const
         m_box->setSelection(m_selectionStart, m_selectionLength);
 }
 
+bool LeavesTheBox(const QEvent *event)
+{
+    if (!event || event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 bool CanTakeFocus(const QWidget *control)
 {
     const QWidget *w = control;

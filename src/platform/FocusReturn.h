@@ -20,6 +20,11 @@ class QLineEdit;
 // its focus proxy too); null for other controls.
 QLineEdit *LineBoxOf(QWidget *control);
 
+// A focus-out that leaves the box for another control of its window: not a question, a window
+// or a menu shown over it, after which the focus comes back to the box as it was. What a box
+// does when the operator leaves it (an amount made a number, a code filled in) waits for this.
+bool LeavesTheBox(const QEvent *event);
+
 // Shown, enabled, and taking the focus itself or through its focus proxy.
 bool CanTakeFocus(const QWidget *control);
 

@@ -572,6 +572,54 @@ private slots:
                  work == Work::Saved ? 1 : 0);
     }
 
+    // An amount is made a number when the operator leaves its box, not when a question shows
+    // over it: "5-" typed into 优惠金额, Esc, and the real question answered by Enter (否) give the
+    // box back as it was, so Backspace makes it "5".
+    void questionOverAnAmountKeepsItsText_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("业务开单") << 0;
+        QTest::newRow("外协开单") << 1;
+    }
+    void questionOverAnAmountKeepsItsText()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        QVERIFY(ShowMain(main));
+        TFrm_AA_ModalAdd1 *window = OpenAddWindow(main, kind);
+        QVERIFY(window);
+        TOrderEditor *e = window->editor();
+        DoWork(e, Work::Header, home, kind);
+        Press(Qt::Key_Y, Qt::AltModifier);
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit8));
+        Type(u"5-"_s);
+        Prompts::handlers().question = nullptr;
+        QStringList shown;
+        PressInNextBox(this, Qt::Key_Return);
+        QTimer seen;
+        connect(&seen, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && shown.isEmpty())
+                shown << box->text();
+        });
+        seen.start(5);
+        Press(Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(shown, QStringList{DiscardUnsavedText});
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit8));
+        QCOMPARE(e->Edit8->text(), u"5-"_s);
+        Press(Qt::Key_Backspace);
+        QCOMPARE(e->Edit8->text(), u"5"_s);
+        // Leaving it for the next box still makes a non-number 0.
+        Type(u"x"_s);
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(Focused() != e->Edit8);
+        QCOMPARE(e->Edit8->text(), u"0"_s);
+        home.answers = {true};
+        window->close();
+    }
+
     // The sales list left by its 复制单据 for the order window the copy opened, then brought
     // forward again by Ctrl+Tab: the focus is back on its rows, where the operator left it.
     // (Under a window manager the list is hidden as the order window comes forward, and the

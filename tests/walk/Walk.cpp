@@ -1841,21 +1841,32 @@ QString Draw(std::mt19937 &rng, const Weighted (&keys)[N], int boost = 0, const 
 }
 
 // Ways the keys alone seldom go, walked straight by the errand walks from the window each
-// starts in, then left to the walk's own draws:
+// starts in, then left to the walk's own draws. Line walks:
 //  外协开单  a supplier picked, a line added, Shift+Tab to 待外协明细's button and Enter, a word
 //            typed into its search box, then Ctrl+Enter or Enter;
 //  业务查询  a row that is not audited opened in 修改单据, whose lines the walk then works
-//            through as the grid's own walk does (cells typed into, lines added, F4 and F2).
+//            through as the grid's own walk does (cells typed into, lines added, F4 and F2);
+//  业务开单  a line with its product, then a negative number typed into one of the cells that
+//            take none (单价 half the time: the money a clerk types most) and left by a key.
+// Chain walks:
+//  业务开单  a customer and a line with its product picked, a 预收金额 of one to three digits
+//            typed (most beyond 实际金额), 收款方式 picked, then Alt+S.
 // It draws only in those windows: the walks of the others stay as they were.
 class Errand
 {
 public:
-    explicit Errand(bool on) : m_on(on) {}
+    enum Kind { None, Lines, Save };
+    explicit Errand(Kind kind) : m_kind(kind) {}
 
     // The next key of the way; empty where the walk's own draw goes on.
     QString next(const WalkView &v, std::mt19937 &rng)
     {
-        if (!m_on || v.tipsShow || v.messageBox || v.menu || m_keys >= MaxKeys)
+        if (m_kind == None || v.tipsShow || v.messageBox || v.menu)
+            return QString();
+        // A plan ends by itself; the other ways within a bound of keys.
+        if (v.window == u"业务开单")
+            return followPlan(v, rng);
+        if (m_kind != Lines || m_keys >= MaxKeys)
             return QString();
         const QString key = v.window == u"外协开单" ? towardsPending(v, rng) : towardsEditedOrder(v, rng);
         if (!key.isEmpty())
@@ -1863,7 +1874,7 @@ public:
         return key;
     }
     // The walk stands in an order opened for editing, whose lines it works through.
-    bool editsLines(const WalkView &v) const { return m_on && v.window == u"修改单据"; }
+    bool editsLines(const WalkView &v) const { return m_kind == Lines && v.window == u"修改单据"; }
 
 private:
     static int Between(std::mt19937 &rng, int low, int high)
@@ -1924,9 +1935,92 @@ private:
         return u"Enter"_s;
     }
 
+    // One key of a planned way, typed only where the walk stands as the plan expects; a way
+    // that went elsewhere (a box that refused, a picker with no row) is left to the walk.
+    struct Step
+    {
+        std::function<bool(const WalkView &)> where;
+        QString key;
+        int upTo = 0;   // 0: typed once, where it must hold; else typed while it holds, at most this often
+    };
+
+    QString followPlan(const WalkView &v, std::mt19937 &rng)
+    {
+        if (!m_planned) {
+            m_planned = true;
+            m_plan = m_kind == Lines ? negativeCellPlan(rng) : savePlan(rng);
+        }
+        while (!m_plan.isEmpty()) {
+            Step &s = m_plan.first();
+            const bool repeated = s.upTo > 0;
+            if (s.where(v) && (!repeated || s.upTo-- > 0)) {
+                const QString key = s.key;
+                if (!repeated)
+                    m_plan.removeFirst();
+                return key;
+            }
+            if (!repeated) {
+                m_plan.clear();
+                break;
+            }
+            m_plan.removeFirst();
+        }
+        return QString();
+    }
+
+    // A line and its product, from the window's first box: Alt+A, F4 on the code, Ctrl+Enter.
+    static QList<Step> linePicked()
+    {
+        return {
+            {[](const WalkView &v) { return !v.popup && v.dialog.isEmpty(); }, u"A-a"_s},
+            {[](const WalkView &v) { return v.inGrid && !v.popup && v.cellField == u"tablecode"; }, u"F4"_s},
+            {[](const WalkView &v) { return v.popup; }, u"C-Enter"_s},
+        };
+    }
+
+    QList<Step> negativeCellPlan(std::mt19937 &rng)
+    {
+        static const QStringList others = {u"qty"_s, u"d_width"_s, u"d_height"_s, u"disc"_s, u"taxrate"_s,
+                                           u"costprice"_s};
+        const QString target = Between(rng, 0, 1) == 0 ? u"price"_s : others.at(Between(rng, 0, int(others.size()) - 1));
+        static const QStringList leaving = {u"Tab"_s, u"Enter"_s, u"Up"_s, u"Down"_s, u"S-Tab"_s};
+        QList<Step> plan = linePicked();
+        const auto along = [target](const WalkView &v) { return v.inGrid && !v.popup && v.cellField != target; };
+        const auto at = [target](const WalkView &v) { return v.inGrid && !v.popup && v.cellField == target; };
+        // Tab along the line up to the cell; the sign and a digit, then a key that leaves.
+        plan.append({along, u"Tab"_s, 30});
+        plan.append({at, u"-"_s});
+        plan.append({at, QString::number(Between(rng, 1, 9))});
+        plan.append({at, leaving.at(Between(rng, 0, int(leaving.size()) - 1))});
+        return plan;
+    }
+
+    QList<Step> savePlan(std::mt19937 &rng)
+    {
+        const auto focusOn = [](const char *name) {
+            return [name = QString::fromLatin1(name)](const WalkView &v) { return !v.popup && v.focusName == name; };
+        };
+        const auto popup = [](const WalkView &v) { return v.popup; };
+        QList<Step> plan = {{focusOn("Box_Company"), u"F4"_s}, {popup, u"C-Enter"_s}};
+        plan.append(linePicked());
+        // Alt+Y goes to 优惠金额; Enter past 实际金额 to 预收金额.
+        plan.append({[](const WalkView &v) { return !v.popup; }, u"A-y"_s});
+        plan.append({[](const WalkView &v) { return !v.popup && v.focusName != u"Edit7"; }, u"Enter"_s, 3});
+        const int digits = Between(rng, 1, 3);
+        for (int i = 0; i < digits; ++i)
+            plan.append({focusOn("Edit7"), QString::number(Between(rng, i == 0 ? 1 : 0, 9))});
+        plan.append({focusOn("Edit7"), u"Enter"_s});
+        plan.append({focusOn("Box_SKFS"), u"F4"_s});
+        plan.append({popup, u"C-Enter"_s});
+        plan.append({[](const WalkView &v) { return !v.popup; }, u"A-s"_s});
+        return plan;
+    }
+
     static constexpr int MaxKeys = 16;
-    bool m_on;
+    Kind m_kind;
     int m_keys = 0;
+    bool m_planned = false;
+    QList<Step> m_plan;
     bool m_partyTyped = false, m_inPending = false, m_pendingDone = false;
     int m_wordLeft = 0;
     int m_downs = -1;
@@ -2144,8 +2238,11 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     // rows), each walked to an item drawn for it (three times in four the one taken last: an
     // operator repeats a command), and the windows changed by Ctrl+Tab.
     const bool commandWalk = CommandWalk(seed);
-    // Two line walks in three go on an errand where their window has one.
-    Errand errand(lineWalk && (seed / 3) % 3 != 0);
+    // Two line walks in three, and one chain walk in two, go on an errand where their window
+    // has one.
+    Errand errand(lineWalk && (seed / 3) % 3 != 0  ? Errand::Lines
+                  : chainWalk && (seed / 3) % 2 == 0 ? Errand::Save
+                                                     : Errand::None);
     const QWidget *menuSeen = nullptr;
     QString menuTarget, lastTaken;
     int menuMoves = 0;

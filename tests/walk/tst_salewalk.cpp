@@ -90,6 +90,7 @@ private slots:
         QTest::newRow("预收金额 beyond 实际金额, then saved") << u"F4 C-Enter A-a F4 C-Enter A-y Enter Enter 9 9 9 Enter F4 C-Enter A-s n"_s;
         QTest::newRow("a negative 单价 left by Tab") << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab - 5 Tab"_s;
         QTest::newRow("Ctrl+F4 on 客户名称") << u"C-F4"_s;
+        QTest::newRow("a minus in 优惠金额 with a customer picked, then Esc answered 否") << u"F4 C-Enter A-y - Esc Esc"_s;
     }
     void fixedKeys()
     {
