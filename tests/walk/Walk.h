@@ -43,7 +43,9 @@
 // counted yet opens on a condition ("focus"); keys in a modal dialog leave the child windows behind
 // it alone, no control keeps Tab, Shift+Tab, F6 and Esc all, and a child window never rests its
 // focus on itself ("focus"). Line walks pick their first line's product and now and then pick it
-// again after typing into the line.
+// again after typing into the line; errand walks go where the keys alone seldom go (Errand in
+// Walk.cpp: 待外协明细, 修改单据, a negative typed into a number cell, an order saved with a
+// prepayment).
 // The lines, numbers and amounts are read by the walk's own rules (TypedNumber, AmountAsLeft,
 // CountedLines), never by the program's. A key the X server gives to no window of the program
 // fails the walk at once ("focus"), naming the window the server focuses and Qt's active one.
