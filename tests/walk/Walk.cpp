@@ -1,6 +1,4 @@
 #include "Walk.h"
-
-#include "platform/DateBox.h"
 #include "WalkDesk.h"
 
 #include "MainWindowKit.h"
@@ -54,6 +52,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -644,18 +643,11 @@ private:
                 m_seenModals.insert(after.modalId);
             if (after.childId)
                 m_seenChildren.insert(after.childId);
-            // The window opens on a box with its text selected, as any window a key opens.
+            // The window opens where the operator types, as any window a key opens.
             QWidget *opened = m_family.window();
-            if (const QString aside = ReportOpenedAside(opened, after.focus); !after.popup && !aside.isEmpty()) {
-                fail(u"focus"_s, u"the report %1 opened on %2, not on a condition"_s.arg(m_family.name(), aside));
+            if (!after.popup && after.focus && opened && (opened == after.focus || opened->isAncestorOf(after.focus))
+                && !checkOpenedOn(u"%1 opened"_s.arg(m_family.name()), opened, after.focus))
                 return;
-            }
-            if (!after.popup && after.focus && opened && (opened == after.focus || opened->isAncestorOf(after.focus))) {
-                if (QWidget *first = UnselectedOpeningBox(after.focus)) {
-                    fail(u"typed"_s, u"%1 opened on %2 with its text not selected"_s.arg(m_family.name(), Describe(first)));
-                    return;
-                }
-            }
             // A window that opens into its amount box has entered it.
             QLineEdit *typing = TypingBox(after.focus);
             m_amountEntered = typing && !typing->isReadOnly() ? AmountBoxOf(after.focus) : nullptr;
@@ -1457,28 +1449,16 @@ private:
         if (a.modalId)
             m_seenModals.insert(a.modalId);
         if (opened && !b.box && !b.popupId && !qobject_cast<QMessageBox *>(a.modal.data()) && !a.popup
-            && a.focus && a.focus->window() == a.modal.data()) {
-            if (QWidget *first = UnselectedOpeningBox(a.focus)) {
-                fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(b.key, a.modalTitle, Describe(first)));
-                return;
-            }
-        }
+            && a.focus && a.focus->window() == a.modal.data()
+            && !checkOpenedOn(u"%1 opened %2"_s.arg(b.key, a.modalTitle), a.modal, a.focus))
+            return;
         // So does a child window a key opened, on the box it opens on.
         const bool childOpened = a.child && !m_seenChildren.contains(a.childId) && !a.modal;
         if (a.childId)
             m_seenChildren.insert(a.childId);
-        if (childOpened && !a.popup && a.focus && a.child->isAncestorOf(a.focus)) {
-            if (const QString aside = ReportOpenedAside(a.child->widget(), a.focus); !aside.isEmpty()) {
-                fail(u"focus"_s, u"%1 opened the report %2 on %3, not on a condition"_s.arg(
-                                     b.key, a.child->windowTitle(), aside));
-                return;
-            }
-            if (QWidget *first = UnselectedOpeningBox(a.focus)) {
-                fail(u"typed"_s, u"%1 opened %2 on %3 with its text not selected"_s.arg(
-                                     b.key, a.child->windowTitle(), Describe(first)));
-                return;
-            }
-        }
+        if (childOpened && !a.popup && a.focus && a.child->isAncestorOf(a.focus)
+            && !checkOpenedOn(u"%1 opened %2"_s.arg(b.key, a.child->windowTitle()), a.child->widget(), a.focus))
+            return;
         const bool byKey = entering.contains(b.key) || (b.key.startsWith(u"A-"_s) && b.key.size() == 3);
         if (quiet && byKey && a.focus && a.focus != b.focus && PlainTypingBox(a.focus)) {
             m_boxEntered = a.focus;
@@ -1522,32 +1502,44 @@ private:
                                   box->selectedText(), o.focusText, QString::number(o.cursor), o.selected));
     }
 
+    // A window or dialog just opened rests where the operator types next: a report with nothing
+    // counted on a condition, a box with its text selected. `opening` names the opening in the
+    // message ("Enter opened 外协资料"); false once it failed.
+    bool checkOpenedOn(const QString &opening, QWidget *window, QWidget *focus)
+    {
+        if (const QString aside = ReportOpenedAside(window, focus); !aside.isEmpty()) {
+            fail(u"focus"_s, u"%1 on %2, not on a condition"_s.arg(opening, aside));
+            return false;
+        }
+        if (QWidget *first = UnselectedOpeningBox(focus)) {
+            fail(u"typed"_s, u"%1 on %2 with its text not selected"_s.arg(opening, Describe(first)));
+            return false;
+        }
+        return true;
+    }
+
     // The key tips left without a command (Esc, Alt again) give the focus back to the box they
     // took it from, its caret and selection as they were.
     void checkBackAfterTips(const Moment &b, const Moment &a)
     {
         if (b.tips == KeyTipLevel::None && a.tips != KeyTipLevel::None) {
-            m_tipsFrom = b.focus;
-            m_tipsFromText = b.focusText;
-            m_tipsFromCursor = b.cursor;
-            m_tipsFromSelected = b.selected;
+            m_tipsFrom = b;
             return;
         }
         if (a.tips != KeyTipLevel::None)
             return;
-        QPointer<QWidget> from = m_tipsFrom;
-        m_tipsFrom = nullptr;
-        if (b.tips == KeyTipLevel::None || !from || a.modal || a.popup || a.modalId != b.modalId
-            || a.focus != from.data() || b.familyId != a.familyId)
+        const Moment from = std::exchange(m_tipsFrom, Moment());
+        if (b.tips == KeyTipLevel::None || !from.focus || a.modal || a.popup || a.modalId != b.modalId
+            || a.focus != from.focus.data() || b.familyId != a.familyId)
             return;
-        QLineEdit *box = TypingBox(from);
-        if (!box || box->text() != m_tipsFromText)
+        QLineEdit *box = TypingBox(from.focus);
+        if (!box || box->text() != from.focusText)
             return;
-        if (box->cursorPosition() != m_tipsFromCursor || box->selectedText() != m_tipsFromSelected)
+        if (box->cursorPosition() != from.cursor || box->selectedText() != from.selected)
             fail(u"return"_s, u"%1 left the key tips: %2 holds \"%3\" with the caret at %4 and \"%5\" selected; "
                               "it was left with the caret at %6 and \"%7\" selected"_s.arg(
                                   b.key, Describe(box), box->text(), QString::number(box->cursorPosition()),
-                                  box->selectedText(), QString::number(m_tipsFromCursor), m_tipsFromSelected));
+                                  box->selectedText(), QString::number(from.cursor), from.selected));
     }
 
     // Enter that leaves the focus in its box with the text as it was (a search run behind the
@@ -1742,9 +1734,7 @@ private:
     QStringList m_pickLines;                 // the lines' keys of its rows before the key
     QHash<QString, QStringList> m_lineKeysBefore;
     bool m_pickFollowed = false;
-    QPointer<QWidget> m_tipsFrom;   // the box the key tips took the focus from, as it was
-    QString m_tipsFromText, m_tipsFromSelected;
-    int m_tipsFromCursor = -1;
+    Moment m_tipsFrom;   // where the focus was when the key tips took it
     QSet<const QWidget *> m_seenChildren;   // compared only: likewise, the child windows
     QSet<const QWidget *> m_seenModals;  // compared only: every dialog the walk has seen up
     QPointer<QWidget> m_trapWidget;      // the control the trap rule watches, and the keys that
