@@ -40,6 +40,8 @@ TFrm_PR_PrintCfgEdit1::TFrm_PR_PrintCfgEdit1(QWidget *owner)
 {
     setObjectName(QStringLiteral("Frm_PR_PrintCfgEdit1"));
     setWindowTitle(QStringLiteral("打印资料"));
+    // The operator goes on after the style's name.
+    OpenOnCaret(this);
     setFont(MasterWindowFont());
     setFixedSize(347, 396);
 
@@ -139,8 +141,7 @@ void TFrm_PR_PrintCfgEdit1::StartLoad()
                 FillEditor(mode);
             });
         });
-        // The name, selected: what is typed replaces it.
-        SyncStep([this] { EnterAsTab(Edit1); });
+        SyncStep([this] { FocusNameBox(); });
     });
 }
 

@@ -1,7 +1,7 @@
 #include "organisation/AA_BaseEdit1.h"
 
 #include "organisation/Dictionaries.h"
-
+#include "platform/EnterChain.h"
 #include "shared/EditorOpeners.h"
 
 #include <QCheckBox>
@@ -13,6 +13,8 @@ TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget *owner)
     : TMasterDataEdit(DictionaryRights, owner)
 {
     setObjectName(QStringLiteral("Frm_AA_BaseEdit1"));
+    // The operator goes on after the stored name.
+    OpenOnCaret(this);
     setFixedSize(347, 163);
     Edit1 = MakeEditorBox(this, "Edit1", QString(), 92, 16, 230, 50, &Label4);
     Label4->setObjectName(QStringLiteral("Label4"));

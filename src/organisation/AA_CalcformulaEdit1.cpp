@@ -123,6 +123,9 @@ void TFrm_AA_CalcformulaEdit1::InsertText(const QString &text)
 void TFrm_AA_CalcformulaEdit1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Restored after a minimise: the formula and its caret stay as the operator left them.
+    if (event->spontaneous())
+        return;
     Accepted = false;
     OriginalFormula = formula();
     RichEdit1->setFocus();

@@ -7,6 +7,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
+#include "platform/EnterChain.h"
 #include "platform/FocusReturn.h"
 #include "shared/EditorOpeners.h"
 #include "shared/GridLayout.h"
@@ -58,6 +59,8 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     : TMasterDataEdit(StaffRights, owner)
 {
     setObjectName(QStringLiteral("Frm_AA_StaffEdit1"));
+    // The operator goes on after the stored name.
+    OpenOnCaret(this);
     setWindowTitle(QStringLiteral("员工资料"));
     setFixedSize(844, 521);
     TableName = StaffTable;

@@ -54,6 +54,7 @@ void TFrm_Clt_TreeEdit1::showEvent(QShowEvent *event)
     BitBtn2->setEnabled(HasRight(rights.change()));
     OriginalName = NodeMode == 2 ? Edit1->text() : QString();
     OriginalCode = NodeMode == 2 ? Edit2->text() : QString();
+    Cancelled = 0;
     // The name, selected: what is typed replaces it.
     EnterAsTab(Edit1);
 }
@@ -128,14 +129,26 @@ bool TFrm_Clt_TreeEdit1::SaveCategoryNode()
 
 bool TFrm_Clt_TreeEdit1::HoldsUnsavedWork() const
 {
-    // Either button saves what the boxes hold, in every mode.
-    return (Edit1->text() != OriginalName || Edit2->text() != OriginalCode)
-           && (BitBtn1->isEnabled() || BitBtn2->isEnabled());
+    // A box changed while the button of the mode could store it: 保存新增 for a new category
+    // beside the selected one, 保存退出 under it or for an edit.
+    const QPushButton *save = NodeMode == 0 ? BitBtn1 : BitBtn2;
+    return !Cancelled && (Edit1->text() != OriginalName || Edit2->text() != OriginalCode)
+           && save->isEnabled();
 }
 
 bool TFrm_Clt_TreeEdit1::QueryCloseEditor()
 {
-    return !HoldsUnsavedWork() || AskDiscardUnsaved(this);
+    if (!HoldsUnsavedWork())
+        return true;
+    switch (Prompts::ask(this, CategoryChangedQuestionText, Prompts::QuestionButtons::YesNoCancel)) {
+    case Prompts::Answer::Yes:
+        return SaveCategoryNode();
+    case Prompts::Answer::No:
+        return true;
+    case Prompts::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TFrm_Clt_TreeEdit1::reject()
@@ -157,5 +170,7 @@ void TFrm_Clt_TreeEdit1::BitBtn2Click()
 
 void TFrm_Clt_TreeEdit1::BitBtn3Click()
 {
+    // Given up on purpose: closes without the question.
+    Cancelled = 1;
     reject();
 }

@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+inline const QString CategoryChangedQuestionText = QStringLiteral("当前数据已更改，是否保存？");
+
 class TFrm_Clt_TreeEdit1 : public QDialog, public UnsavedWorkHolder
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     // The boxes as they stood when shown or last saved, to find unsaved changes.
     QString OriginalName;
     QString OriginalCode;
+    int Cancelled = 0;   // set by "取消退出(&C)"
 
     QLineEdit *Edit1;      // name
     QLineEdit *Edit2;      // code
@@ -43,17 +46,18 @@ public:
     // success and when an edit changed nothing; a refusal has been shown.
     bool SaveCategoryNode();
     // Typed work that is not saved: a box differs from what it held when shown or last
-    // saved, while a save button could store it.
+    // saved, while the save button of the mode could store it, and 取消退出 was not pressed.
     bool HoldsUnsavedWork() const override;
-    // Whether the editor may close: typed work asks DiscardUnsavedText first, and the default
-    // answer keeps the editor.
+    // Whether the editor may close: typed work asks CategoryChangedQuestionText (是 saves and
+    // closes when the save succeeded, 否 closes, 取消 keeps the editor).
     bool QueryCloseEditor();
 
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
 
-    // Esc, the close box, "取消退出(&C)" and every other way of closing pass the close check.
+    // Esc, the close box and every other way of closing pass the close check; 取消退出 passes
+    // it without the question.
     void reject() override;
 
 protected:

@@ -364,8 +364,7 @@ void TMasterDataEdit::FocusFirstEnabledButton()
 
 void TMasterDataEdit::EnterNameBox()
 {
-    if (m_nameBox)
-        EnterAsTab(m_nameBox);
+    FocusOpeningBox(m_nameBox);
 }
 
 void TMasterDataEdit::FocusNameBox()

@@ -171,7 +171,9 @@ public:
     // Step: the name box focused, the caret after its last character (a refused save: the
     // operator goes on where the text ends).
     void FocusNameBox();
-    // Step: the name box entered as Tab enters it, its text selected (a loaded or new record).
+    // Step: the name box as a loaded or new record opens on it (FocusOpeningBox): the caret
+    // after the name in an editor that opens on the caret (OpenOnCaret in its constructor),
+    // else the name selected.
     void EnterNameBox();
 
     // Typed work that is not saved: a box differs from what the editor was filled with, by

@@ -4,6 +4,7 @@
 #include "partners/CategoryTreeBox.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DropDownBox.h"
+#include "platform/EnterChain.h"
 #include "shared/EditorOpeners.h"
 #include "shared/GridLayout.h"
 #include "shared/KVZ63Clt.h"
@@ -65,6 +66,8 @@ TCompanyEdit::TCompanyEdit(CompanyRole role, QWidget *owner)
       Role(role)
 {
     const bool customer = role == CompanyRole::Customer;
+    // The operator goes on after the stored name.
+    OpenOnCaret(this);
     setObjectName(customer ? QStringLiteral("Frm_AA_CustomerEdit1") : QStringLiteral("Frm_AA_ProviderEdit1"));
     setWindowTitle(customer ? QStringLiteral("客户资料") : QStringLiteral("外协资料"));
     setFixedSize(844, 521);

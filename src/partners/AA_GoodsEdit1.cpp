@@ -126,6 +126,8 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
 {
     setObjectName(QStringLiteral("Frm_AA_GoodsEdit1"));
     setWindowTitle(QStringLiteral("产品资料"));
+    // The operator goes on after the stored name.
+    OpenOnCaret(this);
     setFont(WindowFont());
 
     // ---- top panel: name, pinyin, code, unit ----
@@ -520,7 +522,7 @@ void TFrm_AA_GoodsEdit1::RunRecordLoad()
                                m_filledEntry = ComparableEntry();
                            });
                        });
-        SyncStep([this] { EnterNameBox(); });
+        SyncStep([this] { FocusNameBox(); });
     });
 }
 
@@ -621,12 +623,6 @@ void TFrm_AA_GoodsEdit1::FocusNameBox()
     activateWindow();
     Edit1->setFocus();
     Edit1->end(false);
-}
-
-void TFrm_AA_GoodsEdit1::EnterNameBox()
-{
-    activateWindow();
-    EnterAsTab(Edit1);
 }
 
 void TFrm_AA_GoodsEdit1::FocusFirstEnabledButton()
@@ -773,7 +769,7 @@ void TFrm_AA_GoodsEdit1::RunGoodsSave(const SaveRequest &request, int saveMode)
             else if (saveMode != SaveActionKind::AddAndStay)
                 accept();
             else
-                EnterNameBox();
+                FocusNameBox();
         });
     });
 }

@@ -117,10 +117,8 @@ public:
     void CopySavedGoodsToGrid();
     void ShowWait(bool show, const QString &text);
     void ShowSaveError(const QString &text);
-    // The name box focused with the caret after its text (a refused save), or entered as Tab
-    // enters it, its text selected (a loaded or new record).
+    // The name box focused with the caret after its text: a loaded or new record, a refused save.
     void FocusNameBox();
-    void EnterNameBox();
 
     // Handlers.
     void BitBtn1Click();

@@ -4,6 +4,7 @@
 #include "platform/FocusReturn.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QFocusEvent>
@@ -32,6 +33,9 @@ void RevealPages(QWidget *widget)
     }
 }
 
+// Set on a dialog that opens on the caret; the first-box rule leaves it alone.
+constexpr const char *OpensOnCaretProperty = "opensOnCaret";
+
 bool IsEnterKey(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -40,7 +44,11 @@ bool IsEnterKey(QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Remembers the dialogs shown and not yet focused; the first focus in one selects its box.
+// Remembers the dialogs shown for the first time and not yet focused; the first focus in one
+// selects its box, or, in a dialog that opens on the caret, comes without the selection Tab
+// would make (QDialog hands its first box the focus with the Tab reason). A dialog shown again
+// (restored after it or its owner was minimised, or opened once more) is not armed again: the
+// focus comes back to the box as the operator left it.
 class FirstBoxFilter : public QObject
 {
 public:
@@ -55,11 +63,15 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             if (widget->isWindow() && qobject_cast<QDialog *>(widget)
-                && (widget->windowFlags() & Qt::WindowType_Mask) != Qt::Popup && !m_fresh.contains(widget))
+                && (widget->windowFlags() & Qt::WindowType_Mask) != Qt::Popup
+                && !widget->property(ShownOnce).toBool()) {
+                widget->setProperty(ShownOnce, true);
                 m_fresh.append(widget);
+            }
             break;
         case QEvent::Hide:
-            if (widget->isWindow())
+            // Closed before its first focus; a minimised dialog (a spontaneous hide) stays armed.
+            if (widget->isWindow() && !event->spontaneous())
                 m_fresh.removeAll(widget);
             break;
         case QEvent::FocusIn: {
@@ -71,9 +83,19 @@ protected:
             if (at < 0)
                 break;
             m_fresh.removeAt(at);
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // A click puts the caret where it points.
-            if (static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            if (reason == Qt::MouseFocusReason)
+                break;
+            if (!OpensOnCaret(widget->window())) {
                 SelectBoxText(widget);
+                break;
+            }
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+                QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(widget, &plain);
+                return true;
+            }
             break;
         }
         default:
@@ -83,6 +105,7 @@ protected:
     }
 
 private:
+    static constexpr const char *ShownOnce = "firstBoxShownOnce";
     QList<QPointer<QWidget>> m_fresh;
 };
 
@@ -116,6 +139,31 @@ void EnterAsTab(QWidget *widget)
     RevealPages(widget);
     widget->setFocus(Qt::TabFocusReason);
     SelectBoxText(widget);
+}
+
+void OpenOnCaret(QWidget *dialog)
+{
+    if (dialog)
+        dialog->setProperty(OpensOnCaretProperty, true);
+}
+
+bool OpensOnCaret(const QWidget *dialog)
+{
+    return dialog && dialog->property(OpensOnCaretProperty).toBool();
+}
+
+void FocusOpeningBox(QWidget *box)
+{
+    if (!box)
+        return;
+    if (!OpensOnCaret(box->window())) {
+        EnterAsTab(box);
+        return;
+    }
+    RevealPages(box);
+    box->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit *line = LineBoxOf(box))
+        line->end(false);
 }
 
 bool FollowEnterChain(QObject *watched, QEvent *event, const QList<QWidget *> &chain)

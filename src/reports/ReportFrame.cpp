@@ -342,8 +342,9 @@ void TReportFrame::showEvent(QShowEvent *event)
     for (QWidget *w : ConditionChain())
         w->installEventFilter(this);
     ReportOpening();
-    // Nothing is counted at opening: the operator sets the conditions first. The wait of the
-    // grid's set-up gives the focus back there.
+    // The window opens on its first condition. The grid's set-up ends by counting the opening
+    // period; its wait then gives the focus to the first row, or back to the condition when
+    // nothing was counted.
     if (const QList<QWidget *> chain = ConditionChain(); !chain.isEmpty())
         EnterAsTab(chain.constFirst());
     cxGDBTV_M->setToolTip(ReportGridHint);

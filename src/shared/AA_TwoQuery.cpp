@@ -27,6 +27,13 @@
 #include <optional>
 #include <utility>
 
+namespace {
+
+// Kept on a contact, phone or address box: the text the last company pick wrote into it.
+constexpr const char *PickWroteProperty = "twoQueryPickWrote";
+
+} // namespace
+
 // ---- Kinds of list --------------------------------------------------------------------------
 
 TwoQueryKind TwoQueryKindOf(const QString &fromText)
@@ -648,16 +655,20 @@ void TFrm_AA_TwoQuery::PickTwoQueryRow()
     case TwoQueryKind::Companies: {
         const qint64 held = TargetBox ? TargetBox->tag() : 0;
         PickedKey = FDM_Pop.valueAt(row, QStringLiteral("companyid")).toLongLong();
+        // The company the box holds already keeps what the operator typed beside it since the
+        // last pick; a box still holding what that pick wrote takes the record as it is now (a
+        // contact changed in the company's record meanwhile).
+        const bool again = held != 0 && held == PickedKey;
         auto fill = [&](QLineEdit *edit, const char *field) {
-            if (edit)
-                edit->setText(FDM_Pop.valueAt(row, QLatin1String(field)).toString());
+            if (!edit || (again && edit->text() != edit->property(PickWroteProperty).toString()))
+                return;
+            const QString value = FDM_Pop.valueAt(row, QLatin1String(field)).toString();
+            edit->setText(value);
+            edit->setProperty(PickWroteProperty, value);
         };
-        // The company the box holds already: what was typed beside it stays.
-        if (held == 0 || held != PickedKey) {
-            fill(ContactEdit, "linkman");
-            fill(PhoneEdit, "phone");
-            fill(AddressEdit, "adr");
-        }
+        fill(ContactEdit, "linkman");
+        fill(PhoneEdit, "phone");
+        fill(AddressEdit, "adr");
         const double disc = FDM_Pop.valueAt(row, QStringLiteral("disc")).toDouble();
         const int usePrice = FDM_Pop.valueAt(row, QStringLiteral("useprice")).toInt();
         CurCustomerDisc = disc;

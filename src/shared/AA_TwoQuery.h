@@ -4,8 +4,9 @@
 // then loaded afresh on a worker.
 //
 // Box mode: a pick writes the name into the box and the key into its tag; a company pick also
-// fills the contact, phone and address edits (not when it is the company the box holds
-// already: what was typed there stays) and reports the company's discount and price rule
+// fills the contact, phone and address edits (when it is the company the box holds already,
+// only those still holding what the last pick wrote: what was typed there since stays) and
+// reports the company's discount and price rule
 // (CompanyPicked; the program-wide CurCustomerDisc / CurCustomerUsePrice keep the last pick
 // for callers that read them).
 // Cell mode: a pick fills and posts the current line (a product priced by the price rule;

@@ -1,6 +1,7 @@
 #include "shell/Clt_MyCfg.h"
 
 #include "platform/EnterChain.h"
+#include "platform/FocusReturn.h"
 #include "platform/Prompts.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
@@ -52,6 +53,8 @@ TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("Frm_Clt_MyCfg"));
     setWindowTitle(QStringLiteral("我的设置"));
+    // The operator goes on after the minutes.
+    OpenOnCaret(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                    | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Edit1 = new QLineEdit(this);
@@ -85,12 +88,13 @@ TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget *owner) : QDialog(owner)
 void TFrm_Clt_MyCfg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Restored after a minimise: what the operator typed stays.
+    if (event->spontaneous())
+        return;
     Edit1->setText(QString::number(IdleLockMinutes));
     CheckBox1->setChecked(PreviewBeforePrint);
     CheckBox2->setChecked(PreviewAfterSave);
-    // The minutes, selected: what is typed replaces them.
-    activateWindow();
-    EnterAsTab(Edit1);
+    FocusEdit1();
 }
 
 bool TFrm_Clt_MyCfg::eventFilter(QObject *watched, QEvent *event)
@@ -100,7 +104,7 @@ bool TFrm_Clt_MyCfg::eventFilter(QObject *watched, QEvent *event)
             StartMySettingsSave();
             return true;
         }
-        if (event->type() == QEvent::FocusOut)
+        if (LeavesTheBox(event))
             Edit1Exit();
     }
     return QDialog::eventFilter(watched, event);
@@ -120,16 +124,10 @@ void TFrm_Clt_MyCfg::Edit1Exit()
 
 void TFrm_Clt_MyCfg::StartMySettingsSave()
 {
-    bool ok = false;
-    // Enter saves straight from the box, before it was corrected: a text that is no integer
-    // stores nothing. A negative number is stored as typed.
-    const int minutes = Edit1->text().toInt(&ok);
-    if (!ok) {
-        ShowInfoBox(IdleMinutesNotIntegerText, this);
-        FocusEdit1();
-        return;
-    }
-    RunMySettingsSave(minutes, CheckBox1->isChecked(), CheckBox2->isChecked());
+    // Enter saves straight from the box: its text is taken as leaving the box makes it, so a
+    // negative or a text that is no integer stores 0, never a negative idle time.
+    Edit1Exit();
+    RunMySettingsSave(Edit1->text().toInt(), CheckBox1->isChecked(), CheckBox2->isChecked());
 }
 
 void TFrm_Clt_MyCfg::RunMySettingsSave(int minutes, bool preview, bool printAfterSave)
@@ -229,6 +227,9 @@ TFrm_Clt_UserChangePWD::TFrm_Clt_UserChangePWD(QWidget *owner) : QDialog(owner)
 void TFrm_Clt_UserChangePWD::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Restored after a minimise: the focus stays where the operator left it.
+    if (event->spontaneous())
+        return;
     ComboBox1->setText(CurOperatorName);
     MaskEdit1->setFocus();
 }

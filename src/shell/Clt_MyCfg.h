@@ -9,8 +9,6 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-inline const QString IdleMinutesNotIntegerText =
-    QStringLiteral("离开锁定时间必须是整数，请重新输入！");
 inline const QString NewPasswordsDifferText = QStringLiteral("两次新密码不一致，请重新输入！");
 inline const QString NewPasswordTooLongText = QStringLiteral("新密码内容太长，请重新输入！");
 inline const QString ResetPasswordQuestion = QStringLiteral("是否确定重置登陆密码为空？");

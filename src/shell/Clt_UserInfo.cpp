@@ -31,6 +31,7 @@ TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget *owner)
 {
     setObjectName(QStringLiteral("Frm_Clt_UserInfo"));
     setWindowTitle(QStringLiteral("公司信息"));
+    OpenOnCaret(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                    | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto edit = [this](const char *name, int length) {
@@ -120,9 +121,9 @@ void TFrm_Clt_UserInfo::ShowWait(bool show, const QString &text, int mode)
         return;
     m_waitShown = show;
     ShowWaitStep(this, show, text);
-    // Loaded: the company name, selected, takes what is typed.
+    // Loaded, or a save refused: the operator goes on after the company name.
     if (!show && mode == 1)
-        EnterAsTab(Edit3);
+        FocusOpeningBox(Edit3);
 }
 
 void TFrm_Clt_UserInfo::StartCompanyInfoLoad()

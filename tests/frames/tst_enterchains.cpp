@@ -1,8 +1,10 @@
 // Every editor's Enter chain enters each box as Tab does: walked Enter by Enter from the box
 // the editor opens on, every box reached holds its text selected, and a value typed into the
 // box sought replaces what it showed; saved by the editor's own key, the stored row holds the
-// value typed (折扣 1 → 0.8, not 10.8; 单价1 0 → 25, not 025). The box an editor opens on, with
-// the text it was opened with, is replaced the same way (a category renamed "Lightbox" → "LB").
+// value typed (折扣 1 → 0.8, not 10.8; 单价1 0 → 25, not 025). The category editor opens on its
+// name selected, replaced the same way ("Lightbox" → "LB"); the editors of a stored record and
+// the settings dialogs open on the caret after the name instead, and go back there after a
+// refused save: a key typed at once is stored after it.
 #include "KeyboardKit.h"
 #include "TestSupport.h"
 
@@ -14,11 +16,13 @@
 #include "organisation/Clt_TreeEdit1.h"
 #include "partners/AA_CustomerEdit1.h"
 #include "partners/AA_GoodsEdit1.h"
+#include "partners/AA_ProviderEdit1.h"
 #include "platform/FocusReturn.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
 #include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
+#include "shell/Clt_MyCfg.h"
 #include "shell/Clt_UserInfo.h"
 
 #include <QDialog>
@@ -31,12 +35,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A customer, a staff member with a department, a unit, a dictionary entry and a category,
-// the company's name and phone; the print styles are the shipped ones.
+// A customer and a supplier, a product, a staff member with a department, a unit, a dictionary
+// entry and a category, the company's name and phone; the print styles are the shipped ones.
 void MakeFixture()
 {
-    ExecData({u"insert into aa_company(companyid,tablecode,name,namecode,customerflag) values"
-              " (1,'KH0001','甲','J',1)"_s,
+    ExecData({u"insert into aa_company(companyid,tablecode,name,namecode,customerflag,providerflag) values"
+              " (1,'KH0001','甲','J',1,0),(2,'WX0001','丙','B',0,1)"_s,
+              u"insert into aa_goods(goodsid,tablecode,name,namecode,price,costprice) values"
+              " (1,'CP0001','写真','XZ',10,5)"_s,
               u"insert into aa_department(departmentid,name,namecode,controller,billmark,useflag) values"
               " (1,'销售部','XSB','王','A',0)"_s,
               u"insert into aa_staff(staffid,tablecode,name,namecode,phone,department_name,loginflag) values"
@@ -45,8 +51,8 @@ void MakeFixture()
               u"insert into aa_texture(textureid,name,namecode,defaultflag,useflag) values (1,'纸','Z',0,0)"_s,
               u"insert into aa_goodstype(goodstypeid,name,namecode,parentid,levelcode,tablecode) values"
               " (1,'Lightbox','L',-1,'01','01')"_s,
-              u"insert into xt_tablekey(tablename,maxkey) values ('aa_company',1),('aa_department',1),"
-              "('aa_unit',1),('aa_texture',1),('aa_goodstype',1)"_s,
+              u"insert into xt_tablekey(tablename,maxkey) values ('aa_company',2),('aa_department',1),"
+              "('aa_unit',1),('aa_texture',1),('aa_goodstype',1),('aa_goods',1)"_s,
               u"update xt_tablekey set maxkey=5 where tablename='aa_staff'"_s,
               u"update xt_userinfo set username='甲广告',phone='010-1'"_s});
 }
@@ -82,8 +88,18 @@ class TestEnterChains : public QObject
             if (opened)
                 e->SetHost(nullptr, hostRows(u"aa_company"_s, u"companyid"_s, 1));
             d = e;
+        } else if (editor == u"supplier"_s) {
+            auto *e = new TFrm_AA_ProviderEdit1;
+            e->OpenMode = 1;
+            e->SetHost(nullptr, hostRows(u"aa_company"_s, u"companyid"_s, 2));
+            d = e;
         } else if (editor == u"product, new"_s) {
             d = new TFrm_AA_GoodsEdit1;
+        } else if (editor == u"product"_s) {
+            auto *e = new TFrm_AA_GoodsEdit1;
+            e->OpenMode = 1;
+            e->SetHost(nullptr, hostRows(u"aa_goods"_s, u"goodsid"_s, 1));
+            d = e;
         } else if (editor == u"staff"_s || editor == u"unit"_s || editor == u"department"_s
                    || editor == u"dictionary"_s) {
             TMasterDataEdit *e = nullptr;
@@ -132,6 +148,12 @@ class TestEnterChains : public QObject
             d = e;
         } else if (editor == u"company information"_s) {
             d = new TFrm_Clt_UserInfo;
+        } else if (editor == u"my settings"_s) {
+            // The operator is the staff member 乙.
+            CurOperatorName = u"乙"_s;
+            CurStaffId = 5;
+            IdleLockMinutes = 5;
+            d = new TFrm_Clt_MyCfg;
         }
         return d ? ShowAndSettle(d) : nullptr;
     }
@@ -155,6 +177,8 @@ private slots:
         home = nullptr;
         CurRole.clear();
         CurOperatorName.clear();
+        CurStaffId = 0;
+        IdleLockMinutes = 0;
     }
 
     void typedValuesReplaceWhatTheBoxShowed_data()
@@ -170,9 +194,6 @@ private slots:
         QTest::newRow("customer, 折扣") << u"customer, new"_s << u"丙公司"_s << u"Edit12"_s << u"0.8"_s
                                        << u"BitBtn2"_s
                                        << u"select disc from aa_company where name='丙公司'"_s << u"0.8"_s;
-        QTest::newRow("customer, its name") << u"customer"_s << QString() << u"Edit1"_s << u"丁"_s
-                                           << u"BitBtn2"_s
-                                           << u"select name from aa_company where companyid=1"_s << u"丁"_s;
         QTest::newRow("product, 单价1") << u"product, new"_s << u"灯箱"_s << u"Edit10"_s << u"25"_s
                                        << u"BitBtn2"_s << u"select price from aa_goods where name='灯箱'"_s
                                        << u"25"_s;
@@ -196,17 +217,10 @@ private slots:
         QTest::newRow("category, code") << u"category"_s << QString() << u"Edit2"_s << u"09"_s << u"BitBtn2"_s
                                        << u"select tablecode from aa_goodstype where goodstypeid=1"_s
                                        << u"09"_s;
-        QTest::newRow("print style, its name") << u"print style"_s << QString() << u"Edit1"_s << u"B"_s
-                                              << u"BitBtn2"_s
-                                              << u"select stylename from pr_printcfg where printcfgid=1"_s
-                                              << u"B"_s;
         QTest::newRow("print style, 自定义抬头") << u"print style"_s << QString() << u"Edit2"_s << u"新抬头"_s
                                                << u"BitBtn2"_s
                                                << u"select MydefineName from pr_printcfg where printcfgid=1"_s
                                                << u"新抬头"_s;
-        QTest::newRow("company information, its name")
-            << u"company information"_s << QString() << u"Edit3"_s << u"广告公司"_s << u"BitBtn2"_s
-            << u"select username from xt_userinfo"_s << u"广告公司"_s;
         QTest::newRow("company information, phone")
             << u"company information"_s << QString() << u"Edit2"_s << u"010-9"_s << u"BitBtn2"_s
             << u"select phone from xt_userinfo"_s << u"010-9"_s;
@@ -250,6 +264,83 @@ private slots:
         QTRY_VERIFY_CLOSED(d);
         QVERIFY(WaitForAllWorkers(5000));
         QCOMPARE(DataScalar(stored).toString(), expected);
+    }
+
+    // Opened on a stored record, the editor rests on the caret after the name: a key typed at
+    // once goes after it. A save the database refuses brings the caret back there, and the next
+    // key follows the first; the second save stores both.
+    void opensOnTheCaretAfterTheName_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("table");    // refused by a trigger while it stands
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("name");     // as the editor opens on it; none: as stored
+        QTest::addColumn<QString>("typed");    // two keys, one before the refused save and one after
+        QTest::newRow("customer") << u"customer"_s << u"Edit1"_s << u"aa_company"_s << u"BitBtn2"_s
+                                  << u"select name from aa_company where companyid=1"_s << u"甲"_s << u"XY"_s;
+        QTest::newRow("supplier") << u"supplier"_s << u"Edit1"_s << u"aa_company"_s << u"BitBtn2"_s
+                                  << u"select name from aa_company where companyid=2"_s << u"丙"_s << u"XY"_s;
+        QTest::newRow("product") << u"product"_s << u"Edit1"_s << u"aa_goods"_s << u"BitBtn2"_s
+                                 << u"select name from aa_goods where goodsid=1"_s << u"写真"_s << u"XY"_s;
+        QTest::newRow("staff") << u"staff"_s << u"Edit1"_s << u"aa_staff"_s << u"BitBtn2"_s
+                               << u"select name from aa_staff where staffid=5"_s << u"乙"_s << u"XY"_s;
+        QTest::newRow("dictionary") << u"dictionary"_s << u"Edit1"_s << u"aa_texture"_s << u"BitBtn2"_s
+                                    << u"select name from aa_texture where textureid=1"_s << u"纸"_s << u"XY"_s;
+        QTest::newRow("print style") << u"print style"_s << u"Edit1"_s << u"pr_printcfg"_s << u"BitBtn2"_s
+                                     << u"select stylename from pr_printcfg where printcfgid=1"_s
+                                     << QString() << u"XY"_s;
+        QTest::newRow("company information") << u"company information"_s << u"Edit3"_s << u"xt_userinfo"_s
+                                             << u"BitBtn2"_s << u"select username from xt_userinfo"_s
+                                             << u"甲广告"_s << u"XY"_s;
+        QTest::newRow("my settings") << u"my settings"_s << u"Edit1"_s << u"aa_staff"_s << u"BitBtn1"_s
+                                     << u"select idlemin from aa_staff where staffid=5"_s << u"5"_s << u"12"_s;
+    }
+    void opensOnTheCaretAfterTheName()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, box);
+        QFETCH(QString, table);
+        QFETCH(QString, save);
+        QFETCH(QString, stored);
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        if (name.isEmpty())
+            name = DataScalar(stored).toString();
+        QPointer<QDialog> d = open(editor);
+        QVERIFY(d);
+        auto *line = d->findChild<QLineEdit *>(box);
+        QVERIFY(line);
+        const auto caretAfterTheText = [&](const QString &text) {
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(line));
+            QCOMPARE(line->text(), text);
+            QCOMPARE(line->selectedText(), QString());
+            QCOMPARE(line->cursorPosition(), int(text.size()));
+        };
+        caretAfterTheText(name);
+        if (QTest::currentTestFailed())
+            return;
+        Type(typed.left(1));
+
+        auto *button = d->findChild<QPushButton *>(save);
+        QVERIFY(button);
+        const int mnemonic = QKeySequence::mnemonic(button->text())[0].key();
+        ExecData({u"create trigger refused before update on %1 begin select raise(abort, 'refused'); end"_s.arg(table)});
+        QVERIFY(PressMnemonic(button, Qt::Key(mnemonic)));
+        QTRY_VERIFY(!home->infos.isEmpty());
+        QTRY_VERIFY(Idle(d));
+        QVERIFY(d->isVisible());
+        caretAfterTheText(name + typed.left(1));
+        if (QTest::currentTestFailed())
+            return;
+        ExecData({u"drop trigger refused"_s});
+
+        Type(typed.mid(1));
+        QVERIFY(PressMnemonic(button, Qt::Key(mnemonic)));
+        QTRY_VERIFY_CLOSED(d);
+        QVERIFY(WaitForAllWorkers(5000));
+        QCOMPARE(DataScalar(stored).toString(), name + typed);
     }
 };
 

@@ -587,6 +587,65 @@ private slots:
                  stored);
     }
 
+    // A company picked by the keyboard, its record changed meanwhile (a contact changed in
+    // 客户目录 or 外协目录), then picked again: a box that still holds what the first pick wrote
+    // takes the record as it is now; one the operator typed into since keeps the typed text.
+    void repickedPartyTakesTheRecordsChanges_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("contactTyped");
+        QTest::addColumn<QString>("stored");     // "party linkman phone adr"
+        for (const bool typed : {false, true}) {
+            const char *how = typed ? "contact typed" : "untouched";
+            QTest::addRow("sales, %s", how) << 0 << typed
+                                            << (typed ? u"502 钱主管 021-9999 广州路2号"_s : u"502 李四 021-9999 广州路2号"_s);
+            QTest::addRow("outsourcing, %s", how) << 1 << typed
+                                                  << (typed ? u"602 钱主管 021-9999 苏州路8号"_s : u"602 李四 021-9999 苏州路8号"_s);
+        }
+    }
+    void repickedPartyTakesTheRecordsChanges()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, contactTyped);
+        QFETCH(QString, stored);
+        TestHome home;
+        AddSuppliersAndProducts();
+        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, "
+                  "customerflag, providerflag) VALUES (502, 'KH002', '乙广告公司', '周经理', '020-5678', '广州路2号', 1, 0, 1, 0)"_s});
+        const int party = kind == 0 ? 502 : 602;
+        TFrm_Main main;
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        const auto pick = [&](const QString &word) {
+            FocusOn(e->Box_Company);
+            Press(Qt::Key_Down);
+            QTRY_VERIFY(e->Box_Company->isDroppedDown());
+            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
+            QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
+            Type(word);
+            Press(Qt::Key_Return, Qt::ControlModifier);
+            QTRY_VERIFY(!e->Box_Company->isDroppedDown());
+        };
+        pick(kind == 0 ? u"乙广告"_s : u"丁喷绘"_s);
+        QCOMPARE(int(e->Box_Company->tag()), party);
+        QCOMPARE(e->Edit5->text(), kind == 0 ? u"周经理"_s : u"李厂长"_s);
+        if (contactTyped)
+            TypeInto(e->Edit5, u"钱主管"_s);
+        ExecData({u"UPDATE aa_company SET linkman='李四', phone='021-9999' WHERE companyid=%1"_s.arg(party)});
+        // The box opens on its own company, highlighted.
+        pick(QString());
+        QCOMPARE(int(e->Box_Company->tag()), party);
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
+        QCOMPARE(home.infos, QStringList());
+        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
+        QCOMPARE(DataScalar(u"select printf('%d %s %s %s', companyid, linkman, phone, adr) from %1"_s.arg(header))
+                     .toString(),
+                 stored);
+    }
+
     // Ctrl+F4 from a picker box, a date box or a cell with its editor open closes the window,
     // asking over the typed line, and drops nothing down; 否 leaves the focus where it was.
     void ctrlF4ClosesFromAnyBox_data()

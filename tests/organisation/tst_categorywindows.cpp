@@ -348,37 +348,57 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
-    // A rename left by Esc asks "单据尚未保存，是否放弃？": 否 keeps it for 保存退出 to store, 是
-    // drops it. Either way the renamed node is the selected one afterwards.
-    void escOverARenameAsks_data()
+    // A rename left by Esc asks "当前数据已更改，是否保存？" (是/否/取消, caption 询问): 是 stores it
+    // and closes, 否 closes with nothing stored, 取消 keeps the editor with the typed name; 取消退出
+    // then closes without a question. Either way the renamed node is the selected one afterwards.
+    void theCloseQuestionsThreeAnswers_data()
     {
-        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("否, then 保存退出") << false << "纸品X";
-        QTest::newRow("是 drops it") << true << "纸品";
+        QTest::newRow("是 saves and closes") << int(Prompts::Answer::Yes) << true << "纸品X";
+        QTest::newRow("否 closes") << int(Prompts::Answer::No) << true << "纸品";
+        QTest::newRow("取消 stays") << int(Prompts::Answer::Cancel) << false << "纸品";
     }
-    void escOverARenameAsks()
+    void theCloseQuestionsThreeAnswers()
     {
-        QFETCH(bool, answer);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
         QFETCH(QString, stored);
         openList(0);
         walk(0);   // 纸品
-        bool kept = false;
+        QString caption;
+        Prompts::QuestionButtons buttons = Prompts::QuestionButtons::YesNo;
+        Prompts::Handlers &handlers = Prompts::handlers();
+        const auto answerIt = handlers.question;
+        handlers.question = [&](QWidget *parent, const QString &text, const QString &cap,
+                                Prompts::QuestionButtons offered) {
+            caption = cap;
+            buttons = offered;
+            return answerIt(parent, text, cap, offered);
+        };
+        bool open = false;
+        QString kept;
         OnModal<TFrm_Clt_TreeEdit1>(this, [&](TFrm_Clt_TreeEdit1 *e) {
             Press(Qt::Key_End);
             Type(u"X"_s);
-            home->answers = {answer};
+            home->answers = {Prompts::Answer(answer)};
             Press(Qt::Key_Escape);
-            kept = e->isVisible();
-            if (kept) {
-                QCOMPARE(e->Edit1->text(), u"纸品X"_s);
+            open = e->isVisible();
+            if (open) {
+                kept = e->Edit1->text();
                 QCOMPARE(Focused(), e->Edit1);
-                QVERIFY(PressMnemonic(e->BitBtn2, Qt::Key_A));
+                // Given up at last with 取消退出: no question, nothing stored.
+                QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
             }
         });
         list->SpBtEdit->click();
-        QCOMPARE(home->questions, QStringList{DiscardUnsavedText});
-        QCOMPARE(kept, !answer);
+        handlers.question = answerIt;
+        QCOMPARE(home->questions, QStringList{CategoryChangedQuestionText});
+        QCOMPARE(caption, Prompts::QuestionCaption);
+        QCOMPARE(int(buttons), int(Prompts::QuestionButtons::YesNoCancel));
+        QCOMPARE(open, !closes);
+        QCOMPARE(kept, closes ? QString() : u"纸品X"_s);
         QCOMPARE(Name(1), stored);
         QTRY_VERIFY(Idle(list));
         QCOMPARE(list->TreeView1->topLevelItem(0)->text(0), stored);
@@ -466,9 +486,10 @@ private slots:
         QCOMPARE(Focused(), editor->Edit2);
         Press(Qt::Key_Return);
         QCOMPARE(Focused()->objectName(), landsOn);
-        // Either button saves a new category: without both a change closes unasked.
-        const bool asks = editor->BitBtn1->isEnabled() || editor->BitBtn2->isEnabled();
-        home->answers = {true};
+        // A new category beside the selected one is saved by 保存新增: without that right a
+        // change closes unasked.
+        const bool asks = editor->BitBtn1->isEnabled();
+        home->answers = {false};
         Press(Qt::Key_Escape);
         QTRY_VERIFY(!editor || !editor->isVisible());
         QCOMPARE(home->questions.size(), asks ? 1 : 0);
@@ -501,7 +522,7 @@ private slots:
         QCOMPARE(editor->Edit1->text(), u"乙"_s);
         QCOMPARE(DataScalar(u"select count(*) from aa_goodstype where tablecode='K''1'"_s).toInt(), 1);
         QCOMPARE(DataScalar(u"select count(*) from aa_goodstype"_s).toInt(), 4);
-        home->answers = {true};
+        home->answers = {false};
         Press(Qt::Key_Escape);
         QTRY_VERIFY(!editor || !editor->isVisible());
     }

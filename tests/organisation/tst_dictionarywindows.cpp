@@ -330,10 +330,9 @@ private slots:
         QCOMPARE(editor->RecordId, 1);
         QCOMPARE(editor->Edit1->text(), u"纸"_s);
         QCOMPARE(editor->Edit2->text(), u"Z"_s);
-        // The name opens selected; End goes on after it.
-        QCOMPARE(editor->Edit1->selectedText(), u"纸"_s);
+        QCOMPARE(editor->Edit1->cursorPosition(), 1);
+        QCOMPARE(editor->Edit1->selectedText(), QString());
 
-        Press(Qt::Key_End);
         Type(u"板"_s);
         QVERIFY(PressMnemonic(editor->BitBtn1, Qt::Key_S));
         QTRY_VERIFY(Idle(editor));
@@ -503,7 +502,6 @@ private slots:
         QString title;
         OnModal<TFrm_AA_BaseEdit1>(this, [&](TFrm_AA_BaseEdit1 *editor) {
             title = editor->windowTitle() + editor->Edit1->text();
-            Press(Qt::Key_End);
             Type(u"2"_s);
             Press(Qt::Key_A, Qt::AltModifier);
         });

@@ -1,14 +1,13 @@
-// The item editors of the organisation (dictionary entries, units, departments, staff and
-// categories) over typed work, driven by the keyboard: Esc asks "单据尚未保存，是否放弃？" with 否
-// as its default, 否 keeps the editor and every box as it was, and 取消退出 and the close box ask
-// the same; 是 closes with nothing stored. An editor as it was filled, or ready for the next
+// The item editors of the organisation (dictionary entries, units, departments and staff; the
+// category editor asks its own question, tst_categorywindows) over typed work, driven by the
+// keyboard: Esc asks "单据尚未保存，是否放弃？" with 否 as its default, 否 keeps the editor and every
+// box as it was, and 取消退出 and the close box ask the same; 是 closes with nothing stored. An editor as it was filled, or ready for the next
 // record after 保存新增, closes at once.
 #include "organisation/AA_BaseEdit1.h"
 #include "organisation/AA_CalcformulaEdit1.h"
 #include "organisation/AA_StaffEdit1.h"
 #include "organisation/AA_UnitEdit1.h"
 #include "organisation/Clt_DepartmentEdit1.h"
-#include "organisation/Clt_TreeEdit1.h"
 #include "organisation/RightsGrid.h"
 #include "organisation/RightsGridModel.h"
 #include "platform/grid/GridView.h"
@@ -38,10 +37,8 @@ void makeFixture()
               u"insert into aa_unit(unitid,name,namecode,calcformula,remark,defaultflag,useflag) values"
               " (1,'平方米','PFM','宽*高*数量*单价','',0,0)"_s,
               u"insert into aa_department(departmentid,name,namecode,useflag) values (1,'销售部','XSB',0)"_s,
-              u"insert into aa_goodstype(goodstypeid,name,namecode,parentid,levelcode,tablecode) values"
-              " (1,'纸品','ZP',-1,'01','01')"_s,
               u"insert into xt_tablekey(tablename,maxkey) values ('aa_texture',1),('aa_unit',1),"
-              "('aa_department',1),('aa_goodstype',1)"_s});
+              "('aa_department',1)"_s});
 }
 
 struct EditorKind {
@@ -52,7 +49,6 @@ struct EditorKind {
 const EditorKind Kinds[] = {
     {"dictionary", "aa_texture", "textureid"},   {"unit", "aa_unit", "unitid"},
     {"department", "aa_department", "departmentid"}, {"staff", "aa_staff", "staffid"},
-    {"category", "aa_goodstype", "goodstypeid"},
 };
 const EditorKind &KindOf(const QString &name)
 {
@@ -106,18 +102,6 @@ class TestUnsavedEditors : public QObject
         hostView = new GridView;
         hostView->setTable(hostTable);
         const QString name = QLatin1String(kind.name);
-        if (name == u"category"_s) {
-            auto *e = new TFrm_Clt_TreeEdit1;
-            e->NodeMode = openMode == 1 ? 2 : 0;
-            e->NodeId = openMode == 1 ? 1 : 0;
-            e->TableName = QLatin1String(kind.table);
-            e->KeyFieldName = QLatin1String(kind.key);
-            if (openMode == 1) {
-                e->Edit1->setText(u"纸品"_s);
-                e->Edit2->setText(u"01"_s);
-            }
-            return ShowAndSettle(e);
-        }
         TMasterDataEdit *e = nullptr;
         if (name == u"dictionary"_s) {
             auto *d = new TFrm_AA_BaseEdit1;

@@ -642,6 +642,7 @@ private slots:
         QVERIFY(e);
         QPointer<TCompanyEdit> alive(e);
         QCOMPARE(Focused(), e->Edit1);
+        const QString name = e->Edit1->text();
         if (!work.isEmpty())
             Type(u"丁"_s);
         if (work == u"saved"_s) {
@@ -658,8 +659,7 @@ private slots:
         if (typed && !answer) {
             QVERIFY(e->isVisible());
             QCOMPARE(Focused(), e->Edit1);
-            // The name opened selected: the typing replaced it.
-            QCOMPARE(e->Edit1->text(), u"丁"_s);
+            QCOMPARE(e->Edit1->text(), name + u"丁"_s);
             // 取消退出 asks the same; 是 lets it go.
             home->answers = {true};
             QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));

@@ -523,6 +523,7 @@ private slots:
         QFETCH(bool, answer);
         QVERIFY(open(openMode));
         QCOMPARE(Focused(), editor->Edit1);
+        const QString name = editor->Edit1->text();
         const int stored = DataScalar(u"select count(*) from aa_goods"_s).toInt();
         QWidget *escFrom = editor->Edit1;
         if (work == u"name"_s || work == u"saved"_s)
@@ -549,8 +550,7 @@ private slots:
         if (typed && !answer) {
             QVERIFY(editor->isVisible());
             QCOMPARE(Focused(), escFrom);
-            // The name opened selected: the typing replaced it.
-            QCOMPARE(editor->Edit1->text(), u"丁"_s);
+            QCOMPARE(editor->Edit1->text(), name + u"丁"_s);
             // 取消退出 asks the same; 是 lets it go.
             home->answers = {true};
             QVERIFY(PressMnemonic(editor->BitBtn3, Qt::Key_C));

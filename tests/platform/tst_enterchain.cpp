@@ -173,6 +173,7 @@ private slots:
         QTest::newRow("the box the dialog focuses") << u"second"_s << u"LB"_s;
         QTest::newRow("masked box") << u"masked"_s << u"LightboxLB"_s;
         QTest::newRow("drop-down") << u"popup"_s << u"LightboxLB"_s;
+        QTest::newRow("a dialog that opens on the caret") << u"caret"_s << u"LightboxLB"_s;
     }
     void aDialogOpensOnItsBoxSelected()
     {
@@ -187,6 +188,8 @@ private slots:
         else
             window = new QDialog(&opener);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        if (kind == u"caret"_s)
+            OpenOnCaret(window);
         auto *column = new QVBoxLayout(window);
         QWidget *box = nullptr;
         if (kind == u"combo"_s) {

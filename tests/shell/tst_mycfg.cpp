@@ -92,8 +92,8 @@ private slots:
         showActive(d);
         QCOMPARE(QApplication::focusWidget(), d.Edit1);
         QCOMPARE(d.Edit1->text(), QStringLiteral("5"));
-        // Opened selected: what is typed replaces the minutes.
-        QCOMPARE(d.Edit1->selectedText(), QStringLiteral("5"));
+        QCOMPARE(d.Edit1->cursorPosition(), 1);
+        QCOMPARE(d.Edit1->selectedText(), QString());
         QVERIFY(d.CheckBox1->isChecked() && d.CheckBox2->isChecked());
         press(Qt::Key_Backspace);
         typeText(typed);
@@ -129,33 +129,32 @@ private slots:
         QVERIFY(home.infos.isEmpty());
     }
 
-    void negativeSavedWithEnterAsTyped()
+    // Enter in the minutes box saves them as leaving the box makes them: a negative, or a text
+    // that is no integer, is stored as 0, the box showing it; -5 then Enter stores what -5 then
+    // Tab does.
+    void enterSavesTheMinutesAsLeavingMakesThem_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("negative") << "-5" << "0/1/1";
+        QTest::newRow("letters") << "x" << "0/1/1";
+        QTest::newRow("number") << "12" << "12/1/1";
+    }
+    void enterSavesTheMinutesAsLeavingMakesThem()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
         TestHome home;
         addOperators();
         TFrm_Clt_MyCfg d;
         showActive(d);
         press(Qt::Key_Backspace);
-        typeText("-3");
-        press(Qt::Key_Enter);
-        QTRY_VERIFY(!d.isVisible());
-        QCOMPARE(settingsOf(2), QStringLiteral("-3/1/1"));
-        QCOMPARE(IdleLockMinutes, -3);
-    }
-
-    void lettersWithEnterStoreNothing()
-    {
-        TestHome home;
-        addOperators();
-        TFrm_Clt_MyCfg d;
-        showActive(d);
-        typeText("x");
+        typeText(typed);
         press(Qt::Key_Return);
-        QCOMPARE(home.infos, QStringList{IdleMinutesNotIntegerText});
-        QVERIFY(d.isVisible());
-        QCOMPARE(QApplication::focusWidget(), d.Edit1);
-        QCOMPARE(settingsOf(2), QStringLiteral("5/1/1"));
-        QCOMPARE(IdleLockMinutes, 5);
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(settingsOf(2), stored);
+        QCOMPARE(IdleLockMinutes, stored.section(QLatin1Char('/'), 0, 0).toInt());
+        QVERIFY(home.infos.isEmpty());
     }
 
     void renamedRowIsMissing()

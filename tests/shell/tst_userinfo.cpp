@@ -198,8 +198,8 @@ private slots:
             QVERIFY(home.infos.isEmpty());   // not from the menu: no "保存成功！"
         }
         QCOMPARE(DataScalar("select count(*) from xt_userinfo").toInt(), 1);
-        // The company name opened selected: the typing replaced it.
-        QCOMPARE(storedRows(), QString(first).replace("O'Brien 广告", "2"));
+        // The company name opens on the caret after it: the typing follows it.
+        QCOMPARE(storedRows(), QString(first).replace("O'Brien 广告", "O'Brien 广告2"));
     }
 
     void failedSaveKeepsTheDialog()

@@ -12,6 +12,7 @@
 #include "partners/GoodsOpeners.h"
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
+#include "platform/EnterChain.h"
 #include "platform/Prompts.h"
 #include "platform/Ribbon.h"
 #include "platform/grid/GridView.h"
@@ -129,15 +130,18 @@ QLineEdit *TypingBox(QWidget *w)
     return nullptr;
 }
 
-// A box a window opens on whose text is not selected, as the operator would type over it: a
-// line box's whole text, a date or number box's section. Null for any other focus (an empty
-// box, one read only or masked, a grid's cell, a box only picked from).
-QWidget *UnselectedOpeningBox(QWidget *focus)
+// A box a window opens on that is not as the operator types on: its text selected (a line
+// box's whole text, a date or number box's section), or, in a dialog that opens on the caret,
+// the caret after its text with nothing selected. Null, with nothing in how, for any other focus
+// (an empty box, one read only or masked, a grid's cell, a box only picked from); how says what
+// the box should have been.
+QWidget *WrongOpeningBox(QWidget *focus, QString *how)
 {
     if (GridOf(focus))
         return nullptr;
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus)) {
         auto *inner = spin->findChild<QLineEdit *>();
+        *how = u"its text not selected"_s;
         return !spin->isReadOnly() && inner && !inner->text().isEmpty() && !inner->hasSelectedText() ? spin : nullptr;
     }
     QLineEdit *box = TypingBox(focus);
@@ -145,6 +149,11 @@ QWidget *UnselectedOpeningBox(QWidget *focus)
         return nullptr;
     if (auto *drop = qobject_cast<TDropDownBox *>(box); drop && !drop->textEditable())
         return nullptr;
+    if (OpensOnCaret(box->window())) {
+        *how = u"not the caret after its text"_s;
+        return box->hasSelectedText() || box->cursorPosition() != box->text().size() ? box : nullptr;
+    }
+    *how = u"its text not selected"_s;
     return box->selectedText() != box->text() ? box : nullptr;
 }
 
@@ -393,8 +402,9 @@ struct Moment
     // so the key that answered it is judged by these.
     bool box = false;
     QString boxText;
-    // The box is "单据尚未保存，是否放弃？": the key that answers it may let typed work go.
-    bool asksDiscard() const { return boxText.contains(u"单据尚未保存"_s); }
+    // The box asks over typed work ("单据尚未保存，是否放弃？", or the category editor's own
+    // "当前数据已更改，是否保存？"): the key that answers it may let the work go.
+    bool asksDiscard() const { return boxText.contains(u"单据尚未保存"_s) || boxText.contains(u"当前数据已更改"_s); }
     KeyTipLevel tips = KeyTipLevel::None;
     QHash<QWidget *, QString> guarded;
     QPointer<GridView> grid;          // the family's line grid
@@ -1511,8 +1521,9 @@ private:
             fail(u"focus"_s, u"%1 on %2, not on a condition"_s.arg(opening, aside));
             return false;
         }
-        if (QWidget *first = UnselectedOpeningBox(focus)) {
-            fail(u"typed"_s, u"%1 on %2 with its text not selected"_s.arg(opening, Describe(first)));
+        QString how;
+        if (QWidget *first = WrongOpeningBox(focus, &how)) {
+            fail(u"typed"_s, u"%1 on %2 with %3"_s.arg(opening, Describe(first), how));
             return false;
         }
         return true;

@@ -17,7 +17,8 @@
 //  return     Esc on a picker gives the focus back to the box or cell it dropped down from;
 //             a closed box or dialog gives it back to the window it came from; a child window
 //             Ctrl+Tab brings forward again has the focus where the walk left it;
-//  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？", and a window
+//  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？" (the category
+//             editor: after its own "当前数据已更改，是否保存？"), and a window
 //             the walk left keeps its typed work until that question is answered (a list's
 //             复制单据 into it asks first);
 //  saved      a saved document is what the window showed (lines, 数量, amounts), numbered with
@@ -35,7 +36,8 @@
 // refused at the key that leaves it while negatives are off ("refusal"); 清空数据 empties a
 // line's product and keeps 数量 and the sizes, and F4 then Ctrl+Enter or any pick of the line's
 // own product leaves the line as it was ("pick"); a box entered by Tab, Shift+Tab, Enter or a
-// shortcut, and the box any window or dialog opens on, has its text selected; a box only picked from
+// shortcut, and the box any window or dialog opens on, has its text selected (a dialog that opens
+// on the caret, the caret after its text); a box only picked from
 // opens its picker on a typed character; a document that can save nothing more takes no typing
 // ("typed"); a question answered so that the window stays, the key tips left without a command,
 // and an Enter that leaves the focus in its box unchanged (a search behind the wait window) give

@@ -466,6 +466,14 @@ unsigned long InputFocusWindow()
     return focus;
 }
 
+void FocusAnotherProgram()
+{
+    if (!g_display)
+        return;
+    XSetInputFocus(g_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(g_display);
+}
+
 bool HoldsInputFocus(const QWidget *topLevel)
 {
     if (!topLevel || !topLevel->testAttribute(Qt::WA_WState_Created))
