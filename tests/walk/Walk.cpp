@@ -390,6 +390,7 @@ struct Moment
     QString focusText;
     int cursor = -1;
     QString selected;                 // the focused box's selected text
+    QString focusButton;              // the focused button's caption
     QPointer<QWidget> active;
     QPointer<QWidget> popup;
     QPointer<QWidget> modal;
@@ -719,8 +720,13 @@ private:
         }
         if (QWidget *modal = TopModal()) {
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                // Yes lets the walk's windows go (the unsaved work dropped).
-                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                // Yes lets the walk's windows go (the unsaved work dropped); asked whether to save
+                // ("当前数据已更改，是否保存？"), No does.
+                QAbstractButton *no = box->button(QMessageBox::No);
+                QAbstractButton *yes = box->button(QMessageBox::Yes);
+                if (no && box->text().contains(u"是否保存"_s))
+                    no->click();
+                else if (yes)
                     yes->click();
                 else if (QAbstractButton *escape = box->escapeButton())
                     escape->click();
@@ -747,6 +753,8 @@ private:
         m.key = key;
         m.focus = QApplication::focusWidget();
         m.focusText = WidgetText(m.focus);
+        if (auto *button = qobject_cast<QAbstractButton *>(m.focus.data()))
+            m.focusButton = button->text();
         if (QLineEdit *e = TypingBox(m.focus)) {
             m.cursor = e->cursorPosition();
             m.selected = e->selectedText();
@@ -1374,6 +1382,16 @@ private:
             m_pickDialog = nullptr;
     }
 
+    // The category editor's 取消退出 gives the typed work up without a question, pressed by
+    // Enter or Space where it has the focus or by its Alt+C.
+    static bool GivesUpTheCategory(const Moment &b)
+    {
+        if (b.familyTitle != u"分类资料"_s)
+            return false;
+        return b.key == u"A-c"_s
+               || (b.focusButton == u"取消退出(&C)"_s && (b.key == u"Enter"_s || b.key == u"Space"_s));
+    }
+
     void checkUnsaved(const Moment &b, const Moment &a)
     {
         // Closed: gone, or hidden until its workers end (another window of the family over it
@@ -1383,7 +1401,7 @@ private:
             return;
         if (b.stored != a.stored)
             return;   // saved, then closed by the save
-        if (b.asksDiscard())
+        if (b.asksDiscard() || GivesUpTheCategory(b))
             return;
         fail(u"unsaved"_s, u"%1 closed the window %2 with typed work, without asking \"单据尚未保存，是否放弃？\""_s.arg(
                                b.key, b.familyTitle));

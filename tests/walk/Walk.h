@@ -18,7 +18,7 @@
 //             a closed box or dialog gives it back to the window it came from; a child window
 //             Ctrl+Tab brings forward again has the focus where the walk left it;
 //  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？" (the category
-//             editor: after its own "当前数据已更改，是否保存？"), and a window
+//             editor: after its own "当前数据已更改，是否保存？", or by its 取消退出), and a window
 //             the walk left keeps its typed work until that question is answered (a list's
 //             复制单据 into it asks first);
 //  saved      a saved document is what the window showed (lines, 数量, amounts), numbered with

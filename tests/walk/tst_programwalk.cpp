@@ -38,6 +38,8 @@ private slots:
         // The report comes forward on a control the operator sees, never the picker's hidden box.
         QTest::newRow("业务汇总统计: brought forward again after the window before it")
             << u"Tab Tab C-Tab Esc C-Tab C-Tab"_s << 26;
+        // The category editor's 取消退出 gives a typed name up without a question.
+        QTest::newRow("客户分类: a new category typed, then 取消退出") << u"Tab Enter 1 S-Tab Enter"_s << 10;
         QTest::newRow("报表设计: round the panes, back to the sheet, closed") << u"F6 Tab Tab F6 Esc Esc Esc"_s << 36;
     }
     void fixedKeys()
