@@ -2,6 +2,7 @@
 
 #include "organisation/Dictionaries.h"
 #include "platform/EnterChain.h"
+
 #include "shared/EditorOpeners.h"
 
 #include <QCheckBox>

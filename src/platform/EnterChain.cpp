@@ -91,7 +91,8 @@ protected:
                 SelectBoxText(widget);
                 break;
             }
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                || reason == Qt::ShortcutFocusReason) {
                 QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
                 QCoreApplication::sendEvent(widget, &plain);
                 return true;

@@ -1,8 +1,8 @@
 // The item editors of the organisation (dictionary entries, units, departments and staff; the
 // category editor asks its own question, tst_categorywindows) over typed work, driven by the
 // keyboard: Esc asks "单据尚未保存，是否放弃？" with 否 as its default, 否 keeps the editor and every
-// box as it was, and 取消退出 and the close box ask the same; 是 closes with nothing stored. An editor as it was filled, or ready for the next
-// record after 保存新增, closes at once.
+// box as it was, and 取消退出 and the close box ask the same; 是 closes with nothing stored. An
+// editor as it was filled, or ready for the next record after 保存新增, closes at once.
 #include "organisation/AA_BaseEdit1.h"
 #include "organisation/AA_CalcformulaEdit1.h"
 #include "organisation/AA_StaffEdit1.h"
