@@ -162,7 +162,12 @@ for name in "${names[@]}"; do
   count=$((count + 1))
   echo "[$count/${#names[@]}] $name" >&2
   patch_file="$FAULTS/$name.patch"
-  if [ ! -f "$patch_file" ] || ! patch -d "$SCRATCH/src" -p1 --dry-run -s <"$patch_file" >/dev/null 2>&1; then
+  if [ ! -f "$patch_file" ]; then
+    rows+=("$name|no such fault||||")
+    status=1
+    continue
+  fi
+  if ! patch -d "$SCRATCH/src" -p1 --dry-run -s <"$patch_file" >/dev/null 2>&1; then
     rows+=("$name|does not apply||||")
     status=1
     continue
@@ -217,7 +222,7 @@ table="$RESULTS/table.txt"
   for row in "${rows[@]}"; do
     IFS='|' read -r name batch first program invariant state <<<"$row"
     case "$batch" in
-      "does not apply" | "does not build" | missed)
+      "no such fault" | "does not apply" | "does not build" | missed)
         printf '%-44s %s%s\n' "$name" "$batch" "${state:+ ($state)}"
         continue ;;
     esac
