@@ -491,6 +491,7 @@ private slots:
             home.answers = {true};
             e->close();
             QCOMPARE(home.questions, QStringList{DiscardUnsavedText});
+            QCOMPARE(home.questionDefaults, NoByDefault(1));
             return;
         }
         QCOMPARE(home.infos, QStringList());
@@ -514,10 +515,10 @@ private slots:
         Prompts::Handlers &handlers = Prompts::handlers();
         const auto answer = handlers.question;
         handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
-                                        Prompts::QuestionButtons buttons) {
+                                        Prompts::QuestionButtons buttons, Prompts::Answer byDefault) {
             if (home.questions.isEmpty())
                 PressMnemonic(e->BitBtn1, Qt::Key_S);
-            return answer(parent, text, caption, buttons);
+            return answer(parent, text, caption, buttons, byDefault);
         };
         home.answers = {true};
         Save(e);
@@ -692,7 +693,7 @@ private slots:
         QCOMPARE(BoxesTakingKeys(boxes), QStringList());
         QCOMPARE(e->Edit13->text(), amount);
         QVERIFY(!e->HasUnsavedWork());
-        home.questions.clear();
+        home.clearQuestions();
         e->Edit13->setFocus();
         Press(Qt::Key_Escape);
         QVERIFY(home.questions.isEmpty());
@@ -746,7 +747,7 @@ private slots:
             home.answers = {false};
             Save(e);
             QVERIFY(e->Saved);
-            home.questions.clear();
+            home.clearQuestions();
             break;
         }
         if (dropDownFirst) {
@@ -767,6 +768,7 @@ private slots:
         home.answers = {answer};
         Press(Qt::Key_Escape);
         QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         if (typed && !answer) {
             QVERIFY(e->isVisible());
             QCOMPARE(Focused(), typedIn);

@@ -378,6 +378,7 @@ private slots:
         });
         list->SpBtEdit->click();
         QCOMPARE(home->questions, QStringList{DiscardUnsavedText});
+        QCOMPARE(home->questionDefaults, NoByDefault(1));
         QCOMPARE(kept, !answer);
         QCOMPARE(Name(1), stored);
         QTRY_VERIFY(Idle(list));
