@@ -98,6 +98,14 @@ private:
     QPointer<QWidget> m_named;
 };
 
+// What Enter answers: the default asked for, where the buttons offer it; otherwise yes.
+Answer EnterAnswer(QuestionButtons buttons, Answer defaultAnswer)
+{
+    if (defaultAnswer == Answer::Cancel && buttons != QuestionButtons::YesNoCancel)
+        return Answer::Yes;
+    return defaultAnswer;
+}
+
 // Runs a dialog on the window thread and waits for its answer; then the focus goes back.
 template <typename F>
 auto onWindowThreadWait(F f, QWidget *parent = nullptr, QWidget *focusAfter = nullptr) -> decltype(f())
@@ -147,20 +155,18 @@ Answer ask(QWidget *parent, const QString &text, QuestionButtons buttons, const 
            Answer defaultAnswer)
 {
     const QString cap = caption.isEmpty() ? QuestionCaption : caption;
+    const Answer byDefault = EnterAnswer(buttons, defaultAnswer);
     if (store().question)
-        return store().question(parent, text, cap, buttons);
+        return store().question(parent, text, cap, buttons, byDefault);
     return onWindowThreadWait([&] {
         const bool withCancel = buttons == QuestionButtons::YesNoCancel;
         QMessageBox box(QMessageBox::Question, cap, text,
                         QMessageBox::Yes | QMessageBox::No
                             | (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
                         parent);
-        QMessageBox::StandardButton byDefault = QMessageBox::Yes;
-        if (defaultAnswer == Answer::No)
-            byDefault = QMessageBox::No;
-        else if (defaultAnswer == Answer::Cancel && withCancel)
-            byDefault = QMessageBox::Cancel;
-        box.setDefaultButton(byDefault);
+        box.setDefaultButton(byDefault == Answer::No       ? QMessageBox::No
+                             : byDefault == Answer::Cancel ? QMessageBox::Cancel
+                                                           : QMessageBox::Yes);
         box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
         switch (box.exec()) {
         case QMessageBox::Yes:
@@ -177,7 +183,7 @@ bool confirm(QWidget *parent, const QString &text, const QString &caption)
 {
     const QString cap = caption.isEmpty() ? InfoCaption : caption;
     if (store().question)
-        return store().question(parent, text, cap, QuestionButtons::OkCancel) == Answer::Yes;
+        return store().question(parent, text, cap, QuestionButtons::OkCancel, Answer::Yes) == Answer::Yes;
     return onWindowThreadWait([&] {
         QMessageBox box(QMessageBox::Question, cap, text, QMessageBox::Ok | QMessageBox::Cancel,
                         parent);

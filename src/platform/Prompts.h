@@ -19,9 +19,9 @@ enum class Answer { Yes, No, Cancel };
 // What the operator would answer; a test installs one and reads back what was asked.
 struct Handlers {
     std::function<void(QWidget *parent, const QString &text, const QString &caption)> info;
-    // Answers one of the offered buttons.
+    // Answers one of the offered buttons; byDefault is what Enter answers in the real box.
     std::function<Answer(QWidget *parent, const QString &text, const QString &caption,
-                         QuestionButtons buttons)> question;
+                         QuestionButtons buttons, Answer byDefault)> question;
     // Return an empty text for "cancelled".
     std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
                           const QString &filter)> openFile;

@@ -491,6 +491,7 @@ private slots:
             home.answers = {true};
             e->close();
             QCOMPARE(home.questions, QStringList{DiscardUnsavedText});
+            QCOMPARE(home.questionDefaults, NoByDefault(1));
             return;
         }
         QCOMPARE(home.infos, QStringList());
@@ -514,10 +515,10 @@ private slots:
         Prompts::Handlers &handlers = Prompts::handlers();
         const auto answer = handlers.question;
         handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
-                                        Prompts::QuestionButtons buttons) {
+                                        Prompts::QuestionButtons buttons, Prompts::Answer byDefault) {
             if (home.questions.isEmpty())
                 PressMnemonic(e->BitBtn1, Qt::Key_S);
-            return answer(parent, text, caption, buttons);
+            return answer(parent, text, caption, buttons, byDefault);
         };
         home.answers = {true};
         Save(e);
@@ -660,31 +661,45 @@ private slots:
         e->close();
     }
 
-    // A receipt of 20 saved, and one against a void order, can store nothing typed: their boxes
-    // (the date's too) take no typing and drop no picker down but are still reached by Tab;
-    // 5 typed into the saved amount leaves 20 beside 打印, and Esc closes at once.
+    // A receipt or an outsourcing payment of 20 saved, the payment also audited and opened
+    // again, and a receipt against a void order can store nothing typed: their boxes (the
+    // date's too) take no typing and drop no picker down but are still reached by Tab; 5 typed
+    // into the saved amount leaves 20 beside 打印, and Esc closes at once.
     void savedReceiptTakesNoTyping_data()
     {
+        QTest::addColumn<int>("billKind");
         QTest::addColumn<int>("billId");
-        QTest::newRow("saved") << SaleId;
-        QTest::newRow("void order") << VoidSaleId;
+        QTest::addColumn<bool>("openedAgain");   // saved audited, closed and opened from the row
+        QTest::newRow("saved") << 0 << SaleId << false;
+        QTest::newRow("void order") << 0 << VoidSaleId << false;
+        QTest::newRow("外协付款, saved") << 1 << OutId << false;
+        QTest::newRow("外协付款, audited and opened again") << 1 << OutId << true;
     }
     void savedReceiptTakesNoTyping()
     {
+        QFETCH(int, billKind);
         QFETCH(int, billId);
+        QFETCH(bool, openedAgain);
         TestHome home;
         AddOrders();
-        auto *e = OpenCharge(0, billId);
+        auto *e = OpenCharge(billKind, billId);
         QVERIFY(e);
-        const QPointer<TFrm_AC_ChargeEdit1> window(e);
-        const bool saved = billId == SaleId;
+        const bool saved = billId != VoidSaleId;
         if (saved) {
             TypeAmount(e, u"20"_s);
-            home.answers = {false};
+            home.answers = {openedAgain};
             Save(e);
             QVERIFY(e->Saved);
             QVERIFY(e->BitBtn2->isEnabled());
         }
+        if (openedAgain) {
+            const int key = e->ChargeId;
+            e->close();
+            e = OpenCharge(billKind, billId, 1, key);
+            QVERIFY(e);
+            QCOMPARE(e->Edit13->text(), u"20"_s);
+        }
+        const QPointer<TFrm_AC_ChargeEdit1> window(e);
         QVERIFY(!e->BitBtn1->isEnabled());
         const QString amount = e->Edit13->text();
         const QList<QWidget *> boxes = {e->Edit13, e->Box_SKR, e->Box_SKFS, e->DateTimePicker1,
@@ -692,12 +707,13 @@ private slots:
         QCOMPARE(BoxesTakingKeys(boxes), QStringList());
         QCOMPARE(e->Edit13->text(), amount);
         QVERIFY(!e->HasUnsavedWork());
-        home.questions.clear();
+        home.clearQuestions();
         e->Edit13->setFocus();
         Press(Qt::Key_Escape);
         QVERIFY(home.questions.isEmpty());
         QTRY_VERIFY_CLOSED(window);
-        QCOMPARE(DataScalar(u"select sum(s_amt) from ac_charge"_s).toDouble(), saved ? 20.0 : 0.0);
+        const QString column = billKind == 0 ? u"s_amt"_s : u"f_amt"_s;
+        QCOMPARE(DataScalar(u"select sum(%1) from ac_charge"_s.arg(column)).toDouble(), saved ? 20.0 : 0.0);
     }
 
     // Esc on a receipt typed and not saved asks first: the default answer (否) keeps the window,
@@ -746,7 +762,7 @@ private slots:
             home.answers = {false};
             Save(e);
             QVERIFY(e->Saved);
-            home.questions.clear();
+            home.clearQuestions();
             break;
         }
         if (dropDownFirst) {
@@ -767,6 +783,7 @@ private slots:
         home.answers = {answer};
         Press(Qt::Key_Escape);
         QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         if (typed && !answer) {
             QVERIFY(e->isVisible());
             QCOMPARE(Focused(), typedIn);

@@ -652,10 +652,10 @@ private slots:
         Prompts::Handlers &handlers = Prompts::handlers();
         const auto answer = handlers.question;
         handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
-                                        Prompts::QuestionButtons buttons) {
+                                        Prompts::QuestionButtons buttons, Prompts::Answer byDefault) {
             if (home.questions.isEmpty())
                 PressMnemonic(e->BitBtn1, Qt::Key_S);
-            return answer(parent, text, caption, buttons);
+            return answer(parent, text, caption, buttons, byDefault);
         };
         home.answers = {false};
         if (command == u"Alt+S"_s) {
@@ -804,11 +804,12 @@ private slots:
         }
         if (locked)
             QVERIFY(e->BitBtn2->isEnabled());   // printed, not typed into
-        home.questions.clear();
+        home.clearQuestions();
         home.answers = {true};
         e->Edit13->setFocus();
         Press(Qt::Key_Escape);
         QCOMPARE(home.questions, locked ? QStringList() : QStringList{DiscardUnsavedText});
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         QTRY_VERIFY_CLOSED(window);
         QCOMPARE(Stored(key, u"s_amt"_s).toDouble(), stored);
     }
@@ -859,7 +860,7 @@ private slots:
             home.answers = {false};
             Save(e);
             QVERIFY(e->Saved);
-            home.questions.clear();
+            home.clearQuestions();
         }
         if (voucher == EscCase::AuditRefused) {
             ExecData({u"CREATE TRIGGER refuse_audit BEFORE UPDATE OF billstate ON ac_charge "
@@ -870,7 +871,7 @@ private slots:
             // Stored all the same; Save stays on for a second try.
             QCOMPARE(ChargeRows(), 1);
             QVERIFY(e->BitBtn1->isEnabled());
-            home.questions.clear();
+            home.clearQuestions();
             e->Edit13->setFocus();
         }
         QWidget *escFrom = e->Edit13;
@@ -893,6 +894,7 @@ private slots:
         home.answers = {answer};
         Press(Qt::Key_Escape);
         QCOMPARE(home.questions, asks ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         if (asks && !answer) {
             QVERIFY(e->isVisible());
             QCOMPARE(Focused(), escFrom);

@@ -585,7 +585,7 @@ private slots:
         QCOMPARE(list->FDM_Master1.recordCount(), 5);
         QVERIFY(QFile::exists(PrintTemplatePath(u"ss_sale1.fr3"_s)));
 
-        home->questions.clear();
+        home->clearQuestions();
         grid->treeView()->setFocus();
         QCOMPARE(grid->focusedSourceRow(), grid->sourceRowAt(2));
         Press(Qt::Key_Space, Qt::ControlModifier);
@@ -598,7 +598,7 @@ private slots:
         QVERIFY(!QFile::exists(PrintTemplatePath(u"ss_sale3.fr3"_s)));
         QVERIFY(QFile::exists(PrintTemplatePath(u"ss_sale2.fr3"_s)));
 
-        home->questions.clear();
+        home->clearQuestions();
         grid->treeView()->setFocus();
         Press(Qt::Key_End);
         Press(Qt::Key_Home);

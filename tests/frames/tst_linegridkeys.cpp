@@ -684,6 +684,7 @@ private slots:
         home.answers = {false};
         Press(Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(home.questions, QStringList{DiscardUnsavedText});
+        QCOMPARE(home.questionDefaults, NoByDefault(1));
         QVERIFY(!grid->isPopupOpen());
         QVERIFY(!e->Box_Company->isDroppedDown());
         QVERIFY(!e->Edit_D1->isCalendarShown());

@@ -268,12 +268,12 @@ private slots:
         Prompts::Handlers &handlers = Prompts::handlers();
         const auto answer = handlers.question;
         handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
-                                        Prompts::QuestionButtons buttons) {
+                                        Prompts::QuestionButtons buttons, Prompts::Answer byDefault) {
             if (text == AuditQuestionText && home.questions.isEmpty()) {
                 PressMnemonic(e->BitBtn1, Qt::Key_S);
                 PressMnemonic(e->BitBtn4, Qt::Key_N);
             }
-            return answer(parent, text, caption, buttons);
+            return answer(parent, text, caption, buttons, byDefault);
         };
 
         int presses = 0;

@@ -131,7 +131,7 @@ void DoWork(TOrderEditor *e, Work work, TestHome &home, int kind)
                     && e->FDM_Detail1.recordCount() == 0 && !e->isSaving());
         QCOMPARE(home.questions, QStringList{AuditQuestionText});
         QVERIFY2(home.infos.isEmpty(), qPrintable(home.infos.join(u'|')));
-        home.questions.clear();
+        home.clearQuestions();
         break;
     }
     FocusOn(e->Edit5);
@@ -409,10 +409,10 @@ private slots:
         Prompts::Handlers &handlers = Prompts::handlers();
         const auto answer = handlers.question;
         handlers.question = [&, answer](QWidget *parent, const QString &text, const QString &caption,
-                                        Prompts::QuestionButtons buttons) {
+                                        Prompts::QuestionButtons buttons, Prompts::Answer byDefault) {
             if (text == AuditQuestionText)
                 copy();
-            return answer(parent, text, caption, buttons);
+            return answer(parent, text, caption, buttons, byDefault);
         };
         // The save's wait and the reload's take the window.
         EventHook waits(e, QEvent::EnabledChange, [&] {
@@ -485,6 +485,7 @@ private slots:
         CopySourceLinesId = FixtureOrderId;
         main.OpenSaleBillForCopy(false);
         QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         QCOMPARE(main.MdiArea->currentSubWindow()->widget(), sales);
         if (typed && !answer) {
             QCOMPARE(RunningWorkerCount(sales), 0);
@@ -553,6 +554,7 @@ private slots:
         home.answers = {answer};
         Press(Qt::Key_Escape);
         QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         const QString caption = TFrm_AA_ModalAdd1::CaptionOfKind(kind);
         if (typed && !answer) {
             QVERIFY(main.FindChildWindow(caption));
@@ -591,6 +593,7 @@ private slots:
         TFrm_AA_ModalAdd1 *window = OpenAddWindow(main, kind);
         QVERIFY(window);
         TOrderEditor *e = window->editor();
+        const QPointer<TFrm_AA_ModalAdd1> held(window);
         DoWork(e, Work::Header, home, kind);
         Press(Qt::Key_Y, Qt::AltModifier);
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit8));
@@ -607,6 +610,9 @@ private slots:
         Press(Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(shown, QStringList{DiscardUnsavedText});
+        // Enter kept the window (a 是 by default would have closed it under the editor).
+        QVERIFY(held);
+        QVERIFY(held->isVisible());
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit8));
         QCOMPARE(e->Edit8->text(), u"5-"_s);
         Press(Qt::Key_Backspace);
@@ -757,6 +763,7 @@ private slots:
         QVERIFY(ShowMain(main));
         TFrm_AA_ModalAdd1 *sales = OpenAddWindow(main, 0);
         QVERIFY(sales);
+        const QPointer<TFrm_AA_ModalAdd1> held(sales);
         QComboBox *remark = sales->editor()->Edit2;
         FocusOn(remark);
         Type(u"abcX"_s);
@@ -791,8 +798,12 @@ private slots:
         } else {
             QCOMPARE(home.questions.size(), 2);
             QCOMPARE(home.questions.last(), DiscardUnsavedText);
+            QCOMPARE(home.questionDefaults.last(), Prompts::Answer::No);
         }
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        // 否 kept the window: with a 是 by default Enter would have closed it.
+        QVERIFY(held);
+        QVERIFY(held->isVisible());
         QTRY_COMPARE(Focused(), static_cast<QWidget *>(remark));
         QTRY_COMPARE(QApplication::activeWindow(), &main);
         QCOMPARE(main.MdiArea->activeSubWindow()->widget(), sales);
@@ -842,6 +853,7 @@ private slots:
             main.close();
         QCOMPARE(home.questions.size(), ownQuestion ? 2 : 1);
         QCOMPARE(home.questions.last(), DiscardUnsavedText);
+        QCOMPARE(home.questionDefaults.last(), Prompts::Answer::No);
         if (path == u"exit"_s || path == u"update close"_s) {
             QCOMPARE(main.ExitStarted(), answer);
             if (answer)
@@ -989,6 +1001,7 @@ private slots:
         home.answers = {answer};
         Press(Qt::Key_Escape);
         QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         if (typed && !answer) {
             QVERIFY(dialog.isVisible());
             QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit5));

@@ -372,10 +372,10 @@ private slots:
         Prompts::Handlers &handlers = Prompts::handlers();
         const auto answerIt = handlers.question;
         handlers.question = [&](QWidget *parent, const QString &text, const QString &cap,
-                                Prompts::QuestionButtons offered) {
+                                Prompts::QuestionButtons offered, Prompts::Answer byDefault) {
             caption = cap;
             buttons = offered;
-            return answerIt(parent, text, cap, offered);
+            return answerIt(parent, text, cap, offered, byDefault);
         };
         bool open = false;
         QString kept;
@@ -395,6 +395,8 @@ private slots:
         list->SpBtEdit->click();
         handlers.question = answerIt;
         QCOMPARE(home->questions, QStringList{CategoryChangedQuestionText});
+        // Enter saves.
+        QCOMPARE(home->questionDefaults, QList<Prompts::Answer>{Prompts::Answer::Yes});
         QCOMPARE(caption, Prompts::QuestionCaption);
         QCOMPARE(int(buttons), int(Prompts::QuestionButtons::YesNoCancel));
         QCOMPARE(open, !closes);

@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(grid->selectedRowCount(), 1);
         Press(Qt::Key_Space, Qt::ControlModifier);
         QCOMPARE(grid->selectedRowCount(), 0);
-        home->questions.clear();
+        home->clearQuestions();
         list->SpBtDelete->click();
         QTRY_VERIFY(Idle(list));
         QCOMPARE(home->questions, QStringList{});

@@ -45,10 +45,15 @@ struct EditorKind {
     const char *name;
     const char *table;
     const char *key;
+    // What the editor asks over typed work, and its default answer (what Enter gives).
+    QString question;
+    Prompts::Answer byDefault;
 };
 const EditorKind Kinds[] = {
-    {"dictionary", "aa_texture", "textureid"},   {"unit", "aa_unit", "unitid"},
-    {"department", "aa_department", "departmentid"}, {"staff", "aa_staff", "staffid"},
+    {"dictionary", "aa_texture", "textureid", DiscardUnsavedText, Prompts::Answer::No},
+    {"unit", "aa_unit", "unitid", DiscardUnsavedText, Prompts::Answer::No},
+    {"department", "aa_department", "departmentid", DiscardUnsavedText, Prompts::Answer::No},
+    {"staff", "aa_staff", "staffid", DiscardUnsavedText, Prompts::Answer::No},
 };
 const EditorKind &KindOf(const QString &name)
 {
@@ -204,19 +209,25 @@ private slots:
         QTest::addColumn<int>("openMode");
         QTest::addColumn<QString>("work");   // "": none; "saved": typed, then 保存新增
         QTest::addColumn<bool>("answer");    // to the question Esc asks
+        QTest::addColumn<QString>("question");            // the one asked over typed work
+        QTest::addColumn<Prompts::Answer>("byDefault");   // its default, the answer of Enter
         for (const EditorKind &k : Kinds) {
             const QString e = QLatin1String(k.name);
-            QTest::addRow("%s, new, untouched", k.name) << e << 0 << QString() << true;
-            QTest::addRow("%s, opened, untouched", k.name) << e << 1 << QString() << true;
-            QTest::addRow("%s, saved and stayed", k.name) << e << 0 << u"saved"_s << true;
-            for (bool answer : {false, true}) {
-                const char *a = answer ? "是" : "否";
-                QTest::addRow("%s, new, name typed, %s", k.name, a) << e << 0 << u"name"_s << answer;
-                QTest::addRow("%s, opened, name typed, %s", k.name, a) << e << 1 << u"name"_s << answer;
-            }
+            const auto row = [&](const char *what, int openMode, const QString &work, bool answer) {
+                QTest::addRow("%s, %s", k.name, what) << e << openMode << work << answer << k.question << k.byDefault;
+            };
+            row("new, untouched", 0, QString(), true);
+            row("opened, untouched", 1, QString(), true);
+            row("saved and stayed", 0, u"saved"_s, true);
+            row("new, name typed, 否", 0, u"name"_s, false);
+            row("opened, name typed, 否", 1, u"name"_s, false);
+            row("new, name typed, 是", 0, u"name"_s, true);
+            row("opened, name typed, 是", 1, u"name"_s, true);
+            if (e == u"unit"_s)
+                row("opened, formula changed, 否", 1, u"formula"_s, false);
+            else if (e == u"staff"_s)
+                row("opened, a right ticked, 否", 1, u"right"_s, false);
         }
-        QTest::newRow("unit, opened, formula changed, 否") << u"unit"_s << 1 << u"formula"_s << false;
-        QTest::newRow("staff, opened, a right ticked, 否") << u"staff"_s << 1 << u"right"_s << false;
     }
     void escAsksOverTypedWork()
     {
@@ -224,6 +235,8 @@ private slots:
         QFETCH(int, openMode);
         QFETCH(QString, work);
         QFETCH(bool, answer);
+        QFETCH(QString, question);
+        QFETCH(Prompts::Answer, byDefault);
         const EditorKind &kind = KindOf(editor);
         const int rows = Rows(kind);
         const QString name = NameOfFirst(kind);
@@ -238,7 +251,8 @@ private slots:
 
         home->answers = {answer};
         Press(Qt::Key_Escape);
-        QCOMPARE(home->questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home->questions, typed ? QStringList{question} : QStringList());
+        QCOMPARE(home->questionDefaults, typed ? QList{byDefault} : QList<Prompts::Answer>());
         if (typed && !answer) {
             // 否: everything as the operator left it, the keyboard where it was.
             QVERIFY(e->isVisible());
@@ -251,7 +265,8 @@ private slots:
             QCOMPARE(Boxes(e), boxes);
             home->answers = {true};
             e->close();
-            QCOMPARE(home->questions, QStringList(3, DiscardUnsavedText));
+            QCOMPARE(home->questions, QStringList(3, question));
+            QCOMPARE(home->questionDefaults, QList<Prompts::Answer>(3, byDefault));
         }
         QTRY_VERIFY_CLOSED(e);
         QCOMPARE(Rows(kind), rows + (work == u"saved"_s ? 1 : 0));

@@ -656,6 +656,7 @@ private slots:
         home->answers = {answer};
         Press(Qt::Key_Escape);
         QCOMPARE(home->questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home->questionDefaults, NoByDefault(home->questions.size()));
         if (typed && !answer) {
             QVERIFY(e->isVisible());
             QCOMPARE(Focused(), e->Edit1);

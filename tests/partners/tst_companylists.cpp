@@ -347,7 +347,7 @@ private slots:
                  u"2,4,5"_s);
 
         // Nothing ticked: no question, nothing happens.
-        home->questions.clear();
+        home->clearQuestions();
         list->cxGDBTV_M->clearRowSelection();
         list->SpBtDelete->click();
         Settle();

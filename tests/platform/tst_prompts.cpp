@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 class TestPrompts : public QObject
 {
     Q_OBJECT
@@ -106,6 +108,50 @@ private slots:
         const auto answer = defaultNo ? Prompts::Answer::No : Prompts::Answer::Yes;
         QCOMPARE(Prompts::question(nullptr, QStringLiteral("单据尚未保存，是否放弃？"), QString(), answer), yes);
         QCOMPARE(caption, QStringLiteral("询问"));
+    }
+
+    // A test's handler is told the default answer, the one Enter gives in the real box: a
+    // default the buttons do not offer falls back to 是, and the OK/Cancel form's is OK.
+    void handlerIsToldWhatEnterAnswers_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<Prompts::Answer>("asked");   // the default the caller asks for
+        QTest::addColumn<Prompts::Answer>("enter");   // what Enter answers
+        using A = Prompts::Answer;
+        QTest::newRow("yes/no, default 是") << u"yes/no"_s << A::Yes << A::Yes;
+        QTest::newRow("yes/no, default 否") << u"yes/no"_s << A::No << A::No;
+        QTest::newRow("yes/no, 取消 not offered") << u"yes/no"_s << A::Cancel << A::Yes;
+        QTest::newRow("yes/no/cancel, default 否") << u"yes/no/cancel"_s << A::No << A::No;
+        QTest::newRow("yes/no/cancel, default 取消") << u"yes/no/cancel"_s << A::Cancel << A::Cancel;
+        QTest::newRow("OK/cancel") << u"OK/cancel"_s << A::Yes << A::Yes;
+    }
+    void handlerIsToldWhatEnterAnswers()
+    {
+        QFETCH(QString, form);
+        QFETCH(Prompts::Answer, asked);
+        QFETCH(Prompts::Answer, enter);
+        const QString text = QStringLiteral("单据尚未保存，是否放弃？");
+        const auto put = [&] {
+            if (form == u"OK/cancel"_s)
+                return Prompts::confirm(nullptr, text) ? Prompts::Answer::Yes : Prompts::Answer::No;
+            return Prompts::ask(nullptr, text,
+                                form == u"yes/no"_s ? Prompts::QuestionButtons::YesNo
+                                                    : Prompts::QuestionButtons::YesNoCancel,
+                                QString(), asked);
+        };
+        QList<Prompts::Answer> told;
+        Prompts::handlers().question = [&told](QWidget *, const QString &, const QString &,
+                                               Prompts::QuestionButtons, Prompts::Answer byDefault) {
+            told << byDefault;
+            return Prompts::Answer::No;
+        };
+        QCOMPARE(put(), Prompts::Answer::No);
+        QCOMPARE(told, QList<Prompts::Answer>{enter});
+
+        // The real box, answered by Enter.
+        Prompts::handlers().question = nullptr;
+        PressInNextBox(this, Qt::Key_Return);
+        QCOMPARE(put(), enter);
     }
 
     // A box over a child of a window area, closed by Enter or Esc: the keys go back to the box

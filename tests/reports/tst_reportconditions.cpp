@@ -1,7 +1,8 @@
-// The condition panel of every report window by the keyboard: a word typed into the filter
-// box opens its picker with every letter of it and Ctrl+Enter picks by the whole word; Enter
-// goes through the conditions as Tab does and runs "统计" on the last one; Tab and Shift+Tab
-// enter the radio group at its checked item and the arrows choose.
+// The condition panel of every report window by the keyboard: a report opens on its first
+// condition, its text selected; a word typed into the filter box opens its picker with every
+// letter of it and Ctrl+Enter picks by the whole word; Enter goes through the conditions as
+// Tab does and runs "统计" on the last one; Tab and Shift+Tab enter the radio group at its
+// checked item and the arrows choose.
 #include "KeyboardKit.h"
 #include "ReportWindowHome.h"
 #include "StatementFixture.h"
@@ -138,6 +139,31 @@ private slots:
         QCOMPARE(w->FilterBox->text(), picked);
         QCOMPARE(w->FilterBox->tag(), key);
         QCOMPARE(Focused(), static_cast<QWidget *>(w->FilterBox));
+    }
+
+    // A report with nothing counted yet opens on its first condition, the period's first day,
+    // with its year selected: 2023 typed at once replaces the year, month and day kept.
+    void firstConditionOpensSelected_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const char *report : {"业务对账明细", "外协对账明细", "业务汇总统计", "外协汇总统计", "员工业务统计",
+                                   "员工外协统计", "财务收支明细"})
+            QTest::newRow(report) << QString::fromUtf8(report);
+    }
+    void firstConditionOpensSelected()
+    {
+        QFETCH(QString, report);
+        TReportFrame *w = OpenReport(report);
+        QVERIFY(w);
+        // Rows found at opening would take the focus to the grid.
+        QCOMPARE(w->cxGDBTV_M->dataRowCount(), 0);
+        QDateEdit *first = w->DateTimePicker1;
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(first));
+        const QDate opened = first->date();
+        QCOMPARE(opened, QDate(statement::Today.year(), statement::Today.month(), 1));
+        Type(u"2023"_s);
+        QCOMPARE(first->date(), QDate(2023, opened.month(), opened.day()));
+        QCOMPARE(Focused(), static_cast<QWidget *>(first));
     }
 
     // Enter from the first condition, where a report with nothing counted yet opens: each box it enters has its text selected (what is typed

@@ -630,6 +630,7 @@ private slots:
         home.answers = {answer};
         Press(Qt::Key_Escape);
         QCOMPARE(home.questions, work ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         if (work && !answer) {
             QVERIFY(d->isVisible());
             QCOMPARE(d->RowTexts(), rows);

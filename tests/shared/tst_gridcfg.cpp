@@ -380,6 +380,7 @@ private slots:
         else
             QTest::keyClick(focus, Qt::Key_Escape);
         QCOMPARE(home.questions, typed ? QStringList{DiscardUnsavedText} : QStringList());
+        QCOMPARE(home.questionDefaults, NoByDefault(home.questions.size()));
         QCOMPARE(d.isVisible(), typed && !answer);
         if (d.isVisible()) {
             for (const char *field : {"m_colcaption", "m_colwidth", "m_colno", "m_showflag"})

@@ -537,6 +537,9 @@ private slots:
         main->RunCommand(u"B_S_LockClick"_s);
         QCOMPARE(stayed, !answer);
         QCOMPARE(home->questions.size(), answer ? 2 : 4);
+        // The discard question's default keeps the work (checked here: a check failing in the
+        // dialog's turn would leave the dialog up).
+        QCOMPARE(home->questionDefaults.value(1), Prompts::Answer::No);
         QVERIFY(main->ExitStarted());
         QTRY_COMPARE(terminated, 1);
         QCOMPARE(box->text(), u"未存"_s);

@@ -428,6 +428,7 @@ private slots:
         home->answers = {true, answer};
         run(u"B_T_HfsjClick"_s);
         QCOMPARE(home->questions, QStringList({RestoreQuestionText, DiscardUnsavedText}));
+        QCOMPARE(home->questionDefaults.last(), Prompts::Answer::No);
         if (!answer) {
             QCOMPARE(home->infos, QStringList());
             QCOMPARE(terminated, 0);

@@ -57,8 +57,10 @@ TestHome::TestHome(bool withDatabases)
     Prompts::resetHandlers();
     auto &h = Prompts::handlers();
     h.info = [this](QWidget *, const QString &text, const QString &) { infos << text; };
-    h.question = [this](QWidget *, const QString &text, const QString &, Prompts::QuestionButtons buttons) {
+    h.question = [this](QWidget *, const QString &text, const QString &, Prompts::QuestionButtons buttons,
+                        Prompts::Answer byDefault) {
         questions << text;
+        questionDefaults << byDefault;
         const Prompts::Answer a = answers.isEmpty() ? Prompts::Answer::Yes : answers.takeFirst().answer;
         return a == Prompts::Answer::Cancel && buttons == Prompts::QuestionButtons::YesNo
                    ? Prompts::Answer::No
@@ -75,6 +77,17 @@ TestHome::TestHome(bool withDatabases)
         clockSets << time;
         return allowClockSet;
     };
+}
+
+char *Prompts::toString(Answer answer)
+{
+    const char *text = answer == Answer::Yes ? "是" : answer == Answer::No ? "否" : "取消";
+    return qstrdup(text);
+}
+
+QList<Prompts::Answer> NoByDefault(qsizetype n)
+{
+    return QList<Prompts::Answer>(n, Prompts::Answer::No);
 }
 
 TestHome::~TestHome()

@@ -22,6 +22,12 @@ struct TestAnswer
     Prompts::Answer answer;
 };
 
+namespace Prompts {
+// An answer in QCOMPARE's messages: 是, 否 or 取消.
+char *toString(Answer answer);
+} // namespace Prompts
+Q_DECLARE_METATYPE(Prompts::Answer)
+
 class TestHome
 {
 public:
@@ -36,8 +42,16 @@ public:
 
     // What the program showed through Prompts::info, in order.
     QStringList infos;
-    // What it asked through Prompts::question, in order.
+    // What it asked through Prompts::question, in order, and the default answer of each (what
+    // Enter would have answered).
     QStringList questions;
+    QList<Prompts::Answer> questionDefaults;
+    // Forgets the questions asked so far, with their defaults.
+    void clearQuestions()
+    {
+        questions.clear();
+        questionDefaults.clear();
+    }
     // Answers to questions, used from the front; an empty list answers yes. Cancel answers a
     // yes/no question with no.
     QVector<TestAnswer> answers;
@@ -53,6 +67,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The defaults of n questions whose yes would drop the operator's work: 否 each, so Enter keeps it.
+QList<Prompts::Answer> NoByDefault(qsizetype n);
 
 // Reads an error-log file back as its record texts.
 QStringList ReadErrorLogRecords(const QString &path);

@@ -651,7 +651,8 @@ private slots:
         Prompts::handlers().info = [&infos](QWidget *, const QString &text, const QString &) {
             infos.append(text);
         };
-        Prompts::handlers().question = [](QWidget *, const QString &, const QString &, Prompts::QuestionButtons) {
+        Prompts::handlers().question = [](QWidget *, const QString &, const QString &, Prompts::QuestionButtons,
+                                          Prompts::Answer) {
             return Prompts::Answer::Yes;
         };
         auto *preview = ShowAndSettle(new ReportPreviewWindow(Fixture(), "销售单"));
