@@ -538,6 +538,40 @@ private slots:
                  stored);
     }
 
+    // A second customer, 502 乙广告公司 (周经理, 020-5678, 广州路2号).
+    static void AddSecondCustomer()
+    {
+        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, "
+                  "customerflag, providerflag) VALUES (502, 'KH002', '乙广告公司', '周经理', '020-5678', '广州路2号', 1, 0, 1, 0)"_s});
+    }
+
+    // The party box's picker dropped down by the keyboard, the word typed, its first row picked.
+    static void PickParty(TOrderEditor *e, const QString &word)
+    {
+        FocusOn(e->Box_Company);
+        Press(Qt::Key_Down);
+        QTRY_VERIFY(e->Box_Company->isDroppedDown());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
+        QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
+        Type(word);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!e->Box_Company->isDroppedDown());
+    }
+
+    // The order saved by 保存 (not printed): "party linkman phone adr" as stored, empty when the
+    // save did not go through.
+    static QString SavedParty(TestHome &home, TOrderEditor *e, int kind)
+    {
+        home.answers = {false};
+        if (!PressMnemonic(e->BitBtn1, Qt::Key_S)
+            || !QTest::qWaitFor([e] { return Idle(e) && e->FDM_Detail1.recordCount() == 0; }, TestWaitMs)
+            || !home.infos.isEmpty())
+            return QString();
+        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
+        return DataScalar(u"select printf('%d %s %s %s', companyid, linkman, phone, adr) from %1"_s.arg(header))
+            .toString();
+    }
+
     // 联系人, 联系电话 and 地址 typed over, then the party box's own company picked again by the
     // keyboard: what was typed stays, and is stored; another company picked brings its own.
     void repickedPartyKeepsTheTypedContact_data()
@@ -559,8 +593,7 @@ private slots:
         QFETCH(QString, stored);
         TestHome home;
         AddSuppliersAndProducts();
-        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, "
-                  "customerflag, providerflag) VALUES (502, 'KH002', '乙广告公司', '周经理', '020-5678', '广州路2号', 1, 0, 1, 0)"_s});
+        AddSecondCustomer();
         TFrm_Main main;
         TOrderEditor *e = OpenHosted(main, kind);
         QVERIFY(e);
@@ -568,23 +601,9 @@ private slots:
                                         std::pair{e->Edit4, u"西湖路"_s}})
             TypeInto(box, text);
         // The box opens on its own company, highlighted.
-        FocusOn(e->Box_Company);
-        Press(Qt::Key_Down);
-        QTRY_VERIFY(e->Box_Company->isDroppedDown());
-        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
-        QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
-        Type(word);
-        Press(Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY(!e->Box_Company->isDroppedDown());
+        PickParty(e, word);
 
-        home.answers = {false};
-        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
-        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
-        QCOMPARE(home.infos, QStringList());
-        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
-        QCOMPARE(DataScalar(u"select printf('%d %s %s %s', companyid, linkman, phone, adr) from %1"_s.arg(header))
-                     .toString(),
-                 stored);
+        QCOMPARE(SavedParty(home, e, kind), stored);
     }
 
     // A company picked by the keyboard, its record changed meanwhile (a contact changed in
@@ -610,40 +629,22 @@ private slots:
         QFETCH(QString, stored);
         TestHome home;
         AddSuppliersAndProducts();
-        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, "
-                  "customerflag, providerflag) VALUES (502, 'KH002', '乙广告公司', '周经理', '020-5678', '广州路2号', 1, 0, 1, 0)"_s});
+        AddSecondCustomer();
         const int party = kind == 0 ? 502 : 602;
         TFrm_Main main;
         TOrderEditor *e = OpenHosted(main, kind);
         QVERIFY(e);
-        const auto pick = [&](const QString &word) {
-            FocusOn(e->Box_Company);
-            Press(Qt::Key_Down);
-            QTRY_VERIFY(e->Box_Company->isDroppedDown());
-            QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
-            QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
-            Type(word);
-            Press(Qt::Key_Return, Qt::ControlModifier);
-            QTRY_VERIFY(!e->Box_Company->isDroppedDown());
-        };
-        pick(kind == 0 ? u"乙广告"_s : u"丁喷绘"_s);
+        PickParty(e, kind == 0 ? u"乙广告"_s : u"丁喷绘"_s);
         QCOMPARE(int(e->Box_Company->tag()), party);
         QCOMPARE(e->Edit5->text(), kind == 0 ? u"周经理"_s : u"李厂长"_s);
         if (contactTyped)
             TypeInto(e->Edit5, u"钱主管"_s);
         ExecData({u"UPDATE aa_company SET linkman='李四', phone='021-9999' WHERE companyid=%1"_s.arg(party)});
         // The box opens on its own company, highlighted.
-        pick(QString());
+        PickParty(e, QString());
         QCOMPARE(int(e->Box_Company->tag()), party);
 
-        home.answers = {false};
-        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
-        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
-        QCOMPARE(home.infos, QStringList());
-        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
-        QCOMPARE(DataScalar(u"select printf('%d %s %s %s', companyid, linkman, phone, adr) from %1"_s.arg(header))
-                     .toString(),
-                 stored);
+        QCOMPARE(SavedParty(home, e, kind), stored);
     }
 
     // Ctrl+F4 from a picker box, a date box or a cell with its editor open closes the window,
