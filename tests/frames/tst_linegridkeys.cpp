@@ -141,6 +141,40 @@ void ForBothKinds(F addRows)
         addRows(kind, kind == 0 ? "sales" : "outsourcing");
 }
 
+// A second customer, 502 乙广告公司 (周经理, 020-5678, 广州路2号).
+void AddSecondCustomer()
+{
+    ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, "
+              "customerflag, providerflag) VALUES (502, 'KH002', '乙广告公司', '周经理', '020-5678', '广州路2号', 1, 0, 1, 0)"_s});
+}
+
+// The party box's picker dropped down by the keyboard, the word typed, its first row picked.
+void PickParty(TOrderEditor *e, const QString &word)
+{
+    FocusOn(e->Box_Company);
+    Press(Qt::Key_Down);
+    QTRY_VERIFY(e->Box_Company->isDroppedDown());
+    QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
+    QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
+    Type(word);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(!e->Box_Company->isDroppedDown());
+}
+
+// The order saved by 保存 (not printed): "party linkman phone adr" as stored, empty when the
+// save did not go through.
+QString SavedParty(TestHome &home, TOrderEditor *e, int kind)
+{
+    home.answers = {false};
+    if (!PressMnemonic(e->BitBtn1, Qt::Key_S)
+        || !QTest::qWaitFor([e] { return Idle(e) && e->FDM_Detail1.recordCount() == 0; }, TestWaitMs)
+        || !home.infos.isEmpty())
+        return QString();
+    const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
+    return DataScalar(u"select printf('%d %s %s %s', companyid, linkman, phone, adr) from %1"_s.arg(header))
+        .toString();
+}
+
 } // namespace
 
 class TestLineGridKeys : public QObject
@@ -536,40 +570,6 @@ private slots:
         QCOMPARE(DataScalar(u"select group_concat(printf('%s %s %g×%g=%g', tablecode, name, qty, coalesce(price, 0), amt), "
                             "'|') from %1"_s.arg(lines)).toString(),
                  stored);
-    }
-
-    // A second customer, 502 乙广告公司 (周经理, 020-5678, 广州路2号).
-    static void AddSecondCustomer()
-    {
-        ExecData({u"INSERT INTO aa_company (companyid, tablecode, name, linkman, phone, adr, disc, useprice, "
-                  "customerflag, providerflag) VALUES (502, 'KH002', '乙广告公司', '周经理', '020-5678', '广州路2号', 1, 0, 1, 0)"_s});
-    }
-
-    // The party box's picker dropped down by the keyboard, the word typed, its first row picked.
-    static void PickParty(TOrderEditor *e, const QString &word)
-    {
-        FocusOn(e->Box_Company);
-        Press(Qt::Key_Down);
-        QTRY_VERIFY(e->Box_Company->isDroppedDown());
-        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Frm_AA_TwoQuery1->Edit1));
-        QTRY_VERIFY(!e->Frm_AA_TwoQuery1->isLoading());
-        Type(word);
-        Press(Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY(!e->Box_Company->isDroppedDown());
-    }
-
-    // The order saved by 保存 (not printed): "party linkman phone adr" as stored, empty when the
-    // save did not go through.
-    static QString SavedParty(TestHome &home, TOrderEditor *e, int kind)
-    {
-        home.answers = {false};
-        if (!PressMnemonic(e->BitBtn1, Qt::Key_S)
-            || !QTest::qWaitFor([e] { return Idle(e) && e->FDM_Detail1.recordCount() == 0; }, TestWaitMs)
-            || !home.infos.isEmpty())
-            return QString();
-        const QString header = kind == 0 ? u"ss_sale"_s : u"ot_out"_s;
-        return DataScalar(u"select printf('%d %s %s %s', companyid, linkman, phone, adr) from %1"_s.arg(header))
-            .toString();
     }
 
     // 联系人, 联系电话 and 地址 typed over, then the party box's own company picked again by the
