@@ -132,9 +132,9 @@ QLineEdit *TypingBox(QWidget *w)
 
 // A box a window opens on that is not as the operator types on: its text selected (a line
 // box's whole text, a date or number box's section), or, in a dialog that opens on the caret,
-// the caret after its text with nothing selected. Null, with nothing in how, for any other focus
-// (an empty box, one read only or masked, a grid's cell, a box only picked from); how says what
-// the box should have been.
+// the caret after its text with nothing selected; how then says what is wrong. Null for a box as
+// it should be and for any other focus (an empty box, one read only or masked, a grid's cell, a
+// box only picked from).
 QWidget *WrongOpeningBox(QWidget *focus, QString *how)
 {
     if (GridOf(focus))
