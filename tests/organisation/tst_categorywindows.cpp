@@ -6,7 +6,6 @@
 #include "organisation/OrganisationOpeners.h"
 #include "platform/Prompts.h"
 #include "shared/KVZ63Clt.h"
-#include "shared/UnsavedWork.h"
 #include "shared/Workers.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
