@@ -69,25 +69,46 @@ class TestDialogRestore : public QObject
     }
 
     // Minimised by its own minimise (the title bar's button asks the window manager the same),
-    // or with its owner, then restored and active again.
+    // or with its owner, then restored and active again. A modal dialog minimised by itself may
+    // come straight back: the window manager focuses its owner, and a window a modal blocks hands
+    // the activation on to the modal. So the minimise counts once the dialog was hidden, however
+    // briefly, and the other program takes the focus again until it keeps it. A wait that runs
+    // out says which, and where the X focus stood.
     bool minimiseAndRestore(QDialog *d, bool withOwner)
     {
         QWidget *minimised = withOwner ? owner : d;
         QWindow *window = d->windowHandle();
+        const auto failed = [](const char *step) {
+            qWarning("%s: X focus on %s, active window %s", step,
+                     qPrintable(WalkDesk::WindowName(WalkDesk::InputFocusWindow())),
+                     QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName())
+                                                  : "none");
+            return false;
+        };
+        bool hidden = false;
+        EventHook hide(d, QEvent::Hide, [&hidden] { hidden = true; });
         minimised->showMinimized();
-        // Gone from the screen once the window manager has iconified it.
-        if (!QTest::qWaitFor([window] { return !window->isExposed(); }, TestWaitMs))
-            return false;
+        if (!QTest::qWaitFor([&hidden] { return hidden; }, TestWaitMs))
+            return failed("not minimised");
+        hide.stop();
         // Meanwhile the operator works in another program.
-        WalkDesk::FocusAnotherProgram();
-        if (!QTest::qWaitFor([] { return !QApplication::activeWindow(); }, TestWaitMs))
-            return false;
+        if (!QTest::qWaitFor(
+                [] {
+                    if (!QApplication::activeWindow())
+                        return true;
+                    WalkDesk::FocusAnotherProgram();
+                    return false;
+                },
+                TestWaitMs))
+            return failed("focus not given away");
         minimised->showNormal();
         if (!QTest::qWaitFor([d, window] { return window->isExposed() && d->isVisible() && !d->isMinimized(); },
                              TestWaitMs))
-            return false;
+            return failed("not restored");
         d->activateWindow();
-        return QTest::qWaitForWindowActive(d);
+        if (!QTest::qWaitForWindowActive(d))
+            return failed("not active again");
+        return true;
     }
 
 private slots:
