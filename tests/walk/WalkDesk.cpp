@@ -37,6 +37,7 @@ namespace {
 pid_t g_server = 0;
 pid_t g_manager = 0;
 Display *g_display = nullptr;
+Window g_otherProgram = None; // FocusAnotherProgram's window
 QTemporaryDir *g_configDir = nullptr;
 
 // The window manager's settings: new windows take the focus, the pointer never does, and no key
@@ -375,6 +376,7 @@ void Stop()
         ReleaseModifiers();
         XCloseDisplay(g_display);
         g_display = nullptr;
+        g_otherProgram = None;
     }
     Reap(g_manager);
     Reap(g_server);
@@ -470,8 +472,33 @@ void FocusAnotherProgram()
 {
     if (!g_display)
         return;
-    XSetInputFocus(g_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    // A window of its own on the desk's connection: the focus lands on a real window, wherever
+    // the pointer stands, so the program only ever hears it leave.
+    if (g_otherProgram == None) {
+        const int screen = DefaultScreen(g_display);
+        g_otherProgram = XCreateSimpleWindow(g_display, RootWindow(g_display, screen), 0, 0, 200, 100, 0,
+                                             BlackPixel(g_display, screen), WhitePixel(g_display, screen));
+        XStoreName(g_display, g_otherProgram, "another program");
+    }
+    XMapRaised(g_display, g_otherProgram);
     XFlush(g_display);
+    // Viewable once the window manager has managed it; focusing it before would be an error.
+    const bool viewable = WaitFor(
+        [] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(g_display, g_otherProgram, &attributes)
+                   && attributes.map_state == IsViewable;
+        },
+        10000);
+    if (!viewable)
+        return;
+    XSetInputFocus(g_display, g_otherProgram, RevertToPointerRoot, CurrentTime);
+    XFlush(g_display);
+}
+
+bool AnotherProgramHoldsFocus()
+{
+    return g_otherProgram != None && InputFocusWindow() == g_otherProgram;
 }
 
 bool HoldsInputFocus(const QWidget *topLevel)

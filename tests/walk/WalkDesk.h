@@ -46,9 +46,10 @@ bool KeyLost(int keyCode);
 // The focus changes and keys on the key's way, with the times they came in, for a message.
 QStringList KeyWay();
 bool HoldsInputFocus(const QWidget *topLevel);
-// The X server's focus taken from every window of the program, as another program taking it
-// does.
+// The X server's focus given to a window of another program, shown for it, and whether that
+// window holds it.
 void FocusAnotherProgram();
+bool AnotherProgramHoldsFocus();
 // The top-level window's name as the server knows it, for a message.
 QString WindowName(unsigned long window);
 

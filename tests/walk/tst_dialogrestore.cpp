@@ -68,39 +68,44 @@ class TestDialogRestore : public QObject
         return ShowAndSettle(d);
     }
 
-    // Minimised by its own minimise (the title bar's button asks the window manager the same),
-    // or with its owner, then restored and active again. A modal dialog minimised by itself may
-    // come straight back: the window manager focuses its owner, and a window a modal blocks hands
-    // the activation on to the modal. So the minimise counts once the dialog was hidden, however
-    // briefly, and the other program takes the focus again until it keeps it. A wait that runs
-    // out says which, and where the X focus stood.
+    // Left for another program, then minimised by its own minimise (the title bar's button asks
+    // the window manager the same) or with its owner, restored and active again. The focus leaves
+    // first: a modal dialog minimised while it holds the focus comes straight back, as the window
+    // manager focuses its owner and the owner hands the activation on to the modal. The minimise
+    // counts once the dialog got its Hide, however briefly it stays hidden. A wait that runs out
+    // says which, and where the focus stood.
     bool minimiseAndRestore(QDialog *d, bool withOwner)
     {
         QWidget *minimised = withOwner ? owner : d;
         QWindow *window = d->windowHandle();
-        const auto failed = [](const char *step) {
-            qWarning("%s: X focus on %s, active window %s", step,
-                     qPrintable(WalkDesk::WindowName(WalkDesk::InputFocusWindow())),
+        const auto failed = [this, d, window](const char *step) {
+            qWarning("%s: X focus on %s, active window %s; owner minimised %d exposed %d, dialog minimised %d "
+                     "exposed %d",
+                     step, qPrintable(WalkDesk::WindowName(WalkDesk::InputFocusWindow())),
                      QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName())
-                                                  : "none");
+                                                  : "none",
+                     int(owner->isMinimized()), int(owner->windowHandle()->isExposed()), int(d->isMinimized()),
+                     int(window->isExposed()));
             return false;
         };
+        // Just after the dialog opened, the X focus may come back to it once (an activation of
+        // its opening still on its way): the other program takes it again until the two agree.
+        if (!QTest::qWaitFor(
+                [] {
+                    if (!WalkDesk::AnotherProgramHoldsFocus()) {
+                        WalkDesk::FocusAnotherProgram();
+                        return false;
+                    }
+                    return !QApplication::activeWindow();
+                },
+                TestWaitMs))
+            return failed("focus not given away");
         bool hidden = false;
         EventHook hide(d, QEvent::Hide, [&hidden] { hidden = true; });
         minimised->showMinimized();
         if (!QTest::qWaitFor([&hidden] { return hidden; }, TestWaitMs))
             return failed("not minimised");
         hide.stop();
-        // Meanwhile the operator works in another program.
-        if (!QTest::qWaitFor(
-                [] {
-                    if (!QApplication::activeWindow())
-                        return true;
-                    WalkDesk::FocusAnotherProgram();
-                    return false;
-                },
-                TestWaitMs))
-            return failed("focus not given away");
         minimised->showNormal();
         if (!QTest::qWaitFor([d, window] { return window->isExposed() && d->isVisible() && !d->isMinimized(); },
                              TestWaitMs))
