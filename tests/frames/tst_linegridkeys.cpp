@@ -19,6 +19,7 @@
 #include "platform/DateBox.h"
 #include "platform/DropDownBox.h"
 #include "platform/Prompts.h"
+#include "platform/Ribbon.h"
 #include "sales/SS_SaleInfo1.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
@@ -986,6 +987,96 @@ private slots:
         QTRY_VERIFY(Idle(e) && t.recordCount() == 0);
         QCOMPARE(StoredLines(kind), (QStringList{u"户外喷绘布×2"_s, u"户外喷绘布×3"_s}));
         QCOMPARE(home.infos, realBox ? QStringList() : QStringList{refused});
+    }
+
+    // A line cell being typed in, the focus taken away and brought back: by the key tips (Alt,
+    // then Esc), another child window (Ctrl+Tab there and back), a box the program shows
+    // meanwhile (answered by Enter) or the lock (F12, unlocked). The cell is still in edit with
+    // the caret after what was typed, the next keys land there, and the order stores both.
+    void aTypedCellOutlastsARoundTripOfTheFocus_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");   // the stored line's field, and its amount for 数量
+        ForBothKinds([](int kind, const char *name) {
+            for (const char *way : {"key tips", "another child window", "a box", "the lock"}) {
+                QTest::addRow("%s, 数量, %s", name, way) << kind << QString::fromUtf8(way) << u"qty"_s
+                                                         << u"25 250"_s;
+                QTest::addRow("%s, 制作内容, %s", name, way) << kind << QString::fromUtf8(way)
+                                                          << u"workcontent"_s << u"ABCD"_s;
+            }
+        });
+    }
+    void aTypedCellOutlastsARoundTripOfTheFocus()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, way);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        TestHome home;
+        AddSuppliersAndProducts();
+        TFrm_Main main;
+        if (way == u"another child window"_s) {
+            QVERIFY(ShowMain(main));
+            main.RunCommand(kind == 0 ? u"B_Y_BillMxTjClick"_s : u"B_Y_NewShdClick"_s);
+            QTRY_VERIFY(Idle(main.MdiArea->currentSubWindow()->widget()));
+        }
+        TOrderEditor *e = OpenHosted(main, kind);
+        QVERIFY(e);
+        QMdiSubWindow *sub = main.MdiArea->activeSubWindow();
+        GridView *grid = e->cxGDBTV_D1;
+        QVERIFY(grid->editCell(0, field));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        // Guarded: a cell closed on the way is deleted.
+        const QPointer<QLineEdit> cell = qobject_cast<QLineEdit *>(Focused());
+        QVERIFY(cell);
+        const QString first = field == u"qty"_s ? u"2"_s : u"AB"_s;
+        const QString next = field == u"qty"_s ? u"5"_s : u"CD"_s;
+        Press(Qt::Key_End);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Type(first);
+
+        if (way == u"key tips"_s) {
+            Press(Qt::Key_Alt);
+            QTRY_VERIFY(main.dxRibbon1->keyTipLevel() != KeyTipLevel::None);
+            Press(Qt::Key_Escape);
+            QTRY_COMPARE(main.dxRibbon1->keyTipLevel(), KeyTipLevel::None);
+        } else if (way == u"another child window"_s) {
+            Press(Qt::Key_Tab, Qt::ControlModifier);
+            QTRY_VERIFY(main.MdiArea->activeSubWindow() != sub);
+            Press(Qt::Key_Tab, Qt::ControlModifier);
+            QTRY_COMPARE(main.MdiArea->activeSubWindow(), sub);
+        } else if (way == u"a box"_s) {
+            Prompts::handlers().info = nullptr;
+            QString shown;
+            CloseNextBox(this, Qt::Key_Return, &shown);
+            QTimer::singleShot(0, &main, [&main] { Prompts::info(&main, u"备份完成"_s); });
+            QTRY_COMPARE(shown, u"备份完成"_s);
+        } else {
+            // Unlocked by the operator it was locked for.
+            CurOperatorName = u"admin"_s;
+            OnModal<QDialog>(this, [](QDialog *lock) {
+                QCOMPARE(lock->windowTitle(), u"离开锁定"_s);
+                Press(Qt::Key_Return);
+            });
+            Press(Qt::Key_F12);
+            QVERIFY(WaitForAllWorkers(TestWaitMs));
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(cell.data()));
+        QCOMPARE(main.MdiArea->activeSubWindow(), sub);
+        QCOMPARE(cell->text(), first);
+        QCOMPARE(cell->cursorPosition(), int(first.size()));
+        Type(next);
+        Press(Qt::Key_Tab);
+
+        home.answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
+        const QString lines = kind == 0 ? u"ss_saledetail"_s : u"ot_outdetail"_s;
+        const QString read = field == u"qty"_s ? u"printf('%g %g', qty, amt)"_s : u"workcontent"_s;
+        QCOMPARE(DataScalar(u"select %1 from %2"_s.arg(read, lines)).toString(), stored);
     }
 
     // A box raised from inside a picker's drop-down (its 新增 refused for want of the right),

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -316,9 +317,10 @@ protected:
         return editing;
     }
 
+    // The delegate commits as the focus leaves the editor; not while the operator is away.
     void commitData(QWidget *editor) override
     {
-        if (editor && editor == m_editor)
+        if (editor && editor == m_editor && (m_movingCurrent || !focusWentAway()))
             QTreeView::commitData(editor);
     }
 
@@ -348,6 +350,11 @@ protected:
         // The box telling a refusal took the focus: the editor stays as it is.
         if (m_telling)
             return;
+        // The operator went away and comes back to the cell in edit, as he left it.
+        if (hint == QAbstractItemDelegate::NoHint && !m_movingCurrent && focusWentAway()) {
+            keepEditorFocused();
+            return;
+        }
         if (hint != QAbstractItemDelegate::RevertModelCache && !m_movingCurrent) {
             // Qt closes an editor left with a text its validator does not take (a lone "-")
             // without committing it: the table hears it anyway and refuses it.
@@ -355,15 +362,10 @@ protected:
             if (line && line->validator() && !line->hasAcceptableInput() && !line->text().trimmed().isEmpty())
                 QTreeView::commitData(editor);
             if (!m_grid->m_refusedEdit.isEmpty()) {
-                // Refused: the editor stays open with what was typed. When the focus went to
-                // another control of the window the operator is told and brought back (a
-                // command the click runs tells it itself, first); when it went to another
-                // window, the refusal waits for the cell to be left again.
-                QWidget *focus = QApplication::focusWidget();
-                if (focus && focus->window() == window())
-                    tellRefusalLater();
-                else
-                    m_grid->m_refusedEdit.clear();
+                // Refused: the editor stays open with what was typed, and the operator, who
+                // went to another control of the window, is told and brought back (a command
+                // the click runs tells it itself, first).
+                tellRefusalLater();
                 return;
             }
         }
@@ -379,6 +381,48 @@ protected:
     }
 
 private:
+    // The child window the operator works in: the sub-window of a window area the widget lies
+    // in, else its top-level window.
+    static QWidget *WorkWindowOf(QWidget *w)
+    {
+        for (; w; w = w->parentWidget())
+            if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w))
+                return w;
+        return nullptr;
+    }
+
+    // The focus left the open editor for something the operator comes back from: no window of
+    // the program (another program, a minimise), another window (a question, the lock, a
+    // drop-down), or another child window of the main window (the key tips, another list).
+    // A control of the editor's own window, or a list the editor dropped down, is no such thing.
+    bool focusWentAway() const
+    {
+        QWidget *editor = m_editor;
+        if (!editor)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            return true;
+        for (QWidget *w = focus; w; w = w->parentWidget())
+            if (w == editor)
+                return false;
+        return WorkWindowOf(focus) != WorkWindowOf(editor);
+    }
+
+    // The delegate gives a window that lost the activation's focus to the editor's parent; the
+    // window is to hand it back to the editor, which stays the focus its window remembers.
+    void keepEditorFocused()
+    {
+        QTimer::singleShot(0, this, [this, editor = QPointer<QWidget>(m_editor)] {
+            QWidget *focus = editorFocus();
+            if (!editor || editor != m_editor || !focus)
+                return;
+            QWidget *remembered = focus->window()->focusWidget();
+            if (remembered == this || remembered == viewport())
+                focus->setFocus(Qt::OtherFocusReason);
+        });
+    }
+
     GridView *m_grid;
     QObject *m_keys = nullptr;
     QPointer<QWidget> m_editor;

@@ -115,7 +115,9 @@ public:
     // Enter, Up, Down, the page keys) or a click on another cell. A value the table refuses
     // then is told at once (GridCellRefusalText) and keeps its editor open, its text selected;
     // one refused on the way of anything else is told as soon as that is through. Nothing typed
-    // is dropped without a word.
+    // is dropped without a word. An editor the focus leaves for something the operator comes
+    // back from (the key tips, another child window, a question, the lock, another program, a
+    // minimise) stays open and uncommitted, with its text and caret, and has the focus back.
     void setEnterMovesToNextCell(bool on) { m_enterMovesToNextCell = on; }
     bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
     void focusNextCell();

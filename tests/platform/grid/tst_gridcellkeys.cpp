@@ -393,6 +393,71 @@ private slots:
         QCOMPARE(h.current().column(), pick + 1);
         QCOMPARE(Focused(), static_cast<QWidget *>(h.tree()));
     }
+
+    // The focus goes away from a cell being typed in (another window takes it: a question, the
+    // lock, another program) and comes back: the cell is still in edit with what was typed and
+    // the caret where it stood, nothing was written meanwhile, and the next key lands at the
+    // caret. A click on a box of the same window still ends the edit.
+    void anOpenCellOutlastsTheFocusGoingAway_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");   // typed over the cell, then Left
+        QTest::addColumn<QString>("after");    // typed once the focus is back
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("sameWindow");
+        for (const bool same : {false, true}) {
+            const char *way = same ? "a box of its window" : "another window";
+            QTest::addRow("text, %s", way) << u"text"_s << u"abc"_s << u"X"_s
+                                          << (same ? u"abc"_s : u"abXc"_s) << same;
+            QTest::addRow("number, %s", way) << u"qty"_s << u"25"_s << u"7"_s
+                                            << (same ? u"25"_s : u"275"_s) << same;
+        }
+    }
+    void anOpenCellOutlastsTheFocusGoingAway()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, stored);
+        QFETCH(bool, sameWindow);
+        CellHost h;
+        QVERIFY(h.show());
+        const QString was = h.table.textAt(1, h.table.fieldIndex(field));
+        QVERIFY(h.grid->editCell(1, field));
+        QTRY_VERIFY(h.editorOpen());
+        // Guarded: an editor closed on the way is deleted.
+        const QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(Focused());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        Type(qPrintable(before));
+        Press(Qt::Key_Left);
+
+        if (sameWindow) {
+            QTest::mouseClick(h.after, Qt::LeftButton);
+            QCOMPARE(Focused(), static_cast<QWidget *>(h.after));
+            QVERIFY(!h.editorOpen());
+            QCOMPARE(h.table.textAt(1, h.table.fieldIndex(field)), stored);
+            return;
+        }
+        {
+            QWidget other;
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QCOMPARE(h.table.textAt(1, h.table.fieldIndex(field)), was);
+        }
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(editor.data()));
+        QCOMPARE(editor->text(), before);
+        QCOMPARE(editor->cursorPosition(), int(before.size()) - 1);
+        QCOMPARE(editor->selectedText(), QString());
+        Type(qPrintable(after));
+        Press(Qt::Key_Tab);
+        QCOMPARE(h.table.textAt(1, h.table.fieldIndex(field)), stored);
+        QCOMPARE(h.infos, QStringList());
+    }
 };
 
 QTEST_MAIN(TestGridCellKeys)
