@@ -170,8 +170,7 @@ void TFrm_PR_PrintCfgEdit1::FillEditor(int openMode)
 
 void TFrm_PR_PrintCfgEdit1::FocusNameBox()
 {
-    Edit1->setFocus();
-    Edit1->end(false);
+    FocusOpeningBox(Edit1);
 }
 
 bool TFrm_PR_PrintCfgEdit1::eventFilter(QObject *watched, QEvent *event)
@@ -207,7 +206,7 @@ void TFrm_PR_PrintCfgEdit1::BitBtn2Click()
         }
     }
     if (Edit1->text().isEmpty()) {
-        ShowInfoBox(StyleNameEmptyText, this);
+        ShowInfoBox(StyleNameEmptyText, this, Edit1);
         FocusNameBox();
         return;
     }
@@ -239,12 +238,16 @@ void TFrm_PR_PrintCfgEdit1::StartSave()
                     CopySavedToList();
                 });
         });
-        ShowResultText(answer);
         SyncStep([&] {
-            if (answer.isEmpty() || answer == NothingChangedAnswer)
+            if (answer.isEmpty() || answer == NothingChangedAnswer) {
                 accept();
-            else
-                FocusNameBox();   // refused: everything typed stays
+                return;
+            }
+            // Refused: everything typed stays, and the keys go on after the name. The box
+            // names the name box, so its focus return, however late the window is handed
+            // back, leaves the caret where FocusNameBox puts it, not where it stood.
+            ShowInfoBox(answer, this, Edit1);
+            FocusNameBox();
         });
     });
 }

@@ -53,7 +53,8 @@ public:
 
     void BitBtn2Click();
     void BitBtn3Click();
-    // Step: the name box focused, the caret after its last character.
+    // Step: the name box focused as the editor opens on it (FocusOpeningBox), the caret after
+    // its last character.
     void FocusNameBox();
 
     // Esc, the close box and "取消(&C)": closes without saving, once no worker runs.

@@ -614,15 +614,17 @@ void TFrm_AA_GoodsEdit1::ShowWait(bool show, const QString &text)
 
 void TFrm_AA_GoodsEdit1::ShowSaveError(const QString &text)
 {
-    ShowInfoBox(text, this);
+    // The box names the name box: its focus return, however late the window is handed back,
+    // gives the focus there and leaves the caret where FocusNameBox puts it, not where it stood
+    // when the save was pressed.
+    ShowInfoBox(text, this, Edit1);
     FocusNameBox();
 }
 
 void TFrm_AA_GoodsEdit1::FocusNameBox()
 {
     activateWindow();
-    Edit1->setFocus();
-    Edit1->end(false);
+    FocusOpeningBox(Edit1);
 }
 
 void TFrm_AA_GoodsEdit1::FocusFirstEnabledButton()

@@ -117,7 +117,8 @@ public:
     void CopySavedGoodsToGrid();
     void ShowWait(bool show, const QString &text);
     void ShowSaveError(const QString &text);
-    // The name box focused with the caret after its text: a loaded or new record, a refused save.
+    // The name box focused as the editor opens on it (FocusOpeningBox), the caret after its
+    // text: a loaded or new record, a refused save.
     void FocusNameBox();
 
     // Handlers.

@@ -467,8 +467,8 @@ void Ribbon::leaveKeyTips()
     if (m_appMenu && m_appMenu->isVisible())
         m_appMenu->hide();
     QWidget *focus = QApplication::focusWidget();
-    // A cell editor that held the focus closed when the tips took it: its cell has it back. A
-    // box has its caret and selection back as the operator left them.
+    // A box, or a cell still in edit, has its caret and selection back as the operator left
+    // them; a control that has gone meanwhile hands the focus to the first of its owners.
     if (QWidget *back = m_focusBefore.usable()) {
         back->setFocus(Qt::OtherFocusReason);
         m_focusBefore.caret().restore(back);

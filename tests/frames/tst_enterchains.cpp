@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -267,8 +268,9 @@ private slots:
     }
 
     // Opened on a stored record, the editor rests on the caret after the name: a key typed at
-    // once goes after it. A save the database refuses brings the caret back there, and the next
-    // key follows the first; the second save stores both.
+    // once goes after it. A key typed inside the name (Home, Right), a save the database refuses,
+    // told in the real box and closed by Enter: the caret is back after the name, not where it
+    // stood, and the next key goes after the text; the second save stores both.
     void opensOnTheCaretAfterTheName_data()
     {
         QTest::addColumn<QString>("editor");
@@ -306,8 +308,11 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, name);
         QFETCH(QString, typed);
+        const QString before = DataScalar(stored).toString();
         if (name.isEmpty())
-            name = DataScalar(stored).toString();
+            name = before;
+        // The refusal in the real box: its focus return is what could put the caret back.
+        const auto answerInfo = std::exchange(Prompts::handlers().info, nullptr);
         QPointer<QDialog> d = open(editor);
         QVERIFY(d);
         auto *line = d->findChild<QLineEdit *>(box);
@@ -321,26 +326,44 @@ private slots:
         caretAfterTheText(name);
         if (QTest::currentTestFailed())
             return;
+
+        // The first key inside the name: after its first character (before a name of one).
+        Press(Qt::Key_Home);
+        const int inside = name.size() > 1 ? 1 : 0;
+        if (inside)
+            Press(Qt::Key_Right);
         Type(typed.left(1));
+        const QString refused = QString(name).insert(inside, typed.left(1));
+        QCOMPARE(line->text(), refused);
+        QCOMPARE(line->cursorPosition(), inside + 1);
 
         auto *button = d->findChild<QPushButton *>(save);
         QVERIFY(button);
         const int mnemonic = QKeySequence::mnemonic(button->text())[0].key();
         ExecData({u"create trigger refused before update on %1 begin select raise(abort, 'refused'); end"_s.arg(table)});
+        QString shown;
+        CloseNextBox(this, Qt::Key_Return, &shown);
         QVERIFY(PressMnemonic(button, Qt::Key(mnemonic)));
-        QTRY_VERIFY(!home->infos.isEmpty());
+        QTRY_VERIFY(!shown.isEmpty());
         QTRY_VERIFY(Idle(d));
         QVERIFY(d->isVisible());
-        caretAfterTheText(name + typed.left(1));
+        // Back in the editor once the window system has handed it back, and what that posts
+        // has run, as it has before the operator's next key comes.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(d));
+        QCoreApplication::processEvents();
+        caretAfterTheText(refused);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(DataScalar(stored).toString(), before);
         ExecData({u"drop trigger refused"_s});
+        Prompts::handlers().info = answerInfo;
 
         Type(typed.mid(1));
+        QCOMPARE(line->text(), refused + typed.mid(1));
         QVERIFY(PressMnemonic(button, Qt::Key(mnemonic)));
         QTRY_VERIFY_CLOSED(d);
         QVERIFY(WaitForAllWorkers(5000));
-        QCOMPARE(DataScalar(stored).toString(), name + typed);
+        QCOMPARE(DataScalar(stored).toString(), refused + typed.mid(1));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "organisation/Clt_TreeList.h"
 #include "organisation/OrganisationOpeners.h"
 #include "platform/Prompts.h"
+#include "shared/DataAccess.h"
 #include "shared/KVZ63Clt.h"
 #include "shared/Workers.h"
 #include "shell/Main.h"
@@ -349,23 +350,32 @@ private slots:
 
     // A rename left by Esc asks "当前数据已更改，是否保存？" (是/否/取消, caption 询问): 是 stores it
     // and closes, 否 closes with nothing stored, 取消 keeps the editor with the typed name; 取消退出
-    // then closes without a question. Either way the renamed node is the selected one afterwards.
+    // then closes without a question. 是 over a save the database refuses, left from the code
+    // box, tells the refusal and keeps the editor with the typed name, the keys in the name box
+    // and nothing stored. Either way the renamed node is the selected
+    // one afterwards.
     void theCloseQuestionsThreeAnswers_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refused");   // the database refuses the update
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("是 saves and closes") << int(Prompts::Answer::Yes) << true << "纸品X";
-        QTest::newRow("否 closes") << int(Prompts::Answer::No) << true << "纸品";
-        QTest::newRow("取消 stays") << int(Prompts::Answer::Cancel) << false << "纸品";
+        QTest::newRow("是 saves and closes") << int(Prompts::Answer::Yes) << false << true << "纸品X";
+        QTest::newRow("是 refused stays") << int(Prompts::Answer::Yes) << true << false << "纸品";
+        QTest::newRow("否 closes") << int(Prompts::Answer::No) << false << true << "纸品";
+        QTest::newRow("取消 stays") << int(Prompts::Answer::Cancel) << false << false << "纸品";
     }
     void theCloseQuestionsThreeAnswers()
     {
         QFETCH(int, answer);
+        QFETCH(bool, refused);
         QFETCH(bool, closes);
         QFETCH(QString, stored);
         openList(0);
         walk(0);   // 纸品
+        if (refused)
+            ExecData({u"create trigger refused before update on aa_goodstype"
+                      " begin select raise(abort,'refused'); end"_s});
         QString caption;
         Prompts::QuestionButtons buttons = Prompts::QuestionButtons::YesNo;
         Prompts::Handlers &handlers = Prompts::handlers();
@@ -378,15 +388,21 @@ private slots:
         };
         bool open = false;
         QString kept;
+        bool onTheName = false;
+        QString storedWhileOpen;
         OnModal<TFrm_Clt_TreeEdit1>(this, [&](TFrm_Clt_TreeEdit1 *e) {
             Press(Qt::Key_End);
             Type(u"X"_s);
+            // The refused save is left from the code box: the refusal brings the keys back.
+            if (refused)
+                Press(Qt::Key_Return);
             home->answers = {Prompts::Answer(answer)};
             Press(Qt::Key_Escape);
             open = e->isVisible();
             if (open) {
                 kept = e->Edit1->text();
-                QCOMPARE(Focused(), e->Edit1);
+                onTheName = Focused() == e->Edit1;
+                storedWhileOpen = Name(1);
                 // Given up at last with 取消退出: no question, nothing stored.
                 QVERIFY(PressMnemonic(e->BitBtn3, Qt::Key_C));
             }
@@ -398,8 +414,13 @@ private slots:
         QCOMPARE(home->questionDefaults, QList<Prompts::Answer>{Prompts::Answer::Yes});
         QCOMPARE(caption, Prompts::QuestionCaption);
         QCOMPARE(int(buttons), int(Prompts::QuestionButtons::YesNoCancel));
+        QCOMPARE(home->infos, refused ? QStringList{SaveFailedText} : QStringList());
         QCOMPARE(open, !closes);
         QCOMPARE(kept, closes ? QString() : u"纸品X"_s);
+        if (!closes) {
+            QVERIFY(onTheName);
+            QCOMPARE(storedWhileOpen, u"纸品"_s);
+        }
         QCOMPARE(Name(1), stored);
         QTRY_VERIFY(Idle(list));
         QCOMPARE(list->TreeView1->topLevelItem(0)->text(0), stored);
