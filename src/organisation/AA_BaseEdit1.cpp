@@ -34,11 +34,15 @@ TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget *owner)
 
 void TFrm_AA_BaseEdit1::showEvent(QShowEvent *event)
 {
-    const int limit = DictionaryTextLimit(KindCaption);
-    Edit1->setMaxLength(limit);
-    Edit2->setMaxLength(limit);
-    Label4->setText(FieldLabel + QStringLiteral("："));
-    setWindowTitle(FieldLabel);
+    // Not again when restored after a minimise: a length limit sets a box's text anew, which
+    // would take its caret, selection and undo.
+    if (!event->spontaneous()) {
+        const int limit = DictionaryTextLimit(KindCaption);
+        Edit1->setMaxLength(limit);
+        Edit2->setMaxLength(limit);
+        Label4->setText(FieldLabel + QStringLiteral("："));
+        setWindowTitle(FieldLabel);
+    }
     TMasterDataEdit::showEvent(event);
 }
 

@@ -456,7 +456,10 @@ void TFrm_AA_TwoQuery::resizeEvent(QResizeEvent *event)
 void TFrm_AA_TwoQuery::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Shown in a drop-down: the search box takes the keys.
+    // Shown in a drop-down: the search box takes the keys. Restored with its window after a
+    // minimise, the focus stays where the operator left it.
+    if (event->spontaneous())
+        return;
     QTimer::singleShot(0, Edit1, [this] {
         if (isVisible())
             Edit1->setFocus(Qt::PopupFocusReason);

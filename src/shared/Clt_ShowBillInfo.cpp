@@ -54,6 +54,9 @@ TFrm_Clt_ShowBillInfo::TFrm_Clt_ShowBillInfo(QWidget *owner)
 void TFrm_Clt_ShowBillInfo::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Restored after a minimise: the focus stays where the operator left it.
+    if (event->spontaneous())
+        return;
     BitBtn3->setFocus();
 }
 

@@ -143,8 +143,11 @@ TFrm_About::TFrm_About(QWidget *owner)
 
 void TFrm_About::showEvent(QShowEvent *event)
 {
-    LB_Notice->setText(NoticeLongText);
-    LB_Ver->setText(LoginVersionText());
+    // Filled when the program shows it, not again when it is restored after a minimise.
+    if (!event->spontaneous()) {
+        LB_Notice->setText(NoticeLongText);
+        LB_Ver->setText(LoginVersionText());
+    }
     QDialog::showEvent(event);
 }
 

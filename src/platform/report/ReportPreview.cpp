@@ -288,6 +288,10 @@ void ReportPreviewWindow::resizeEvent(QResizeEvent *event)
 void ReportPreviewWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Restored after a minimise: the page, zoom and focus stay as the operator left them (a
+    // change of size is fitted by resizeEvent).
+    if (event->spontaneous())
+        return;
     applyZoom();
     m_scroll->setFocus();
 }
