@@ -69,35 +69,6 @@ void AddCodedProducts()
               "(93, 'CP0001', '户外布', 'HWB', 100, 0), (94, 'CP0002', '背胶纸', 'BXZ', 35, 0)"_s});
 }
 
-// The editor of the kind as the program opens it in the main window: a new order, its party
-// picked, with one line of 2 × 10 (two with lines = 2).
-TOrderEditor *OpenHosted(TFrm_Main &main, int kind, int lines = 1)
-{
-    if (!ShowMain(main))
-        return nullptr;
-    main.RunCommand(kind == 0 ? u"B_Y_NewShdClick"_s : u"B_Y_BillMxTjClick"_s);
-    QMdiSubWindow *sub = main.MdiArea->currentSubWindow();
-    auto *host = sub ? qobject_cast<TFrm_AA_ModalAdd1 *>(sub->widget()) : nullptr;
-    if (!host)
-        return nullptr;
-    TOrderEditor *e = host->editor();
-    bool settled = false;
-    [&] {
-        QTRY_VERIFY(Idle(host));
-        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
-        settled = true;
-    }();
-    if (!settled)
-        return nullptr;
-    // Saved, the order is not printed.
-    e->CheckBox1->setChecked(false);
-    SetFixtureParty(e, kind);
-    for (int i = 0; i < lines; ++i)
-        if (!PostFixtureLine(e))
-            return nullptr;
-    return e;
-}
-
 // A new line by one of the commands that add one: "Alt+A", "Ctrl+A", "Down", or Tab or Enter
 // past the last cell ("Tab past the last cell", "Enter past the last cell").
 void NewLineBy(TOrderEditor *e, const QString &command)

@@ -2,7 +2,8 @@
 // next cell and Shift+Tab to the previous one (the grid is left only from its first cell),
 // Left and Right step between cells with no editor open (Home and End to the line's ends, with
 // Ctrl to the grid's), a refused value is told at the key or click that leaves its cell and
-// keeps the cell open, and a cell's drop-down hands the focus back to its cell when it closes.
+// keeps the cell open, a cell's drop-down hands the focus back to its cell when it closes, and a
+// cell being typed in stays in edit while the focus is in another window.
 #include "platform/grid/GridDelegates.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
