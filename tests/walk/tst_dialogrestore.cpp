@@ -17,6 +17,7 @@
 #include "app/WindowRegistry.h"
 #include "organisation/Clt_DepartmentEdit1.h"
 #include "organisation/Clt_TreeEdit1.h"
+#include "platform/grid/GridView.h"
 #include "platform/grid/MemTable.h"
 #include "shared/Clt_ShowBillInfo.h"
 #include "shared/DataAccess.h"
@@ -635,6 +636,72 @@ private slots:
             QVERIFY(WaitForAllWorkers(5000));
             QCOMPARE(DataScalar(stored).toString(), expected);
         }
+    }
+
+    // A line cell of 业务开单 or 外协开单 being typed in, the main window minimised and restored,
+    // or another program given the focus and the program taken back: the cell is still in edit
+    // with the caret after what was typed, the next keys land there, and the order stores both.
+    void aLineCellKeepsItsEditThroughAMinimise_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("minimise");   // else another program has the focus meanwhile
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        for (const int kind : {0, 1}) {
+            const char *name = kind == 0 ? "业务开单" : "外协开单";
+            QTest::addRow("%s, 数量, minimised", name) << kind << true << u"qty"_s << u"25 250"_s;
+            QTest::addRow("%s, 数量, another program", name) << kind << false << u"qty"_s << u"25 250"_s;
+            QTest::addRow("%s, 制作内容, minimised", name) << kind << true << u"workcontent"_s << u"ABCD"_s;
+        }
+    }
+    void aLineCellKeepsItsEditThroughAMinimise()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, minimise);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        AddSuppliersAndProducts();
+        RegisterWindowOpeners();
+        main = new TFrm_Main;
+        TOrderEditor *e = OpenHosted(*main, kind);
+        QVERIFY(e);
+        GridView *grid = e->cxGDBTV_D1;
+        QVERIFY(grid->editCell(0, field));
+        QTRY_VERIFY(CellEditorOpen(grid));
+        // Guarded: a cell closed on the way is deleted.
+        const QPointer<QLineEdit> cell = qobject_cast<QLineEdit *>(Focused());
+        QVERIFY(cell);
+        const QString first = field == u"qty"_s ? u"2"_s : u"AB"_s;
+        const QString next = field == u"qty"_s ? u"5"_s : u"CD"_s;
+        Press(Qt::Key_End);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Type(first);
+
+        if (minimise) {
+            QVERIFY(minimiseAndRestore(main.data(), main.data()));
+        } else {
+            QVERIFY(QTest::qWaitFor(
+                [] {
+                    if (!WalkDesk::AnotherProgramHoldsFocus())
+                        WalkDesk::FocusAnotherProgram();
+                    return WalkDesk::AnotherProgramHoldsFocus() && !QApplication::activeWindow();
+                },
+                TestWaitMs));
+            main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(main));
+        }
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(cell.data()));
+        QCOMPARE(cell->text(), first);
+        QCOMPARE(cell->cursorPosition(), int(first.size()));
+        Type(next);
+        Press(Qt::Key_Tab);
+
+        home->answers = {false};
+        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
+        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
+        const QString lines = kind == 0 ? u"ss_saledetail"_s : u"ot_outdetail"_s;
+        const QString read = field == u"qty"_s ? u"printf('%g %g', qty, amt)"_s : u"workcontent"_s;
+        QCOMPARE(DataScalar(u"select %1 from %2"_s.arg(read, lines)).toString(), stored);
     }
 
     // A part of the text selected before the minimise is the part selected after it: the next
