@@ -665,17 +665,10 @@ private slots:
         main = new TFrm_Main;
         TOrderEditor *e = OpenHosted(*main, kind);
         QVERIFY(e);
-        GridView *grid = e->cxGDBTV_D1;
-        QVERIFY(grid->editCell(0, field));
-        QTRY_VERIFY(CellEditorOpen(grid));
-        // Guarded: a cell closed on the way is deleted.
-        const QPointer<QLineEdit> cell = qobject_cast<QLineEdit *>(Focused());
-        QVERIFY(cell);
         const QString first = field == u"qty"_s ? u"2"_s : u"AB"_s;
         const QString next = field == u"qty"_s ? u"5"_s : u"CD"_s;
-        Press(Qt::Key_End);
-        Press(Qt::Key_Home, Qt::ShiftModifier);
-        Type(first);
+        const QPointer<QLineEdit> cell = TypeOverFirstCell(e, field, first);
+        QVERIFY(cell);
 
         if (minimise) {
             QVERIFY(minimiseAndRestore(main.data(), main.data()));
@@ -695,13 +688,7 @@ private slots:
         QCOMPARE(cell->cursorPosition(), int(first.size()));
         Type(next);
         Press(Qt::Key_Tab);
-
-        home->answers = {false};
-        QVERIFY(PressMnemonic(e->BitBtn1, Qt::Key_S));
-        QTRY_VERIFY(Idle(e) && e->FDM_Detail1.recordCount() == 0);
-        const QString lines = kind == 0 ? u"ss_saledetail"_s : u"ot_outdetail"_s;
-        const QString read = field == u"qty"_s ? u"printf('%g %g', qty, amt)"_s : u"workcontent"_s;
-        QCOMPARE(DataScalar(u"select %1 from %2"_s.arg(read, lines)).toString(), stored);
+        QCOMPARE(SavedLineField(*home, e, kind, field), stored);
     }
 
     // A part of the text selected before the minimise is the part selected after it: the next
