@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget *owner)
     : TMasterDataEdit(DictionaryRights, owner)
