@@ -40,6 +40,8 @@ public:
     explicit CaretPlace(QWidget *control);
     // Back into the box, when control is that box and its text has not changed meanwhile.
     void restore(QWidget *control) const;
+    // The control whose place it is.
+    QWidget *control() const { return m_control; }
 
 private:
     QPointer<QWidget> m_control;

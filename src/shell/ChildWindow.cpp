@@ -11,6 +11,39 @@
 #include <QScreen>
 #include <memory>
 
+namespace {
+
+// The caret and selection of the control the focus is about to leave, taken before a box drops
+// its selection as it loses the focus: a child window left for another keeps them with its
+// place. One for the program.
+class LeavingCaret : public QObject
+{
+public:
+    static const CaretPlace &last()
+    {
+        static LeavingCaret *filter = [] {
+            auto *f = new LeavingCaret(qApp);
+            qApp->installEventFilter(f);
+            return f;
+        }();
+        return filter->m_place;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusAboutToChange && watched->isWidgetType())
+            m_place = CaretPlace(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    CaretPlace m_place;
+};
+
+} // namespace
+
 void EnforceMinFormSize(QWidget *form)
 {
     if (!form)
@@ -135,6 +168,7 @@ TChildHost::TChildHost(QWidget *parent)
 {
     // Freed by us once the child's workers are done, not by the close itself.
     setAttribute(Qt::WA_DeleteOnClose, false);
+    LeavingCaret::last();
     // Kept as the focus leaves: whatever the window area focuses while bringing the window
     // forward again is not the operator's place.
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
@@ -169,6 +203,8 @@ void TChildHost::keepPlace(QWidget *focus)
     m_lastFocus.clear();
     for (QWidget *w = focus; w && w != this; w = w->parentWidget())
         m_lastFocus.append(w);
+    const CaretPlace &leaving = LeavingCaret::last();
+    m_caret = leaving.control() == focus ? leaving : CaretPlace(focus);
 }
 
 void TChildHost::restoreFocus()
@@ -180,6 +216,7 @@ void TChildHost::restoreFocus()
             continue;
         if (QApplication::focusWidget() != w)
             w->setFocus(Qt::OtherFocusReason);
+        m_caret.restore(w);
         return;
     }
     settleFocus();

@@ -3,6 +3,7 @@
 // dialogs share.
 #pragma once
 
+#include "platform/FocusReturn.h"
 #include "shared/UnsavedWork.h"
 
 #include <QMdiSubWindow>
@@ -102,6 +103,7 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     QList<QPointer<QWidget>> m_lastFocus;   // the control, then its parents
+    CaretPlace m_caret;                     // the control's caret and selection
     bool m_placeHeld = false;               // kept while the window was hidden, until it is back
     QMetaObject::Connection m_focusWatch;
 };

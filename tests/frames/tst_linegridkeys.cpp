@@ -961,7 +961,7 @@ private slots:
     }
 
     // A line cell being typed in, the focus taken away and brought back: by the key tips (Alt,
-    // then Esc), another child window (Ctrl+Tab there and back), a box the program shows
+    // then Esc), another child window (Ctrl+Tab there and back, the windows maximised), a box the program shows
     // meanwhile (answered by Enter) or the lock (F12, unlocked). The cell is still in edit with
     // the caret after what was typed, the next keys land there, and the order stores both.
     void aTypedCellOutlastsARoundTripOfTheFocus_data()
@@ -996,6 +996,9 @@ private slots:
         TOrderEditor *e = OpenHosted(main, kind);
         QVERIFY(e);
         QMdiSubWindow *sub = main.MdiArea->activeSubWindow();
+        // Maximised, as the program shows its child windows: the window area hides the one left.
+        sub->showMaximized();
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Box_Company));
         const QString first = field == u"qty"_s ? u"2"_s : u"AB"_s;
         const QString next = field == u"qty"_s ? u"5"_s : u"CD"_s;
         const QPointer<QLineEdit> cell = TypeOverFirstCell(e, field, first);

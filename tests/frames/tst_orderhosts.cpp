@@ -680,27 +680,44 @@ private slots:
     // "退出(&C)", Ctrl+F4, its close button, the window menu's "全部关闭", the program's exit and
     // the updater's close (which skips only the exit question). The default answer keeps it
     // (the exit is called off); 是 lets it go.
-    // The sales editor left with the focus in 优惠金额 and brought forward again by Ctrl+Tab,
+    // The sales editor left with the focus in 联系人 and brought forward again by Ctrl+Tab,
     // Ctrl+Shift+Tab, its ribbon command or its tab, or kept by 全部关闭 → 否: the focus is in
-    // 优惠金额, and a digit typed next goes there, not into 单据编号.
+    // 联系人 with the caret inside its text or part of it selected, as it was left, and a digit
+    // typed next goes there, not into 单据编号. The windows maximised as the program shows them
+    // (the window area hides those behind), or side by side.
     void focusComesBackWhereItWas_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("expected");
         for (const char *path : {"Ctrl+Tab", "Ctrl+Shift+Tab", "ribbon command", "tab", "全部关闭 → 否"})
-            QTest::newRow(path) << QString::fromUtf8(path);
+            for (const bool maximised : {false, true})
+                for (const bool selected : {false, true})
+                    QTest::addRow("%s, %s, %s", path, maximised ? "maximised" : "side by side",
+                                  selected ? "part selected" : "caret inside")
+                        << QString::fromUtf8(path) << maximised << selected << (selected ? u"李0"_s : u"李0四"_s);
     }
     void focusComesBackWhereItWas()
     {
         QFETCH(QString, path);
+        QFETCH(bool, maximised);
+        QFETCH(bool, selected);
+        QFETCH(QString, expected);
         TestHome home;
         TFrm_Main main;
         QVERIFY(ShowMain(main));
         TFrm_AA_ModalAdd1 *sales = OpenAddWindow(main, 0);
         QVERIFY(sales);
+        if (maximised)
+            main.MdiArea->activeSubWindow()->showMaximized();
         TOrderEditor *e = sales->editor();
         const QString billCode = e->Edit1->text();
-        TypeInto(e->Edit5, u"李四"_s);
         TypeInto(e->Edit6, u"5"_s);
+        TypeInto(e->Edit5, u"李四"_s);
+        Press(Qt::Key_Left);
+        if (selected)
+            Press(Qt::Key_End, Qt::ShiftModifier);
         TFrm_AA_ModalAdd1 *out = OpenAddWindow(main, 1);
         QVERIFY(out);
         QCOMPARE(main.MdiArea->activeSubWindow()->widget(), out);
@@ -727,14 +744,15 @@ private slots:
             QTRY_VERIFY(!main.ChildWindows().contains(out->parentWidget()));
         }
         QTRY_COMPARE(main.MdiArea->activeSubWindow()->widget(), sales);
-        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit6));
+        QTRY_COMPARE(Focused(), static_cast<QWidget *>(e->Edit5));
         QCoreApplication::processEvents();
-        QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit6));
-        Type(u"0"_s);
-        // The amount box selects its text as it is entered: the digit replaces it or follows it.
-        QVERIFY2(e->Edit6->text().endsWith(u'0'), qPrintable(e->Edit6->text()));
-        QCOMPARE(e->Edit1->text(), billCode);
+        QCOMPARE(Focused(), static_cast<QWidget *>(e->Edit5));
         QCOMPARE(e->Edit5->text(), u"李四"_s);
+        QCOMPARE(e->Edit5->cursorPosition(), selected ? 2 : 1);
+        QCOMPARE(e->Edit5->selectedText(), selected ? u"四"_s : QString());
+        Type(u"0"_s);
+        QCOMPARE(e->Edit5->text(), expected);
+        QCOMPARE(e->Edit1->text(), billCode);
     }
 
     // 全部关闭 by the ribbon's key tips over the sales editor with typing in 备注, its caret after

@@ -393,15 +393,17 @@ private:
 
     // The focus left the open editor for something the operator comes back from: no window of
     // the program (another program, a minimise), another window (a question, the lock, a
-    // drop-down), or another child window of the main window (the key tips, another list).
-    // A control of the editor's own window, or a list the editor dropped down, is no such thing.
+    // drop-down), or another child window of the main window (the key tips, another list; a
+    // window area hides the editor's window as a maximised one comes forward, and the focus
+    // moves on inside it first). A control of the editor's own window, or a list the editor
+    // dropped down, is no such thing.
     bool focusWentAway() const
     {
         QWidget *editor = m_editor;
         if (!editor)
             return false;
         QWidget *focus = QApplication::focusWidget();
-        if (!focus)
+        if (!focus || !WorkWindowOf(editor)->isVisible())
             return true;
         for (QWidget *w = focus; w; w = w->parentWidget())
             if (w == editor)
