@@ -390,6 +390,7 @@ struct Moment
     QString focusText;
     int cursor = -1;
     QString selected;                 // the focused box's selected text
+    int selectionStart = -1;
     QString focusButton;              // the focused button's caption
     QPointer<QWidget> active;
     QPointer<QWidget> popup;
@@ -413,6 +414,8 @@ struct Moment
     bool cellEditor = false;
     bool cellRefused = false;         // a number cell holds a text its field cannot take
     bool firstCell = false;
+    int cellRow = -1;                 // the line of the current cell (in the table)
+    bool typing = false;              // the focus is in a box or cell being typed in (TypingPlace)
     QString cellField, cellText;
     QString stored;
     QString shown;
@@ -424,6 +427,7 @@ struct Moment
     QHash<const QWidget *, QString> asideWork;   // the documents set aside, by window
     QPointer<QMdiSubWindow> child;    // the main window's active child window
     const QWidget *childId = nullptr;
+    const QWidget *activeId = nullptr;
 };
 
 // A document the walk follows in a window: what it started with and the number drawn for it.
@@ -470,7 +474,7 @@ public:
     }
 
 private:
-    enum class Phase { Open, AwaitKey, Settle, Finish, Done };
+    enum class Phase { Open, AwaitKey, Move, Settle, Finish, Done };
 
     void schedule(int ms)
     {
@@ -516,6 +520,9 @@ private:
             } else {
                 schedule(1);
             }
+            return;
+        case Phase::Move:
+            moveStep();
             return;
         case Phase::Settle:
             settle();
@@ -680,12 +687,20 @@ private:
             finish();
             return;
         }
-        if (!WalkDesk::IsKeyName(key)) {
+        const bool move = IsWalkMove(key);
+        if (!move && !WalkDesk::IsKeyName(key)) {
             fail(u"keys"_s, u"unknown key \""_s + key + u'"');
             return;
         }
         // A tip's letter runs a ribbon command: a walk stays in its window.
         if (view.tipsShow && !m_mayRunTips && (IsCharacterKey(key) || key == u"Enter" || key == u"Space")) {
+            m_outcome.invalid = true;
+            finish();
+            return;
+        }
+        // A minimise goes from a window with nothing open over it: the picker, menu, box or key
+        // tips would close on the way, which is no operator's way (a replay cut short may ask).
+        if (move && (view.tipsShow || view.popup || view.messageBox)) {
             m_outcome.invalid = true;
             finish();
             return;
@@ -696,10 +711,52 @@ private:
             m_lineKeysBefore.insert(p.lineField, LineKeys(p.lineField));
         m_outcome.keys << key;
         m_afterKey = true;
+        if (move) {
+            makeMove(key);
+            return;
+        }
         m_keyCode = WalkDesk::TypeKey(key);
         m_phase = Phase::AwaitKey;
         m_clock.start();
         schedule(0);
+    }
+
+    // The active window (or the main window under it) minimised and restored through the window
+    // manager, step by step from the walk's timers; the program then settles as after a key.
+    void makeMove(const QString &move)
+    {
+        QWidget *window = QApplication::activeWindow();
+        if (!window) {
+            fail(u"settle"_s, u"%1 did not come about: no window is active"_s.arg(move));
+            return;
+        }
+        m_move = std::make_unique<WalkDesk::MinimiseTrip>(window, move == u"Minimise-main"_s ? &m_main : window);
+        m_moveModal = TopModal();
+        m_phase = Phase::Move;
+        m_clock.start();
+        schedule(0);
+    }
+
+    void moveStep()
+    {
+        // A box the program brought up on the way is where the move ends.
+        if (QWidget *modal = TopModal(); modal && modal != m_moveModal) {
+            m_moveModal = modal;
+            m_move->retarget(modal);
+        }
+        if (m_move->step()) {
+            m_move.reset();
+            m_phase = Phase::Settle;
+            m_clock.start();
+            m_quiet = 0;
+            schedule(0);
+        } else if (m_clock.elapsed() > SettleMs) {
+            const QString state = m_move->state();
+            m_move.reset();
+            fail(u"settle"_s, u"%1 did not come about: %2"_s.arg(m_before.key, state));
+        } else {
+            schedule(2);
+        }
     }
 
     void unwind()
@@ -758,8 +815,10 @@ private:
         if (QLineEdit *e = TypingBox(m.focus)) {
             m.cursor = e->cursorPosition();
             m.selected = e->selectedText();
+            m.selectionStart = e->selectionStart();
         }
         m.active = QApplication::activeWindow();
+        m.activeId = m.active;
         m.child = m_main.MdiArea->activeSubWindow();
         m.childId = m.child;
         m.popup = QApplication::activePopupWidget();
@@ -784,6 +843,7 @@ private:
             m.cellEditor = m.focus != tree && tree->isAncestorOf(m.focus);
             const QModelIndex current = tree->currentIndex();
             m.cellField = m.grid->shownFields().value(current.column());
+            m.cellRow = m.grid->focusedSourceRow();
             // No current cell (no lines): Shift+Tab leaves the grid as from its first cell.
             m.firstCell = !current.isValid()
                           || (current.row() == 0 && current.column() == 0 && !current.parent().isValid());
@@ -797,6 +857,7 @@ private:
                                     || (typed < 0 && !AllowNegativeAmount && NonNegativeCells().contains(m.cellField)));
             }
         }
+        m.typing = TypingPlace(m) != nullptr;
         m.stored = m_family.storedSignature();
         m.shown = m_family.shownDocument();
         m.familyWindow = m_family.window();
@@ -835,6 +896,13 @@ private:
         if (m.inGrid && m.grid)
             v.numberCell = NumericField(m.grid->table(), m.cellField) || DateField(m.grid->table(), m.cellField);
         v.amountBox = AmountBoxOf(m.focus) != nullptr;
+        v.typingBox = m.typing;
+        if (m.typing) {
+            v.caret = m.cursor;
+            v.textLength = int(m.focusText.size());
+            v.selection = !m.selected.isEmpty();
+        }
+        v.mainActive = m.active == &m_main && !m.modal;
         v.button = qobject_cast<QAbstractButton *>(m.focus.data()) != nullptr;
         v.typedWork = m.typedWork;
         v.window = m.familyTitle;
@@ -965,7 +1033,7 @@ private:
         checkNothingToSave(b, a);
         checkBoxEntered(b, a);
         checkBackAfterQuestion(b, a);
-        checkBackAfterTips(b, a);
+        checkRoundTrip(b, a);
         checkEnterKeepsCaret(b, a);
         checkLinePick(b, a);
         checkSaved(b, a);
@@ -1196,7 +1264,10 @@ private:
 
     void checkRefusal(const Moment &b, const Moment &a)
     {
-        if (!b.cellRefused || b.key == u"Esc" || IsTextEditingKey(b.key) || b.tips != KeyTipLevel::None)
+        // A round trip away from the window and back (the key tips, another child window, a
+        // minimise) leaves no cell: the value is told when the cell is left on coming back.
+        if (!b.cellRefused || b.key == u"Esc" || IsTextEditingKey(b.key) || b.tips != KeyTipLevel::None
+            || RoundTripStep(b))
             return;
         if (qobject_cast<QMessageBox *>(a.modal.data()))
             return;
@@ -1291,7 +1362,10 @@ private:
         const bool quiet = !b.popupId && !a.popupId && b.tips == KeyTipLevel::None && a.tips == KeyTipLevel::None
                            && b.stored == a.stored;
         QLineEdit *typing = TypingBox(a.focus);
-        if (now && now != was && quiet && (b.familyId == a.familyId || opened) && typing && !typing->isReadOnly()
+        // Coming back from a round trip (another child window and back) enters nothing: the box
+        // is as it was left (the return rule).
+        if (now && now != was && quiet && !RoundTripStep(b) && (b.familyId == a.familyId || opened) && typing
+            && !typing->isReadOnly()
             && a.active == now->window() && !qobject_cast<QMessageBox *>(a.modal.data())) {
             m_amountEntered = now;
             m_amountTyped.clear();
@@ -1437,9 +1511,12 @@ private:
     void checkChildReturn(const Moment &b, const Moment &a)
     {
         if (b.childId != a.childId && b.child) {
+            // A place gone on the way (a cell's editor closed) is no place to come back to.
             QWidget *place = m_openers.isEmpty() ? b.focus.data() : m_openers.first().focus.data();
             if (place && b.child->isAncestorOf(place))
                 m_childPlaces.insert(b.childId, place);
+            else
+                m_childPlaces.remove(b.childId);
         }
         const bool switched = b.key == u"C-Tab" || b.key == u"S-C-Tab";
         if (!switched || b.childId == a.childId || !a.child || b.popupId || b.modalId || a.popup || a.modal
@@ -1547,28 +1624,135 @@ private:
         return true;
     }
 
-    // The key tips left without a command (Esc, Alt again) give the focus back to the box they
-    // took it from, its caret and selection as they were.
-    void checkBackAfterTips(const Moment &b, const Moment &a)
+    // The box a key leaves the focus in to type: an editable line box (also a cell's editor), not
+    // one a mask places characters in or one only picked from. Null for any other focus.
+    static QLineEdit *TypingPlace(const Moment &m)
     {
-        if (b.tips == KeyTipLevel::None && a.tips != KeyTipLevel::None) {
-            m_tipsFrom = b;
+        QLineEdit *box = TypingBox(m.focus);
+        if (!box || box->isReadOnly() || !box->isVisible() || !box->inputMask().isEmpty())
+            return nullptr;
+        if (auto *drop = qobject_cast<TDropDownBox *>(box); drop && !drop->textEditable())
+            return nullptr;
+        // A cell is typed in only with its editor open.
+        if (m.inGrid && !m.cellEditor)
+            return nullptr;
+        return box;
+    }
+
+    // The keys and moves of a round trip: they take the focus out of the window walked in and
+    // bring it back, and do nothing else (the key tips woken and left, another child window and
+    // back, the window minimised and restored).
+    static bool RoundTripStep(const Moment &b)
+    {
+        if (b.popupId || b.box)
+            return false;
+        if (b.key == u"Alt"_s || b.key == u"F10"_s || IsWalkMove(b.key))
+            return true;
+        if (b.key == u"Esc"_s)
+            return b.tips != KeyTipLevel::None;
+        return (b.key == u"C-Tab"_s || b.key == u"S-C-Tab"_s) && !b.modalId && b.tips == KeyTipLevel::None;
+    }
+
+    static QString CaretText(const QString &text, int cursor, const QString &selected)
+    {
+        return u"\"%1\" with the caret at %2 and \"%3\" selected"_s.arg(text, QString::number(cursor), selected);
+    }
+
+    // The focus taken from a box or cell being typed in and brought straight back (round-trip
+    // steps alone on the way) finds it still being typed in: the box focused, or the cell's editor
+    // open on the same cell, with its text, caret and selection as the operator left them (an
+    // amount or date box may hold what it reads instead, as it holds once left). The next
+    // character typed then lands at that caret ("typed").
+    void checkRoundTrip(const Moment &b, const Moment &a)
+    {
+        checkTypedAfterTrip(b, a);
+        if (!m_trip.on) {
+            if (!b.typing || !RoundTripStep(b))
+                return;
+            // Away: the key tips took the focus, another child window came forward, or the move.
+            const bool away = IsWalkMove(b.key) || ((b.key == u"Alt"_s || b.key == u"F10"_s) && a.tips != KeyTipLevel::None)
+                              || (b.key.endsWith(u"C-Tab"_s) && a.childId != b.childId);
+            if (!away)
+                return;
+            m_trip = RoundTrip();
+            m_trip.on = true;
+            m_trip.focus = b.focus;
+            m_trip.cell = b.cellEditor;
+            m_trip.grid = b.grid;
+            m_trip.row = b.cellRow;
+            m_trip.field = b.cellField;
+            m_trip.text = b.focusText;
+            m_trip.cursor = b.cursor;
+            m_trip.selected = b.selected;
+            m_trip.selectionStart = b.selectionStart;
+            m_trip.amount = AmountBoxOf(b.focus) != nullptr;
+            m_trip.activeId = b.activeId;
+            m_trip.childId = b.childId;
+            m_trip.modalId = b.modalId;
+            m_trip.familyId = b.familyId;
+            m_trip.place = b.cellEditor ? u"the cell %1 of line %2"_s.arg(b.cellField).arg(b.cellRow + 1) : Describe(b.focus);
+        } else if (!RoundTripStep(b)) {
+            m_trip.on = false;
             return;
         }
-        if (a.tips != KeyTipLevel::None)
+        m_trip.keys << b.key;
+        // Something else came of it: no round trip.
+        if (a.popup || a.modalId != m_trip.modalId || a.stored != b.stored || a.familyId != m_trip.familyId) {
+            m_trip.on = false;
             return;
-        const Moment from = std::exchange(m_tipsFrom, Moment());
-        if (b.tips == KeyTipLevel::None || !from.focus || a.modal || a.popup || a.modalId != b.modalId
-            || a.focus != from.focus.data() || b.familyId != a.familyId)
+        }
+        if (a.tips != KeyTipLevel::None || a.activeId != m_trip.activeId || a.childId != m_trip.childId)
+            return;   // still away
+        m_trip.on = false;
+        const QString way = m_trip.keys.join(u' ');
+        const QString left = CaretText(m_trip.text, m_trip.cursor, m_trip.selected);
+        QLineEdit *now = TypingBox(a.focus);
+        const bool same = m_trip.cell ? a.cellEditor && a.grid == m_trip.grid && a.cellRow == m_trip.row
+                                            && a.cellField == m_trip.field && now
+                                      : a.focus && a.focus == m_trip.focus.data() && now;
+        if (!same) {
+            QString where = Describe(a.focus);
+            if (a.inGrid)
+                where += a.cellEditor ? u" (the editor of the cell %1 of line %2)"_s.arg(a.cellField).arg(a.cellRow + 1)
+                                      : u" (the cell %1 of line %2, no editor open)"_s.arg(a.cellField).arg(a.cellRow + 1);
+            fail(u"return"_s, u"%1 took the focus from %2, being typed in (%3), and brought it back to %4"_s.arg(
+                                  way, m_trip.place, left, where));
             return;
-        QLineEdit *box = TypingBox(from.focus);
-        if (!box || box->text() != from.focusText)
+        }
+        // A box that reads its text once left holds what it read: an amount as left, a date box
+        // its date (a text that is no date yet leaves the date it held).
+        if (now->text() != m_trip.text) {
+            auto *date = qobject_cast<TDateBox *>(now);
+            if ((m_trip.amount && now->text() == AmountAsLeft(m_trip.text))
+                || (date && now->text() == TDateBox::DateText(date->date())))
+                return;
+        }
+        if (now->text() != m_trip.text || now->cursorPosition() != m_trip.cursor || now->selectedText() != m_trip.selected) {
+            fail(u"return"_s, u"%1 took the focus from %2 and brought it back: it holds %3; it was left holding %4"_s.arg(
+                                  way, m_trip.place, CaretText(now->text(), now->cursorPosition(), now->selectedText()),
+                                  left));
             return;
-        if (box->cursorPosition() != from.cursor || box->selectedText() != from.selected)
-            fail(u"return"_s, u"%1 left the key tips: %2 holds \"%3\" with the caret at %4 and \"%5\" selected; "
-                              "it was left with the caret at %6 and \"%7\" selected"_s.arg(
-                                  b.key, Describe(box), box->text(), QString::number(box->cursorPosition()),
-                                  box->selectedText(), QString::number(from.cursor), from.selected));
+        }
+        m_afterTrip = m_trip;
+        m_afterTrip.box = now;
+    }
+
+    // The character typed next in the box come back to lands at its caret, over its selection.
+    void checkTypedAfterTrip(const Moment &b, const Moment &a)
+    {
+        const RoundTrip t = std::exchange(m_afterTrip, RoundTrip());
+        QLineEdit *box = t.box;
+        if (!box || !IsCharacterKey(b.key) || b.key == u" "_s || TypingBox(b.focus) != box || TypingBox(a.focus) != box
+            || b.popupId || a.popup || b.tips != KeyTipLevel::None || a.modalId != b.modalId
+            || box->text() == t.text)
+            return;
+        const int from = t.selected.isEmpty() ? t.cursor : t.selectionStart;
+        const QString expected = t.text.left(from) + b.key + t.text.mid(from + t.selected.size());
+        if (box->text() != expected)
+            fail(u"typed"_s, u"\"%1\" typed into %2 after %3 took the focus from it and brought it back made it \"%4\"; "
+                             "it was left holding %5, so it should hold \"%6\""_s.arg(
+                                 b.key, t.place, t.keys.join(u' '), box->text(), CaretText(t.text, t.cursor, t.selected),
+                                 expected));
     }
 
     // Enter that leaves the focus in its box with the text as it was (a search run behind the
@@ -1612,7 +1796,9 @@ private:
     // behind it stay as they were (Ctrl+Tab switches the dialog's own tabs, if any).
     void checkModalKeys(const Moment &b, const Moment &a)
     {
-        if (b.modalId && b.modalId == a.modalId && b.childId != a.childId)
+        // The main window minimised under the dialog and restored may come back with no child
+        // window active until it is active itself: no key of the dialog.
+        if (b.modalId && b.modalId == a.modalId && b.childId != a.childId && !IsWalkMove(b.key))
             fail(u"focus"_s, u"%1 in the dialog %2 switched the main window's child window behind it"_s.arg(
                                  b.key, b.modalTitle));
     }
@@ -1763,7 +1949,32 @@ private:
     QStringList m_pickLines;                 // the lines' keys of its rows before the key
     QHash<QString, QStringList> m_lineKeysBefore;
     bool m_pickFollowed = false;
-    Moment m_tipsFrom;   // where the focus was when the key tips took it
+    // A round trip on its way: where the focus was taken from, and how it stood there.
+    struct RoundTrip
+    {
+        bool on = false;
+        QPointer<QLineEdit> box;
+        QPointer<QWidget> focus;
+        bool cell = false;
+        QPointer<GridView> grid;
+        int row = -1;
+        QString field;
+        QString place;                    // named for a message
+        QString text;
+        int cursor = -1;
+        QString selected;
+        int selectionStart = -1;
+        bool amount = false;
+        const QWidget *activeId = nullptr;   // compared only
+        const QWidget *childId = nullptr;
+        const QWidget *modalId = nullptr;
+        const QWidget *familyId = nullptr;
+        QStringList keys;                 // the way
+    };
+    RoundTrip m_trip;
+    RoundTrip m_afterTrip;   // a round trip judged, until the key after it
+    std::unique_ptr<WalkDesk::MinimiseTrip> m_move;   // a minimise on its way
+    const QWidget *m_moveModal = nullptr;             // compared only: the dialog over it
     QSet<const QWidget *> m_seenChildren;   // compared only: likewise, the child windows
     QSet<const QWidget *> m_seenModals;  // compared only: every dialog the walk has seen up
     QPointer<QWidget> m_trapWidget;      // the control the trap rule watches, and the keys that
@@ -2045,6 +2256,99 @@ private:
     int m_downs = -1;
 };
 
+// Round trips: the focus taken out of the window and brought straight back, most often from a
+// box or cell just typed in (the key tips woken and left, another child window by Ctrl+Tab and
+// back, the window minimised and restored), now and then from anywhere (a minimise). Drawn with
+// a die of their own and not counted in the walk's length, so that the walk's own draws stay
+// as its seed had them: the walk goes on where it was, a round trip being no change. From a
+// box whose caret stands after its text, half the trips (in a dialog, all: its minimise is rarer)
+// go with the caret one step in (Left before, End after), where a caret put back at the end
+// shows.
+class RoundTrips
+{
+public:
+    explicit RoundTrips(quint32 seed) : m_rng(seed * 2654435761u + 0x5bd1e995u) {}
+
+    // The next key or move of a round trip; empty where the walk's own draw goes on. `last` is
+    // the key before.
+    QString next(const WalkView &v, const QString &last)
+    {
+        if (!m_plan.isEmpty()) {
+            if (holds(m_plan.first().where, v)) {
+                ++m_keys;
+                return m_plan.takeFirst().key;
+            }
+            m_plan.clear();
+        }
+        if (!holds(Where::Quiet, v))
+            return QString();
+        static const QStringList entering = {u"Tab"_s, u"S-Tab"_s, u"Enter"_s};
+        const bool typedIn = v.typingBox && (IsTextEditingKey(last) || last == u"Left"_s || last == u"Right"_s
+                                             || entering.contains(last));
+        const bool caretInside = v.typingBox && v.caret >= 0 && v.caret < v.textLength;
+        // After a key typed into a box: one in eight, one in three where the caret stands within
+        // the text, and half as often in a dialog, where a minimise is the only way; a minimise
+        // one key in 400 elsewhere. A minimise costs the desk's time.
+        if (!roll(!typedIn ? 400 : (caretInside ? 3 : 8) * (v.mainActive ? 1 : 2)))
+            return QString();
+        const QString minimise = !v.mainActive && roll(2) ? u"Minimise-main"_s : u"Minimise"_s;
+        if (!typedIn) {
+            ++m_keys;
+            return minimise;
+        }
+        QList<Step> trip;
+        const int way = std::uniform_int_distribution<int>(0, 6)(m_rng);
+        if (way < 3 && v.mainActive) {
+            trip = {{way == 2 ? u"F10"_s : u"Alt"_s, Where::Quiet}, {u"Esc"_s, Where::Tips}};
+        } else if (way < 5 && v.mainActive) {
+            // There and back: Ctrl+Tab again (the way back where two windows are open) or
+            // Ctrl+Shift+Tab.
+            trip = {{u"C-Tab"_s, Where::Quiet}, {roll(2) ? u"C-Tab"_s : u"S-C-Tab"_s, Where::Main}};
+        } else {
+            trip = {{minimise, Where::Quiet}};
+        }
+        if (!v.inGrid && v.textLength > 0 && v.caret == v.textLength && !v.selection && (!v.mainActive || roll(2))) {
+            trip.prepend({u"Left"_s, Where::Quiet});
+            trip.append({u"End"_s, Where::Box});
+        }
+        m_plan = trip;
+        ++m_keys;
+        return m_plan.takeFirst().key;
+    }
+    // The keys and moves drawn so far.
+    int keys() const { return m_keys; }
+
+private:
+    enum class Where { Quiet, Tips, Main, Box };
+    struct Step
+    {
+        QString key;
+        Where where;   // what must hold for it to be typed
+    };
+
+    static bool holds(Where where, const WalkView &v)
+    {
+        const bool quiet = !v.tipsShow && !v.popup && !v.menu && !v.messageBox;
+        switch (where) {
+        case Where::Quiet:
+            return quiet;
+        case Where::Tips:
+            return v.tipsShow;
+        case Where::Main:
+            return quiet && v.mainActive;
+        case Where::Box:
+            return quiet && v.typingBox;
+        }
+        return false;
+    }
+
+    bool roll(int sides) { return std::uniform_int_distribution<int>(0, sides - 1)(m_rng) == 0; }
+
+    std::mt19937 m_rng;
+    QList<Step> m_plan;
+    int m_keys = 0;
+};
+
 QString Message(const QString &family, const QString &origin, const WalkOutcome &o, const QStringList &shortest)
 {
     return u"walk %1 (%2) broke \"%3\" at key %4 of %5:\n    %6\n  keys: %7\n  shortest that still fails: %8\n"
@@ -2165,6 +2469,11 @@ QString KeysText(const QStringList &keys)
     return keys.join(u' ');
 }
 
+bool IsWalkMove(const QString &name)
+{
+    return name == u"Minimise"_s || name == u"Minimise-main"_s;
+}
+
 WalkOutcome RunWalk(const FamilyMaker &make, const KeySource &source, bool mayRunRibbonTips)
 {
     // Boxes speak Chinese, as the program's do.
@@ -2269,9 +2578,7 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
     // empties the line by 清空数据) once it typed a number into the line: F4 from the grid.
     bool numberTyped = false, productPicked = false;
     QStringList inPicker;   // the keys planned for a picker F4 opens on purpose
-    return RunWalk(family, [&](const WalkView &v) -> QString {
-        if (v.step >= length)
-            return QString();
+    const auto draw = [&](const WalkView &v) -> QString {
         if (v.tipsShow)
             return Draw(rng, TipKeys);
         if (v.messageBox)
@@ -2358,6 +2665,17 @@ WalkOutcome RandomWalk(const FamilyMaker &family, quint32 seed, int length)
             return Draw(rng, GeneralKeys, 12, u"S-F10"_s);
         }
         return Draw(rng, GeneralKeys, lineWalk ? 20 : 0, u"A-a"_s);
+    };
+    // The round trips go between the walk's own keys, beyond its length.
+    RoundTrips trips(seed);
+    QString last;
+    return RunWalk(family, [&](const WalkView &v) -> QString {
+        if (v.step - trips.keys() >= length)
+            return QString();
+        if (const QString step = trips.next(v, std::exchange(last, QString())); !step.isEmpty())
+            return step;
+        last = draw(v);
+        return last;
     });
 }
 
@@ -2445,7 +2763,8 @@ QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRu
 {
     const WalkOutcome o = Walked(ReplayWalk(family, keys, mayRunRibbonTips), int(keys.size()));
     if (o.invalid)
-        return u"the keys ran a ribbon command by its tip: "_s + KeysText(o.keys);
+        return u"the keys left the walk (a ribbon command by its tip, or a minimise over a picker, menu, box or "
+               "the key tips): "_s + KeysText(o.keys);
     if (!o.failed())
         return QString();
     return Message(family()->name(), u"fixed keys"_s, o, o.keys);

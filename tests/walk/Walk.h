@@ -16,7 +16,12 @@
 //             leaves it;
 //  return     Esc on a picker gives the focus back to the box or cell it dropped down from;
 //             a closed box or dialog gives it back to the window it came from; a child window
-//             Ctrl+Tab brings forward again has the focus where the walk left it;
+//             Ctrl+Tab brings forward again has the focus where the walk left it; a box or cell
+//             being typed in that the focus left and came straight back to (the key tips woken
+//             and left, another child window by Ctrl+Tab and back, the window minimised and
+//             restored) is still being typed in: the box focused, the cell's editor open on the
+//             same cell, with its text, caret and selection as left (and the next character
+//             lands at that caret: "typed");
 //  unsaved    a window with typed work closes only after "单据尚未保存，是否放弃？" (the category
 //             editor: after its own "当前数据已更改，是否保存？", or by its 取消退出), and a window
 //             the walk left keeps its typed work until that question is answered (a list's
@@ -39,15 +44,19 @@
 // shortcut, and the box any window or dialog opens on, has its text selected (a dialog that opens
 // on the caret, the caret after its text); a box only picked from
 // opens its picker on a typed character; a document that can save nothing more takes no typing
-// ("typed"); a question answered so that the window stays, the key tips left without a command,
-// and an Enter that leaves the focus in its box unchanged (a search behind the wait window) give
-// the focus back with the caret and selection as they were ("return"); a report with nothing
+// ("typed"); a question answered so that the window stays, and an Enter that leaves the focus
+// in its box unchanged (a search behind the wait window) give the focus back with the caret and
+// selection as they were ("return"); a report with nothing
 // counted yet opens on a condition ("focus"); keys in a modal dialog leave the child windows behind
 // it alone, no control keeps Tab, Shift+Tab, F6 and Esc all, and a child window never rests its
 // focus on itself ("focus"). Line walks pick their first line's product and now and then pick it
 // again after typing into the line; errand walks go where the keys alone seldom go (Errand in
 // Walk.cpp: 待外协明细, 修改单据, a negative typed into a number cell, an order saved with a
-// prepayment).
+// prepayment). Every walk now and then takes the focus out of its window and straight back, most
+// often from a box or cell just typed in: the key tips woken and left, another child window by
+// Ctrl+Tab and back, or a minimise and restore through the window manager (the moves "Minimise"
+// and "Minimise-main" among the keys, IsWalkMove), drawn apart from the walk's other keys
+// (RoundTrips in Walk.cpp).
 // The lines, numbers and amounts are read by the walk's own rules (TypedNumber, AmountAsLeft,
 // CountedLines), never by the program's. A key the X server gives to no window of the program
 // fails the walk at once ("focus"), naming the window the server focuses and Qt's active one.
@@ -153,7 +162,8 @@ struct WalkOutcome
     QStringList keys;       // the keys typed, up to the failing one
     QString invariant;      // empty: every invariant held
     QString detail;
-    bool invalid = false;   // a replay wandered off the walk (a ribbon command by its tip)
+    bool invalid = false;   // a replay wandered off the walk (a ribbon command by its tip, a
+                            // minimise over a picker, menu, box or the key tips)
     bool failed() const { return !invariant.isEmpty(); }
 };
 
@@ -178,6 +188,11 @@ struct WalkView
     bool cellEditor = false;
     bool numberCell = false;    // the grid's current cell holds a number or a date
     bool amountBox = false;     // the focus is in an amount box of the window
+    bool typingBox = false;     // the focus is in a box or an open cell editor, typed in
+    int caret = -1;             // its caret, the length of its text, and whether some is selected
+    int textLength = 0;
+    bool selection = false;
+    bool mainActive = false;    // the main window is the active window (no dialog over it)
     bool button = false;        // the focus is on a button
     bool typedWork = false;     // the window walked in holds typed work
     bool asideWork = false;     // a window the walk left holds typed work
@@ -210,6 +225,10 @@ QString CheckKeys(const FamilyMaker &family, const QStringList &keys, bool mayRu
 
 // "Tab a b S-Tab" and back.
 QStringList ParseKeys(const QString &text);
+// The walk's moves that are no key, written among the keys: "Minimise" (the active window
+// minimised and restored through the window manager) and "Minimise-main" (the main window, with
+// the dialogs over it).
+bool IsWalkMove(const QString &name);
 QString KeysText(const QStringList &keys);
 
 // The seeded walks of each walk program in the suite: fewer where the sanitizers slow every key.

@@ -1,6 +1,7 @@
 #include "WalkDesk.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +9,11 @@
 #include <QStringList>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,9 +21,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
-// Xlib's names of the key events hide Qt's.
+// Xlib's names of the key and expose events hide Qt's.
 #undef KeyPress
 #undef KeyRelease
+#undef Expose
 
 #include <cerrno>
 #include <csignal>
@@ -499,6 +504,164 @@ void FocusAnotherProgram()
 bool AnotherProgramHoldsFocus()
 {
     return g_otherProgram != None && InputFocusWindow() == g_otherProgram;
+}
+
+void HideAnotherProgram()
+{
+    if (!g_display || g_otherProgram == None)
+        return;
+    XUnmapWindow(g_display, g_otherProgram);
+    XFlush(g_display);
+}
+
+// Minimised once the window got its Hide and the window manager took it off the screen (Qt
+// sends the Hide of a window minimised by itself at once, before the window manager has done
+// anything: a restore then would come before the minimise).
+class MinimiseTrip::Watch : public QObject
+{
+public:
+    explicit Watch(QWidget *w) : widget(w), handle(w->windowHandle())
+    {
+        w->installEventFilter(this);
+        if (handle)
+            handle->installEventFilter(this);
+    }
+    ~Watch() override
+    {
+        if (widget)
+            widget->removeEventFilter(this);
+        if (handle)
+            handle->removeEventFilter(this);
+    }
+    bool gone() const { return hidden && (unmapped || !handle); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched == widget)
+            hidden = true;
+        if (event->type() == QEvent::Expose && handle && watched == handle && !handle->isExposed())
+            unmapped = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget;
+    QPointer<QWindow> handle;
+    bool hidden = false, unmapped = false;
+};
+
+MinimiseTrip::MinimiseTrip(QWidget *window, QWidget *minimised) : m_window(window), m_minimised(minimised)
+{
+    // The window goes with its owner where the window manager knows it for the owner's: its
+    // transient parent, or that one's, through windows it manages (shown, no popup). Else (a
+    // dialog opened from a drop-down) the owner's own minimise is awaited.
+    m_awaited = window;
+    if (minimised != window) {
+        QWindow *owner = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+        while (owner && owner != minimised->windowHandle() && owner->isVisible() && owner->type() != Qt::Popup)
+            owner = owner->transientParent();
+        if (owner != minimised->windowHandle())
+            m_awaited = minimised;
+    }
+}
+
+MinimiseTrip::~MinimiseTrip()
+{
+    m_watch.reset();
+    HideAnotherProgram();
+}
+
+static bool Restored(const QWidget *w)
+{
+    return w->windowHandle() && w->windowHandle()->isExposed() && w->isVisible() && !w->isMinimized();
+}
+
+bool MinimiseTrip::step()
+{
+    if (!m_window || !m_minimised || !m_awaited) {
+        m_stage = Stage::Gone;
+        return false;
+    }
+    switch (m_stage) {
+    case Stage::Away:
+        // Just after a window opened, the X focus may come back to it once (an activation of its
+        // opening still on its way): the other program takes it again until the two agree.
+        if (!AnotherProgramHoldsFocus()) {
+            FocusAnotherProgram();
+            return false;
+        }
+        if (QApplication::activeWindow())
+            return false;
+        m_watch = std::make_unique<Watch>(m_awaited);
+        m_minimised->showMinimized();
+        m_stage = Stage::Minimising;
+        return false;
+    case Stage::Minimising:
+        if (!m_watch->gone())
+            return false;
+        m_watch.reset();
+        m_minimised->showNormal();
+        m_stage = Stage::Restoring;
+        return false;
+    case Stage::Restoring:
+        if (!Restored(m_window) || !Restored(m_minimised))
+            return false;
+        m_window->activateWindow();
+        m_stage = Stage::Activating;
+        return false;
+    case Stage::Activating:
+        if (QApplication::activeWindow() != m_window || !m_window->windowHandle()->isExposed())
+            return false;
+        HideAnotherProgram();
+        m_stage = Stage::Done;
+        return true;
+    case Stage::Done:
+        return true;
+    case Stage::Gone:
+        return false;
+    }
+    return false;
+}
+
+void MinimiseTrip::retarget(QWidget *window)
+{
+    m_window = window;
+    if (m_stage == Stage::Done || m_stage == Stage::Gone)
+        return;
+    m_watch.reset();
+    if (m_stage != Stage::Away)
+        m_minimised->showNormal();
+    m_stage = Stage::Restoring;
+}
+
+QString MinimiseTrip::state() const
+{
+    static const char *stages[] = {"the focus not given away", "not minimised", "not restored", "not active again",
+                                   "done", "a window gone"};
+    QWidget *active = QApplication::activeWindow();
+    const auto title = [](const QWidget *w) { return w ? w->windowTitle() : QStringLiteral("(gone)"); };
+    const auto minimised = [](const QWidget *w) { return w ? int(w->isMinimized()) : -1; };
+    const auto exposed = [](const QWidget *w) { return w && w->windowHandle() ? int(w->windowHandle()->isExposed()) : -1; };
+    return QStringLiteral("%1: the X server focuses %2, the active window is %3; %4 minimised %5 exposed %6, "
+                          "%7 minimised %8 exposed %9")
+        .arg(QString::fromLatin1(stages[int(m_stage)]), WindowName(InputFocusWindow()),
+             active ? active->windowTitle() : QStringLiteral("none"), title(m_minimised))
+        .arg(minimised(m_minimised))
+        .arg(exposed(m_minimised))
+        .arg(title(m_window))
+        .arg(minimised(m_window))
+        .arg(exposed(m_window));
+}
+
+bool MinimiseAndRestore(QWidget *window, QWidget *minimised, int timeoutMs, QString *why)
+{
+    MinimiseTrip trip(window, minimised);
+    if (QTest::qWaitFor([&trip] { return trip.step(); }, timeoutMs))
+        return true;
+    if (why)
+        *why = trip.state();
+    return false;
 }
 
 bool HoldsInputFocus(const QWidget *topLevel)

@@ -4,10 +4,12 @@
 // to the window the window manager focused, or to a popup that grabbed the keyboard.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-class QWidget;
+#include <memory>
 
 namespace WalkDesk {
 
@@ -50,6 +52,46 @@ bool HoldsInputFocus(const QWidget *topLevel);
 // window holds it.
 void FocusAnotherProgram();
 bool AnotherProgramHoldsFocus();
+// Takes the window of another program off the desk again, once the program has the focus
+// back: the window manager would otherwise hand it the focus when a window of the program
+// closes.
+void HideAnotherProgram();
+
+// What the operator does by the title bar and the task bar: the focus goes to another program,
+// `minimised` (the window itself, or the window that owns it) is minimised through the window
+// manager and restored, and `window` is active again. The focus leaves first: a modal dialog
+// minimised while it holds the focus comes straight back, as the window manager focuses its
+// owner and the owner hands the activation on to the modal. The minimise counts once the window
+// got its Hide and the window manager took it off the screen, however briefly (the owner, where
+// the window manager does not take the window for one of the owner's: not transient for it
+// through windows it manages). Restored once both are on the screen again. False, with the step
+// that did not come about and where the focus stood, when a wait ran out.
+bool MinimiseAndRestore(QWidget *window, QWidget *minimised, int timeoutMs, QString *why);
+
+// The same in steps, for a caller that waits from its own timers: a box the program opens on the
+// way runs a loop of its own, from which a wait of the caller's would not come back until the box
+// is answered. Ends (the other program's window taken off the desk) when destroyed.
+class MinimiseTrip
+{
+public:
+    MinimiseTrip(QWidget *window, QWidget *minimised);
+    ~MinimiseTrip();
+    // Goes on as far as it can now; true once the window is active again.
+    bool step();
+    // Another window of the program came up on the way (a box): the minimised window is restored
+    // and this one is to be active at the end.
+    void retarget(QWidget *window);
+    // Where it stands, for a message: the step not yet come about, the focus, the windows' states.
+    QString state() const;
+
+private:
+    class Watch;
+    enum class Stage { Away, Minimising, Restoring, Activating, Done, Gone };
+    QPointer<QWidget> m_window, m_minimised, m_awaited;
+    std::unique_ptr<Watch> m_watch;
+    Stage m_stage = Stage::Away;
+};
+
 // The top-level window's name as the server knows it, for a message.
 QString WindowName(unsigned long window);
 

@@ -30,6 +30,12 @@ private slots:
         QTest::newRow("unit: a name typed, then Esc") << u"Tab Enter 1 Esc"_s << 4;
         QTest::newRow("department: a digit typed, then Esc") << u"Enter 5 Esc"_s << 5;
         QTest::newRow("dictionary: a name typed, then Alt+A") << u"Tab Tab Enter p A-a"_s << 6;
+        // A restored editor keeps the caret where it was left: what is typed next goes on from
+        // there ("xyp"), not from the end of the text.
+        QTest::newRow("dictionary: the caret moved in, the editor minimised and restored, typed on")
+            << u"Tab Tab Enter p Left x Minimise y"_s << 6;
+        QTest::newRow("dictionary: the caret moved in, the main window minimised and restored, typed on")
+            << u"Tab Tab Enter p Left x Minimise-main y"_s << 6;
         // A text that is no date yet leaves the date the box held: nothing to ask about.
         QTest::newRow("staff: a digit typed into an empty date, then Alt+A")
             << u"Enter A-a Enter Enter Tab Enter Enter 1 A-a"_s << 3;

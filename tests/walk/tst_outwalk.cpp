@@ -37,6 +37,16 @@ private slots:
         QTest::newRow("Tab on a cell whose editor Alt+T left open") << u"A-a 1 Esc A-t S-Tab Tab"_s;
         QTest::newRow("an amount box cleared, then Esc") << u"A-y C-Enter Tab Del Esc"_s;
         QTest::newRow("F2 with a word no product holds, then Ctrl+Enter") << u"A-a F2 x C-Enter"_s;
+        // A cell being typed in stays in edit while the focus is away and back, and what is typed
+        // next goes on after what was typed before (数量 2, then 5: 25).
+        QTest::newRow("数量 typed, the key tips woken and left, typed on, saved")
+            << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab 2 Alt Esc 5 Tab A-s n"_s;
+        QTest::newRow("数量 typed, 导航窗口 by Ctrl+Tab and back by Ctrl+Shift+Tab, typed on")
+            << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab 2 C-Tab S-C-Tab 5"_s;
+        QTest::newRow("数量 typed, the main window minimised and restored, typed on")
+            << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab 2 Minimise 5"_s;
+        QTest::newRow("制作内容 typed, the key tips woken by F10 and left, typed on") << u"A-a Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab a b F10 Esc c d"_s;
+        QTest::newRow("制作内容 typed, 导航窗口 by Ctrl+Tab and back by Ctrl+Tab, typed on") << u"A-a Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab a b C-Tab C-Tab c d"_s;
         QTest::newRow("待外协明细 with a word its lines hold, then Ctrl+Enter") << u"0 C-Enter A-a S-Tab Enter p 0 C-Enter"_s;
         QTest::newRow("待外协明细 with a word no line holds, then Ctrl+Enter") << u"0 C-Enter A-a S-Tab Enter j C-Enter"_s;
         QTest::newRow("待外协明细 with a word, then Enter twice") << u"0 C-Enter A-a S-Tab Enter x Enter Enter"_s;

@@ -41,6 +41,9 @@ private slots:
         // The category editor's 取消退出 gives a typed name up without a question.
         QTest::newRow("客户分类: a new category typed, then 取消退出") << u"Tab Enter 1 S-Tab Enter"_s << 10;
         QTest::newRow("报表设计: round the panes, back to the sheet, closed") << u"F6 Tab Tab F6 Esc Esc Esc"_s << 36;
+        // A restored editor keeps the caret where it was left.
+        QTest::newRow("系统字典: a new entry typed, the caret moved in, minimised and restored, typed on")
+            << u"Tab Tab Enter p Left x Minimise y"_s << 4;
     }
     void fixedKeys()
     {

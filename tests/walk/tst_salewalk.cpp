@@ -84,6 +84,19 @@ private slots:
         QTest::newRow("a blank typed into a new line's name") << u"A-a Enter Space Enter"_s;
         QTest::newRow("the line grid's menu walked by Down") << u"Down S-F10 Down"_s;
         QTest::newRow("F2 with a word no product holds, then Ctrl+Enter") << u"A-a F2 x C-Enter"_s;
+        // A cell being typed in stays in edit while the focus is away and back, and what is typed
+        // next goes on after what was typed before (数量 2, then 5: 25).
+        QTest::newRow("数量 typed, the key tips woken and left, typed on, saved")
+            << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab 2 Alt Esc 5 Tab A-s n"_s;
+        QTest::newRow("数量 typed, 导航窗口 by Ctrl+Tab and back by Ctrl+Shift+Tab, typed on")
+            << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab 2 C-Tab S-C-Tab 5"_s;
+        QTest::newRow("数量 typed, the main window minimised and restored, typed on")
+            << u"A-a F4 C-Enter Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab 2 Minimise 5"_s;
+        QTest::newRow("制作内容 typed, the key tips woken by F10 and left, typed on") << u"A-a Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab a b F10 Esc c d"_s;
+        QTest::newRow("制作内容 typed, 导航窗口 by Ctrl+Tab and back by Ctrl+Tab, typed on") << u"A-a Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab a b C-Tab C-Tab c d"_s;
+        // A box entered by a key has its text selected, also once the focus is back: what is
+        // typed next replaces it.
+        QTest::newRow("预收金额 entered by Enter, 导航窗口 by Ctrl+Tab and back, typed over") << u"A-y Enter Enter C-Tab S-C-Tab 5"_s;
         QTest::newRow("the last child window closed over typed work by Ctrl+F4 and 是") << u"Tab C-Tab C-F4 3 C-F4 Left Enter"_s;
         QTest::newRow("a line's own product picked again by F4 and Ctrl+Enter") << u"F4 C-Enter A-a F4 C-Enter Tab 5 Tab Tab F4 C-Enter A-s n"_s;
         QTest::newRow("清空数据 in a line's picker, then saved") << u"F4 C-Enter A-a F4 C-Enter Esc Left F4 Tab Tab Enter A-s n"_s;
