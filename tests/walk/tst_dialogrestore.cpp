@@ -239,48 +239,15 @@ class TestDialogRestore : public QObject
         return minimiseAndRestore(static_cast<QWidget *>(d), withOwner ? owner : d);
     }
     // The same of any window: a dialog, or a child window in the main window, minimised by itself
-    // or with the window given (its owner, the main window).
+    // or with the window given (its owner, the main window). A wait that runs out says which,
+    // and where the focus stood.
     static bool minimiseAndRestore(QWidget *shown, QWidget *minimised)
     {
-        QWidget *d = shown->window();
-        QWindow *window = d->windowHandle();
-        const auto failed = [d, minimised, window](const char *step) {
-            qWarning("%s: X focus on %s, active window %s; %s minimised %d exposed %d, %s minimised %d exposed %d",
-                     step, qPrintable(WalkDesk::WindowName(WalkDesk::InputFocusWindow())),
-                     QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName())
-                                                  : "none",
-                     minimised->metaObject()->className(), int(minimised->isMinimized()),
-                     int(minimised->windowHandle()->isExposed()), d->metaObject()->className(),
-                     int(d->isMinimized()), int(window->isExposed()));
-            return false;
-        };
-        // Just after the dialog opened, the X focus may come back to it once (an activation of
-        // its opening still on its way): the other program takes it again until the two agree.
-        if (!QTest::qWaitFor(
-                [] {
-                    if (!WalkDesk::AnotherProgramHoldsFocus()) {
-                        WalkDesk::FocusAnotherProgram();
-                        return false;
-                    }
-                    return !QApplication::activeWindow();
-                },
-                TestWaitMs))
-            return failed("focus not given away");
-        bool hidden = false;
-        EventHook hide(shown, QEvent::Hide, [&hidden] { hidden = true; });
-        minimised->showMinimized();
-        if (!QTest::qWaitFor([&hidden] { return hidden; }, TestWaitMs))
-            return failed("not minimised");
-        hide.stop();
-        minimised->showNormal();
-        if (!QTest::qWaitFor(
-                [shown, d, window] { return window->isExposed() && shown->isVisible() && !d->isMinimized(); },
-                TestWaitMs))
-            return failed("not restored");
-        d->activateWindow();
-        if (!QTest::qWaitForWindowActive(d))
-            return failed("not active again");
-        return true;
+        QString why;
+        const bool done = WalkDesk::MinimiseAndRestore(shown->window(), minimised, TestWaitMs, &why);
+        if (!done)
+            qWarning("%s", qPrintable(why));
+        return done;
     }
 
     // Runs act on the next modal window of the class once it is active and settled, from a
