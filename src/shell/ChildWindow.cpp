@@ -21,11 +21,12 @@ class LeavingCaret : public QObject
 public:
     static const CaretPlace &last()
     {
-        static LeavingCaret *filter = [] {
-            auto *f = new LeavingCaret(qApp);
-            qApp->installEventFilter(f);
-            return f;
-        }();
+        // Goes with the application object.
+        static QPointer<LeavingCaret> filter;
+        if (!filter) {
+            filter = new LeavingCaret(qApp);
+            qApp->installEventFilter(filter);
+        }
         return filter->m_place;
     }
 
